@@ -1,0 +1,53 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/data.h"
+
+namespace tz {
+
+// File operations. Failures throw tz::Error (domain "Foundation.FileManager",
+// code = the system's errno) whose localized description names the path.
+class FileManager {
+ public:
+  using Path = std::filesystem::path;
+
+  static constexpr const char* kErrorDomain = "Foundation.FileManager";
+
+  // True when anything (file, folder, other) exists at the path; a dangling
+  // symbolic link counts as missing.
+  static bool fileExists(const Path& path);
+  static bool isDirectory(const Path& path);
+
+  // The whole file; nullopt when it does not exist or cannot be read.
+  static std::optional<Data> contents(const Path& path);
+  // The whole file; throws when it does not exist or cannot be read.
+  static Data readData(const Path& path);
+
+  // Writes to a new temporary file beside the target, flushes it to disk and
+  // renames it over the target, so the target always holds either the old or
+  // the new content in full. The folder must exist. A file that is replaced
+  // keeps its permission bits; a new one gets 0644.
+  static void writeAtomically(const Path& path, const Data& data);
+  // Truncates and writes in place (no guarantee after a crash).
+  static void write(const Path& path, const Data& data);
+
+  // Creates the folder; with intermediates also its missing parents, and an
+  // existing folder is fine. Throws when a file is in the way.
+  static void createDirectory(const Path& path, bool withIntermediateDirectories = true);
+  // Removes a file or a folder with everything in it; throws when nothing is
+  // there.
+  static void removeItem(const Path& path);
+  // Renames; throws when the source is missing or the destination exists.
+  static void moveItem(const Path& from, const Path& to);
+  // The names in a folder (not "." or ".."), sorted; throws when it is not a
+  // readable folder.
+  static std::vector<std::string> contentsOfDirectory(const Path& path);
+  // $TMPDIR, else /tmp.
+  static Path temporaryDirectory();
+};
+
+}  // namespace tz

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "foundation/error.h"
+#include "foundation/property_list.h"
+
+namespace tz {
+
+// A persistent store of property-list values by key.
+//
+// Typed getters are strict by type: a value of another kind reads as absent
+// (text is never read as a number, an integer never as a Boolean). The one
+// widening is doubleValue(), which also reads an integer, because a whole
+// number stored for a floating-point setting is the same value.
+//
+// A file-backed instance keeps all values in one JSON file with type tags,
+// rewritten atomically on every change, so nothing is lost when the process
+// ends. A file that cannot be decoded is renamed with the suffix ".corrupt"
+// (".corrupt.1", ... when taken) and the defaults start empty; when it cannot
+// be moved, the instance keeps changes in memory only and never writes over it.
+// All members may be called from any thread.
+class UserDefaults {
+ public:
+  // An instance over `file` (created on the first change; its folder too).
+  explicit UserDefaults(std::filesystem::path file);
+  // An instance that keeps its values in memory only.
+  static std::shared_ptr<UserDefaults> inMemory();
+
+  // The process's shared instance, over "<data root>/defaults.json"; made on
+  // first use.
+  static std::shared_ptr<UserDefaults> standard();
+  // Replaces the shared instance (tests); nullptr makes the next standard()
+  // build a new one from the data root.
+  static void setStandard(std::shared_ptr<UserDefaults> defaults);
+
+  std::optional<PropertyListValue> object(const std::string& key) const;
+  std::optional<std::string> string(const std::string& key) const;
+  std::optional<bool> boolean(const std::string& key) const;
+  std::optional<std::int64_t> integer(const std::string& key) const;
+  std::optional<double> doubleValue(const std::string& key) const;
+  std::optional<Data> data(const std::string& key) const;
+  std::optional<Date> date(const std::string& key) const;
+  std::optional<PropertyListArray> array(const std::string& key) const;
+  std::optional<PropertyListDictionary> dictionary(const std::string& key) const;
+
+  void set(const std::string& key, PropertyListValue value);
+  // Removing a missing key changes nothing.
+  void remove(const std::string& key);
+  PropertyListDictionary dictionaryRepresentation() const;
+
+  // The file behind this instance; nullopt for an in-memory one.
+  const std::optional<std::filesystem::path>& file() const { return file_; }
+  // The error of the last failed write (cleared by the next successful one).
+  // A failed write keeps the value in memory and is retried with the next change.
+  std::optional<Error> lastWriteError() const;
+
+ private:
+  UserDefaults() = default;
+  void load();
+  void persistLocked();
+
+  template <typename T>
+  std::optional<T> typed(const std::string& key) const;
+
+  std::optional<std::filesystem::path> file_;
+  mutable std::mutex mutex_;
+  PropertyListDictionary values_;
+  std::optional<Error> lastWriteError_;
+  bool writesBlocked_ = false;
+};
+
+}  // namespace tz
