@@ -1,0 +1,187 @@
+#include "system/netlink_route.h"
+
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/error.h"
+
+namespace tz {
+namespace {
+
+constexpr const char* kDomain = "NetlinkErrorDomain";
+
+Error systemError(const std::string& what, int code) {
+  return Error::described(kDomain, code, what + ": " + std::strerror(code));
+}
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+int openRouteSocket(unsigned groups, int extraFlags) {
+  int fd = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | extraFlags, NETLINK_ROUTE);
+  if (fd < 0) throw systemError("netlink socket", errno);
+  sockaddr_nl address{};
+  address.nl_family = AF_NETLINK;
+  address.nl_groups = groups;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    int code = errno;
+    ::close(fd);
+    throw systemError("netlink bind", code);
+  }
+  return fd;
+}
+
+void parseLink(const nlmsghdr* header, RoutingSnapshot& snapshot) {
+  if (header->nlmsg_len < NLMSG_LENGTH(sizeof(ifinfomsg))) return;
+  const auto* info = static_cast<const ifinfomsg*>(NLMSG_DATA(header));
+  RoutingSnapshot::Link link;
+  link.flags = info->ifi_flags;
+  link.hardwareType = info->ifi_type;
+  int length = static_cast<int>(IFLA_PAYLOAD(header));
+  for (const rtattr* attribute = IFLA_RTA(info); RTA_OK(attribute, length);
+       attribute = RTA_NEXT(attribute, length)) {
+    if (attribute->rta_type == IFLA_IFNAME) {
+      const char* name = static_cast<const char*>(RTA_DATA(attribute));
+      link.name.assign(name, strnlen(name, RTA_PAYLOAD(attribute)));
+    }
+  }
+  snapshot.links[info->ifi_index] = std::move(link);
+}
+
+void parseRoute(const nlmsghdr* header, RoutingSnapshot& snapshot) {
+  if (header->nlmsg_len < NLMSG_LENGTH(sizeof(rtmsg))) return;
+  const auto* route = static_cast<const rtmsg*>(NLMSG_DATA(header));
+  if (route->rtm_dst_len != 0 || route->rtm_type != RTN_UNICAST) return;
+  unsigned table = route->rtm_table;
+  int outputInterface = 0;
+  std::vector<RoutingSnapshot::DefaultRoute> hops;
+  int length = static_cast<int>(RTM_PAYLOAD(header));
+  for (const rtattr* attribute = RTM_RTA(route); RTA_OK(attribute, length);
+       attribute = RTA_NEXT(attribute, length)) {
+    if (attribute->rta_type == RTA_TABLE && RTA_PAYLOAD(attribute) >= sizeof(std::uint32_t)) {
+      std::uint32_t value;
+      std::memcpy(&value, RTA_DATA(attribute), sizeof value);
+      table = value;
+    } else if (attribute->rta_type == RTA_OIF && RTA_PAYLOAD(attribute) >= sizeof(int)) {
+      std::memcpy(&outputInterface, RTA_DATA(attribute), sizeof outputInterface);
+    } else if (attribute->rta_type == RTA_MULTIPATH) {
+      auto left = static_cast<long>(RTA_PAYLOAD(attribute));
+      const auto* hop = static_cast<const rtnexthop*>(RTA_DATA(attribute));
+      while (left >= static_cast<long>(sizeof(rtnexthop)) && hop->rtnh_len >= sizeof(rtnexthop) &&
+             static_cast<long>(hop->rtnh_len) <= left) {
+        bool down = (hop->rtnh_flags & (RTNH_F_LINKDOWN | RTNH_F_DEAD)) != 0;
+        hops.push_back({hop->rtnh_ifindex, down});
+        left -= RTNH_ALIGN(hop->rtnh_len);
+        hop = RTNH_NEXT(hop);
+      }
+    }
+  }
+  if (table == RT_TABLE_LOCAL) return;
+  bool down = (route->rtm_flags & (RTNH_F_LINKDOWN | RTNH_F_DEAD)) != 0;
+  if (outputInterface != 0) snapshot.defaultRoutes.push_back({outputInterface, down});
+  for (auto& hop : hops) snapshot.defaultRoutes.push_back(hop);
+}
+
+// Sends one dump request and parses every answer until the dump is done.
+void dump(int fd, std::uint16_t type, std::uint32_t sequence, RoutingSnapshot& snapshot) {
+  struct {
+    nlmsghdr header;
+    union {
+      ifinfomsg link;
+      rtmsg route;
+    } body;
+  } request{};
+  request.header.nlmsg_type = type;
+  request.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+  request.header.nlmsg_seq = sequence;
+  request.header.nlmsg_len = NLMSG_LENGTH(type == RTM_GETLINK ? sizeof(ifinfomsg) : sizeof(rtmsg));
+  if (type == RTM_GETLINK) {
+    request.body.link.ifi_family = AF_UNSPEC;
+  } else {
+    request.body.route.rtm_family = AF_UNSPEC;
+  }
+  sockaddr_nl kernel{};
+  kernel.nl_family = AF_NETLINK;
+  if (::sendto(fd, &request, request.header.nlmsg_len, 0, reinterpret_cast<sockaddr*>(&kernel),
+               sizeof kernel) < 0) {
+    throw systemError("netlink request", errno);
+  }
+  std::vector<char> buffer(64 * 1024);
+  for (;;) {
+    ssize_t received = ::recv(fd, buffer.data(), buffer.size(), 0);
+    if (received < 0) {
+      if (errno == EINTR) continue;
+      throw systemError("netlink receive", errno);
+    }
+    auto length = static_cast<unsigned>(received);
+    for (auto* header = reinterpret_cast<nlmsghdr*>(buffer.data()); NLMSG_OK(header, length);
+         header = NLMSG_NEXT(header, length)) {
+      if (header->nlmsg_seq != sequence) continue;
+      if (header->nlmsg_type == NLMSG_DONE) return;
+      if (header->nlmsg_type == NLMSG_ERROR) {
+        const auto* error = static_cast<const nlmsgerr*>(NLMSG_DATA(header));
+        if (header->nlmsg_len >= NLMSG_LENGTH(sizeof(nlmsgerr)) && error->error != 0) {
+          throw systemError("netlink dump", -error->error);
+        }
+        return;
+      }
+      if (header->nlmsg_type == RTM_NEWLINK) parseLink(header, snapshot);
+      if (header->nlmsg_type == RTM_NEWROUTE) parseRoute(header, snapshot);
+    }
+  }
+}
+
+}  // namespace
+
+RoutingSnapshot readRoutingSnapshot() {
+  FileDescriptor socket(openRouteSocket(0, 0));
+  RoutingSnapshot snapshot;
+  dump(socket.get(), RTM_GETLINK, 1, snapshot);
+  dump(socket.get(), RTM_GETROUTE, 2, snapshot);
+  return snapshot;
+}
+
+RouteChangeSocket::RouteChangeSocket()
+    : fd_(openRouteSocket(RTMGRP_LINK | RTMGRP_IPV4_ROUTE | RTMGRP_IPV6_ROUTE, SOCK_NONBLOCK)) {}
+
+RouteChangeSocket::~RouteChangeSocket() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool RouteChangeSocket::drain() {
+  std::vector<char> buffer(64 * 1024);
+  bool any = false;
+  for (;;) {
+    ssize_t received = ::recv(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT);
+    if (received > 0) {
+      any = true;
+      continue;
+    }
+    if (received < 0 && errno == EINTR) continue;
+    if (received < 0 && errno == ENOBUFS) {
+      any = true;
+      continue;
+    }
+    return any;
+  }
+}
+
+}  // namespace tz

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "system/network_path.h"
+
+namespace tz {
+
+// What the kernel's routing tables say, reduced to what a network path needs.
+struct RoutingSnapshot {
+  struct Link {
+    std::string name;
+    unsigned flags = 0;               // IFF_* flags
+    unsigned short hardwareType = 0;  // ARPHRD_* type
+  };
+  struct DefaultRoute {
+    int interfaceIndex = 0;
+    bool linkDown = false;  // the kernel marks the next hop as unusable
+  };
+
+  std::map<int, Link> links;  // by interface index
+  std::vector<DefaultRoute> defaultRoutes;
+};
+
+// Tells the kind of an interface from its flags and from sysfs (by default
+// /sys/class/net): "wireless" or "phy80211" in its folder means Wi-Fi, a
+// "wwan" name or DEVTYPE=wwan in its uevent means cellular.
+class InterfaceClassifier {
+ public:
+  explicit InterfaceClassifier(std::filesystem::path sysfsNetRoot = "/sys/class/net");
+  NetworkInterfaceType classify(const RoutingSnapshot::Link& link) const;
+
+ private:
+  std::filesystem::path root_;
+};
+
+// The path a snapshot gives: satisfied when at least one default route goes
+// through a link that is up and running, with those links as its interfaces.
+NetworkPath pathFromSnapshot(const RoutingSnapshot& snapshot,
+                             const InterfaceClassifier& classifier);
+
+}  // namespace tz
