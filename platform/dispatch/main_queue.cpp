@@ -1,0 +1,273 @@
+#include "dispatch/main_queue.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+namespace tz {
+
+struct ScheduledWork::State {
+  std::atomic<bool> cancelled{false};
+  std::atomic<bool> started{false};
+};
+
+void ScheduledWork::cancel() const {
+  if (state_) state_->cancelled = true;
+}
+
+bool ScheduledWork::isCancelled() const { return state_ && state_->cancelled; }
+
+bool ScheduledWork::hasRun() const { return state_ && state_->started; }
+
+namespace {
+
+bool runningTests() {
+  const char* value = std::getenv("TEZMO_RUNNING_TESTS");
+  return value != nullptr && std::strcmp(value, "1") == 0;
+}
+
+}  // namespace
+
+MainQueue& MainQueue::shared() {
+  // Never destroyed: work may still be posted while static objects go away.
+  static MainQueue& queue = *new MainQueue();
+  return queue;
+}
+
+MainQueue::MainQueue()
+    : clock_(runningTests() ? ClockKind::virtualClock : ClockKind::realClock),
+      origin_(std::chrono::steady_clock::now()),
+      driver_(std::this_thread::get_id()) {}
+
+MainQueue::~MainQueue() = default;
+
+double MainQueue::nowLocked() const {
+  if (clock_ == ClockKind::virtualClock) return virtualNow_;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - origin_).count();
+}
+
+double MainQueue::now() const {
+  std::lock_guard lock(mutex_);
+  return nowLocked();
+}
+
+MainQueue::ClockKind MainQueue::clockKind() const {
+  std::lock_guard lock(mutex_);
+  return clock_;
+}
+
+bool MainQueue::isCurrent() const {
+  std::lock_guard lock(mutex_);
+  return driver_ == std::this_thread::get_id();
+}
+
+ScheduledWork MainQueue::post(double delay, Work work) {
+  auto state = std::make_shared<ScheduledWork::State>();
+  std::shared_ptr<std::function<void()>> handler;
+  {
+    std::lock_guard lock(mutex_);
+    const double due = nowLocked() + std::max(0.0, delay);
+    items_.emplace(Key{due, nextSequence_++}, Item{std::move(work), state});
+    handler = wakeUpHandler_;
+  }
+  wake_.notify_all();
+  if (handler && *handler) (*handler)();
+  return ScheduledWork(std::move(state));
+}
+
+void MainQueue::async(Work work) { post(0, std::move(work)); }
+
+ScheduledWork MainQueue::asyncAfter(double seconds, Work work) {
+  return post(seconds, std::move(work));
+}
+
+std::optional<MainQueue::Item> MainQueue::takeDue(double until, std::uint64_t maxSequence) {
+  std::lock_guard lock(mutex_);
+  while (!items_.empty()) {
+    auto first = items_.begin();
+    if (first->second.state->cancelled) {
+      items_.erase(first);
+      continue;
+    }
+    if (first->first.first > until || first->first.second > maxSequence) return std::nullopt;
+    Item item = std::move(first->second);
+    items_.erase(first);
+    return item;
+  }
+  return std::nullopt;
+}
+
+void MainQueue::runItem(Item item) {
+  if (item.state->cancelled) return;
+  item.state->started = true;
+  Work work = std::move(item.work);
+  work();
+}
+
+void MainQueue::claimThread() {
+  std::lock_guard lock(mutex_);
+  driver_ = std::this_thread::get_id();
+}
+
+std::size_t MainQueue::runUntilIdle() {
+  claimThread();
+  std::size_t count = 0;
+  while (auto item = takeDue(now(), UINT64_MAX)) {
+    runItem(std::move(*item));
+    ++count;
+  }
+  return count;
+}
+
+std::size_t MainQueue::drainDue() {
+  claimThread();
+  double until;
+  std::uint64_t lastSequence;
+  {
+    std::lock_guard lock(mutex_);
+    until = nowLocked();
+    if (nextSequence_ == 0) return 0;
+    lastSequence = nextSequence_ - 1;
+  }
+  std::size_t count = 0;
+  while (auto item = takeDue(until, lastSequence)) {
+    runItem(std::move(*item));
+    ++count;
+  }
+  return count;
+}
+
+std::optional<double> MainQueue::nextDueTime() const {
+  std::lock_guard lock(mutex_);
+  for (const auto& [key, item] : items_) {
+    if (!item.state->cancelled) return key.first;
+  }
+  return std::nullopt;
+}
+
+std::size_t MainQueue::pendingCount() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<std::size_t>(
+      std::count_if(items_.begin(), items_.end(),
+                    [](const auto& entry) { return !entry.second.state->cancelled; }));
+}
+
+void MainQueue::advance(double seconds) {
+  double target;
+  {
+    std::lock_guard lock(mutex_);
+    if (clock_ != ClockKind::virtualClock) {
+      throw std::logic_error("MainQueue::advance needs the virtual clock");
+    }
+    target = virtualNow_ + std::max(0.0, seconds);
+  }
+  for (;;) {
+    runUntilIdle();
+    auto next = nextDueTime();
+    if (!next || *next > target) break;
+    std::lock_guard lock(mutex_);
+    virtualNow_ = std::max(virtualNow_, *next);
+  }
+  {
+    std::lock_guard lock(mutex_);
+    virtualNow_ = std::max(virtualNow_, target);
+  }
+  runUntilIdle();
+}
+
+void MainQueue::run() { runLoop(std::nullopt); }
+
+void MainQueue::runFor(double seconds) { runLoop(now() + std::max(0.0, seconds)); }
+
+void MainQueue::stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopRequested_ = true;
+  }
+  wake_.notify_all();
+}
+
+void MainQueue::runLoop(std::optional<double> deadline) {
+  claimThread();
+  {
+    std::lock_guard lock(mutex_);
+    stopRequested_ = false;
+  }
+  auto stopped = [this] {
+    std::lock_guard lock(mutex_);
+    return stopRequested_;
+  };
+  for (;;) {
+    while (!stopped()) {
+      auto item = takeDue(now(), UINT64_MAX);
+      if (!item) break;
+      runItem(std::move(*item));
+    }
+    std::unique_lock lock(mutex_);
+    if (stopRequested_) break;
+    const double current = nowLocked();
+    if (deadline && current >= *deadline) break;
+    std::optional<double> next;
+    for (const auto& [key, item] : items_) {
+      if (!item.state->cancelled) {
+        next = key.first;
+        break;
+      }
+    }
+    if (clock_ == ClockKind::virtualClock) {
+      if (!next) {
+        if (deadline) virtualNow_ = std::max(virtualNow_, *deadline);
+        break;
+      }
+      virtualNow_ = std::max(virtualNow_, deadline ? std::min(*next, *deadline) : *next);
+      continue;
+    }
+    std::optional<double> wakeAt = next;
+    if (deadline) wakeAt = wakeAt ? std::min(*wakeAt, *deadline) : *deadline;
+    if (wakeAt) {
+      if (*wakeAt <= current) continue;
+      const auto when = origin_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                      std::chrono::duration<double>(*wakeAt));
+      wake_.wait_until(lock, when);
+    } else {
+      wake_.wait(lock);
+    }
+  }
+  std::lock_guard lock(mutex_);
+  stopRequested_ = false;
+}
+
+void MainQueue::setWakeUpHandler(std::function<void()> handler) {
+  std::lock_guard lock(mutex_);
+  wakeUpHandler_ = handler ? std::make_shared<std::function<void()>>(std::move(handler)) : nullptr;
+}
+
+void MainQueue::resetForTesting() {
+  MainQueue& queue = shared();
+  std::map<Key, Item> dropped;
+  {
+    std::lock_guard lock(queue.mutex_);
+    dropped.swap(queue.items_);
+    queue.clock_ = ClockKind::virtualClock;
+    queue.virtualNow_ = 0;
+    queue.driver_ = std::this_thread::get_id();
+    queue.stopRequested_ = false;
+    queue.wakeUpHandler_.reset();
+  }
+  // Destroyed outside the lock: a closure's destructor may post again.
+}
+
+void MainQueue::useRealClock() {
+  std::lock_guard lock(mutex_);
+  if (clock_ == ClockKind::realClock) return;
+  // Keep the clock monotonic: real time continues from the virtual time.
+  origin_ = std::chrono::steady_clock::now() -
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(virtualNow_));
+  clock_ = ClockKind::realClock;
+}
+
+}  // namespace tz
