@@ -1,0 +1,45 @@
+#pragma once
+
+// Conversions between the graphics types and Qt's, for the .cpp files of this
+// library only. Qt types are forward-declared so no Qt header leaks from here.
+
+#include <memory>
+
+#include "graphics/attributed_string.h"
+#include "graphics/bitmap.h"
+#include "graphics/color.h"
+#include "graphics/font.h"
+#include "graphics/geometry.h"
+#include "graphics/image.h"
+
+class QColor;
+class QFont;
+class QImage;
+class QPainter;
+class QTransform;
+
+namespace tz::detail {
+
+// A QImage that shares the bitmap's memory (valid while the bitmap lives).
+QImage wrapBitmap(const Bitmap& bitmap);
+// A bitmap copied from a QImage of any format.
+std::shared_ptr<Bitmap> bitmapFromQImage(const QImage& image);
+// The upright pixels of an image as a QImage (a copy when turning is needed).
+QImage uprightQImage(const Image& image);
+
+QColor toQColor(const Color& color);
+QTransform toQTransform(const AffineTransform& t);
+QFont toQFont(const Font& font);
+
+// Lays out and draws text with its top-left at `rect`'s origin in the
+// painter's current coordinates, wrapping at the rect's width (infinite: no
+// wrapping) and aligning lines by their paragraph style.
+void drawAttributedString(QPainter& painter, const AttributedString& text, const Rect& rect,
+                          UserInterfaceStyle style);
+// The laid-out size of the text wrapped at maxWidth.
+Size layoutSize(const AttributedString& text, double maxWidth);
+
+// A Qt application must exist before fonts are used; throws Error otherwise.
+void requireGuiApplication();
+
+}  // namespace tz::detail
