@@ -1,0 +1,312 @@
+#include "services/http/http_client.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace tz {
+namespace {
+
+constexpr int kActivePollMilliseconds = 10;
+constexpr int kIdlePollMilliseconds = 1000;
+
+void initializeCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Transfer {
+  HttpRequest request;
+  CancellationCheck isCancelled;
+  HttpClient::Completion completion;
+
+  CURL* easy = nullptr;
+  curl_slist* headerList = nullptr;
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+  HttpResponse response;
+  bool tooLarge = false;
+  bool cancelled = false;
+
+  ~Transfer() {
+    if (easy) curl_easy_cleanup(easy);
+    if (headerList) curl_slist_free_all(headerList);
+  }
+
+  bool checkCancelled() {
+    if (!cancelled && isCancelled && isCancelled()) cancelled = true;
+    return cancelled;
+  }
+};
+
+size_t writeBody(char* data, size_t size, size_t count, void* context) {
+  auto* transfer = static_cast<Transfer*>(context);
+  size_t length = size * count;
+  if (transfer->response.body.size() + length > transfer->request.maxResponseBytes) {
+    transfer->tooLarge = true;
+    return 0;  // makes the transfer fail with a write error
+  }
+  transfer->response.body.append(data, length);
+  return length;
+}
+
+size_t writeHeader(char* data, size_t size, size_t count, void* context) {
+  auto* transfer = static_cast<Transfer*>(context);
+  size_t length = size * count;
+  std::string_view line(data, length);
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+  if (line.starts_with("HTTP/")) {
+    transfer->response.headers.clear();  // an interim answer (100 Continue) came before
+    return length;
+  }
+  auto colon = line.find(':');
+  if (colon == std::string_view::npos) return length;
+  std::string_view value = line.substr(colon + 1);
+  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+  transfer->response.headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
+  return length;
+}
+
+int onProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<Transfer*>(context)->checkCancelled() ? 1 : 0;
+}
+
+Error errorFor(CURLcode code, const Transfer& transfer) {
+  std::string detail = transfer.errorBuffer[0] ? transfer.errorBuffer : curl_easy_strerror(code);
+  if (transfer.cancelled) return URLError::make(URLError::cancelled);
+  if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+    return URLError::make(URLError::dataLengthExceedsMaximum, detail);
+  }
+  switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+      return URLError::make(URLError::timedOut, detail);
+    case CURLE_URL_MALFORMAT:
+      return URLError::make(URLError::badURL, detail);
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return URLError::make(URLError::unsupportedURL, detail);
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return URLError::make(URLError::cannotFindHost, detail);
+    case CURLE_COULDNT_CONNECT:
+      return URLError::make(URLError::cannotConnectToHost, detail);
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_PARTIAL_FILE:
+      return URLError::make(URLError::networkConnectionLost, detail);
+    case CURLE_PEER_FAILED_VERIFICATION:
+      return URLError::make(URLError::serverCertificateUntrusted, detail);
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_CRL_BADFILE:
+      return URLError::make(URLError::secureConnectionFailed, detail);
+    default:
+      return URLError::make(URLError::unknown, detail);
+  }
+}
+
+// Sets up the easy handle; false when the request itself is unusable.
+bool configure(Transfer& transfer) {
+  transfer.easy = curl_easy_init();
+  if (!transfer.easy) return false;
+  CURL* easy = transfer.easy;
+  const HttpRequest& request = transfer.request;
+  curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorBuffer);
+  auto timeoutMs = static_cast<long>(std::ceil(std::max(0.001, request.timeoutSeconds) * 1000));
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeoutMs);
+  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
+                   static_cast<curl_off_t>(request.maxResponseBytes));
+  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+  curl_easy_setopt(easy, CURLOPT_USERAGENT, "Tezmo");
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeBody);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, writeHeader);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress);
+  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+  curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
+
+  for (const auto& [name, value] : request.headers) {
+    // A line break would let a value smuggle in headers of its own.
+    if (name.empty() || name.find_first_of(":\r\n") != std::string::npos ||
+        value.find_first_of("\r\n") != std::string::npos) {
+      return false;
+    }
+    transfer.headerList = curl_slist_append(transfer.headerList, (name + ": " + value).c_str());
+  }
+  transfer.headerList = curl_slist_append(transfer.headerList, "Expect:");
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headerList);
+
+  if (request.method == "GET") {
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+  } else if (request.method == "HEAD") {
+    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+  } else {
+    if (request.method != "POST")
+      curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(request.body.size()));
+  }
+  return true;
+}
+
+}  // namespace
+
+struct HttpClient::Worker {
+  CURLM* multi = nullptr;
+  std::mutex mutex;
+  std::deque<std::unique_ptr<Transfer>> incoming;
+  bool stopping = false;
+  std::vector<std::unique_ptr<Transfer>> active;
+  std::thread thread;
+
+  Worker() {
+    initializeCurlOnce();
+    multi = curl_multi_init();
+    thread = std::thread([this] { run(); });
+  }
+
+  ~Worker() {
+    {
+      std::lock_guard lock(mutex);
+      stopping = true;
+    }
+    curl_multi_wakeup(multi);
+    thread.join();
+    curl_multi_cleanup(multi);
+  }
+
+  void enqueue(std::unique_ptr<Transfer> transfer) {
+    {
+      std::lock_guard lock(mutex);
+      if (!stopping) {
+        incoming.push_back(std::move(transfer));
+        transfer = nullptr;
+      }
+    }
+    if (transfer) {
+      transfer->completion(URLError::make(URLError::cancelled));
+      return;
+    }
+    curl_multi_wakeup(multi);
+  }
+
+  void finish(Transfer* transfer, HttpResult result) {
+    curl_multi_remove_handle(multi, transfer->easy);
+    auto it = std::find_if(active.begin(), active.end(),
+                           [&](const auto& candidate) { return candidate.get() == transfer; });
+    std::unique_ptr<Transfer> owned = std::move(*it);
+    active.erase(it);
+    auto completion = std::move(owned->completion);
+    owned.reset();  // the handle is gone before the caller hears of it
+    completion(std::move(result));
+  }
+
+  void startIncoming() {
+    std::deque<std::unique_ptr<Transfer>> batch;
+    {
+      std::lock_guard lock(mutex);
+      batch.swap(incoming);
+    }
+    for (auto& transfer : batch) {
+      if (transfer->checkCancelled()) {
+        transfer->completion(URLError::make(URLError::cancelled));
+        continue;
+      }
+      if (!configure(*transfer)) {
+        transfer->completion(URLError::make(URLError::badURL, "invalid request header"));
+        continue;
+      }
+      curl_multi_add_handle(multi, transfer->easy);
+      active.push_back(std::move(transfer));
+    }
+  }
+
+  void collectFinished() {
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+      if (message->msg != CURLMSG_DONE) continue;
+      Transfer* transfer = nullptr;
+      curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+      CURLcode code = message->data.result;
+      if (code == CURLE_OK && !transfer->cancelled) {
+        curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &transfer->response.status);
+        HttpResponse response = std::move(transfer->response);
+        finish(transfer, std::move(response));
+      } else {
+        Error error = errorFor(code, *transfer);
+        finish(transfer, std::move(error));
+      }
+    }
+  }
+
+  void abortCancelled() {
+    std::vector<Transfer*> cancelled;
+    for (auto& transfer : active) {
+      if (transfer->checkCancelled()) cancelled.push_back(transfer.get());
+    }
+    for (Transfer* transfer : cancelled) finish(transfer, URLError::make(URLError::cancelled));
+  }
+
+  void run() {
+    while (true) {
+      bool stop;
+      {
+        std::lock_guard lock(mutex);
+        stop = stopping;
+      }
+      if (stop) break;
+      startIncoming();
+      int running = 0;
+      curl_multi_perform(multi, &running);
+      collectFinished();
+      abortCancelled();
+      curl_multi_poll(multi, nullptr, 0,
+                      active.empty() ? kIdlePollMilliseconds : kActivePollMilliseconds, nullptr);
+    }
+    // Whatever is left ends as cancelled.
+    for (auto& transfer : active) transfer->cancelled = true;
+    while (!active.empty()) finish(active.front().get(), URLError::make(URLError::cancelled));
+    std::deque<std::unique_ptr<Transfer>> left;
+    {
+      std::lock_guard lock(mutex);
+      left.swap(incoming);
+    }
+    for (auto& transfer : left) transfer->completion(URLError::make(URLError::cancelled));
+  }
+};
+
+HttpClient::HttpClient() : worker_(std::make_unique<Worker>()) {}
+
+HttpClient::~HttpClient() = default;
+
+std::shared_ptr<HttpClient> HttpClient::shared() {
+  static std::shared_ptr<HttpClient> client = std::make_shared<HttpClient>();
+  return client;
+}
+
+void HttpClient::send(HttpRequest request, CancellationCheck isCancelled, Completion completion) {
+  auto transfer = std::make_unique<Transfer>();
+  transfer->request = std::move(request);
+  transfer->isCancelled = std::move(isCancelled);
+  transfer->completion = std::move(completion);
+  worker_->enqueue(std::move(transfer));
+}
+
+}  // namespace tz

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "services/http/http_types.h"
+#include "services/http/url_error.h"
+
+namespace tz {
+
+// HTTP(S) transfers on one worker thread of their own. Certificates and host
+// names are always checked, redirects are not followed, only http and https
+// are spoken. Nothing is logged; headers in particular never leave the request.
+class HttpClient {
+ public:
+  using Completion = std::function<void(HttpResult)>;
+
+  HttpClient();
+  // Aborts running transfers (their completions get URLError::cancelled) and
+  // joins the worker.
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // The process-wide client.
+  static std::shared_ptr<HttpClient> shared();
+
+  // Starts the transfer. `completion` runs exactly once, on the worker thread.
+  // `isCancelled` is checked at least every 10 ms while the transfer runs; once
+  // it answers true the transfer is aborted and the completion gets
+  // URLError::cancelled.
+  void send(HttpRequest request, CancellationCheck isCancelled, Completion completion);
+
+ private:
+  struct Worker;
+  std::unique_ptr<Worker> worker_;
+};
+
+}  // namespace tz
