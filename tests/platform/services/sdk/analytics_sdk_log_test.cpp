@@ -1,0 +1,126 @@
+#include "services/sdk/analytics_sdk_log.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/data_root.h"
+#include "foundation/date.h"
+#include "temporary_folder.h"
+
+namespace tz {
+namespace {
+
+using testing::readText;
+using testing::TemporaryFolder;
+
+TEST(AnalyticsSdkLogTest, WritesOneJsonObjectPerCall) {
+  TemporaryFolder folder;
+  AnalyticsSdkLog log(folder.path() / "nested" / "sdk.jsonl");
+  double before = Date::now().timeIntervalSinceReferenceDate();
+  ASSERT_TRUE(log.append("logEvent", "Message_Sent", {{"Source", "chat"}}, true));
+  ASSERT_TRUE(log.append("recordError", "Domain", {}, false, {{"code", 3}}));
+  double after = Date::now().timeIntervalSinceReferenceDate();
+
+  auto entries = log.entries();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0]["operation"], "logEvent");
+  EXPECT_EQ(entries[0]["name"], "Message_Sent");
+  EXPECT_EQ(entries[0]["parameters"], (nlohmann::json{{"Source", "chat"}}));
+  EXPECT_EQ(entries[0]["configured"], true);
+  EXPECT_GE(entries[0]["time"].get<double>(), before);
+  EXPECT_LE(entries[0]["time"].get<double>(), after);
+  EXPECT_EQ(entries[1]["parameters"], nlohmann::json::object()) << "empty, never null";
+  EXPECT_EQ(entries[1]["configured"], false);
+  EXPECT_EQ(entries[1]["code"], 3);
+  // The file itself is plain JSON lines.
+  std::string text = readText(log.path());
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
+}
+
+TEST(AnalyticsSdkLogTest, CallFieldsWinOverExtraFieldsOfTheSameName) {
+  TemporaryFolder folder;
+  AnalyticsSdkLog log(folder.path() / "sdk.jsonl");
+  ASSERT_TRUE(
+      log.append("logEvent", "Real", {}, true, {{"name", "Forged"}, {"configured", false}}));
+  auto entries = log.entries();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0]["name"], "Real");
+  EXPECT_EQ(entries[0]["configured"], true);
+}
+
+TEST(AnalyticsSdkLogTest, LinesFromManyThreadsNeverInterleave) {
+  TemporaryFolder folder;
+  AnalyticsSdkLog log(folder.path() / "sdk.jsonl");
+  constexpr int kThreads = 8;
+  constexpr int kCalls = 250;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kCalls; ++i) {
+        // Long values make torn writes likely if appends were not whole.
+        log.append("logEvent", "E" + std::to_string(t),
+                   {{"i", std::to_string(i)}, {"pad", std::string(3000, 'x')}}, true);
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  std::string text = readText(log.path());
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), kThreads * kCalls);
+  auto entries = log.entries();
+  ASSERT_EQ(entries.size(), static_cast<std::size_t>(kThreads * kCalls));
+  std::set<std::string> seen;
+  for (const auto& entry : entries) {
+    seen.insert(entry["name"].get<std::string>() + "/" +
+                entry["parameters"]["i"].get<std::string>());
+  }
+  EXPECT_EQ(seen.size(), static_cast<std::size_t>(kThreads * kCalls));
+}
+
+TEST(AnalyticsSdkLogTest, DataFolderLogFollowsTheDataRoot) {
+  TemporaryFolder first;
+  TemporaryFolder second;
+  AnalyticsSdkLog log = AnalyticsSdkLog::inDataFolder("tenjin.jsonl");
+  setDataRootOverride(first.path());
+  EXPECT_EQ(log.path(), first.path() / "sdk-logs" / "tenjin.jsonl");
+  ASSERT_TRUE(log.append("connect", "", {}, true));
+  setDataRootOverride(second.path());
+  ASSERT_TRUE(log.append("connect", "", {}, true));
+  ASSERT_TRUE(log.append("optIn", "", {}, true));
+  setDataRootOverride(std::nullopt);
+  EXPECT_EQ(AnalyticsSdkLog(first.path() / "sdk-logs" / "tenjin.jsonl").entries().size(), 1u);
+  EXPECT_EQ(AnalyticsSdkLog(second.path() / "sdk-logs" / "tenjin.jsonl").entries().size(), 2u);
+}
+
+TEST(AnalyticsSdkLogTest, ReportsAFailedWriteAndKeepsGoing) {
+  TemporaryFolder folder;
+  // The log's folder is a plain file, so nothing can be written below it.
+  std::ofstream(folder.path() / "blocked") << "file";
+  AnalyticsSdkLog log(folder.path() / "blocked" / "sdk.jsonl");
+  EXPECT_FALSE(log.append("logEvent", "E", {}, true));
+  EXPECT_TRUE(log.entries().empty());
+}
+
+TEST(AnalyticsSdkLogTest, SkipsLinesThatAreNoJsonObject) {
+  TemporaryFolder folder;
+  auto file = folder.path() / "sdk.jsonl";
+  std::ofstream(file) << "{\"operation\":\"a\"}\nnot json\n[1,2]\n{\"operation\":\"b\"}\n";
+  auto entries = AnalyticsSdkLog(file).entries();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[1]["operation"], "b");
+}
+
+TEST(AnalyticsSdkLogTest, InvalidUtf8IsReplacedNotThrown) {
+  TemporaryFolder folder;
+  AnalyticsSdkLog log(folder.path() / "sdk.jsonl");
+  EXPECT_TRUE(log.append("logEvent", std::string("bad\xff"), {{"k", std::string("\xc3")}}, true));
+  auto entries = log.entries();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0]["name"].get<std::string>().substr(0, 3), "bad");
+}
+
+}  // namespace
+}  // namespace tz
