@@ -1,0 +1,197 @@
+#include "foundation/user_defaults.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "foundation/data_root.h"
+#include "foundation/file_manager.h"
+#include "temporary_folder.h"
+
+namespace tz {
+namespace {
+
+using testing::TemporaryFolder;
+
+PropertyListDictionary sampleValues() {
+  return {
+      {"text", "héllo"},
+      {"flag", true},
+      {"count", std::int64_t{-42}},
+      {"big", std::int64_t{9007199254740993}},
+      {"ratio", 0.25},
+      {"whole double", 3.0},
+      {"blob", Data{0, 1, 2, 255}},
+      {"when", Date::fromReferenceDate(725846400.5)},
+      {"list", PropertyListArray{"a", 1, false, Data{9}}},
+      {"nested", PropertyListDictionary{{"inner", PropertyListDictionary{{"d", Date()}}}}},
+  };
+}
+
+TEST(UserDefaultsTest, ValuesSurviveARestartWithTheirTypes) {
+  TemporaryFolder folder;
+  const auto file = folder / "prefs" / "defaults.json";
+  {
+    UserDefaults defaults(file);
+    for (const auto& [key, value] : sampleValues()) defaults.set(key, value);
+    defaults.set("gone", "soon");
+    defaults.remove("gone");
+    EXPECT_EQ(defaults.lastWriteError(), std::nullopt);
+  }
+  UserDefaults restarted(file);
+  EXPECT_EQ(restarted.dictionaryRepresentation(), sampleValues());
+  EXPECT_EQ(restarted.date("when"), Date::fromReferenceDate(725846400.5));
+  EXPECT_EQ(restarted.data("blob"), (Data{0, 1, 2, 255}));
+  EXPECT_EQ(restarted.integer("big"), 9007199254740993);
+  EXPECT_EQ(restarted.object("gone"), std::nullopt);
+}
+
+TEST(UserDefaultsTest, GettersAreStrictByType) {
+  auto defaults = UserDefaults::inMemory();
+  for (const auto& [key, value] : sampleValues()) defaults->set(key, value);
+  defaults->set("number text", "1");
+  defaults->set("one", 1);
+
+  struct Row {
+    const char* key;
+    bool string, boolean, integer, doubleValue, data, date, array, dictionary;
+  };
+  const Row rows[] = {
+      {"text", true, false, false, false, false, false, false, false},
+      {"number text", true, false, false, false, false, false, false, false},
+      {"flag", false, true, false, false, false, false, false, false},
+      {"one", false, false, true, true, false, false, false, false},
+      {"ratio", false, false, false, true, false, false, false, false},
+      {"blob", false, false, false, false, true, false, false, false},
+      {"when", false, false, false, false, false, true, false, false},
+      {"list", false, false, false, false, false, false, true, false},
+      {"nested", false, false, false, false, false, false, false, true},
+      {"missing", false, false, false, false, false, false, false, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.key);
+    EXPECT_EQ(defaults->string(row.key).has_value(), row.string);
+    EXPECT_EQ(defaults->boolean(row.key).has_value(), row.boolean);
+    EXPECT_EQ(defaults->integer(row.key).has_value(), row.integer);
+    EXPECT_EQ(defaults->doubleValue(row.key).has_value(), row.doubleValue);
+    EXPECT_EQ(defaults->data(row.key).has_value(), row.data);
+    EXPECT_EQ(defaults->date(row.key).has_value(), row.date);
+    EXPECT_EQ(defaults->array(row.key).has_value(), row.array);
+    EXPECT_EQ(defaults->dictionary(row.key).has_value(), row.dictionary);
+  }
+  EXPECT_EQ(defaults->doubleValue("one"), 1.0);
+  EXPECT_EQ(defaults->boolean("flag"), true);
+  // A whole double stays a double: it is not an integer.
+  EXPECT_EQ(defaults->integer("whole double"), std::nullopt);
+  // Replacing a value changes its type.
+  defaults->set("flag", "yes");
+  EXPECT_EQ(defaults->boolean("flag"), std::nullopt);
+  EXPECT_EQ(defaults->string("flag"), "yes");
+}
+
+TEST(UserDefaultsTest, EveryChangeIsOnDiskAtOnce) {
+  TemporaryFolder folder;
+  const auto file = folder / "defaults.json";
+  UserDefaults defaults(file);
+  EXPECT_FALSE(FileManager::fileExists(file));
+  defaults.set("a", 1);
+  EXPECT_EQ(UserDefaults(file).integer("a"), 1);
+  defaults.set("a", 2);
+  EXPECT_EQ(UserDefaults(file).integer("a"), 2);
+  defaults.remove("a");
+  EXPECT_EQ(UserDefaults(file).object("a"), std::nullopt);
+}
+
+TEST(UserDefaultsTest, AnUndecodableFileIsMovedAsideAndDefaultsStartEmpty) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"not json", "{\"values\": "},
+      {"no values", "{\"version\": 1}"},
+      {"untagged value", R"({"version":1,"values":{"a":1}})"},
+      {"bad data", R"({"version":1,"values":{"a":{"type":"data","value":"***"}}})"},
+      {"unknown type", R"({"version":1,"values":{"a":{"type":"color","value":1}}})"},
+      {"type mismatch", R"({"version":1,"values":{"a":{"type":"bool","value":"yes"}}})"},
+  };
+  for (const auto& [name, content] : cases) {
+    SCOPED_TRACE(name);
+    TemporaryFolder folder;
+    const auto file = folder / "defaults.json";
+    FileManager::write(file, dataFromString(content));
+    UserDefaults defaults(file);
+    EXPECT_TRUE(defaults.dictionaryRepresentation().empty());
+    EXPECT_EQ(FileManager::contents(folder / "defaults.json.corrupt"), dataFromString(content));
+    defaults.set("fresh", true);
+    EXPECT_EQ(UserDefaults(file).boolean("fresh"), true);
+  }
+}
+
+TEST(UserDefaultsTest, AnEarlierCorruptCopyIsNotOverwritten) {
+  TemporaryFolder folder;
+  const auto file = folder / "defaults.json";
+  for (const char* content : {"first", "second"}) {
+    FileManager::write(file, dataFromString(content));
+    UserDefaults defaults(file);
+  }
+  EXPECT_EQ(FileManager::contents(folder / "defaults.json.corrupt"), dataFromString("first"));
+  EXPECT_EQ(FileManager::contents(folder / "defaults.json.corrupt.1"), dataFromString("second"));
+}
+
+TEST(UserDefaultsTest, ConcurrentWritersLoseNothing) {
+  TemporaryFolder folder;
+  const auto file = folder / "defaults.json";
+  UserDefaults defaults(file);
+  constexpr int kThreads = 8;
+  constexpr int kWrites = 25;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kWrites; ++i) {
+        const std::string key = "t" + std::to_string(t) + "-" + std::to_string(i);
+        defaults.set(key, i);
+        EXPECT_EQ(defaults.integer(key), i);
+        defaults.set("shared", t);
+        (void)defaults.dictionaryRepresentation();
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  UserDefaults restarted(file);
+  EXPECT_EQ(restarted.dictionaryRepresentation().size(), kThreads * kWrites + 1u);
+  for (int t = 0; t < kThreads; ++t) {
+    for (int i = 0; i < kWrites; ++i) {
+      EXPECT_EQ(restarted.integer("t" + std::to_string(t) + "-" + std::to_string(i)), i);
+    }
+  }
+  EXPECT_EQ(restarted.object("shared"), defaults.object("shared"));
+}
+
+TEST(UserDefaultsTest, AFailedWriteIsReportedAndKeepsTheValueInMemory) {
+  TemporaryFolder folder;
+  // The file's folder is a plain file, so it cannot be created.
+  FileManager::write(folder / "blocker", dataFromString("x"));
+  UserDefaults defaults(folder / "blocker" / "defaults.json");
+  defaults.set("a", 1);
+  EXPECT_EQ(defaults.integer("a"), 1);
+  ASSERT_TRUE(defaults.lastWriteError().has_value());
+  EXPECT_NE(defaults.lastWriteError()->localizedDescription().find("blocker"), std::string::npos);
+}
+
+TEST(UserDefaultsTest, StandardLivesUnderTheDataRootAndCanBeReplaced) {
+  TemporaryFolder folder;
+  setDataRootOverride(folder.path());
+  UserDefaults::setStandard(nullptr);
+  auto standard = UserDefaults::standard();
+  EXPECT_EQ(standard->file(), folder / "defaults.json");
+  EXPECT_EQ(UserDefaults::standard(), standard);
+  standard->set("k", "v");
+  EXPECT_EQ(UserDefaults(folder / "defaults.json").string("k"), "v");
+
+  auto replacement = UserDefaults::inMemory();
+  UserDefaults::setStandard(replacement);
+  EXPECT_EQ(UserDefaults::standard(), replacement);
+  EXPECT_EQ(UserDefaults::standard()->file(), std::nullopt);
+  UserDefaults::setStandard(nullptr);
+  setDataRootOverride(std::nullopt);
+}
+
+}  // namespace
+}  // namespace tz
