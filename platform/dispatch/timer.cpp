@@ -1,0 +1,80 @@
+#include "dispatch/timer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tz {
+
+Timer::Timer(double interval, bool repeats, Action action)
+    : interval_(repeats ? std::max(interval, kMinimumRepeatInterval) : std::max(interval, 0.0)),
+      repeats_(repeats),
+      action_(std::move(action)) {}
+
+std::shared_ptr<Timer> Timer::scheduled(double interval, bool repeats, Action action) {
+  std::shared_ptr<Timer> timer(new Timer(interval, repeats, std::move(action)));
+  timer->schedule(MainQueue::shared().now() + timer->interval_);
+  return timer;
+}
+
+void Timer::schedule(double fireTime) {
+  auto& queue = MainQueue::shared();
+  const double delay = fireTime - queue.now();
+  // The pending work holds the timer: the queue keeps it alive.
+  ScheduledWork work = queue.asyncAfter(delay, [self = shared_from_this()] { self->fired(); });
+  std::lock_guard lock(mutex_);
+  fireTime_ = fireTime;
+  pending_ = work;
+  if (!valid_) pending_.cancel();
+}
+
+void Timer::fired() {
+  Action action;
+  {
+    std::lock_guard lock(mutex_);
+    if (!valid_) return;
+    if (!repeats_) valid_ = false;
+    action = action_;
+  }
+  if (action) action(*this);
+  if (!repeats_) {
+    std::lock_guard lock(mutex_);
+    action_ = nullptr;  // drop what the action holds
+    return;
+  }
+  double next;
+  {
+    std::lock_guard lock(mutex_);
+    if (!valid_) return;
+    const double now = MainQueue::shared().now();
+    next = fireTime_ + interval_;
+    if (next <= now) {  // skip the firings that were missed
+      next = fireTime_ + interval_ * (std::floor((now - fireTime_) / interval_) + 1);
+    }
+  }
+  schedule(next);
+}
+
+void Timer::invalidate() {
+  ScheduledWork pending;
+  Action released;
+  {
+    std::lock_guard lock(mutex_);
+    valid_ = false;
+    pending = pending_;
+    released = std::move(action_);
+    action_ = nullptr;
+  }
+  pending.cancel();
+}
+
+bool Timer::isValid() const {
+  std::lock_guard lock(mutex_);
+  return valid_;
+}
+
+double Timer::fireTime() const {
+  std::lock_guard lock(mutex_);
+  return fireTime_;
+}
+
+}  // namespace tz
