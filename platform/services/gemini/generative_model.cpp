@@ -1,0 +1,205 @@
+#include "services/gemini/generative_model.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "services/gemini/generative_model_errors.h"
+#include "services/gemini/request_encoding.h"
+
+namespace tz {
+namespace {
+
+constexpr std::size_t kMaxAnswerBytes = 16 * 1024 * 1024;
+
+bool onlyCharacters(std::string_view text, std::string_view extra) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [&](unsigned char c) {
+    return std::isalnum(c) || extra.find(static_cast<char>(c)) != std::string_view::npos;
+  });
+}
+
+bool sendableInHeader(std::string_view value) {
+  return std::none_of(value.begin(), value.end(),
+                      [](unsigned char c) { return c < 0x20 || c == 0x7f; });
+}
+
+Error configurationError(std::string description) {
+  return Error::described(kModelServiceErrorDomain, kInvalidConfigurationCode,
+                          std::move(description));
+}
+
+std::string fileNote(const GeminiConfiguration& configuration) {
+  if (configuration.configFileProblem.empty()) return "";
+  return " (" + configuration.configFile.string() +
+         " was not used: " + configuration.configFileProblem + ".)";
+}
+
+// The base URL without a trailing "/", when it is https, or plain http to this
+// machine only: a key never travels in the clear.
+std::optional<std::string> checkedBaseURL(std::string url) {
+  while (!url.empty() && url.back() == '/') url.pop_back();
+  bool secure = url.starts_with("https://");
+  if (!secure && !url.starts_with("http://")) return std::nullopt;
+  std::string_view rest = std::string_view(url).substr(secure ? 8 : 7);
+  std::string_view authority = rest.substr(0, rest.find('/'));
+  if (authority.empty() || url.find_first_of("?#@ \t\r\n") != std::string::npos)
+    return std::nullopt;
+  if (secure) return url;
+  std::string_view host = authority;
+  if (host.starts_with("[")) {
+    host = host.substr(0, host.find(']') + 1);
+  } else {
+    host = host.substr(0, host.find(':'));
+  }
+  if (host == "127.0.0.1" || host == "localhost" || host == "[::1]") return url;
+  return std::nullopt;
+}
+
+std::optional<Error> imageProblem(const std::vector<ModelContent>& contents) {
+  for (const auto& content : contents) {
+    for (const auto& part : content.parts) {
+      const auto* data = std::get_if<InlineDataPart>(&part);
+      if (!data) continue;
+      auto slash = data->mimeType.find('/');
+      bool typeOk = slash != std::string::npos && slash > 0 && slash + 1 < data->mimeType.size() &&
+                    onlyCharacters(data->mimeType, "/.+-");
+      if (!typeOk) {
+        return Error::described(kModelServiceErrorDomain, kImageEncodingCode,
+                                "the MIME type \"" + data->mimeType + "\" is not valid.");
+      }
+      if (data->data.empty()) {
+        return Error::described(kModelServiceErrorDomain, kImageEncodingCode,
+                                "the image has no data.");
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+GenerativeModel::GenerativeModel(std::string modelName, ModelBackend backend,
+                                 GenerationConfig generationConfig,
+                                 std::vector<SafetySetting> safetySettings,
+                                 std::optional<ModelContent> systemInstruction,
+                                 RequestOptions requestOptions, GeminiConfiguration configuration,
+                                 std::shared_ptr<HttpClient> http)
+    : modelName_(std::move(modelName)),
+      backend_(std::move(backend)),
+      generationConfig_(generationConfig),
+      safetySettings_(std::move(safetySettings)),
+      systemInstruction_(std::move(systemInstruction)),
+      requestOptions_(requestOptions),
+      configuration_(std::move(configuration)),
+      http_(std::move(http)) {}
+
+std::vector<std::string> GenerativeModel::secrets() const {
+  return {configuration_.apiKey, configuration_.vertexToken};
+}
+
+std::variant<HttpRequest, GenerateContentError> GenerativeModel::makeRequest(
+    const std::vector<ModelContent>& contents) const {
+  auto internal = [](Error error) { return GenerateContentError::internal(std::move(error)); };
+  // The model name becomes part of the URL path, so it is held to a plain form.
+  if (!onlyCharacters(modelName_, "._-")) {
+    return internal(
+        configurationError("The model name \"" + modelName_ +
+                           "\" is not valid: use letters, digits, \".\", \"-\" and \"_\"."));
+  }
+  if (auto problem = imageProblem(contents)) {
+    return GenerateContentError::promptImageContent(*problem);
+  }
+  HttpRequest request;
+  request.method = "POST";
+  request.timeoutSeconds = requestOptions_.timeoutSeconds;
+  request.maxResponseBytes = kMaxAnswerBytes;
+  request.headers.emplace_back("Content-Type", "application/json");
+  std::string base = configuration_.baseURL;
+  if (backend_.kind == ModelBackend::Kind::googleAI) {
+    if (configuration_.apiKey.empty()) {
+      return internal(Error::described(
+          kModelServiceErrorDomain, kMissingCredentialsCode,
+          "No API key for the model service. Set TEZMO_GEMINI_API_KEY, or \"gemini_api_key\" in " +
+              configuration_.configFile.string() + "." + fileNote(configuration_)));
+    }
+    if (!sendableInHeader(configuration_.apiKey)) {
+      return internal(configurationError("The API key holds characters that cannot be sent."));
+    }
+    if (base.empty()) base = "https://generativelanguage.googleapis.com";
+    request.headers.emplace_back("x-goog-api-key", configuration_.apiKey);
+  } else {
+    if (configuration_.vertexProject.empty() || configuration_.vertexToken.empty()) {
+      return internal(Error::described(
+          kModelServiceErrorDomain, kMissingCredentialsCode,
+          "No Vertex AI project or access token. Set TEZMO_VERTEX_PROJECT and "
+          "TEZMO_VERTEX_TOKEN, or \"vertex_project\" and \"vertex_token\" in " +
+              configuration_.configFile.string() + "." + fileNote(configuration_)));
+    }
+    if (!onlyCharacters(configuration_.vertexProject, ".:-_") ||
+        !onlyCharacters(backend_.location, "-")) {
+      return internal(configurationError("The Vertex AI project or location is not valid."));
+    }
+    if (!sendableInHeader(configuration_.vertexToken)) {
+      return internal(configurationError("The access token holds characters that cannot be sent."));
+    }
+    if (base.empty()) base = "https://" + backend_.location + "-aiplatform.googleapis.com";
+    request.headers.emplace_back("Authorization", "Bearer " + configuration_.vertexToken);
+  }
+  auto checked = checkedBaseURL(base);
+  if (!checked) {
+    return internal(configurationError(
+        "The model service address must be an https URL (plain http only to this machine)."));
+  }
+  if (backend_.kind == ModelBackend::Kind::googleAI) {
+    request.url = *checked + "/v1beta/models/" + modelName_ + ":generateContent";
+  } else {
+    request.url = *checked + "/v1/projects/" + configuration_.vertexProject + "/locations/" +
+                  backend_.location + "/publishers/google/models/" + modelName_ +
+                  ":generateContent";
+  }
+  request.body = encodeGenerateContentRequest(contents, generationConfig_, safetySettings_,
+                                              systemInstruction_);
+  return request;
+}
+
+void GenerativeModel::generateContent(std::vector<ModelContent> contents,
+                                      CancellationCheck isCancelled, Callback callback) const {
+  auto request = makeRequest(contents);
+  if (auto* error = std::get_if<GenerateContentError>(&request)) {
+    callback(std::move(*error));
+    return;
+  }
+  http_->send(std::move(std::get<HttpRequest>(request)), std::move(isCancelled),
+              [callback = std::move(callback), secrets = secrets()](HttpResult result) {
+                callback(interpretGenerateContentResult(result, secrets));
+              });
+}
+
+GenerativeModel::Result interpretGenerateContentResult(const HttpResult& result,
+                                                       const std::vector<std::string>& secrets) {
+  if (const auto* error = std::get_if<Error>(&result)) {
+    return GenerateContentError::internal(*error);
+  }
+  const auto& response = std::get<HttpResponse>(result);
+  if (response.status < 200 || response.status > 299) {
+    return GenerateContentError::internal(
+        serviceStatusError(response.status, response.body, secrets));
+  }
+  GenerateContentResponse answer;
+  try {
+    answer = parseGenerateContentResponse(response.body);
+  } catch (const Error& error) {
+    return GenerateContentError::internal(error);
+  }
+  if ((answer.promptFeedback && answer.promptFeedback->blockReason) || answer.candidates.empty()) {
+    return GenerateContentError::promptBlocked(std::move(answer));
+  }
+  std::string reason = answer.candidates.front().finishReason.value_or("STOP");
+  bool normalStop = reason == "STOP" || reason == "FINISH_REASON_UNSPECIFIED";
+  bool partialAnswer = reason == "MAX_TOKENS" && answer.text().has_value();
+  if (!normalStop && !partialAnswer) {
+    return GenerateContentError::responseStoppedEarly(std::move(reason), std::move(answer));
+  }
+  return answer;
+}
+
+}  // namespace tz
