@@ -79,10 +79,10 @@ bool SerialQueue::isCurrent() const {
 void SerialQueue::async(Work work) { enqueue(std::move(work)); }
 
 void SerialQueue::enqueue(Work work) {
-  {
-    std::lock_guard lock(core_->mutex);
-    core_->queue.push_back(std::move(work));
-  }
+  // Notify under the lock: once it is released the work may run and release
+  // the last owner of this queue, so nothing here may touch it afterwards.
+  std::lock_guard lock(core_->mutex);
+  core_->queue.push_back(std::move(work));
   core_->changed.notify_all();
 }
 

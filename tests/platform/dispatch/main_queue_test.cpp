@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -91,7 +92,7 @@ TEST_F(MainQueueTest, NonPositiveDelayIsStillAsynchronous) {
 
 TEST_F(MainQueueTest, WorkFromOtherThreadsRunsOnTheDrivingThread) {
   EXPECT_TRUE(queue.isCurrent());
-  int wakeUps = 0;
+  std::atomic<int> wakeUps = 0;  // the handler runs on the posting threads
   queue.setWakeUpHandler([&] { ++wakeUps; });
   std::vector<std::thread> threads;
   std::vector<bool> ranOnMain(4, false);
