@@ -5,6 +5,8 @@
 #include <clocale>
 #include <cwctype>
 
+#include "utils/core/characters.h"
+
 namespace tz {
 
 ErrorTrackerSlot errorTracker;
@@ -28,52 +30,6 @@ locale_t utf8Locale() {
     return made;
   }();
   return locale;
-}
-
-// Decodes one code point at `i`, advancing it; invalid bytes come back as-is
-// with `valid` false.
-char32_t decodeUtf8(std::string_view text, std::size_t& i, bool& valid) {
-  const auto byte = static_cast<unsigned char>(text[i]);
-  int length = byte < 0x80           ? 1
-               : (byte >> 5) == 0x6  ? 2
-               : (byte >> 4) == 0xE  ? 3
-               : (byte >> 3) == 0x1E ? 4
-                                     : 0;
-  valid = length > 0 && i + length <= text.size();
-  if (!valid) {
-    ++i;
-    return byte;
-  }
-  char32_t code = length == 1 ? byte : byte & (0x7F >> length);
-  for (int k = 1; k < length; ++k) {
-    const auto next = static_cast<unsigned char>(text[i + k]);
-    if ((next & 0xC0) != 0x80) {
-      valid = false;
-      ++i;
-      return byte;
-    }
-    code = (code << 6) | (next & 0x3F);
-  }
-  i += length;
-  return code;
-}
-
-void appendUtf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
 }
 
 char32_t changeCase(char32_t code, bool upper) {
@@ -102,19 +58,18 @@ std::string capitalizedWords(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     const std::size_t start = i;
-    bool valid = true;
-    const char32_t code = decodeUtf8(text, i, valid);
-    if (!valid) {
+    const char32_t code = decodeCodePoint(text, i);
+    if (code == 0xFFFD) {  // kept byte for byte, also when not valid UTF-8
       out.append(text.substr(start, i - start));
       atWordStart = false;
       continue;
     }
     if (isWordSeparator(code)) {
-      appendUtf8(out, code);
+      appendCodePoint(out, code);
       atWordStart = true;
       continue;
     }
-    appendUtf8(out, changeCase(code, atWordStart));
+    appendCodePoint(out, changeCase(code, atWordStart));
     atWordStart = false;
   }
   return out;
