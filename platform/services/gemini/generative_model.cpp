@@ -161,14 +161,14 @@ std::variant<HttpRequest, GenerateContentError> GenerativeModel::makeRequest(
   return request;
 }
 
-void GenerativeModel::generateContent(std::vector<ModelContent> contents,
-                                      CancellationCheck isCancelled, Callback callback) const {
+void GenerativeModel::generateContent(std::vector<ModelContent> contents, CancellationToken token,
+                                      Callback callback) const {
   auto request = makeRequest(contents);
   if (auto* error = std::get_if<GenerateContentError>(&request)) {
     callback(std::move(*error));
     return;
   }
-  http_->send(std::move(std::get<HttpRequest>(request)), std::move(isCancelled),
+  http_->send(std::move(std::get<HttpRequest>(request)), std::move(token),
               [callback = std::move(callback), secrets = secrets()](HttpResult result) {
                 callback(interpretGenerateContentResult(result, secrets));
               });

@@ -57,7 +57,7 @@ class GenerativeModel {
   // kept). A block reason, or no candidate at all, is promptBlocked; any other
   // finish reason, or "MAX_TOKENS" without text, is responseStoppedEarly.
   // Cancellation ends in internalError with URLError::cancelled (-999).
-  void generateContent(std::vector<ModelContent> contents, CancellationCheck isCancelled,
+  void generateContent(std::vector<ModelContent> contents, CancellationToken token,
                        Callback callback) const;
 
   const std::string& modelName() const { return modelName_; }

@@ -13,7 +13,8 @@
 namespace tz {
 namespace {
 
-constexpr int kActivePollMilliseconds = 10;
+// Cancellation wakes the worker; the short poll is only a safety net.
+constexpr int kActivePollMilliseconds = 50;
 constexpr int kIdlePollMilliseconds = 1000;
 
 void initializeCurlOnce() {
@@ -23,8 +24,9 @@ void initializeCurlOnce() {
 
 struct Transfer {
   HttpRequest request;
-  CancellationCheck isCancelled;
+  CancellationToken token;
   HttpClient::Completion completion;
+  CancellationRegistration wakeOnCancel;
 
   CURL* easy = nullptr;
   curl_slist* headerList = nullptr;
@@ -34,12 +36,13 @@ struct Transfer {
   bool cancelled = false;
 
   ~Transfer() {
+    wakeOnCancel.reset();
     if (easy) curl_easy_cleanup(easy);
     if (headerList) curl_slist_free_all(headerList);
   }
 
   bool checkCancelled() {
-    if (!cancelled && isCancelled && isCancelled()) cancelled = true;
+    if (!cancelled && token.isCancelled()) cancelled = true;
     return cancelled;
   }
 };
@@ -193,6 +196,8 @@ struct HttpClient::Worker {
   }
 
   void enqueue(std::unique_ptr<Transfer> transfer) {
+    transfer->wakeOnCancel =
+        transfer->token.onCancel([multi = multi] { curl_multi_wakeup(multi); });
     {
       std::lock_guard lock(mutex);
       if (!stopping) {
@@ -301,10 +306,10 @@ std::shared_ptr<HttpClient> HttpClient::shared() {
   return client;
 }
 
-void HttpClient::send(HttpRequest request, CancellationCheck isCancelled, Completion completion) {
+void HttpClient::send(HttpRequest request, CancellationToken token, Completion completion) {
   auto transfer = std::make_unique<Transfer>();
   transfer->request = std::move(request);
-  transfer->isCancelled = std::move(isCancelled);
+  transfer->token = std::move(token);
   transfer->completion = std::move(completion);
   worker_->enqueue(std::move(transfer));
 }

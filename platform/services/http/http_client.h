@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "dispatch/task.h"
 #include "services/http/http_types.h"
 #include "services/http/url_error.h"
 
@@ -26,10 +27,9 @@ class HttpClient {
   static std::shared_ptr<HttpClient> shared();
 
   // Starts the transfer. `completion` runs exactly once, on the worker thread.
-  // `isCancelled` is checked at least every 10 ms while the transfer runs; once
-  // it answers true the transfer is aborted and the completion gets
-  // URLError::cancelled.
-  void send(HttpRequest request, CancellationCheck isCancelled, Completion completion);
+  // Cancelling the token aborts the transfer at once (the connection is
+  // closed) and the completion gets URLError::cancelled.
+  void send(HttpRequest request, CancellationToken token, Completion completion);
 
  private:
   struct Worker;

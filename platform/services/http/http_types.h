@@ -42,7 +42,4 @@ struct HttpResponse {
 // The response (any status) or the transport error (URLError domain).
 using HttpResult = std::variant<HttpResponse, Error>;
 
-// Polled by the worker while a transfer runs; true aborts it.
-using CancellationCheck = std::function<bool()>;
-
 }  // namespace tz

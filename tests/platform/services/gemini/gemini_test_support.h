@@ -21,11 +21,11 @@ inline GeminiConfiguration testConfiguration(const std::string& baseURL) {
 
 inline GenerativeModel::Result generateAndWait(const GenerativeModel& model,
                                                std::vector<ModelContent> contents,
-                                               CancellationCheck isCancelled = {}) {
+                                               CancellationToken token = {}) {
   std::promise<GenerativeModel::Result> promise;
   auto future = promise.get_future();
   model.generateContent(
-      std::move(contents), std::move(isCancelled),
+      std::move(contents), std::move(token),
       [&promise](GenerativeModel::Result result) { promise.set_value(std::move(result)); });
   EXPECT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
   return future.get();

@@ -186,15 +186,15 @@ TEST_F(GenerativeModelResponseTest, StallingServerEndsInTheTimeOut) {
 TEST_F(GenerativeModelResponseTest, CancellingWhileStalledEndsWithCodeMinus999AtOnce) {
   server.enqueue(FakeResponse::stalled());
   auto model = makeModel();
-  std::atomic<bool> cancelled{false};
+  Task task;
   std::promise<GenerativeModel::Result> promise;
   auto future = promise.get_future();
   model.generateContent(
-      {ModelContent("user", "Hi")}, [&] { return cancelled.load(); },
+      {ModelContent("user", "Hi")}, task.token(),
       [&](GenerativeModel::Result result) { promise.set_value(std::move(result)); });
   ASSERT_TRUE(server.waitForRequests(1, 5s));
   auto cancelledAt = std::chrono::steady_clock::now();
-  cancelled = true;
+  task.cancel();
   ASSERT_EQ(future.wait_for(5s), std::future_status::ready);
   EXPECT_LT(std::chrono::steady_clock::now() - cancelledAt, 100ms);
   auto error = errorOf(future.get());

@@ -15,10 +15,10 @@ using namespace std::chrono_literals;
 using testing::FakeHttpServer;
 using testing::FakeResponse;
 
-HttpResult sendAndWait(HttpClient& client, HttpRequest request, CancellationCheck check = {}) {
+HttpResult sendAndWait(HttpClient& client, HttpRequest request, CancellationToken token = {}) {
   std::promise<HttpResult> promise;
   auto future = promise.get_future();
-  client.send(std::move(request), std::move(check),
+  client.send(std::move(request), std::move(token),
               [&promise](HttpResult result) { promise.set_value(std::move(result)); });
   EXPECT_EQ(future.wait_for(10s), std::future_status::ready);
   return future.get();
@@ -110,15 +110,14 @@ TEST(HttpClientTest, CancellingAStalledTransferAbortsItAtOnce) {
   HttpClient client;
   HttpRequest request;
   request.url = server.baseURL() + "/slow";
-  std::atomic<bool> cancelled{false};
+  Task task;
   std::promise<HttpResult> promise;
   auto future = promise.get_future();
-  client.send(
-      request, [&] { return cancelled.load(); },
-      [&](HttpResult result) { promise.set_value(std::move(result)); });
+  client.send(request, task.token(),
+              [&](HttpResult result) { promise.set_value(std::move(result)); });
   ASSERT_TRUE(server.waitForRequests(1, 5s));
   auto cancelledAt = std::chrono::steady_clock::now();
-  cancelled = true;
+  task.cancel();
   ASSERT_EQ(future.wait_for(5s), std::future_status::ready);
   EXPECT_LT(std::chrono::steady_clock::now() - cancelledAt, 100ms);
   Error error = errorOf(future.get());
@@ -133,7 +132,9 @@ TEST(HttpClientTest, CancelledBeforeStartSendsNothing) {
   HttpClient client;
   HttpRequest request;
   request.url = server.baseURL() + "/";
-  EXPECT_TRUE(URLError::isCancellation(errorOf(sendAndWait(client, request, [] { return true; }))));
+  Task task;
+  task.cancel();
+  EXPECT_TRUE(URLError::isCancellation(errorOf(sendAndWait(client, request, task.token()))));
   EXPECT_TRUE(server.requests().empty());
 }
 
