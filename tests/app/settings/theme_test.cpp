@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/settings/consent_status.h"
+#include "foundation/error.h"
 
 namespace tz {
 namespace {
@@ -19,7 +20,9 @@ TEST(ThemeTest, RawValuesRoundTripAndCompareExactly) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(themeFromRawValue(c.raw), c.theme) << c.raw;
-    if (c.theme) EXPECT_EQ(rawValue(*c.theme), c.raw);
+    if (c.theme) {
+      EXPECT_EQ(rawValue(*c.theme), c.raw);
+    }
   }
 }
 
