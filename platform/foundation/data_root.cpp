@@ -16,11 +16,6 @@ namespace {
 std::mutex overrideMutex;
 std::optional<fs::path> rootOverride;
 
-std::optional<fs::path> overridden() {
-  std::lock_guard lock(overrideMutex);
-  return rootOverride;
-}
-
 std::optional<fs::path> nonEmptyEnvironment(const char* name) {
   auto value = ProcessInfo::environment(name);
   if (!value || value->empty()) return std::nullopt;
@@ -37,15 +32,20 @@ fs::path homeFolder() {
 
 }  // namespace
 
+std::optional<fs::path> dataRootOverride() {
+  std::lock_guard lock(overrideMutex);
+  return rootOverride;
+}
+
 fs::path dataRoot() {
-  if (auto root = overridden()) return *root;
+  if (auto root = dataRootOverride()) return *root;
   if (auto root = nonEmptyEnvironment("TEZMO_DATA_ROOT")) return *root;
   if (auto xdg = nonEmptyEnvironment("XDG_DATA_HOME")) return *xdg / "tezmo";
   return homeFolder() / ".local" / "share" / "tezmo";
 }
 
 fs::path cacheRoot() {
-  if (auto root = overridden()) return *root / "cache";
+  if (auto root = dataRootOverride()) return *root / "cache";
   if (auto root = nonEmptyEnvironment("TEZMO_DATA_ROOT")) return *root / "cache";
   if (auto xdg = nonEmptyEnvironment("XDG_CACHE_HOME")) return *xdg / "tezmo";
   return homeFolder() / ".cache" / "tezmo";

@@ -17,5 +17,7 @@ std::filesystem::path cacheRoot();
 // Points both roots into `path` for this process (tests); nullopt restores
 // the environment's choice.
 void setDataRootOverride(std::optional<std::filesystem::path> path);
+// The override in force, if any.
+std::optional<std::filesystem::path> dataRootOverride();
 
 }  // namespace tz

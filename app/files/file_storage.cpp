@@ -1,0 +1,89 @@
+#include "app/files/file_storage.h"
+
+#include <cerrno>
+
+#include "foundation/error.h"
+#include "foundation/file_manager.h"
+#include "utils/core/soft_assertion.h"
+
+namespace tz {
+
+FileStorageCore::FileStorageCore(Files files) : files_(std::move(files)), queue_("file-storage") {}
+
+bool FileStorageCore::readInto(const URLRepresantable& key,
+                               const std::function<void(const Data&)>& decode) {
+  Data data;
+  try {
+    data = files_.readData(key);
+  } catch (const std::exception&) {
+    return false;  // never written, or unreadable: no report
+  }
+  const std::string name = key.url().absoluteString();
+  try {
+    decode(data);
+    checked_.insert(name);
+    return true;
+  } catch (const std::exception& error) {
+    reportDecodingFailure(key, error);
+    try {
+      files_.moveAside(key);
+      checked_.erase(name);
+    } catch (const std::exception&) {
+      // It stays where it is; the next write checks it again and refuses to
+      // write over it.
+      checked_.erase(name);
+    }
+    return false;
+  }
+}
+
+void FileStorageCore::write(const URLRepresantable& key, const std::function<Data()>* encode,
+                            const std::function<void(const Data&)>& decode) {
+  const std::string name = key.url().absoluteString();
+  try {
+    if (!encode) {
+      files_.removeData(key);
+      checked_.erase(name);
+      return;
+    }
+    Data data = (*encode)();
+    if (!checked_.contains(name)) protectExisting(key, decode);
+    files_.writeData(data, key);
+    checked_.insert(name);
+  } catch (const std::exception& error) {
+    reportWriteFailure(key, error);
+  }
+}
+
+void FileStorageCore::protectExisting(const URLRepresantable& key,
+                                      const std::function<void(const Data&)>& decode) {
+  Data existing;
+  try {
+    existing = files_.readData(key);
+  } catch (const Error& error) {
+    if (error.domain() == FileManager::kErrorDomain && error.code() == ENOENT) {
+      return;  // nothing there to lose
+    }
+    throw;
+  }
+  try {
+    decode(existing);
+    return;
+  } catch (const std::exception& error) {
+    reportDecodingFailure(key, error);
+  }
+  files_.moveAside(key);
+}
+
+void FileStorageCore::reportDecodingFailure(const URLRepresantable& key,
+                                            const std::exception& error) {
+  softAssertionFailure("failed to decode at: " + key.url().absoluteString() +
+                       " with error: " + describe(error));
+}
+
+void FileStorageCore::reportWriteFailure(const URLRepresantable& key, const std::exception& error) {
+  softAssertionFailure("failed to write to: " + key.url().absoluteString() +
+                       " with error: " + describe(error));
+}
+
+}  // namespace tz
