@@ -1,5 +1,6 @@
 #include "graphics/bitmap_context.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -49,9 +50,12 @@ struct BitmapContext::Painter {
   Painter(std::uint8_t* data, int width, int height)
       : image(data, width, height, static_cast<qsizetype>(width) * 4,
               QImage::Format_ARGB32_Premultiplied) {
-    // Points are pixels: text sizes are laid out at 72 dots per inch.
-    image.setDotsPerMeterX(2835);
-    image.setDotsPerMeterY(2835);
+    // Text is drawn at the resolution it was laid out for.
+    if (QCoreApplication::instance() != nullptr) {
+      const int dotsPerMeter = static_cast<int>(std::lround(detail::textDotsPerInch() / 0.0254));
+      image.setDotsPerMeterX(dotsPerMeter);
+      image.setDotsPerMeterY(dotsPerMeter);
+    }
     painter.begin(&image);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);

@@ -23,11 +23,11 @@ ImageOrientation orientationFromQt(QImageIOHandler::Transformations t) {
       return ImageOrientation::down;
     case QImageIOHandler::TransformationFlip:
       return ImageOrientation::downMirrored;
-    case QImageIOHandler::TransformationMirrorAndRotate90:
+    case QImageIOHandler::TransformationFlipAndRotate90:  // a transpose
       return ImageOrientation::leftMirrored;
     case QImageIOHandler::TransformationRotate90:
       return ImageOrientation::right;
-    case QImageIOHandler::TransformationFlipAndRotate90:
+    case QImageIOHandler::TransformationMirrorAndRotate90:
       return ImageOrientation::rightMirrored;
     case QImageIOHandler::TransformationRotate270:
       return ImageOrientation::left;

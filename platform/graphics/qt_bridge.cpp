@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
 #include <QTextLayout>
 #include <QTransform>
 #include <algorithm>
@@ -20,19 +21,6 @@ namespace tz::detail {
 namespace {
 
 constexpr double kMinimumFontSize = 0.01;
-// Our points are pixels at scale 1: paint devices are set to 72 dots per inch.
-constexpr int kDotsPerMeterAt72Dpi = 2835;
-
-// The paint device whose resolution text is laid out for.
-QImage& measuringDevice() {
-  static QImage device = [] {
-    QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
-    image.setDotsPerMeterX(kDotsPerMeterAt72Dpi);
-    image.setDotsPerMeterY(kDotsPerMeterAt72Dpi);
-    return image;
-  }();
-  return device;
-}
 
 QFont::Weight toQtWeight(FontWeight weight) {
   switch (weight) {
@@ -96,6 +84,10 @@ QTextCharFormat charFormat(const TextAttributes& attributes, UserInterfaceStyle 
     font.setLetterSpacing(QFont::AbsoluteSpacing, *attributes.kern);
   }
   format.setFont(font);
+  if (attributes.kern && std::isfinite(*attributes.kern)) {
+    format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+    format.setFontLetterSpacing(*attributes.kern);
+  }
   format.setForeground(
       toQColor(attributes.foregroundColor.value_or(Color::black()).resolved(style)));
   return format;
@@ -141,8 +133,8 @@ Layout layOut(const AttributedString& text, double maxWidth, UserInterfaceStyle 
     if (end == start && start > 0) first = text.attributesAt(text.length() - 1);
     paragraph.style = first.paragraphStyle.value_or(ParagraphStyle{});
     QFont baseFont = charFormat(first, style).font();
-    paragraph.layout =
-        std::make_unique<QTextLayout>(all.mid(start, end - start), baseFont, &measuringDevice());
+    // Laid out for the screen resolution, which fonts are sized against.
+    paragraph.layout = std::make_unique<QTextLayout>(all.mid(start, end - start), baseFont);
     paragraph.layout->setFormats(formats);
     QTextOption option;
     option.setWrapMode(wraps ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
@@ -180,7 +172,7 @@ class QtTextMeasurer : public TextMeasurer {
  public:
   FontMetrics metrics(const Font& font) const override {
     requireGuiApplication();
-    const QFontMetricsF m(toQFont(font), &measuringDevice());
+    const QFontMetricsF m(toQFont(font));
     return {m.ascent(), -m.descent(), m.leading(), m.capHeight(), m.xHeight()};
   }
   Size measure(const AttributedString& text, double maxWidth) const override {
@@ -262,6 +254,12 @@ QTransform toQTransform(const AffineTransform& t) {
   return QTransform(t.a, t.b, t.c, t.d, t.tx, t.ty);
 }
 
+double textDotsPerInch() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const double dpi = screen != nullptr ? screen->logicalDotsPerInchY() : 96;
+  return dpi > 0 ? dpi : 96;
+}
+
 QFont toQFont(const Font& font) {
   QFont q;
   switch (font.design) {
@@ -279,7 +277,8 @@ QFont toQFont(const Font& font) {
       break;
   }
   const double size = std::isfinite(font.pointSize) ? font.pointSize : kMinimumFontSize;
-  q.setPointSizeF(std::clamp(size, kMinimumFontSize, 100000.0));
+  // Our points are pixels at scale 1; Qt points are 1/72 inch at the screen's resolution.
+  q.setPointSizeF(std::clamp(size, kMinimumFontSize, 100000.0) * 72 / textDotsPerInch());
   q.setWeight(toQtWeight(font.weight));
   q.setItalic(font.italic);
   q.setKerning(true);

@@ -39,6 +39,9 @@ void drawAttributedString(QPainter& painter, const AttributedString& text, const
 // The laid-out size of the text wrapped at maxWidth.
 Size layoutSize(const AttributedString& text, double maxWidth);
 
+// The resolution text is laid out for; paint devices that draw text use it.
+double textDotsPerInch();
+
 // A Qt application must exist before fonts are used; throws Error otherwise.
 void requireGuiApplication();
 
