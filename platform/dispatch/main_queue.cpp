@@ -12,10 +12,28 @@ namespace tz {
 struct ScheduledWork::State {
   std::atomic<bool> cancelled{false};
   std::atomic<bool> started{false};
+  std::mutex mutex;
+  MainQueue::Work work;  // empty once taken to run or cancelled
+
+  // The work, unless cancelled; marks it started.
+  MainQueue::Work take() {
+    std::lock_guard lock(mutex);
+    if (cancelled) return nullptr;
+    started = true;
+    return std::move(work);
+  }
 };
 
 void ScheduledWork::cancel() const {
-  if (state_) state_->cancelled = true;
+  if (!state_) return;
+  MainQueue::Work released;
+  {
+    std::lock_guard lock(state_->mutex);
+    if (state_->started) return;
+    state_->cancelled = true;
+    released = std::move(state_->work);
+  }
+  // `released` is destroyed here, outside the lock.
 }
 
 bool ScheduledWork::isCancelled() const { return state_ && state_->cancelled; }
@@ -66,11 +84,12 @@ bool MainQueue::isCurrent() const {
 
 ScheduledWork MainQueue::post(double delay, Work work) {
   auto state = std::make_shared<ScheduledWork::State>();
+  state->work = std::move(work);
   std::shared_ptr<std::function<void()>> handler;
   {
     std::lock_guard lock(mutex_);
     const double due = nowLocked() + std::max(0.0, delay);
-    items_.emplace(Key{due, nextSequence_++}, Item{std::move(work), state});
+    items_.emplace(Key{due, nextSequence_++}, state);
     handler = wakeUpHandler_;
   }
   wake_.notify_all();
@@ -84,27 +103,20 @@ ScheduledWork MainQueue::asyncAfter(double seconds, Work work) {
   return post(seconds, std::move(work));
 }
 
-std::optional<MainQueue::Item> MainQueue::takeDue(double until, std::uint64_t maxSequence) {
-  std::lock_guard lock(mutex_);
-  while (!items_.empty()) {
-    auto first = items_.begin();
-    if (first->second.state->cancelled) {
+MainQueue::Work MainQueue::takeDue(double until, std::uint64_t maxSequence) {
+  for (;;) {
+    Item item;
+    {
+      std::lock_guard lock(mutex_);
+      auto first = items_.begin();
+      while (first != items_.end() && first->second->cancelled) first = items_.erase(first);
+      if (first == items_.end()) return nullptr;
+      if (first->first.first > until || first->first.second > maxSequence) return nullptr;
+      item = std::move(first->second);
       items_.erase(first);
-      continue;
     }
-    if (first->first.first > until || first->first.second > maxSequence) return std::nullopt;
-    Item item = std::move(first->second);
-    items_.erase(first);
-    return item;
+    if (Work work = item->take()) return work;  // else cancelled meanwhile
   }
-  return std::nullopt;
-}
-
-void MainQueue::runItem(Item item) {
-  if (item.state->cancelled) return;
-  item.state->started = true;
-  Work work = std::move(item.work);
-  work();
 }
 
 void MainQueue::claimThread() {
@@ -115,8 +127,8 @@ void MainQueue::claimThread() {
 std::size_t MainQueue::runUntilIdle() {
   claimThread();
   std::size_t count = 0;
-  while (auto item = takeDue(now(), UINT64_MAX)) {
-    runItem(std::move(*item));
+  while (Work work = takeDue(now(), UINT64_MAX)) {
+    work();
     ++count;
   }
   return count;
@@ -133,8 +145,8 @@ std::size_t MainQueue::drainDue() {
     lastSequence = nextSequence_ - 1;
   }
   std::size_t count = 0;
-  while (auto item = takeDue(until, lastSequence)) {
-    runItem(std::move(*item));
+  while (Work work = takeDue(until, lastSequence)) {
+    work();
     ++count;
   }
   return count;
@@ -143,16 +155,15 @@ std::size_t MainQueue::drainDue() {
 std::optional<double> MainQueue::nextDueTime() const {
   std::lock_guard lock(mutex_);
   for (const auto& [key, item] : items_) {
-    if (!item.state->cancelled) return key.first;
+    if (!item->cancelled) return key.first;
   }
   return std::nullopt;
 }
 
 std::size_t MainQueue::pendingCount() const {
   std::lock_guard lock(mutex_);
-  return static_cast<std::size_t>(
-      std::count_if(items_.begin(), items_.end(),
-                    [](const auto& entry) { return !entry.second.state->cancelled; }));
+  return static_cast<std::size_t>(std::count_if(
+      items_.begin(), items_.end(), [](const auto& entry) { return !entry.second->cancelled; }));
 }
 
 void MainQueue::advance(double seconds) {
@@ -202,9 +213,9 @@ void MainQueue::runLoop(std::optional<double> deadline) {
   };
   for (;;) {
     while (!stopped()) {
-      auto item = takeDue(now(), UINT64_MAX);
-      if (!item) break;
-      runItem(std::move(*item));
+      Work work = takeDue(now(), UINT64_MAX);
+      if (!work) break;
+      work();
     }
     std::unique_lock lock(mutex_);
     if (stopRequested_) break;
@@ -212,7 +223,7 @@ void MainQueue::runLoop(std::optional<double> deadline) {
     if (deadline && current >= *deadline) break;
     std::optional<double> next;
     for (const auto& [key, item] : items_) {
-      if (!item.state->cancelled) {
+      if (!item->cancelled) {
         next = key.first;
         break;
       }

@@ -19,6 +19,7 @@ class ScheduledWork {
  public:
   ScheduledWork() = default;
 
+  // Also releases the work (and what it captured) at once.
   void cancel() const;
   bool isCancelled() const;
   // True once the work has started running.
@@ -101,17 +102,14 @@ class MainQueue {
   void useRealClock();
 
  private:
-  struct Item {
-    Work work;
-    std::shared_ptr<ScheduledWork::State> state;
-  };
+  using Item = std::shared_ptr<ScheduledWork::State>;
   using Key = std::pair<double, std::uint64_t>;
 
   MainQueue();
   ScheduledWork post(double dueTime, Work work);
   double nowLocked() const;
-  std::optional<Item> takeDue(double until, std::uint64_t maxSequence);
-  void runItem(Item item);
+  // The work of the first live item due by `until`, taken out of the queue.
+  Work takeDue(double until, std::uint64_t maxSequence);
   void claimThread();
   void runLoop(std::optional<double> deadline);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,6 +79,15 @@ TEST_F(MainQueueTest, CancelledWorkNeverRuns) {
   EXPECT_TRUE(second.hasRun());
   EXPECT_FALSE(first.hasRun());
   second.cancel();  // after it ran: nothing happens
+}
+
+TEST_F(MainQueueTest, CancelReleasesWhatTheWorkCaptured) {
+  auto captured = std::make_shared<int>(1);
+  std::weak_ptr<int> watch = captured;
+  auto work = queue.asyncAfter(100, [captured = std::move(captured)] {});
+  EXPECT_FALSE(watch.expired());
+  work.cancel();
+  EXPECT_TRUE(watch.expired());  // not only when its due time comes
 }
 
 TEST_F(MainQueueTest, NonPositiveDelayIsStillAsynchronous) {
