@@ -6,22 +6,25 @@
 namespace tz {
 namespace {
 
-std::optional<std::string> optionalText(const Json& object, const char* key) {
+// Strings are moved out of the parsed document, which is thrown away after.
+std::optional<std::string> takeText(Json& object, const char* key) {
   auto it = object.find(key);
   if (it == object.end() || it->is_null()) return std::nullopt;
-  return it->get<std::string>();
+  return std::move(it->get_ref<std::string&>());
 }
 
-ModelContent contentFromJson(const Json& json) {
+ModelContent contentFromJson(Json& json) {
   ModelContent content;
-  content.role = optionalText(json, "role").value_or("");
+  content.role = takeText(json, "role").value_or("");
   auto parts = json.find("parts");
   if (parts == json.end() || parts->is_null()) return content;
-  for (const Json& part : parts->get_ref<const Json::array_t&>()) {
+  auto& list = parts->get_ref<Json::array_t&>();
+  content.parts.reserve(list.size());
+  for (Json& part : list) {
     if (auto text = part.find("text"); text != part.end()) {
       auto thought = part.find("thought");
-      content.parts.push_back(
-          TextPart{text->get<std::string>(), thought != part.end() && thought->get<bool>()});
+      bool isThought = thought != part.end() && thought->get<bool>();
+      content.parts.push_back(TextPart{std::move(text->get_ref<std::string&>()), isThought});
     } else if (auto inline_ = part.find("inlineData"); inline_ != part.end()) {
       auto bytes = base64Decode(inline_->at("data").get<std::string>());
       if (!bytes)
@@ -41,7 +44,8 @@ std::optional<std::string> GenerateContentResponse::text() const {
   for (const auto& part : candidates.front().content.parts) {
     const auto* text = std::get_if<TextPart>(&part);
     if (!text || text->thought) continue;
-    joined = joined.value_or("") + text->text;
+    if (!joined) joined.emplace();
+    joined->append(text->text);
   }
   return joined;
 }
@@ -52,19 +56,19 @@ GenerateContentResponse parseGenerateContentResponse(std::string_view body) {
     if (!json.is_object()) throw std::runtime_error("not an object");
     GenerateContentResponse response;
     if (auto candidates = json.find("candidates"); candidates != json.end()) {
-      for (const Json& item : candidates->get_ref<const Json::array_t&>()) {
+      for (Json& item : candidates->get_ref<Json::array_t&>()) {
         Candidate candidate;
         if (auto content = item.find("content"); content != item.end() && !content->is_null()) {
           candidate.content = contentFromJson(*content);
         }
-        candidate.finishReason = optionalText(item, "finishReason");
+        candidate.finishReason = takeText(item, "finishReason");
         response.candidates.push_back(std::move(candidate));
       }
     }
     if (auto feedback = json.find("promptFeedback");
         feedback != json.end() && !feedback->is_null()) {
-      response.promptFeedback = PromptFeedback{optionalText(*feedback, "blockReason"),
-                                               optionalText(*feedback, "blockReasonMessage")};
+      response.promptFeedback = PromptFeedback{takeText(*feedback, "blockReason"),
+                                               takeText(*feedback, "blockReasonMessage")};
     }
     return response;
   } catch (const Error&) {
