@@ -5,6 +5,7 @@
 
 #include "services/gemini/generative_model_errors.h"
 #include "services/gemini/request_encoding.h"
+#include "services/http/url_policy.h"
 
 namespace tz {
 namespace {
@@ -33,25 +34,13 @@ std::string fileNote(const GeminiConfiguration& configuration) {
          " was not used: " + configuration.configFileProblem + ".)";
 }
 
-// The base URL without a trailing "/", when it is https, or plain http to this
-// machine only: a key never travels in the clear.
+// The base URL without a trailing "/"; nothing when it is not https (or plain
+// http to this machine), or carries a query, fragment or user information.
 std::optional<std::string> checkedBaseURL(std::string url) {
   while (!url.empty() && url.back() == '/') url.pop_back();
-  bool secure = url.starts_with("https://");
-  if (!secure && !url.starts_with("http://")) return std::nullopt;
-  std::string_view rest = std::string_view(url).substr(secure ? 8 : 7);
-  std::string_view authority = rest.substr(0, rest.find('/'));
-  if (authority.empty() || url.find_first_of("?#@ \t\r\n") != std::string::npos)
-    return std::nullopt;
-  if (secure) return url;
-  std::string_view host = authority;
-  if (host.starts_with("[")) {
-    host = host.substr(0, host.find(']') + 1);
-  } else {
-    host = host.substr(0, host.find(':'));
-  }
-  if (host == "127.0.0.1" || host == "localhost" || host == "[::1]") return url;
-  return std::nullopt;
+  if (url.find_first_of("?#@ \t\r\n") != std::string::npos) return std::nullopt;
+  if (!isSecureOrLoopbackURL(url)) return std::nullopt;
+  return url;
 }
 
 std::optional<Error> imageProblem(const std::vector<ModelContent>& contents) {
