@@ -1,0 +1,53 @@
+#include "utils/core/standard_folder.h"
+
+#include <string>
+
+#include "foundation/data_root.h"
+#include "foundation/file_manager.h"
+#include "foundation/json.h"
+
+namespace tz::core {
+
+std::string_view rawValue(Directory directory) {
+  switch (directory) {
+    case Directory::caches:
+      return "caches";
+    case Directory::documents:
+      return "documents";
+    case Directory::temporary:
+      return "temporary";
+  }
+  return "";
+}
+
+std::optional<Directory> directoryFromRawValue(std::string_view raw) {
+  for (Directory directory : allDirectories) {
+    if (rawValue(directory) == raw) return directory;
+  }
+  return std::nullopt;
+}
+
+std::filesystem::path path(Directory directory) {
+  switch (directory) {
+    case Directory::caches:
+      return cacheRoot();
+    case Directory::documents:
+      return dataRoot() / "documents";
+    case Directory::temporary:
+      return FileManager::temporaryDirectory();
+  }
+  return {};
+}
+
+void to_json(nlohmann::json& json, const Directory& directory) {
+  json = std::string(rawValue(directory));
+}
+
+void from_json(const nlohmann::json& json, Directory& directory) {
+  if (!json.is_string()) throwJsonDecodingError("a folder name must be text");
+  auto found = directoryFromRawValue(json.get<std::string>());
+  if (!found) throwJsonDecodingError("unknown folder name: " + json.get<std::string>());
+  directory = *found;
+}
+
+}  // namespace tz::core
