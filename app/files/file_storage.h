@@ -4,6 +4,7 @@
 #include <set>
 #include <source_location>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "app/files/file_path.h"
@@ -93,8 +94,21 @@ class FileStorage : public StorageActor<Key, Value> {
 
  private:
   static void decodeInto(const Data& data, std::optional<Value>* out) {
-    Value value = parseJson(data).template get<Value>();
-    if (out) *out = std::move(value);
+    Json json = parseJson(data);
+    if constexpr (std::is_same_v<Value, Json>) {
+      if (out) *out = std::move(json);
+    } else {
+      Value value = json.template get<Value>();
+      if (out) *out = std::move(value);
+    }
+  }
+
+  static Data encode(const Value& value) {
+    if constexpr (std::is_same_v<Value, Json>) {
+      return jsonData(value);
+    } else {
+      return jsonData(Json(value));
+    }
   }
 
   std::optional<Value> readHere(const Key& key) {
@@ -111,7 +125,7 @@ class FileStorage : public StorageActor<Key, Value> {
       core_.write(URLRepresantable(key), nullptr, check);
       return;
     }
-    const std::function<Data()> encode = [&] { return jsonData(Json(*value)); };
+    const std::function<Data()> encode = [&] { return FileStorage::encode(*value); };
     core_.write(URLRepresantable(key), &encode, check);
   }
 

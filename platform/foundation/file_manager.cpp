@@ -114,7 +114,10 @@ Data FileManager::readData(const Path& path) {
 void FileManager::writeAtomically(const Path& path, const Data& data) {
   if (path.filename().empty()) fail(EINVAL, "write the file", path, "The path names no file");
   const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-  std::string pattern = (folder / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+  std::string name = ".";
+  name += path.filename().string();
+  name += ".tmp-XXXXXX";
+  std::string pattern = (folder / name).string();
   FileDescriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
   if (fd.get() < 0) failErrno(errno, "write the file", path);
   const std::string temporary = pattern;
@@ -173,7 +176,10 @@ void FileManager::moveItem(const Path& from, const Path& to) {
   std::error_code error;
   if (!fs::exists(fs::symlink_status(from, error))) failErrno(ENOENT, "move", from);
   if (fs::exists(fs::symlink_status(to, error))) {
-    fail(EEXIST, "move", from, "\u201c" + to.string() + "\u201d already exists");
+    std::string reason = "\u201c";
+    reason += to.string();
+    reason += "\u201d already exists";
+    fail(EEXIST, "move", from, reason);
   }
   fs::rename(from, to, error);
   if (error)

@@ -67,7 +67,10 @@ std::string encodeQueryItems(const std::vector<URLQueryItem>& items) {
   for (const auto& item : items) {
     if (!query.empty()) query += '&';
     query += percentEncode(item.name, kQueryItemAllowed);
-    if (item.value) query += '=' + percentEncode(*item.value, kQueryItemAllowed);
+    if (item.value) {
+      query += '=';
+      query += percentEncode(*item.value, kQueryItemAllowed);
+    }
   }
   return query;
 }
@@ -185,9 +188,9 @@ URL URL::fileURLWithPath(std::string_view path, bool isDirectory) {
   if (absolute.empty() || absolute[0] != '/') {
     std::error_code error;
     std::string base = std::filesystem::current_path(error).string();
-    if (error || base.empty()) base = "/";
-    if (base.back() != '/') base += '/';
-    absolute = base + absolute;
+    if (error || base.empty() || base.back() != '/') base.push_back('/');
+    base.append(absolute);
+    absolute = std::move(base);
   }
   URL url;
   url.scheme_ = "file";
@@ -234,7 +237,8 @@ URL URL::appendingPathComponent(std::string_view component, bool isDirectory) co
   std::string encoded = percentEncode(component, kPathAllowed);
   while (encoded.starts_with('/')) encoded.erase(0, 1);
   if (url.path_.empty()) {
-    url.path_ = hasAuthority_ ? "/" + encoded : encoded;
+    if (hasAuthority_) encoded.insert(encoded.begin(), '/');
+    url.path_ = std::move(encoded);
   } else {
     if (url.path_.back() != '/') url.path_ += '/';
     url.path_ += encoded;
@@ -303,22 +307,40 @@ URL URL::appendingQueryItems(const std::vector<URLQueryItem>& items) const {
   if (items.empty()) return *this;
   URL url = *this;
   const std::string added = encodeQueryItems(items);
-  url.query_ = query_ && !query_->empty() ? *query_ + "&" + added : added;
+  std::string query = query_ ? *query_ : std::string();
+  if (!query.empty()) query += '&';
+  query += added;
+  url.query_ = std::move(query);
   return url;
 }
 
 std::string URL::absoluteString() const {
   std::string out;
-  if (!scheme_.empty()) out += scheme_ + ":";
+  if (!scheme_.empty()) {
+    out += scheme_;
+    out += ':';
+  }
   if (hasAuthority_) {
     out += "//";
-    if (!user_.empty()) out += user_ + "@";
+    if (!user_.empty()) {
+      out += user_;
+      out += '@';
+    }
     out += host_;
-    if (port_) out += ":" + std::to_string(*port_);
+    if (port_) {
+      out += ':';
+      out += std::to_string(*port_);
+    }
   }
   out += path_;
-  if (query_) out += "?" + *query_;
-  if (fragment_) out += "#" + *fragment_;
+  if (query_) {
+    out += '?';
+    out += *query_;
+  }
+  if (fragment_) {
+    out += '#';
+    out += *fragment_;
+  }
   return out;
 }
 
