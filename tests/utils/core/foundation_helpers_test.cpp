@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <filesystem>
 
 #include "combine/subject.h"
@@ -11,6 +12,7 @@
 #include "utils/core/has_cancellables.h"
 #include "utils/core/hex_text.h"
 #include "utils/core/json_coding.h"
+#include "utils/core/locale.h"
 #include "utils/core/recording_error_tracker.h"
 
 namespace tz {
@@ -137,6 +139,33 @@ TEST(AsyncAfter, RunsOnTheMainQueueAfterTheDelay) {
   EXPECT_EQ(order, std::vector<std::string>{"early"});
   MainQueue::shared().advance(1.0);
   EXPECT_EQ(order, (std::vector<std::string>{"early", "late"}));
+}
+
+TEST(AsyncAfter, SerialQueueGetsWorkAfterTheDelayWhileItLives) {
+  MainQueueTestScope scope;
+  auto queue = std::make_shared<SerialQueue>("delayed");
+  std::atomic<int> runs = 0;
+  asyncAfterSeconds(queue, 1.0, [&] { ++runs; });
+  MainQueue::shared().advance(0.5);
+  queue->waitUntilIdle();
+  EXPECT_EQ(runs.load(), 0);
+  MainQueue::shared().advance(0.5);
+  queue->waitUntilIdle();
+  EXPECT_EQ(runs.load(), 1);
+
+  asyncAfterSeconds(queue, 1.0, [&] { ++runs; });
+  queue.reset();
+  MainQueue::shared().advance(1.0);
+  EXPECT_EQ(runs.load(), 1);
+}
+
+TEST(Locale, SharedEnglishUnitedStates) {
+  EXPECT_EQ(core::Locale::enUS().identifier(), "en_US");
+  EXPECT_EQ(&core::Locale::enUS(), &core::Locale::enUS());
+  EXPECT_EQ(core::Locale::enUS().languageCode(), "en");
+  EXPECT_EQ(core::Locale::enUS().regionCode(), "US");
+  EXPECT_EQ(core::Locale("zh_Hans").regionCode(), "");
+  EXPECT_EQ(core::Locale("fr").regionCode(), "");
 }
 
 class FileHelpersTest : public ::testing::Test {
