@@ -176,8 +176,19 @@ struct AffineTransform {
     return {1, 0, 0, 1, tx, ty};
   }
   static constexpr AffineTransform scale(double sx, double sy) { return {sx, 0, 0, sy, 0, 0}; }
-  // Angle in radians; positive turns +x towards +y.
+  // Angle in radians; positive turns +x towards +y. Quarter turns are exact,
+  // so turned rectangles keep whole-number edges.
   static AffineTransform rotation(double angle) {
+    constexpr double kQuarterTurn = 1.5707963267948966;
+    const double quarters = angle / kQuarterTurn;
+    const double nearest = std::round(quarters);
+    if (std::abs(quarters - nearest) < 1e-12 && std::abs(nearest) < 1e15) {
+      const long long k = static_cast<long long>(nearest) % 4;
+      const int q = static_cast<int>(k < 0 ? k + 4 : k);
+      constexpr double kCos[4] = {1, 0, -1, 0};
+      constexpr double kSin[4] = {0, 1, 0, -1};
+      return {kCos[q], kSin[q], -kSin[q], kCos[q], 0, 0};
+    }
     const double cs = std::cos(angle);
     const double sn = std::sin(angle);
     return {cs, sn, -sn, cs, 0, 0};

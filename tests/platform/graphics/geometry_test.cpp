@@ -87,6 +87,23 @@ TEST(AffineTransformTest, RotationTurnsXTowardsY) {
   EXPECT_NEAR(p.y, 1, 1e-12);
 }
 
+TEST(AffineTransformTest, QuarterTurnsAreExact) {
+  struct Case {
+    double angle;
+    AffineTransform expected;
+  };
+  const Case cases[] = {
+      {std::numbers::pi / 2, {0, 1, -1, 0, 0, 0}},     {-std::numbers::pi / 2, {0, -1, 1, 0, 0, 0}},
+      {std::numbers::pi, {-1, 0, 0, -1, 0, 0}},        {-std::numbers::pi, {-1, 0, 0, -1, 0, 0}},
+      {3 * std::numbers::pi / 2, {0, -1, 1, 0, 0, 0}}, {2 * std::numbers::pi, {1, 0, 0, 1, 0, 0}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AffineTransform::rotation(c.angle), c.expected) << c.angle;
+  // A turned whole-number rectangle keeps whole-number edges.
+  EXPECT_EQ(AffineTransform::rotation(-std::numbers::pi).apply(Rect(1, 2, 3, 4)),
+            Rect(-4, -6, 3, 4));
+  EXPECT_NEAR(AffineTransform::rotation(0.1).b, std::sin(0.1), 1e-15);
+}
+
 TEST(AffineTransformTest, InverseUndoesAndSingularStaysUnchanged) {
   const auto t = AffineTransform::rotation(0.7)
                      .concatenating(AffineTransform::scale(2, -3))
