@@ -40,12 +40,30 @@ NetworkInterfaceType InterfaceClassifier::classify(const RoutingSnapshot::Link& 
 NetworkPath pathFromSnapshot(const RoutingSnapshot& snapshot,
                              const InterfaceClassifier& classifier) {
   std::set<int> usable;
-  for (const auto& route : snapshot.defaultRoutes) {
-    if (route.linkDown) continue;
-    auto link = snapshot.links.find(route.interfaceIndex);
-    if (link == snapshot.links.end()) continue;
+  auto consider = [&](int interfaceIndex, bool linkDown) {
+    if (linkDown) return;
+    auto link = snapshot.links.find(interfaceIndex);
+    if (link == snapshot.links.end()) return;
     unsigned flags = link->second.flags;
-    if ((flags & IFF_UP) != 0 && (flags & IFF_RUNNING) != 0) usable.insert(route.interfaceIndex);
+    if ((flags & IFF_UP) != 0 && (flags & IFF_RUNNING) != 0) usable.insert(interfaceIndex);
+  };
+  for (const auto& route : snapshot.defaultRoutes) {
+    if (route.nexthopId == 0) {
+      consider(route.interfaceIndex, route.linkDown);
+      continue;
+    }
+    auto nexthop = snapshot.nexthops.find(route.nexthopId);
+    if (nexthop == snapshot.nexthops.end()) continue;
+    if (nexthop->second.group.empty()) {
+      consider(nexthop->second.interfaceIndex, route.linkDown || nexthop->second.linkDown);
+    }
+    // Groups hold plain next hops only.
+    for (std::uint32_t member : nexthop->second.group) {
+      auto hop = snapshot.nexthops.find(member);
+      if (hop != snapshot.nexthops.end() && hop->second.group.empty()) {
+        consider(hop->second.interfaceIndex, route.linkDown || hop->second.linkDown);
+      }
+    }
   }
   NetworkPath path;
   for (int index : usable) {

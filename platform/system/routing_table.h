@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -17,12 +18,20 @@ struct RoutingSnapshot {
     unsigned short hardwareType = 0;  // ARPHRD_* type
   };
   struct DefaultRoute {
+    int interfaceIndex = 0;  // 0 when the route names a next-hop object instead
+    bool linkDown = false;   // the kernel marks the next hop as unusable
+    std::uint32_t nexthopId = 0;
+  };
+  // A next-hop object: one interface, or a group of other next hops.
+  struct Nexthop {
     int interfaceIndex = 0;
-    bool linkDown = false;  // the kernel marks the next hop as unusable
+    bool linkDown = false;
+    std::vector<std::uint32_t> group;
   };
 
   std::map<int, Link> links;  // by interface index
   std::vector<DefaultRoute> defaultRoutes;
+  std::map<std::uint32_t, Nexthop> nexthops;  // by id
 };
 
 // Tells the kind of an interface from its flags and from sysfs (by default

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <linux/netlink.h>
+#include <linux/nexthop.h>
 #include <linux/rtnetlink.h>
 #include <net/if.h>
 #include <sched.h>
@@ -121,43 +122,70 @@ void setLoopbackUp() {
   ::close(fd);
 }
 
-// Adds or deletes "default dev lo" in the main table, and waits for the ack.
-void changeDefaultRouteOverLoopback(bool add) {
+struct Attribute {
+  std::uint16_t type;
+  std::uint32_t value;
+};
+
+// Sends one request to the kernel; returns the acknowledged error (0 for
+// success, a negative errno otherwise).
+template <typename Body>
+int netlinkRequest(std::uint16_t type, std::uint16_t flags, const Body& body,
+                   std::initializer_list<Attribute> attributes) {
+  alignas(nlmsghdr) char request[256] = {};
+  auto* header = reinterpret_cast<nlmsghdr*>(request);
+  header->nlmsg_type = type;
+  header->nlmsg_flags = NLM_F_REQUEST | NLM_F_ACK | flags;
+  header->nlmsg_seq = 7;
+  std::memcpy(NLMSG_DATA(header), &body, sizeof body);
+  header->nlmsg_len = NLMSG_LENGTH(sizeof body);
+  for (const auto& [attributeType, value] : attributes) {
+    auto* attribute = reinterpret_cast<rtattr*>(request + NLMSG_ALIGN(header->nlmsg_len));
+    attribute->rta_type = attributeType;
+    attribute->rta_len = RTA_LENGTH(sizeof value);
+    std::memcpy(RTA_DATA(attribute), &value, sizeof value);
+    header->nlmsg_len = NLMSG_ALIGN(header->nlmsg_len) + attribute->rta_len;
+  }
   int fd = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
-  ASSERT_GE(fd, 0);
-  struct {
-    nlmsghdr header;
-    rtmsg route;
-    char attributes[64];
-  } request{};
-  request.header.nlmsg_len = NLMSG_LENGTH(sizeof(rtmsg));
-  request.header.nlmsg_type = add ? RTM_NEWROUTE : RTM_DELROUTE;
-  request.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_ACK | (add ? NLM_F_CREATE | NLM_F_EXCL : 0);
-  request.header.nlmsg_seq = 7;
-  request.route.rtm_family = AF_INET;
-  request.route.rtm_table = RT_TABLE_MAIN;
-  request.route.rtm_protocol = RTPROT_BOOT;
-  request.route.rtm_scope = RT_SCOPE_LINK;
-  request.route.rtm_type = RTN_UNICAST;
-  auto* attribute = reinterpret_cast<rtattr*>(reinterpret_cast<char*>(&request) +
-                                              NLMSG_ALIGN(request.header.nlmsg_len));
-  attribute->rta_type = RTA_OIF;
-  attribute->rta_len = RTA_LENGTH(sizeof(int));
-  int loopback = static_cast<int>(if_nametoindex("lo"));
-  std::memcpy(RTA_DATA(attribute), &loopback, sizeof loopback);
-  request.header.nlmsg_len = NLMSG_ALIGN(request.header.nlmsg_len) + attribute->rta_len;
+  if (fd < 0) return -errno;
   sockaddr_nl kernel{};
   kernel.nl_family = AF_NETLINK;
-  ASSERT_GT(::sendto(fd, &request, request.header.nlmsg_len, 0,
-                     reinterpret_cast<sockaddr*>(&kernel), sizeof kernel),
-            0);
-  char answer[4096];
-  ssize_t received = ::recv(fd, answer, sizeof answer, 0);
+  ssize_t sent = ::sendto(fd, request, header->nlmsg_len, 0, reinterpret_cast<sockaddr*>(&kernel),
+                          sizeof kernel);
+  alignas(nlmsghdr) char answer[4096];
+  ssize_t received = sent > 0 ? ::recv(fd, answer, sizeof answer, 0) : -1;
+  int code = errno;
   ::close(fd);
-  ASSERT_GT(received, 0);
-  auto* header = reinterpret_cast<nlmsghdr*>(answer);
-  ASSERT_EQ(header->nlmsg_type, NLMSG_ERROR);
-  EXPECT_EQ(static_cast<nlmsgerr*>(NLMSG_DATA(header))->error, 0);
+  if (received <= 0) return -code;
+  auto* reply = reinterpret_cast<nlmsghdr*>(answer);
+  if (reply->nlmsg_type != NLMSG_ERROR) return -EPROTO;
+  return static_cast<nlmsgerr*>(NLMSG_DATA(reply))->error;
+}
+
+std::uint32_t loopbackIndex() { return if_nametoindex("lo"); }
+
+// Adds or deletes a default route in the main table: over lo, or through
+// the next-hop object `nexthopId` when it is not 0.
+void changeDefaultRoute(bool add, std::uint32_t nexthopId = 0) {
+  rtmsg route{};
+  route.rtm_family = AF_INET;
+  route.rtm_table = RT_TABLE_MAIN;
+  route.rtm_protocol = RTPROT_BOOT;
+  route.rtm_scope = RT_SCOPE_LINK;
+  route.rtm_type = RTN_UNICAST;
+  Attribute target =
+      nexthopId != 0 ? Attribute{RTA_NH_ID, nexthopId} : Attribute{RTA_OIF, loopbackIndex()};
+  EXPECT_EQ(netlinkRequest(add ? RTM_NEWROUTE : RTM_DELROUTE, add ? NLM_F_CREATE | NLM_F_EXCL : 0,
+                           route, {target}),
+            0);
+}
+
+// False when the kernel has no next-hop objects.
+bool addNexthopOverLoopback(std::uint32_t id) {
+  nhmsg nexthop{};
+  nexthop.nh_family = AF_INET;
+  return netlinkRequest(RTM_NEWNEXTHOP, NLM_F_CREATE | NLM_F_EXCL, nexthop,
+                        {{NHA_ID, id}, {NHA_OIF, loopbackIndex()}}) == 0;
 }
 
 // Runs `body` on a thread of its own inside a new, empty network namespace;
@@ -185,7 +213,7 @@ TEST(NetworkPathMonitorTest, FollowsRouteChangesInAnEmptyNetworkNamespace) {
     EXPECT_EQ(inbox.pending(), 0u) << "nothing changed since the first reading";
 
     setLoopbackUp();
-    changeDefaultRouteOverLoopback(true);
+    changeDefaultRoute(true);
     // Bringing the link up and adding the route may arrive as one or two
     // changes; wait until the route shows.
     while (delivered.empty() || delivered.back().status != NetworkPath::Status::satisfied) {
@@ -196,14 +224,28 @@ TEST(NetworkPathMonitorTest, FollowsRouteChangesInAnEmptyNetworkNamespace) {
     EXPECT_EQ(delivered.back().interfaces[0].type, NetworkInterfaceType::loopback);
     EXPECT_EQ(monitor.currentPath(), delivered.back());
 
-    changeDefaultRouteOverLoopback(false);
+    changeDefaultRoute(false);
     while (delivered.back().status != NetworkPath::Status::unsatisfied) {
       ASSERT_TRUE(inbox.runNext()) << "no update for the removed default route";
     }
     EXPECT_TRUE(delivered.back().interfaces.empty());
 
+    // A default route through a next-hop object, where the kernel has them.
+    if (addNexthopOverLoopback(5)) {
+      changeDefaultRoute(true, 5);
+      while (delivered.back().status != NetworkPath::Status::satisfied) {
+        ASSERT_TRUE(inbox.runNext()) << "no update for the route through a next hop";
+      }
+      ASSERT_EQ(delivered.back().interfaces.size(), 1u);
+      EXPECT_EQ(delivered.back().interfaces[0].name, "lo");
+      changeDefaultRoute(false, 5);
+      while (delivered.back().status != NetworkPath::Status::unsatisfied) {
+        ASSERT_TRUE(inbox.runNext()) << "no update for the removed route";
+      }
+    }
+
     // After cancel nothing more is delivered, also work already queued.
-    changeDefaultRouteOverLoopback(true);
+    changeDefaultRoute(true);
     monitor.cancel();
     std::size_t count = delivered.size();
     while (inbox.pending() > 0) inbox.runNext();
