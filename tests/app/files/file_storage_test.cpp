@@ -206,6 +206,16 @@ TEST_F(FileStorageTest, EncodingAndWritingFailuresAreReportedAndKeepTheOldFile) 
   }
 }
 
+// "t<thread>/<index>.json" in documents.
+FilePath threadFile(int thread, int index) {
+  std::string file = "t";
+  file += std::to_string(thread);
+  file += '/';
+  file += std::to_string(index);
+  file += ".json";
+  return FilePath{file, Directory::documents};
+}
+
 TEST_F(FileStorageTest, WritesFromManyThreadsLoseNothing) {
   NoteStorage storage;
   constexpr int kThreads = 8;
@@ -214,8 +224,7 @@ TEST_F(FileStorageTest, WritesFromManyThreadsLoseNothing) {
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < kWrites; ++i) {
-        const FilePath own{"t" + std::to_string(t) + "/" + std::to_string(i) + ".json",
-                           Directory::documents};
+        const FilePath own = threadFile(t, i);
         storage.writeNow(Note{"own", i}, own);
         storage.write(Note{"shared", t * 1000 + i}, key);
       }
@@ -224,8 +233,7 @@ TEST_F(FileStorageTest, WritesFromManyThreadsLoseNothing) {
   for (auto& thread : threads) thread.join();
   for (int t = 0; t < kThreads; ++t) {
     for (int i = 0; i < kWrites; ++i) {
-      const FilePath own{"t" + std::to_string(t) + "/" + std::to_string(i) + ".json",
-                         Directory::documents};
+      const FilePath own = threadFile(t, i);
       EXPECT_EQ(storage.readNow(own), (Note{"own", i}));
     }
   }

@@ -135,6 +135,15 @@ TEST(UserDefaultsTest, AnEarlierCorruptCopyIsNotOverwritten) {
   EXPECT_EQ(FileManager::contents(folder / "defaults.json.corrupt.1"), dataFromString("second"));
 }
 
+// "t<thread>-<index>"
+std::string threadKey(int thread, int index) {
+  std::string key = "t";
+  key += std::to_string(thread);
+  key += '-';
+  key += std::to_string(index);
+  return key;
+}
+
 TEST(UserDefaultsTest, ConcurrentWritersLoseNothing) {
   TemporaryFolder folder;
   const auto file = folder / "defaults.json";
@@ -145,7 +154,7 @@ TEST(UserDefaultsTest, ConcurrentWritersLoseNothing) {
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < kWrites; ++i) {
-        const std::string key = "t" + std::to_string(t) + "-" + std::to_string(i);
+        const std::string key = threadKey(t, i);
         defaults.set(key, i);
         EXPECT_EQ(defaults.integer(key), i);
         defaults.set("shared", t);
@@ -158,7 +167,7 @@ TEST(UserDefaultsTest, ConcurrentWritersLoseNothing) {
   EXPECT_EQ(restarted.dictionaryRepresentation().size(), kThreads * kWrites + 1u);
   for (int t = 0; t < kThreads; ++t) {
     for (int i = 0; i < kWrites; ++i) {
-      EXPECT_EQ(restarted.integer("t" + std::to_string(t) + "-" + std::to_string(i)), i);
+      EXPECT_EQ(restarted.integer(threadKey(t, i)), i);
     }
   }
   EXPECT_EQ(restarted.object("shared"), defaults.object("shared"));
