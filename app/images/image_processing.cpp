@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "graphics/bitmap_context.h"
+#include "graphics/image_renderer.h"
 #include "utils/graphics/core_graphics.h"
 
 namespace tz {
@@ -64,15 +64,11 @@ Image downscaledToFit(const Image& image, const Size& target) {
 
 Image resized(const Image& image, double factor) {
   const Size points = rounded(image.size() * factor, RoundingRule::toNearestOrAwayFromZero);
-  const auto width = pixelCountFromDouble(std::round(points.width * image.scale()));
-  const auto height = pixelCountFromDouble(std::round(points.height * image.scale()));
-  if (!width || !height) return image;
-  if (*width <= 0 || *height <= 0) return Image(nullptr, image.scale());
-  auto context = BitmapContext::create(*width, *height, BitmapOrigin::topLeft);
-  if (!context) return image;
-  context->scaleBy(image.scale(), image.scale());
-  context->drawImage(image, Rect(0, 0, points.width, points.height));
-  return context->makeImage(image.scale());
+  if (points.width == 0 || points.height == 0) return Image(nullptr, image.scale());
+  const auto drawn = renderImage(points, image.scale(), [&](BitmapContext& context) {
+    context.drawImage(image, Rect(Point{}, points));
+  });
+  return drawn ? *drawn : image;
 }
 
 Image croppedToAspectRatio(const Image& image, double ratio) {

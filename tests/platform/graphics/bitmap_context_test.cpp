@@ -6,6 +6,7 @@
 #include <limits>
 #include <numbers>
 
+#include "graphics/image_renderer.h"
 #include "test_images.h"
 
 namespace tz {
@@ -154,6 +155,29 @@ TEST(BitmapContextTest, MakeImageCopiesThePixels) {
   context->clear(Rect(0, 0, 3, 2));
   EXPECT_EQ(snapshot.size(), (Size{1.5, 1}));
   EXPECT_EQ(snapshot.bitmap()->pixel(2, 1), opaque(0));
+}
+
+TEST(ImageRendererTest, DrawsInPointsAtTheScale) {
+  const auto image = renderImage({2.5, 1}, 2, [](BitmapContext& context) {
+    context.setFillColor(Color(1, 0, 0));
+    context.fill(Rect(0, 0, 0.5, 1));  // the first pixel column
+  });
+  ASSERT_TRUE(image.has_value());
+  EXPECT_EQ(image->scale(), 2);
+  EXPECT_EQ(image->pixelWidth(), 5);
+  EXPECT_EQ(image->pixelHeight(), 2);
+  EXPECT_EQ(image->bitmap()->pixel(0, 1), opaque(0xFF0000));
+  EXPECT_EQ(image->bitmap()->pixel(1, 1).a, 0);
+  struct Case {
+    Size size;
+    double scale;
+  };
+  const Case refused[] = {{{0, 10}, 1},    {{10, 10}, 0},     {{10, 10}, std::nan("")},
+                          {{kInf, 10}, 1}, {{1e10, 1e10}, 1}, {{-5, 10}, 1},
+                          {{0.2, 10}, 1}};
+  for (const Case& c : refused) {
+    EXPECT_FALSE(renderImage(c.size, c.scale, nullptr).has_value()) << c.size.width;
+  }
 }
 
 TEST(BitmapContextTest, TextIsDrawnInsideItsRectInTheTextColour) {
