@@ -56,6 +56,8 @@ class BitmapContext {
   void translateBy(double dx, double dy);
   void scaleBy(double sx, double sy);
   void rotateBy(double angle);
+  // The text matrix is kept for callers that track it; text itself is always
+  // drawn upright (see above).
   void setTextMatrix(const AffineTransform& matrix) { state_.textMatrix = matrix; }
   AffineTransform textMatrix() const { return state_.textMatrix; }
 
