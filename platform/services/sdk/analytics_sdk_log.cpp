@@ -39,11 +39,11 @@ bool appendToFile(const std::filesystem::path& file, const std::string& text) {
 
 }  // namespace
 
-AnalyticsSdkLog::AnalyticsSdkLog(std::filesystem::path file)
-    : pathProvider_([file = std::move(file)] { return file; }) {}
+AnalyticsSdkLog::AnalyticsSdkLog(std::filesystem::path file, std::uintmax_t sizeLimit)
+    : pathProvider_([file = std::move(file)] { return file; }), sizeLimit_(sizeLimit) {}
 
-AnalyticsSdkLog::AnalyticsSdkLog(PathProvider pathProvider)
-    : pathProvider_(std::move(pathProvider)) {}
+AnalyticsSdkLog::AnalyticsSdkLog(PathProvider pathProvider, std::uintmax_t sizeLimit)
+    : pathProvider_(std::move(pathProvider)), sizeLimit_(sizeLimit) {}
 
 AnalyticsSdkLog AnalyticsSdkLog::inDataFolder(std::string fileName) {
   return AnalyticsSdkLog(PathProvider(
@@ -62,7 +62,15 @@ bool AnalyticsSdkLog::append(std::string_view operation, std::string_view name,
   // Invalid UTF-8 from a caller is replaced rather than thrown on.
   std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
   std::lock_guard lock(*mutex_);
-  return appendToFile(pathProvider_(), text);
+  auto file = pathProvider_();
+  std::error_code error;
+  auto size = std::filesystem::file_size(file, error);
+  if (!error && size > 0 && size + text.size() > sizeLimit_) {
+    auto previous = file;
+    previous += ".1";
+    std::filesystem::rename(file, previous, error);
+  }
+  return appendToFile(file, text);
 }
 
 std::filesystem::path AnalyticsSdkLog::path() const { return pathProvider_(); }

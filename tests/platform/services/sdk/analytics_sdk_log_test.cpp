@@ -54,7 +54,7 @@ TEST(AnalyticsSdkLogTest, CallFieldsWinOverExtraFieldsOfTheSameName) {
 
 TEST(AnalyticsSdkLogTest, LinesFromManyThreadsNeverInterleave) {
   TemporaryFolder folder;
-  AnalyticsSdkLog log(folder.path() / "sdk.jsonl");
+  AnalyticsSdkLog log(folder.path() / "sdk.jsonl", 64 * 1024 * 1024);
   constexpr int kThreads = 8;
   constexpr int kCalls = 250;
   std::vector<std::thread> threads;
@@ -93,6 +93,29 @@ TEST(AnalyticsSdkLogTest, DataFolderLogFollowsTheDataRoot) {
   setDataRootOverride(std::nullopt);
   EXPECT_EQ(AnalyticsSdkLog(first.path() / "sdk-logs" / "tenjin.jsonl").entries().size(), 1u);
   EXPECT_EQ(AnalyticsSdkLog(second.path() / "sdk-logs" / "tenjin.jsonl").entries().size(), 2u);
+}
+
+TEST(AnalyticsSdkLogTest, AFullFileMovesAsideOnceAndANewOneBegins) {
+  TemporaryFolder folder;
+  auto file = folder.path() / "sdk.jsonl";
+  auto previous = folder.path() / "sdk.jsonl.1";
+  AnalyticsSdkLog probe(folder.path() / "probe.jsonl");
+  probe.append("logEvent", "E0", {}, true);
+  auto lineSize = std::filesystem::file_size(probe.path());
+  // Room for three lines of about this size (the time may differ in digits).
+  auto limit = 3 * lineSize + lineSize / 2;
+  AnalyticsSdkLog log(file, limit);
+  for (int i = 0; i < 8; ++i)
+    ASSERT_TRUE(log.append("logEvent", "E" + std::to_string(i), {}, true));
+  auto names = [](const std::vector<nlohmann::json>& entries) {
+    std::vector<std::string> result;
+    for (const auto& entry : entries) result.push_back(entry["name"]);
+    return result;
+  };
+  EXPECT_EQ(names(log.entries()), (std::vector<std::string>{"E6", "E7"}));
+  EXPECT_EQ(names(AnalyticsSdkLog(previous).entries()),
+            (std::vector<std::string>{"E3", "E4", "E5"}));
+  EXPECT_LE(std::filesystem::file_size(file), limit);
 }
 
 TEST(AnalyticsSdkLogTest, ReportsAFailedWriteAndKeepsGoing) {
