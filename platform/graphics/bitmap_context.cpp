@@ -183,7 +183,7 @@ AffineTransform upright(const AffineTransform& device, const Rect& rect) {
 }  // namespace
 
 void BitmapContext::drawImage(const Image& image, const Rect& rect) {
-  if (!image.hasBitmap() || rect.isEmpty()) return;
+  if (!image.hasBitmap() || rect.isEmpty() || !rect.isFinite()) return;
   const Rect r = rect.standardized();
   QPainter& p = painter_->painter;
   if (!prepare(p, state_.clipPaths, upright(deviceTransform(), r))) return;
@@ -192,7 +192,12 @@ void BitmapContext::drawImage(const Image& image, const Rect& rect) {
 }
 
 void BitmapContext::drawText(const AttributedString& text, const Rect& rect) {
-  if (text.empty() || rect.isNull()) return;
+  // An infinite width or height means no limit; the origin must be a place.
+  if (text.empty() || rect.isNull() || !std::isfinite(rect.origin.x) ||
+      !std::isfinite(rect.origin.y) || std::isnan(rect.size.width) ||
+      std::isnan(rect.size.height)) {
+    return;
+  }
   const Rect r = rect.standardized();
   QPainter& p = painter_->painter;
   if (!prepare(p, state_.clipPaths, upright(deviceTransform(), r))) return;

@@ -78,6 +78,12 @@ struct Rect {
   constexpr double height() const { return size.height < 0 ? -size.height : size.height; }
   constexpr Point center() const { return {midX(), midY()}; }
 
+  // True when origin and size are all finite numbers.
+  bool isFinite() const {
+    return std::isfinite(origin.x) && std::isfinite(origin.y) && std::isfinite(size.width) &&
+           std::isfinite(size.height);
+  }
+
   // The same rectangle with a non-negative width and height.
   constexpr Rect standardized() const {
     if (isNull()) return *this;

@@ -120,7 +120,7 @@ std::optional<Image> Image::croppingBitmap(const Rect& pixelRect) const {
   if (!bitmap_) return std::nullopt;
   const Rect bounds(0, 0, bitmap_->width, bitmap_->height);
   const Rect area = pixelRect.integral().intersection(bounds);
-  if (area.isEmpty()) return std::nullopt;
+  if (area.isEmpty() || !area.isFinite()) return std::nullopt;
   const int x0 = static_cast<int>(area.minX());
   const int y0 = static_cast<int>(area.minY());
   auto cropped = Bitmap::make(static_cast<int>(area.width()), static_cast<int>(area.height()));

@@ -143,6 +143,13 @@ TEST(BitmapContextTest, NonFiniteTransformsDrawNothing) {
   context->scaleBy(std::nan(""), 1);
   context->fill(Rect(0, 0, 4, 4));
   context->drawImage(Image(bitmapOf(1, 1, {0xFF0000})), Rect(0, 0, 4, 4));
+  auto plain = BitmapContext::create(4, 4);
+  plain->drawImage(Image(bitmapOf(1, 1, {0xFF0000})), Rect(0, std::nan(""), 4, 4));
+  plain->drawImage(Image(bitmapOf(1, 1, {0xFF0000})), Rect(0, 0, kInf, 4));
+  plain->drawText(AttributedString("x"), Rect(kInf, 0, 4, 4));
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(pixelAt(*plain, x, y).a, 0);
+  }
   for (int y = 0; y < 4; ++y) {
     for (int x = 0; x < 4; ++x) EXPECT_EQ(pixelAt(*context, x, y).a, 0);
   }

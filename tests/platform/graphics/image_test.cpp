@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "foundation/error.h"
 #include "test_images.h"
@@ -141,6 +143,9 @@ TEST(ImageTest, CroppingTheBitmap) {
       {{2, 1, 10, 10}, std::vector<unsigned>{B}},             // cut to the bitmap
       {{-5, -5, 5, 5}, std::nullopt},                         // outside
       {Rect::null(), std::nullopt},
+      {{std::nan(""), 0, 1, 1}, std::nullopt},
+      {{0, 0, std::numeric_limits<double>::infinity(), 1}, std::vector<unsigned>{A, B, C}},
+      {{0, 0, 1, std::nan("")}, std::nullopt},
   };
   for (const Case& c : cases) {
     const auto cropped = image.croppingBitmap(c.rect);
