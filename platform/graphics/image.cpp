@@ -36,6 +36,8 @@ ImageOrientation orientationFromQt(QImageIOHandler::Transformations t) {
   }
 }
 
+constexpr int kDecodeAllocationLimitMegabytes = 512;
+
 double sanitizedScale(double scale) { return std::isfinite(scale) && scale > 0 ? scale : 1; }
 
 std::vector<std::uint8_t> encode(const Image& image, const char* format, int quality) {
@@ -81,6 +83,13 @@ Image Image::decode(const std::vector<std::uint8_t>& data, double scale) {
   QByteArray bytes(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size()));
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::ReadOnly);
+  // Room for the largest camera photos (about 130 megapixels); larger claims
+  // are refused before any memory is taken.
+  static const bool limitSet = [] {
+    QImageReader::setAllocationLimit(kDecodeAllocationLimitMegabytes);
+    return true;
+  }();
+  (void)limitSet;
   QImageReader reader(&buffer);
   reader.setAutoTransform(false);
   QImage decoded;

@@ -62,6 +62,32 @@ TEST(ImageTest, BadDataGivesAClearErrorNeverACrash) {
   }
 }
 
+std::uint32_t crc32(const std::uint8_t* data, std::size_t size) {
+  std::uint32_t crc = 0xFFFFFFFF;
+  for (std::size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+  }
+  return ~crc;
+}
+
+TEST(ImageTest, DimensionsTooLargeToHoldAreRefused) {
+  // A valid PNG whose header claims 60000 x 60000 pixels (14 GB of memory).
+  std::vector<std::uint8_t> png = Image(solidBitmap(1, 1, A)).pngData();
+  auto putWord = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) png[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+  };
+  putWord(16, 60000);  // IHDR data starts at byte 16: width, then height
+  putWord(20, 60000);
+  putWord(29, crc32(png.data() + 12, 17));  // the chunk's CRC covers type and data
+  try {
+    Image::decode(png);
+    ADD_FAILURE() << "decoded an image too large to hold";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.code(), Image::decodeFailed);
+  }
+}
+
 TEST(ImageTest, PngRoundTripKeepsEveryPixel) {
   auto bitmap = bitmapOf(2, 2, {A, B, C, D});
   bitmap->setPixel(1, 1, {0, 0, 0, 0});  // fully transparent
