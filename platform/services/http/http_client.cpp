@@ -177,6 +177,7 @@ struct HttpClient::Worker {
   std::deque<std::unique_ptr<Transfer>> incoming;
   bool stopping = false;
   std::vector<std::unique_ptr<Transfer>> active;
+  bool ownsItself = false;  // touched on the worker thread only
   std::thread thread;
 
   Worker() {
@@ -185,14 +186,25 @@ struct HttpClient::Worker {
     thread = std::thread([this] { run(); });
   }
 
-  ~Worker() {
+  ~Worker() { curl_multi_cleanup(multi); }
+
+  bool onWorkerThread() const { return std::this_thread::get_id() == thread.get_id(); }
+
+  // Stops the loop. From a completion (the client's last owner let go of it
+  // there) the worker cannot wait for itself: it finishes and deletes itself.
+  // Returns whether it did so.
+  bool shutdown() {
     {
       std::lock_guard lock(mutex);
       stopping = true;
     }
     curl_multi_wakeup(multi);
+    if (onWorkerThread()) {
+      ownsItself = true;
+      return true;
+    }
     thread.join();
-    curl_multi_cleanup(multi);
+    return false;
   }
 
   void enqueue(std::unique_ptr<Transfer> transfer) {
@@ -294,12 +306,18 @@ struct HttpClient::Worker {
       left.swap(incoming);
     }
     for (auto& transfer : left) transfer->completion(URLError::make(URLError::cancelled));
+    if (ownsItself) {
+      thread.detach();
+      delete this;
+    }
   }
 };
 
 HttpClient::HttpClient() : worker_(std::make_unique<Worker>()) {}
 
-HttpClient::~HttpClient() = default;
+HttpClient::~HttpClient() {
+  if (worker_->shutdown()) worker_.release();
+}
 
 std::shared_ptr<HttpClient> HttpClient::shared() {
   static std::shared_ptr<HttpClient> client = std::make_shared<HttpClient>();

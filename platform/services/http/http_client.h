@@ -18,7 +18,7 @@ class HttpClient {
 
   HttpClient();
   // Aborts running transfers (their completions get URLError::cancelled) and
-  // joins the worker.
+  // stops the worker. It may run inside one of the client's own completions.
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;

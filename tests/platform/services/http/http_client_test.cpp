@@ -154,6 +154,29 @@ TEST(HttpClientTest, DestroyingTheClientEndsRunningTransfersAsCancelled) {
   EXPECT_TRUE(URLError::isCancellation(errorOf(future.get())));
 }
 
+TEST(HttpClientTest, ACompletionMayReleaseTheLastOwnerOfTheClient) {
+  FakeHttpServer server;
+  server.enqueue({200, {}, "done"});
+  server.enqueue(FakeResponse::stalled());
+  auto client = std::make_shared<HttpClient>();
+  std::promise<void> firstDone;
+  std::promise<HttpResult> second;
+  HttpRequest stalled;
+  stalled.url = server.baseURL() + "/slow";
+  HttpRequest quick;
+  quick.url = server.baseURL() + "/quick";
+  client->send(quick, {}, [&](HttpResult) {
+    // The client goes away on its own worker thread, with a transfer still running.
+    client->send(stalled, {}, [&](HttpResult result) { second.set_value(std::move(result)); });
+    client.reset();
+    firstDone.set_value();
+  });
+  auto future = second.get_future();
+  ASSERT_EQ(future.wait_for(10s), std::future_status::ready);
+  EXPECT_TRUE(URLError::isCancellation(errorOf(future.get())));
+  EXPECT_EQ(firstDone.get_future().wait_for(0s), std::future_status::ready);
+}
+
 TEST(HttpClientTest, TransportFailuresMapToTheirCodes) {
   int closedPort;
   {
