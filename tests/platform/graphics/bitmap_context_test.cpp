@@ -111,6 +111,25 @@ TEST(BitmapContextTest, ClipLimitsDrawingAndClearErases) {
   EXPECT_EQ(pixelAt(*context, 1, 1).a, 0);
 }
 
+TEST(BitmapContextTest, PathsAreFilledByRuleAndStroked) {
+  // Two nested squares: the winding rule fills the hole, even-odd leaves it.
+  Path nested = Path::rect({0, 0, 10, 10});
+  nested.addRect({3, 3, 4, 4});
+  for (bool evenOdd : {false, true}) {
+    auto context = BitmapContext::create(10, 10);
+    context->fill(nested, evenOdd);
+    EXPECT_EQ(pixelAt(*context, 1, 1).a, 255);
+    EXPECT_EQ(pixelAt(*context, 5, 5).a, evenOdd ? 0 : 255);
+  }
+  auto context = BitmapContext::create(10, 10);
+  context->setStrokeColor(Color(0, 0, 1));
+  context->setLineWidth(2);
+  context->stroke(Path::rect({1, 1, 8, 8}));
+  EXPECT_EQ(pixelAt(*context, 1, 5), opaque(0x0000FF));  // on the left edge
+  EXPECT_EQ(pixelAt(*context, 5, 5).a, 0);               // inside
+  EXPECT_EQ(pixelAt(*context, 5, 8), opaque(0x0000FF));  // on the bottom edge
+}
+
 TEST(BitmapContextTest, ImagesAreDrawnUprightWhateverTheOrigin) {
   // A B over C D, as stored and as shown.
   const Image image(bitmapOf(2, 2, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00}));
