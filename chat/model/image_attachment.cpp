@@ -6,12 +6,26 @@
 #include "chat/model/json_fields.h"
 #include "foundation/uuid.h"
 #include "utils/core/hashing.h"
+#include "utils/core/optional_helpers.h"
 
 namespace tz {
 
 ImageAttachment ImageAttachment::withId(std::string id, Size size) {
   FilePath path = pathFor(id);
   return ImageAttachment{std::move(id), size, std::move(path)};
+}
+
+ImageAttachment ImageAttachment::make(const Image& image, const Files& files) {
+  ImageAttachment attachment = withId(UUID::random().uuidString(), image.size());
+  Data png;
+  if (!image.hasBitmap()) throw OptionalTypeError::unexpectedNil();
+  try {
+    png = image.pngData();
+  } catch (const Error&) {
+    throw OptionalTypeError::unexpectedNil();
+  }
+  files.writeData(png, attachment.path);
+  return attachment;
 }
 
 FilePath ImageAttachment::pathFor(std::string_view id) {

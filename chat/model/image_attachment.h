@@ -5,8 +5,10 @@
 #include <string_view>
 
 #include "app/files/file_path.h"
+#include "app/files/files.h"
 #include "foundation/json.h"
 #include "graphics/geometry.h"
+#include "graphics/image.h"
 
 namespace tz {
 
@@ -21,6 +23,11 @@ struct ImageAttachment {
 
   // The attachment of that id and size with the path of its file; touches no disk.
   static ImageAttachment withId(std::string id, Size size);
+  // The attachment of a photo, with its PNG written under a new UUID through
+  // `files` (the app passes its own). Throws OptionalTypeError::unexpectedNil,
+  // writing nothing, when the image has no PNG form; a failed write throws the
+  // write's own error.
+  static ImageAttachment make(const Image& image, const Files& files);
   // The path of an attachment's file: "attachment/<id>" in the documents folder.
   static FilePath pathFor(std::string_view id);
   // Whether `path` is an attachment file as the app makes them: in the
