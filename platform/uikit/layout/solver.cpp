@@ -116,10 +116,41 @@ Solver::Symbol Solver::chooseSubject(const Row& row, const Tag& tag) const {
   return Symbol{};
 }
 
+std::vector<std::uint64_t> Solver::distinctVariables(const Constraint& constraint) {
+  std::vector<std::uint64_t> ids;
+  for (const auto& term : constraint.expression().terms) ids.push_back(term.variable.id());
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  return ids;
+}
+
+// A variable no constraint mentions has no column left (up to rounding), so
+// dropping it and any row of its own keeps the tableau equivalent.
+void Solver::releaseVariables(const std::vector<std::uint64_t>& ids) {
+  for (std::uint64_t id : ids) {
+    auto it = variables_.find(id);
+    if (it == variables_.end() || --it->second.uses > 0) continue;
+    rows_.erase(it->second.symbol.id);
+    variables_.erase(it);
+  }
+}
+
 void Solver::addConstraint(const Constraint& constraint) {
   if (hasConstraint(constraint)) {
     fail(SolverErrorCode::duplicateConstraint, "the constraint was added already");
   }
+  std::vector<std::uint64_t> ids = distinctVariables(constraint);
+  for (const auto& term : constraint.expression().terms) variableSymbol(term.variable);
+  for (std::uint64_t id : ids) ++variables_.at(id).uses;
+  try {
+    addConstraintRow(constraint, ids);
+  } catch (...) {
+    releaseVariables(ids);
+    throw;
+  }
+}
+
+void Solver::addConstraintRow(const Constraint& constraint, const std::vector<std::uint64_t>& ids) {
   Tag tag;
   Row row = createRow(constraint, tag);
   Symbol subject = chooseSubject(row, tag);
@@ -151,7 +182,7 @@ void Solver::addConstraint(const Constraint& constraint) {
     substitute(subject, row);
     rows_[subject.id] = BasicRow{subject, std::move(row)};
   }
-  constraints_.emplace(constraint.id(), ConstraintInfo{constraint, tag});
+  constraints_.emplace(constraint.id(), ConstraintInfo{constraint, tag, ids});
   if (!constraint.isRequired()) ++levelUse_[constraint.priority()];
   optimize(mainObjective());
 }
@@ -336,6 +367,7 @@ void Solver::removeConstraint(const Constraint& constraint) {
     fail(SolverErrorCode::unknownConstraint, "the constraint is not in the solver");
   }
   Tag tag = found->second.tag;
+  std::vector<std::uint64_t> ids = std::move(found->second.variables);
   constraints_.erase(found);
   removeConstraintEffects(constraint, tag);
   auto basic = rows_.find(tag.marker.id);
@@ -358,6 +390,7 @@ void Solver::removeConstraint(const Constraint& constraint) {
     }
   }
   optimize(mainObjective());
+  releaseVariables(ids);
 }
 
 // Moving the expression's constant by `delta` is absorbed by shifting the

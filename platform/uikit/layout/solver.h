@@ -41,6 +41,8 @@ class Solver {
   void removeConstraint(const Constraint& constraint);
   bool hasConstraint(const Constraint& constraint) const;
   std::size_t constraintCount() const { return constraints_.size(); }
+  // Variables mentioned by at least one constraint.
+  std::size_t variableCount() const { return variables_.size(); }
 
   // Changes the constant of the constraint's expression and re-solves from
   // the current tableau. Throws unknownConstraint, or unsatisfiableConstraint
@@ -77,6 +79,7 @@ class Solver {
   struct ConstraintInfo {
     Constraint constraint;
     Tag tag;
+    std::vector<std::uint64_t> variables;  // distinct ids in the expression
   };
   struct EditInfo {
     Constraint constraint;
@@ -85,6 +88,7 @@ class Solver {
   struct VariableInfo {
     Variable variable;
     Symbol symbol;
+    int uses = 0;  // constraints that mention it
   };
   // The objective is lexicographic: one row per priority, highest first.
   using Objective = std::vector<Row*>;
@@ -95,6 +99,7 @@ class Solver {
   using Rows = std::unordered_map<std::uint32_t, BasicRow>;
 
   Symbol makeSymbol(detail::SymbolType type);
+  void addConstraintRow(const Constraint& constraint, const std::vector<std::uint64_t>& ids);
   Row createRow(const Constraint& constraint, Tag& tag);
   Symbol chooseSubject(const Row& row, const Tag& tag) const;
   bool addWithArtificialVariable(const Row& row);
@@ -114,6 +119,8 @@ class Solver {
   [[noreturn]] static void fail(SolverErrorCode code, const std::string& text);
   Objective mainObjective();
   Row& objectiveRow(Priority priority);
+  void releaseVariables(const std::vector<std::uint64_t>& ids);
+  static std::vector<std::uint64_t> distinctVariables(const Constraint& constraint);
 
   std::uint32_t nextSymbolId_ = 1;
   std::unordered_map<std::uint64_t, ConstraintInfo> constraints_;

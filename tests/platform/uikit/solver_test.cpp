@@ -249,3 +249,28 @@ TEST(SolverTest, UpdateReportsOnlyChangedVariables) {
 
 }  // namespace
 }  // namespace tz::layout
+
+namespace tz::layout {
+namespace {
+
+TEST(SolverTest, VariablesAreForgottenWithTheirLastConstraint) {
+  Solver solver;
+  Variable x("x"), y("y");
+  Constraint a = x == 5;
+  Constraint b = y == x + 1;
+  solver.addConstraint(a);
+  solver.addConstraint(b);
+  EXPECT_EQ(solver.variableCount(), 2u);
+  solver.removeConstraint(b);
+  EXPECT_EQ(solver.variableCount(), 1u);
+  EXPECT_THROW(solver.addConstraint(Expression(y) == 1 + Expression(y)), Error);
+  EXPECT_EQ(solver.variableCount(), 1u);
+  solver.removeConstraint(a);
+  EXPECT_EQ(solver.variableCount(), 0u);
+  solver.addConstraint(x == 9);
+  solver.updateVariables();
+  EXPECT_DOUBLE_EQ(x.value(), 9);
+}
+
+}  // namespace
+}  // namespace tz::layout

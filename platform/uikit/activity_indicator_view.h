@@ -1,0 +1,34 @@
+#pragma once
+
+#include "uikit/view.h"
+
+namespace tz {
+
+// A spinning wheel; hidden while stopped unless hidesWhenStopped is off.
+class UIActivityIndicatorView : public UIView {
+ public:
+  enum class Style { medium, large };
+
+  explicit UIActivityIndicatorView(Style style = Style::medium);
+
+  Style style() const { return style_; }
+  void setStyle(Style style);
+  std::optional<Color> color;
+  bool hidesWhenStopped() const { return hidesWhenStopped_; }
+  void setHidesWhenStopped(bool hides);
+  bool isAnimating() const { return animating_; }
+  void startAnimating();
+  void stopAnimating();
+  // The wheel's angle, one turn per second on the main queue's clock.
+  double rotationAngle() const;
+
+  Size intrinsicContentSize() const override;
+
+ private:
+  Style style_;
+  bool hidesWhenStopped_ = true;
+  bool animating_ = false;
+  double startTime_ = 0;
+};
+
+}  // namespace tz

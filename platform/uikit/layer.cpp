@@ -1,0 +1,32 @@
+#include "uikit/layer.h"
+
+#include <algorithm>
+
+namespace tz {
+
+Rect CALayer::frame() const {
+  return {position.x - bounds.size.width / 2, position.y - bounds.size.height / 2,
+          bounds.size.width, bounds.size.height};
+}
+
+void CALayer::setFrame(const Rect& frame) {
+  bounds.size = frame.size;
+  position = frame.center();
+}
+
+void CALayer::addSublayer(const std::shared_ptr<CALayer>& layer) {
+  if (!layer || layer.get() == this) return;
+  layer->removeFromSuperlayer();
+  sublayers_.push_back(layer);
+  layer->superlayer_ = weak_from_this();
+}
+
+void CALayer::removeFromSuperlayer() {
+  auto parent = superlayer_.lock();
+  superlayer_.reset();
+  if (!parent) return;
+  auto& list = parent->sublayers_;
+  list.erase(std::remove(list.begin(), list.end(), shared_from_this()), list.end());
+}
+
+}  // namespace tz

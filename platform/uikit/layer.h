@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "graphics/color.h"
+#include "graphics/geometry.h"
+
+namespace tz {
+
+// A drawing layer: geometry, sublayers and the styling a renderer draws
+// (background, corners, border, shadow). A view's own layer mirrors the
+// view's geometry.
+class CALayer : public std::enable_shared_from_this<CALayer> {
+ public:
+  virtual ~CALayer() = default;
+
+  Rect bounds;
+  Point position;  // of the anchor point (the centre) in the superlayer
+  double opacity = 1;
+  bool isHidden = false;
+  std::optional<Color> backgroundColor;
+  double cornerRadius = 0;
+  bool masksToBounds = false;
+  double borderWidth = 0;
+  Color borderColor = Color::black();
+  std::optional<Color> shadowColor;  // none reads as opaque black when drawn
+  double shadowOpacity = 0;
+  Size shadowOffset{0, -3};
+  double shadowRadius = 3;
+  std::string name;
+
+  Rect frame() const;
+  void setFrame(const Rect& frame);
+
+  const std::vector<std::shared_ptr<CALayer>>& sublayers() const { return sublayers_; }
+  std::shared_ptr<CALayer> superlayer() const { return superlayer_.lock(); }
+  void addSublayer(const std::shared_ptr<CALayer>& layer);
+  void removeFromSuperlayer();
+
+ private:
+  std::vector<std::shared_ptr<CALayer>> sublayers_;
+  std::weak_ptr<CALayer> superlayer_;
+};
+
+}  // namespace tz

@@ -1,0 +1,238 @@
+#include <iostream>
+
+#include "dispatch/main_queue.h"
+#include "uikit/detail/controller_transition.h"
+#include "uikit/view_controller.h"
+#include "uikit/window.h"
+
+namespace tz {
+
+namespace {
+
+bool coversPresenter(UIModalPresentationStyle style) {
+  return style == UIModalPresentationStyle::fullScreen ||
+         style == UIModalPresentationStyle::currentContext;
+}
+
+bool isSheet(UIModalPresentationStyle style) {
+  return style == UIModalPresentationStyle::automatic ||
+         style == UIModalPresentationStyle::pageSheet ||
+         style == UIModalPresentationStyle::formSheet || style == UIModalPresentationStyle::popover;
+}
+
+void finishLater(bool animated, const UIViewController::Completion& completion) {
+  if (!completion) return;
+  if (animated) {
+    MainQueue::shared().async(completion);
+  } else {
+    completion();
+  }
+}
+
+}  // namespace
+
+// The steps of presenting and dismissing, with access to the controllers'
+// private state.
+struct PresentationSteps {
+  static std::shared_ptr<UIViewController> contextRoot(UIViewController& controller) {
+    auto root = controller.shared_from_this();
+    while (auto parent = root->parent()) root = parent;
+    return root;
+  }
+
+  static Rect frameFor(const UIViewController& presented, const UIView& container) {
+    Rect box = container.bounds();
+    if (!isSheet(presented.modalPresentationStyle)) return box;
+    double top = container.safeAreaInsets().top + 10;
+    return {0, top, box.size.width, box.size.height - top};
+  }
+
+  static void present(UIViewController& source, const std::shared_ptr<UIViewController>& presented,
+                      bool animated, UIViewController::Completion completion) {
+    if (!presented || presented.get() == &source) return;
+    auto presenter = contextRoot(source);
+    if (presenter->presented_) {
+      std::cerr << "UIViewController: cannot present while already presenting\n";
+      return;
+    }
+    if (presented->presenting_.lock() || presented->parent()) {
+      std::cerr << "UIViewController: the controller is already presented or a child\n";
+      return;
+    }
+    auto window = presenter->view_ ? presenter->view_->window() : nullptr;
+    bool animate = animated && window != nullptr;
+    presenter->presented_ = presented;
+    presented->presenting_ = presenter;
+    presented->beingPresented_ = true;
+    bool covers = coversPresenter(presented->modalPresentationStyle);
+
+    auto view = presented->view();
+    std::shared_ptr<UIView> container;
+    if (window) {
+      container = std::make_shared<UIView>(window->bounds());
+      container->accessibilityIdentifier = "presentation-container";
+      window->addSubview(container);
+      container->layoutIfNeeded();
+    }
+    presented->presentationContainer_ = container;
+    presented->beginAppearanceTransition(true, animate);
+    if (covers) presenter->beginAppearanceTransition(false, animate);
+    Rect finalFrame = container ? frameFor(*presented, *container) : view->frame();
+    if (container) {
+      view->setFrame(finalFrame);
+      container->addSubview(view);
+    }
+
+    std::weak_ptr<UIViewController> weakPresenter = presenter;
+    std::weak_ptr<UIViewController> weakPresented = presented;
+    auto finish = [weakPresenter, weakPresented, covers, animate, completion](bool completed) {
+      auto presenter = weakPresenter.lock();
+      auto presented = weakPresented.lock();
+      if (!presenter || !presented) return;
+      (void)completed;
+      presented->beingPresented_ = false;
+      presented->endAppearanceTransition();
+      if (covers) {
+        presenter->endAppearanceTransition();
+        if (presenter->view_) presenter->view_->setHidden(true);
+      }
+      finishLater(animate, completion);
+    };
+
+    if (!animate) {
+      finish(true);
+      return;
+    }
+    auto transition = std::make_shared<ControllerTransition>();
+    transition->container = container;
+    transition->from = presenter;
+    transition->to = presented;
+    transition->fromView = covers ? presenter->view_ : nullptr;
+    transition->toView = view;
+    transition->initialFrames[presenter.get()] = presenter->view_->frame();
+    transition->finalFrames[presented.get()] = finalFrame;
+    transition->finalFrames[presenter.get()] = presenter->view_->frame();
+    if (auto delegate = presented->transitioningDelegate.lock()) {
+      transition->animator =
+          delegate->animationControllerForPresented(*presented, *presenter, source);
+    }
+    if (!transition->animator) {
+      transition->animator = makeDefaultAnimator(presented->modalTransitionStyle ==
+                                                         UIModalTransitionStyle::crossDissolve
+                                                     ? DefaultTransitionKind::fadeIn
+                                                     : DefaultTransitionKind::present);
+    }
+    transition->finish = [finish, presenter = weakPresenter, presented = weakPresented](bool done) {
+      if (auto p = presenter.lock()) p->transition_.reset();
+      if (auto p = presented.lock()) p->transition_.reset();
+      finish(done);
+    };
+    presenter->transition_ = transition;
+    presented->transition_ = transition;
+    transition->start();
+  }
+
+  static void dismiss(UIViewController& caller, bool animated,
+                      UIViewController::Completion completion) {
+    std::shared_ptr<UIViewController> presenter;
+    if (caller.presented_) {
+      presenter = caller.shared_from_this();
+    } else if (auto root = contextRoot(caller); root->presented_) {
+      presenter = root;
+    } else if (auto presenting = contextRoot(caller)->presenting_.lock()) {
+      presenter = presenting;
+    }
+    if (!presenter || !presenter->presented_) {
+      // Nothing to dismiss; the platform still calls the completion.
+      if (completion) completion();
+      return;
+    }
+    auto presented = presenter->presented_;
+    // Controllers stacked above go first, without animation.
+    if (presented->presented_) dismiss(*presented, false, {});
+
+    auto container = presented->presentationContainer_;
+    auto window = container ? container->window() : nullptr;
+    bool animate = animated && window != nullptr;
+    bool covers = coversPresenter(presented->modalPresentationStyle);
+    presented->beingDismissed_ = true;
+    presented->beginAppearanceTransition(false, animate);
+    if (covers) {
+      if (presenter->view_) presenter->view_->setHidden(false);
+      presenter->beginAppearanceTransition(true, animate);
+    }
+    std::weak_ptr<UIViewController> weakPresenter = presenter;
+    std::weak_ptr<UIViewController> weakPresented = presented;
+    auto finish = [weakPresenter, weakPresented, covers, animate, completion](bool completed) {
+      auto presenter = weakPresenter.lock();
+      auto presented = weakPresented.lock();
+      if (!presenter || !presented) return;
+      presented->beingDismissed_ = false;
+      presenter->transition_.reset();
+      presented->transition_.reset();
+      if (!completed) {
+        // An interactive dismissal that was called off: all stays.
+        presented->beginAppearanceTransition(true, animate);
+        presented->endAppearanceTransition();
+        if (covers) {
+          presenter->beginAppearanceTransition(false, animate);
+          presenter->endAppearanceTransition();
+          if (presenter->view_) presenter->view_->setHidden(true);
+        }
+        return;
+      }
+      if (presented->view_) presented->view_->removeFromSuperview();
+      if (presented->presentationContainer_) {
+        presented->presentationContainer_->removeFromSuperview();
+        presented->presentationContainer_.reset();
+      }
+      presented->endAppearanceTransition();
+      if (covers) presenter->endAppearanceTransition();
+      presenter->presented_.reset();
+      presented->presenting_.reset();
+      finishLater(animate, completion);
+    };
+    if (!animate) {
+      finish(true);
+      return;
+    }
+    auto transition = std::make_shared<ControllerTransition>();
+    transition->container = container;
+    transition->from = presented;
+    transition->to = presenter;
+    transition->fromView = presented->view_;
+    transition->toView = covers ? presenter->view_ : nullptr;
+    transition->initialFrames[presented.get()] = presented->view_->frame();
+    transition->finalFrames[presenter.get()] =
+        presenter->view_ ? presenter->view_->frame() : Rect{};
+    if (auto delegate = presented->transitioningDelegate.lock()) {
+      transition->animator = delegate->animationControllerForDismissed(*presented);
+      if (transition->animator) {
+        transition->interaction =
+            delegate->interactionControllerForDismissal(*transition->animator);
+        transition->interactive = transition->interaction != nullptr;
+      }
+    }
+    if (!transition->animator) {
+      transition->animator = makeDefaultAnimator(presented->modalTransitionStyle ==
+                                                         UIModalTransitionStyle::crossDissolve
+                                                     ? DefaultTransitionKind::fadeOut
+                                                     : DefaultTransitionKind::dismiss);
+    }
+    transition->finish = finish;
+    presenter->transition_ = transition;
+    presented->transition_ = transition;
+    transition->start();
+  }
+};
+
+void UIViewController::present(const std::shared_ptr<UIViewController>& controller, bool animated,
+                               Completion completion) {
+  PresentationSteps::present(*this, controller, animated, std::move(completion));
+}
+
+void UIViewController::dismiss(bool animated, Completion completion) {
+  PresentationSteps::dismiss(*this, animated, std::move(completion));
+}
+
+}  // namespace tz

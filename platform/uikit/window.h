@@ -1,0 +1,73 @@
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include "uikit/view.h"
+#include "uikit/view_controller.h"
+
+namespace tz {
+
+class UIWindowScene;
+
+// The root of a view tree shown on the screen. It holds the root view
+// controller, hosts presented controllers and delivers touches through hit
+// testing to gesture recognizers and views.
+class UIWindow : public UIView {
+ public:
+  explicit UIWindow(const Rect& frame);
+  // A window filling the main screen.
+  UIWindow();
+  // A window of the scene, filling its screen.
+  explicit UIWindow(const std::shared_ptr<UIWindowScene>& scene);
+  ~UIWindow() override;
+
+  bool isWindow() const override { return true; }
+
+  std::shared_ptr<UIViewController> rootViewController() const { return root_; }
+  void setRootViewController(const std::shared_ptr<UIViewController>& controller);
+
+  std::shared_ptr<UIWindowScene> windowScene() const { return scene_.lock(); }
+  void setWindowScene(const std::shared_ptr<UIWindowScene>& scene);
+
+  void makeKeyAndVisible();
+  void makeKey();
+  bool isKeyWindow() const;
+  double windowLevel = 0;
+
+  // The answers of the controllers that decide them, following the
+  // child-for hooks from the top-most presented controller.
+  bool statusBarHidden() const;
+  UIStatusBarStyle statusBarStyle() const;
+  bool homeIndicatorAutoHidden() const;
+
+  // Delivers touches: a new touch goes to the deepest view under it and to
+  // the gesture recognizers of that view and its ancestors.
+  void sendEvent(const UIEvent& event);
+  // Touch input by location (window coordinates); used by the touch driver
+  // and the window host. Returns the touch.
+  std::shared_ptr<UITouch> touchDown(const Point& location, double timestamp);
+  void touchMove(const std::shared_ptr<UITouch>& touch, const Point& location, double timestamp);
+  void touchUp(const std::shared_ptr<UITouch>& touch, const Point& location, double timestamp);
+  void touchCancel(const std::shared_ptr<UITouch>& touch, double timestamp);
+
+  void layoutSubviews() override;
+
+ protected:
+  EdgeInsets rootSafeAreaInsets() const override;
+  UITraitCollection rootTraitCollection() const override;
+
+ private:
+  friend class UIWindowScene;
+  friend struct PresentationSteps;
+  struct TouchRoute;
+  void deliver(const std::shared_ptr<UITouch>& touch, const UIEvent& event);
+  void screenStyleChanged();
+  friend class UIScreen;
+
+  std::shared_ptr<UIViewController> root_;
+  std::weak_ptr<UIWindowScene> scene_;
+  std::map<const UITouch*, std::shared_ptr<TouchRoute>> routes_;
+};
+
+}  // namespace tz
