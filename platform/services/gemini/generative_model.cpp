@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "dispatch/main_queue.h"
 #include "services/gemini/generative_model_errors.h"
 #include "services/gemini/request_encoding.h"
 #include "services/http/url_policy.h"
@@ -161,6 +162,19 @@ void GenerativeModel::generateContent(std::vector<ModelContent> contents, Cancel
               [callback = std::move(callback), secrets = secrets()](HttpResult result) {
                 callback(interpretGenerateContentResult(result, secrets));
               });
+}
+
+Task GenerativeModel::generateContent(std::vector<ModelContent> contents, Callback onMain) const {
+  Task task;
+  generateContent(std::move(contents), task.token(),
+                  [task, onMain = std::move(onMain)](Result result) mutable {
+                    MainQueue::shared().async(
+                        [onMain = std::move(onMain), result = std::move(result)]() mutable {
+                          onMain(std::move(result));
+                        });
+                    task.markFinished();
+                  });
+  return task;
 }
 
 GenerativeModel::Result interpretGenerateContentResult(const HttpResult& result,

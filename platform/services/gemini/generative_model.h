@@ -60,6 +60,11 @@ class GenerativeModel {
   void generateContent(std::vector<ModelContent> contents, CancellationToken token,
                        Callback callback) const;
 
+  // The same as a task: `onMain` runs once on the main queue, and the task is
+  // finished once the result is posted there. Cancelling the task aborts the
+  // request, which then ends in internalError with code -999.
+  Task generateContent(std::vector<ModelContent> contents, Callback onMain) const;
+
   const std::string& modelName() const { return modelName_; }
   const ModelBackend& backend() const { return backend_; }
   const GenerationConfig& generationConfig() const { return generationConfig_; }

@@ -203,5 +203,36 @@ TEST_F(GenerativeModelResponseTest, CancellingWhileStalledEndsWithCodeMinus999At
   EXPECT_TRUE(server.waitForStalledDisconnect(5s));
 }
 
+TEST_F(GenerativeModelResponseTest, AsATaskTheResultArrivesOnTheMainQueue) {
+  server.enqueue(FakeResponse::json(
+      200, R"({"candidates":[{"content":{"parts":[{"text":"on main"}]},"finishReason":"STOP"}]})"));
+  server.enqueue(FakeResponse::stalled());
+  auto model = makeModel();
+  MainQueue::shared().runUntilIdle();
+  std::vector<GenerativeModel::Result> results;
+  auto collect = [&](GenerativeModel::Result result) {
+    EXPECT_TRUE(MainQueue::shared().isCurrent());
+    results.push_back(std::move(result));
+  };
+
+  Task answered = model.generateContent({ModelContent("user", "Hi")}, collect);
+  answered.wait();
+  EXPECT_TRUE(results.empty()) << "nothing runs before the main queue is drained";
+  MainQueue::shared().runUntilIdle();
+  ASSERT_EQ(results.size(), 1u);
+  ASSERT_TRUE(std::holds_alternative<GenerateContentResponse>(results[0]));
+  EXPECT_EQ(std::get<GenerateContentResponse>(results[0]).text(), "on main");
+
+  Task stopped = model.generateContent({ModelContent("user", "Hi")}, collect);
+  ASSERT_TRUE(server.waitForRequests(2, 5s));
+  stopped.cancel();
+  stopped.wait();
+  MainQueue::shared().runUntilIdle();
+  ASSERT_EQ(results.size(), 2u);
+  auto error = errorOf(results[1]);
+  EXPECT_EQ(error.kind(), Kind::internalError);
+  EXPECT_EQ(error.underlying()->code(), -999);
+}
+
 }  // namespace
 }  // namespace tz
