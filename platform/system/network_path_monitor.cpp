@@ -19,6 +19,9 @@ namespace tz {
 
 struct NetworkPathMonitor::Shared {
   explicit Shared(InterfaceClassifier classifier) : classifier(std::move(classifier)) {}
+  ~Shared() {
+    if (wakeFd >= 0) ::close(wakeFd);
+  }
 
   NetworkPath read() {
     try {
@@ -117,7 +120,9 @@ void NetworkPathMonitor::start(Executor executor) {
   if (shared_->wakeFd < 0) return;
   shared_->publishIfChanged(shared_->read());
   std::lock_guard lock(shared_->mutex);
-  shared_->worker = std::thread([shared = shared_.get(), socket] { shared->run(socket); });
+  // The worker keeps the shared state alive, so a cancel from inside an
+  // update it runs can let it finish on its own.
+  shared_->worker = std::thread([shared = shared_, socket] { shared->run(socket); });
 }
 
 void NetworkPathMonitor::cancel() {
@@ -127,14 +132,13 @@ void NetworkPathMonitor::cancel() {
     shared_->cancelled = true;
     worker = std::move(shared_->worker);
   }
-  if (worker.joinable()) {
-    std::uint64_t one = 1;
-    (void)::write(shared_->wakeFd, &one, sizeof one);
+  if (!worker.joinable()) return;
+  std::uint64_t one = 1;
+  (void)::write(shared_->wakeFd, &one, sizeof one);
+  if (worker.get_id() == std::this_thread::get_id()) {
+    worker.detach();  // called from an update on the worker itself
+  } else {
     worker.join();
-  }
-  if (shared_->wakeFd >= 0) {
-    ::close(shared_->wakeFd);
-    shared_->wakeFd = -1;
   }
 }
 

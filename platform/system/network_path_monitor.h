@@ -32,7 +32,7 @@ class NetworkPathMonitor {
   // from it is delivered at once. Calling it again does nothing.
   void start(Executor executor);
   // Stops the worker; no update is delivered after it returns, also none
-  // already handed to the executor.
+  // already handed to the executor. May be called from an update.
   void cancel();
 
  private:

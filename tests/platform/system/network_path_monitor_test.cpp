@@ -16,6 +16,7 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -250,6 +251,18 @@ TEST(NetworkPathMonitorTest, FollowsRouteChangesInAnEmptyNetworkNamespace) {
     std::size_t count = delivered.size();
     while (inbox.pending() > 0) inbox.runNext();
     EXPECT_EQ(delivered.size(), count);
+
+    // An update may cancel its own monitor from the worker thread.
+    NetworkPathMonitor selfCancelling;
+    selfCancelling.currentPath();
+    std::promise<void> handled;
+    selfCancelling.setUpdateHandler([&](const NetworkPath&) {
+      selfCancelling.cancel();
+      handled.set_value();
+    });
+    selfCancelling.start([](std::function<void()> work) { work(); });
+    changeDefaultRoute(false);
+    EXPECT_EQ(handled.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
   });
   if (!permitted) GTEST_SKIP() << "a new network namespace is not permitted here";
 }
