@@ -58,20 +58,22 @@ Document readFileDocument(const std::string& url, std::size_t maxBytes) {
 }
 
 Document documentFromHttp(const HttpResult& result) {
-  if (const auto* error = std::get_if<Error>(&result)) {
-    if (error->code() == URLError::dataLengthExceedsMaximum) {
+  const auto* response = std::get_if<HttpResponse>(&result);
+  if (!response) {
+    const Error& error = std::get<Error>(result);
+    if (error.code() == URLError::dataLengthExceedsMaximum) {
       return remoteConfigError(RemoteConfig::tooLarge,
                                "The remote configuration is larger than allowed.");
     }
-    return *error;
+    return error;
   }
-  const auto& response = std::get<HttpResponse>(result);
-  if (response.status < 200 || response.status > 299) {
-    return remoteConfigError(RemoteConfig::httpStatus,
-                             "The remote configuration source answered with HTTP " +
-                                 std::to_string(response.status) + ".");
+  long status = response->status;
+  if (status < 200 || status > 299) {
+    return remoteConfigError(
+        RemoteConfig::httpStatus,
+        "The remote configuration source answered with HTTP " + std::to_string(status) + ".");
   }
-  return documentFromText(response.body);
+  return documentFromText(response->body);
 }
 
 }  // namespace
@@ -230,7 +232,7 @@ void RemoteConfig::fetchAndActivate(Completion completion) {
   request.maxResponseBytes = state_->options.maxDocumentBytes;
   state_->options.http->send(
       std::move(request), state_->transfers.token(),
-      [state](HttpResult result) { state->finish(documentFromHttp(result)); });
+      [state](const HttpResult& result) { state->finish(documentFromHttp(result)); });
 }
 
 RemoteConfigFetchStatus RemoteConfig::lastFetchStatus() const {
