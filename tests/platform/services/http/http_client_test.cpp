@@ -7,6 +7,7 @@
 #include <future>
 
 #include "fake_http_server/fake_http_server.h"
+#include "self_signed_tls_server.h"
 
 namespace tz {
 namespace {
@@ -206,6 +207,17 @@ TEST(HttpClientTest, TransportFailuresMapToTheirCodes) {
     EXPECT_EQ(error.code(), testCase.code);
     EXPECT_FALSE(error.localizedDescription().empty());
   }
+}
+
+TEST(HttpClientTest, ServerCertificatesAreChecked) {
+  testing::SelfSignedTlsServer server;
+  HttpClient client;
+  HttpRequest request;
+  request.url = "https://127.0.0.1:" + std::to_string(server.port()) + "/";
+  request.timeoutSeconds = 5;
+  Error error = errorOf(sendAndWait(client, request));
+  EXPECT_EQ(error.domain(), URLError::domain);
+  EXPECT_EQ(error.code(), URLError::serverCertificateUntrusted);
 }
 
 TEST(HttpClientTest, HeaderWithLineBreakIsRefusedBeforeAnythingIsSent) {
