@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "dispatch/main_queue.h"
+
 namespace tz {
 namespace {
 
@@ -320,7 +322,12 @@ HttpClient::~HttpClient() {
 }
 
 std::shared_ptr<HttpClient> HttpClient::shared() {
-  static std::shared_ptr<HttpClient> client = std::make_shared<HttpClient>();
+  // Completions often post to the main queue, also those of transfers cut off
+  // at exit; made first, the queue is destroyed after this client.
+  static std::shared_ptr<HttpClient> client = [] {
+    MainQueue::shared();
+    return std::make_shared<HttpClient>();
+  }();
   return client;
 }
 
