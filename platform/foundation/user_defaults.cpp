@@ -123,6 +123,9 @@ std::optional<PropertyListDictionary> UserDefaults::dictionary(const std::string
 
 void UserDefaults::set(const std::string& key, PropertyListValue value) {
   std::lock_guard lock(mutex_);
+  auto it = values_.find(key);
+  // The same value again changes nothing on disk, unless a write is owed.
+  if (it != values_.end() && it->second == value && !lastWriteError_) return;
   values_.insert_or_assign(key, std::move(value));
   persistLocked();
 }

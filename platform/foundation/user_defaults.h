@@ -19,8 +19,9 @@ namespace tz {
 // number stored for a floating-point setting is the same value.
 //
 // A file-backed instance keeps all values in one JSON file with type tags,
-// rewritten atomically on every change, so nothing is lost when the process
-// ends. A file that cannot be decoded is renamed with the suffix ".corrupt"
+// rewritten atomically on every change (setting a key to the value it holds
+// is no change), so nothing is lost when the process ends. A file that cannot be decoded is renamed
+// with the suffix ".corrupt"
 // (".corrupt.1", ... when taken) and the defaults start empty; when it cannot
 // be moved, the instance keeps changes in memory only and never writes over it.
 // All members may be called from any thread.

@@ -1,6 +1,7 @@
 #include "foundation/user_defaults.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <thread>
 
@@ -12,6 +13,14 @@ namespace tz {
 namespace {
 
 using testing::TemporaryFolder;
+
+// Every atomic write renames a new file into place, so the inode tells
+// whether the file was written.
+ino_t inodeOf(const std::filesystem::path& file) {
+  struct stat info {};
+  ::stat(file.c_str(), &info);
+  return info.st_ino;
+}
 
 PropertyListDictionary sampleValues() {
   return {
@@ -100,6 +109,20 @@ TEST(UserDefaultsTest, EveryChangeIsOnDiskAtOnce) {
   EXPECT_EQ(UserDefaults(file).integer("a"), 2);
   defaults.remove("a");
   EXPECT_EQ(UserDefaults(file).object("a"), std::nullopt);
+}
+
+TEST(UserDefaultsTest, SettingTheSameValueAgainDoesNotRewriteTheFile) {
+  TemporaryFolder folder;
+  const auto file = folder / "defaults.json";
+  UserDefaults defaults(file);
+  defaults.set("a", 1);
+  const ino_t first = inodeOf(file);
+  defaults.set("a", 1);
+  EXPECT_EQ(inodeOf(file), first);
+  defaults.set("a", 1.0);  // another type is another value
+  EXPECT_NE(inodeOf(file), first);
+  EXPECT_EQ(UserDefaults(file).doubleValue("a"), 1.0);
+  EXPECT_EQ(UserDefaults(file).integer("a"), std::nullopt);
 }
 
 TEST(UserDefaultsTest, AnUndecodableFileIsMovedAsideAndDefaultsStartEmpty) {
