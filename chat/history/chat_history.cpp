@@ -1,0 +1,243 @@
+#include "chat/history/chat_history.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+
+#include "chat/history/chat_files.h"
+#include "chat/history/home_chat_id_storage.h"
+#include "dispatch/main_queue.h"
+#include "foundation/uuid.h"
+#include "utils/core/collections.h"
+#include "utils/core/published_storage.h"
+#include "utils/core/soft_assertion.h"
+
+namespace tz {
+namespace {
+
+std::shared_ptr<UserDefaults> defaultsOf(const ChatHistory::Environment& environment) {
+  return environment.defaults ? environment.defaults : UserDefaults::standard();
+}
+
+// Runs the caller's completion, when there is one, in a later turn of the
+// main queue.
+void deliverLater(ChatHistory::Completion completion) {
+  if (completion) MainQueue::shared().async(std::move(completion));
+}
+
+void reportInvalidId(const char* operation) {
+  softAssertionFailure("invalid chat id",
+                       std::string(operation) + " of a chat whose id is not a UUID");
+}
+
+}  // namespace
+
+template <typename Work>
+auto ChatHistory::guarded(Work work) const {
+  return
+      [alive = std::weak_ptr<int>(lifetime_), work = std::move(work)](auto&&... arguments) mutable {
+        if (alive.expired()) return;
+        work(std::forward<decltype(arguments)>(arguments)...);
+      };
+}
+
+ChatHistory::ChatHistory(FilePath metasFile, Environment environment)
+    : metasFile_(std::move(metasFile)),
+      environment_(std::move(environment)),
+      homeChatId_(publishedWithStorage<std::optional<std::string>>(
+          std::nullopt, kHomeChatIdKey, HomeChatIdStorage{defaultsOf(environment_)}, this)),
+      metas_(this, {}),
+      metasStorage_(environment_.files),
+      chatStorage_(environment_.files) {
+  MainQueue::shared().async(guarded([this] { loadMetas(guarded([this] { finishFirstLoad(); })); }));
+}
+
+ChatHistory::~ChatHistory() { lifetime_.reset(); }
+
+void ChatHistory::finishFirstLoad() {
+  loaded_ = true;
+  std::vector<Completion> waiting = std::exchange(waitingForLoad_, {});
+  for (Completion& operation : waiting) operation();
+}
+
+void ChatHistory::track(Task task) {
+  std::erase_if(fileWork_, [](const Task& done) { return done.isFinished(); });
+  fileWork_.push_back(std::move(task));
+}
+
+void ChatHistory::waitForFileWork() const {
+  for (const Task& task : fileWork_) task.wait();
+}
+
+void ChatHistory::loadMetas(Completion completion) {
+  track(metasStorage_.read(metasFile_,
+                           guarded([this, completion](std::optional<ChatMetaList> list) mutable {
+                             if (!list) {
+                               rebuildMetas(std::move(completion));
+                               return;
+                             }
+                             metas_.set(std::move(list->metas));
+                             if (completion) completion();
+                           })));
+}
+
+void ChatHistory::rebuildMetas(Completion completion) {
+  struct Rebuild {
+    std::vector<std::string> ids;
+    std::vector<std::optional<Chat::Meta>> found;
+    std::size_t remaining = 0;
+  };
+  auto assemble = [this, completion](const Rebuild& rebuild) {
+    std::vector<Chat::Meta> metas;
+    for (const auto& meta : rebuild.found) {
+      if (meta) metas.push_back(*meta);
+    }
+    metas = sortedByKeyPath(metas, &Chat::Meta::createdDate);
+    const bool found = !metas.empty();
+    metas_.set(std::move(metas));
+    if (found) {
+      saveMetas(completion);
+    } else if (completion) {
+      completion();
+    }
+  };
+  track(runTask([](const CancellationToken&) { return storedChatIds(); },
+                guarded([this, assemble](TaskResult<std::vector<std::string>> listed) {
+                  auto rebuild = std::make_shared<Rebuild>();
+                  if (listed.hasValue()) rebuild->ids = listed.value();
+                  if (rebuild->ids.empty()) {
+                    assemble(*rebuild);
+                    return;
+                  }
+                  rebuild->found.resize(rebuild->ids.size());
+                  rebuild->remaining = rebuild->ids.size();
+                  for (std::size_t i = 0; i < rebuild->ids.size(); ++i) {
+                    track(chatStorage_.read(
+                        chatFilePath(rebuild->ids[i]),
+                        guarded([rebuild, i, assemble](std::optional<StoredChat> stored) {
+                          // A chat is listed only under the name of its own file.
+                          if (stored && stored->chat.meta.id == rebuild->ids[i]) {
+                            rebuild->found[i] = stored->chat.meta;
+                          }
+                          if (--rebuild->remaining == 0) assemble(*rebuild);
+                        })));
+                  }
+                })));
+}
+
+void ChatHistory::saveOrDiscard(const Chat& chat, bool removeIfEmpty) {
+  if (chat.hasExchange()) {
+    MainQueue::shared().async(guarded([this, chat] { save(chat); }));
+  } else if (removeIfEmpty) {
+    MainQueue::shared().async(guarded([this, meta = chat.meta] { deleteChat(meta); }));
+  }
+}
+
+void ChatHistory::save(Chat chat, Completion completion) {
+  if (!loaded_) {
+    waitingForLoad_.push_back([this, chat = std::move(chat), completion]() mutable {
+      save(std::move(chat), std::move(completion));
+    });
+    return;
+  }
+  if (!isChatId(chat.meta.id)) {
+    reportInvalidId("save");
+    deliverLater(std::move(completion));
+    return;
+  }
+  FilePath file = chatFilePath(chat.meta.id);
+  Chat::Meta meta = chat.meta;
+  track(chatStorage_.write(StoredChat{std::move(chat)}, std::move(file),
+                           guarded([this, meta = std::move(meta), completion]() mutable {
+                             std::vector<Chat::Meta> metas = metas_.value();
+                             upsert(metas, meta);
+                             metas_.set(std::move(metas));
+                             saveMetas(std::move(completion));
+                           })));
+}
+
+void ChatHistory::saveMetas(Completion completion) {
+  track(metasStorage_.write(ChatMetaList{metas_.value()}, metasFile_, std::move(completion)));
+}
+
+void ChatHistory::deleteChat(Chat::Meta meta, Completion completion) {
+  if (!loaded_) {
+    waitingForLoad_.push_back([this, meta = std::move(meta), completion]() mutable {
+      deleteChat(std::move(meta), std::move(completion));
+    });
+    return;
+  }
+  auto dropFromList = guarded([this, id = meta.id, completion]() mutable {
+    std::vector<Chat::Meta> metas = metas_.value();
+    std::erase_if(metas, [&](const Chat::Meta& listed) { return listed.id == id; });
+    metas_.set(std::move(metas));
+    saveMetas(std::move(completion));
+  });
+  if (!isChatId(meta.id)) {
+    // Such an id names no file of ours: nothing on disk is touched.
+    reportInvalidId("delete");
+    MainQueue::shared().async(std::move(dropFromList));
+    return;
+  }
+  track(chatStorage_.write(std::nullopt, chatFilePath(meta.id), std::move(dropFromList)));
+}
+
+void ChatHistory::loadChat(std::string id, std::function<void(std::optional<Chat>)> completion) {
+  if (!isChatId(id)) {
+    deliverLater([completion = std::move(completion)] { completion(std::nullopt); });
+    return;
+  }
+  track(chatStorage_.read(chatFilePath(id),
+                          [completion = std::move(completion)](std::optional<StoredChat> stored) {
+                            if (!stored) {
+                              completion(std::nullopt);
+                              return;
+                            }
+                            completion(std::move(stored->chat));
+                          }));
+}
+
+void ChatHistory::homeChat(std::function<void(Chat)> completion) {
+  if (std::optional<std::string> id = homeChatId_.value()) {
+    loadChat(*id, guarded([this, id = *id,
+                           completion = std::move(completion)](std::optional<Chat> stored) {
+      completion(stored ? std::move(*stored) : makeHomeChat(id));
+    }));
+    return;
+  }
+  Chat chat = newHomeChat();
+  deliverLater([chat = std::move(chat), completion = std::move(completion)] { completion(chat); });
+}
+
+Chat ChatHistory::newHomeChat() {
+  Chat chat = makeHomeChat(UUID::random().uuidString());
+  homeChatId_.set(chat.meta.id);
+  return chat;
+}
+
+Chat ChatHistory::makeHomeChat(std::string id) const {
+  Chat chat;
+  chat.meta.id = std::move(id);
+  chat.meta.createdDate = environment_.date();
+  chat.meta.modifiedDate = environment_.date();
+  chat.meta.source = Chat::Source::chat();
+  chat.messages = Message::openingMessages();
+  chat.updateMetaMessage();
+  return chat;
+}
+
+bool ChatHistory::hasOnlyHomeChat() const {
+  const std::optional<std::string> home = homeChatId_.value();
+  const std::vector<Chat::Meta> metas = metas_.value();
+  return std::all_of(metas.begin(), metas.end(),
+                     [&](const Chat::Meta& meta) { return home && meta.id == *home; });
+}
+
+std::vector<Chat::Meta> ChatHistory::historyMetas() const {
+  const std::optional<std::string> home = homeChatId_.value();
+  std::vector<Chat::Meta> others = metas_.value();
+  std::erase_if(others, [&](const Chat::Meta& meta) { return home && meta.id == *home; });
+  return sortedByKeyPath(others, &Chat::Meta::modifiedDate, false);
+}
+
+}  // namespace tz
