@@ -1,0 +1,234 @@
+#include <algorithm>
+
+#include "swiftui/button_style.h"
+#include "swiftui/detail/graph_core.h"
+#include "swiftui/detail/layout_nodes.h"
+#include "swiftui/view.h"
+
+namespace tz::ui {
+
+using detail::adopt;
+using detail::Builder;
+using detail::combine;
+
+namespace detail {
+
+// The focus binding set by View::focused() for the text inputs inside.
+struct FocusKey {
+  using Value = std::optional<Binding<bool>>;
+  static Value defaultValue() { return std::nullopt; }
+};
+
+}  // namespace detail
+
+View PlainButtonStyle::makeBody(const ButtonStyleConfiguration& configuration) const {
+  return configuration.label;
+}
+
+std::shared_ptr<const ButtonStyle> PlainButtonStyle::shared() {
+  static const auto style = std::make_shared<const PlainButtonStyle>();
+  return style;
+}
+
+View DefaultButtonStyle::makeBody(const ButtonStyleConfiguration& configuration) const {
+  return configuration.label
+      .transformEnvironment([](EnvironmentValues& env) {
+        if (!env.isEnabled) {
+          env.foregroundColor = Color::white(0.5, 0.6);
+        } else if (!env.foregroundColor) {
+          env.foregroundColor = env.accentColor;
+        }
+      })
+      .opacity(configuration.isPressed ? 0.2 : 1);
+}
+
+std::shared_ptr<const ButtonStyle> DefaultButtonStyle::shared() {
+  static const auto style = std::make_shared<const DefaultButtonStyle>();
+  return style;
+}
+
+View Button(View label, std::function<void()> action) {
+  return View("Button", [label = std::move(label), action = std::move(action)](
+                            Builder& b, std::uint64_t id, std::vector<NodePtr>& out) {
+    auto node = b.make<Node>(id, "Button");
+    auto pressed = b.storage(id).shared<bool>(detail::kButtonPressed, [] { return false; });
+    std::weak_ptr<detail::GraphCore> graph = b.graph.shared_from_this();
+    GestureHandler gesture;
+    gesture.kind = GestureHandler::Kind::button;
+    gesture.action = action;
+    gesture.pressingChanged = [pressed, graph](bool isPressed) {
+      if (*pressed == isPressed) return;
+      *pressed = isPressed;
+      if (auto alive = graph.lock()) alive->setNeedsUpdate();
+    };
+    node->gestures.push_back(std::move(gesture));
+    const auto style =
+        b.environment.buttonStyle ? b.environment.buttonStyle : DefaultButtonStyle::shared();
+    const View body = style->makeBody(ButtonStyleConfiguration{label, *pressed});
+    adopt(*node, b.buildSingle(body, combine(id, 1)));
+    out.push_back(node);
+  });
+}
+
+View Button(std::string title, std::function<void()> action) {
+  return Button(Text(std::move(title)), std::move(action));
+}
+
+View Toggle(View label, Binding<bool> isOn) {
+  return View("Toggle", [label = std::move(label), isOn](Builder& b, std::uint64_t id,
+                                                         std::vector<NodePtr>& out) {
+    auto node = b.make<Node>(id, "Toggle");
+    node->isOn = isOn.get();
+    GestureHandler gesture;
+    gesture.kind = GestureHandler::Kind::toggle;
+    gesture.action = [isOn] { isOn.set(!isOn.get()); };
+    node->gestures.push_back(std::move(gesture));
+    const bool on = isOn.get();
+    const View knob("Switch", [on](Builder& b, std::uint64_t id, std::vector<NodePtr>& out) {
+      auto sw = b.make<detail::FixedSizeLeafNode>(id, "Switch", Size{51, 31}, false);
+      sw->draw = DrawKind::toggle;
+      sw->isOn = on;
+      sw->cornerRadius = 15.5;
+      sw->fill =
+          Fill{Fill::Kind::color,
+               on ? Color::fromRGB(0x34C759) : Color(120 / 255.0, 120 / 255.0, 128 / 255.0, 0.16),
+               {},
+               {},
+               {}};
+      out.push_back(sw);
+    });
+    adopt(*node, b.buildSingle(HStack({label, Spacer(), knob}), combine(id, 1)));
+    out.push_back(node);
+  });
+}
+
+View Toggle(std::string title, Binding<bool> isOn) {
+  return Toggle(Text(std::move(title)), std::move(isOn));
+}
+
+namespace {
+
+View textInput(const char* name, bool multiline, std::string placeholder,
+               Binding<std::string> text) {
+  return View(name, [=](Builder& b, std::uint64_t id, std::vector<NodePtr>& out) {
+    auto node = b.make<detail::TextInputNode>(id, name, multiline);
+    node->draw = DrawKind::textInput;
+    node->text = text.get();
+    node->placeholder = placeholder;
+    node->font = b.environment.resolvedFont();
+    node->foregroundColor = b.environment.primaryColor();
+    node->textAlignment = b.environment.multilineTextAlignment;
+    node->setText = [text](std::string value) { text.set(std::move(value)); };
+    Binding<bool> focus = Binding<bool>::constant(false);
+    if (auto bound = b.environment.get<detail::FocusKey>()) {
+      focus = *bound;
+    } else {
+      auto flag = b.storage(id).shared<bool>(detail::kFocus, [] { return false; });
+      std::weak_ptr<detail::GraphCore> graph = b.graph.shared_from_this();
+      focus = Binding<bool>([flag] { return *flag; },
+                            [flag, graph](bool value) {
+                              if (*flag == value) return;
+                              *flag = value;
+                              if (auto alive = graph.lock()) alive->setNeedsUpdate();
+                            });
+    }
+    node->isFocused = focus.get();
+    GestureHandler gesture;
+    gesture.kind = GestureHandler::Kind::textInput;
+    gesture.action = [focus] { focus.set(true); };
+    node->gestures.push_back(std::move(gesture));
+    out.push_back(node);
+  });
+}
+
+}  // namespace
+
+View TextField(std::string placeholder, Binding<std::string> text) {
+  return textInput("TextField", false, std::move(placeholder), std::move(text));
+}
+
+View TextEditor(Binding<std::string> text) {
+  return textInput("TextEditor", true, "", std::move(text));
+}
+
+View View::focused(Binding<bool> isFocused) const {
+  return environment<detail::FocusKey>(isFocused);
+}
+
+View ScrollView(View content, Axis axis, bool) {
+  return View("ScrollView", [content = std::move(content), axis](Builder& b, std::uint64_t id,
+                                                                 std::vector<NodePtr>& out) {
+    auto offset = b.storage(id).shared<Point>(detail::kScrollOffset, [] { return Point{}; });
+    auto node = b.make<detail::ScrollNode>(id, axis, offset);
+    GestureHandler gesture;
+    gesture.kind = GestureHandler::Kind::scroll;
+    node->gestures.push_back(std::move(gesture));
+    {
+      Builder::Scope scope(b);
+      b.stackAxis.reset();
+      adopt(*node, b.buildSingle(content, combine(id, 1)));
+    }
+    out.push_back(node);
+  });
+}
+
+View ScrollViewReader(std::function<View(ScrollViewProxy)> content) {
+  return View("ScrollViewReader", [content = std::move(content)](Builder& b, std::uint64_t id,
+                                                                 std::vector<NodePtr>& out) {
+    auto node = b.make<Node>(id, "ScrollViewReader");
+    adopt(*node,
+          b.buildSingle(content(ScrollViewProxy(b.graph.shared_from_this(), id)), combine(id, 1)));
+    out.push_back(node);
+  });
+}
+
+View GeometryReader(std::function<View(const GeometryProxy&)> content) {
+  return View("GeometryReader", [content = std::move(content)](Builder& b, std::uint64_t id,
+                                                               std::vector<NodePtr>& out) {
+    out.push_back(b.make<detail::GeometryReaderNode>(id, content, b.environment));
+  });
+}
+
+Rect GeometryProxy::frameInGlobal() const { return node_ ? node_->frame : Rect(Point{}, size_); }
+
+Rect GeometryProxy::frameIn(const std::string& coordinateSpace) const {
+  return node_ ? node_->frameIn(coordinateSpace) : Rect(Point{}, size_);
+}
+
+void ScrollViewProxy::scrollTo(const std::string& id, std::optional<UnitPoint> anchor) const {
+  const auto graph = graph_.lock();
+  if (!graph) return;
+  Node* target = graph->findExplicitId(id);
+  if (!target) return;
+  detail::ScrollNode* scroll = nullptr;
+  for (Node* node = target->parent; node; node = node->parent) {
+    if ((scroll = dynamic_cast<detail::ScrollNode*>(node))) break;
+  }
+  if (!scroll || scroll->children.empty()) return;
+  bool insideReader = false;
+  for (const Node* node = scroll; node; node = node->parent)
+    insideReader = insideReader || node->identity == readerIdentity_;
+  if (!insideReader) return;
+  const Node& content = *scroll->children.front();
+  const bool vertical = scroll->axis == Axis::vertical;
+  const double position = vertical ? target->frame.minY() - content.frame.minY()
+                                   : target->frame.minX() - content.frame.minX();
+  const double length = vertical ? target->frame.height() : target->frame.width();
+  const double viewport = vertical ? scroll->frame.height() : scroll->frame.width();
+  const double current = vertical ? scroll->offset->y : scroll->offset->x;
+  double offset = current;
+  if (anchor) {
+    const double unit = vertical ? anchor->y : anchor->x;
+    offset = position + unit * length - unit * viewport;
+  } else if (position < current) {
+    offset = position;
+  } else if (position + length > current + viewport) {
+    offset = position + length - viewport;
+  }
+  offset = std::clamp(offset, 0.0, scroll->maxOffset());
+  if (offset == current) return;
+  (vertical ? scroll->offset->y : scroll->offset->x) = offset;
+  graph->setNeedsUpdate();
+}
+
+}  // namespace tz::ui

@@ -1,0 +1,139 @@
+#pragma once
+
+#include <any>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "swiftui/detail/storage.h"
+#include "swiftui/environment.h"
+#include "swiftui/node.h"
+#include "swiftui/state.h"
+#include "swiftui/view.h"
+
+namespace tz::ui::detail {
+
+inline std::uint64_t mix(std::uint64_t value) {
+  value += 0x9e3779b97f4a7c15ULL;
+  value = (value ^ (value >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  value = (value ^ (value >> 27)) * 0x94d049bb133111ebULL;
+  return value ^ (value >> 31);
+}
+inline std::uint64_t combine(std::uint64_t seed, std::uint64_t value) {
+  return mix(seed ^ mix(value));
+}
+
+class GraphCore;
+
+// Turns views into nodes during one update, carrying the environment and
+// the enclosing stack's axis down the tree.
+class Builder {
+ public:
+  explicit Builder(GraphCore& graph) : graph(graph) {}
+
+  GraphCore& graph;
+  EnvironmentValues environment;
+  std::optional<Axis> stackAxis;
+
+  void build(const View& view, std::uint64_t identity, std::vector<NodePtr>& out);
+  // Children of a container: each gets an identity from its position and type.
+  void buildList(const std::vector<View>& views, std::uint64_t parentIdentity,
+                 std::vector<NodePtr>& out);
+  // Exactly one node: several become an implicit vertical stack, none an empty node.
+  NodePtr buildSingle(const View& view, std::uint64_t identity);
+  NodeStorage& storage(std::uint64_t identity);
+
+  template <typename T, typename... Args>
+  std::shared_ptr<T> make(std::uint64_t identity, Args&&... args) {
+    auto node = std::make_shared<T>(std::forward<Args>(args)...);
+    node->identity = identity;
+    node->graph = &graph;
+    node->isEnabled = environment.isEnabled;
+    return node;
+  }
+
+  // Restores the environment and axis when it ends.
+  class Scope {
+   public:
+    explicit Scope(Builder& builder)
+        : builder_(builder), environment_(builder.environment), axis_(builder.stackAxis) {}
+    ~Scope() {
+      builder_.environment = std::move(environment_);
+      builder_.stackAxis = axis_;
+    }
+
+   private:
+    Builder& builder_;
+    EnvironmentValues environment_;
+    std::optional<Axis> axis_;
+  };
+};
+
+struct PreferenceHandler {
+  Node* node = nullptr;
+  std::uint64_t identity = 0;
+  std::type_index key;
+  std::any defaultValue;
+  bool (*equal)(const std::any&, const std::any&) = nullptr;
+  std::function<void(const std::any&)> action;
+};
+
+struct Presentation {
+  enum class Kind { sheet, fullScreenCover, alert };
+  Kind kind = Kind::sheet;
+  std::uint64_t identity = 0;
+  std::function<View()> content;
+  std::function<void()> dismiss;
+  EnvironmentValues environment;
+};
+
+// The state of a view graph: the root view, the storage of every identity,
+// the laid-out layers and the pending work of an update.
+class GraphCore : public UpdateSink, public std::enable_shared_from_this<GraphCore> {
+ public:
+  View root;
+  Size screenSize;
+  EdgeInsets safeAreaInsets;
+  EnvironmentValues rootEnvironment;
+  bool visible = true;
+
+  // The laid-out tree: the root first, then presented sheets and alerts.
+  std::vector<NodePtr> layers;
+  std::unordered_map<std::uint64_t, NodeStorage> storages;
+  std::uint64_t generation = 0;
+  std::uint64_t updateCount = 0;
+
+  // Collected while building, consumed at the end of an update.
+  std::vector<std::function<void()>> deferred;
+  std::vector<PreferenceHandler> preferenceHandlers;
+  std::vector<Presentation> presentations;
+  Builder* activeBuilder = nullptr;
+  std::function<void()> didUpdate;
+
+  void setNeedsUpdate() override;
+  bool needsUpdate() const { return needsUpdate_.load(); }
+  // Evaluates, lays out and runs the deferred actions now.
+  void update();
+  // Runs `work` after the current update's layout (or at once outside one).
+  void defer(std::function<void()> work) { deferred.push_back(std::move(work)); }
+
+  // Nodes of the last update, for scrolling by identity.
+  Node* findExplicitId(const std::string& id) const;
+  void setAppeared(bool visible);
+
+ private:
+  void collectPreferences();
+  void sweepStorages();
+
+  std::atomic<bool> needsUpdate_{false};
+  std::atomic<bool> scheduled_{false};
+  bool updating_ = false;
+};
+
+}  // namespace tz::ui::detail

@@ -1,0 +1,325 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "swiftui/environment.h"
+#include "swiftui/node.h"
+#include "swiftui/view.h"
+
+namespace tz::ui::detail {
+
+inline double along(Size size, Axis axis) {
+  return axis == Axis::vertical ? size.height : size.width;
+}
+inline double across(Size size, Axis axis) {
+  return axis == Axis::vertical ? size.width : size.height;
+}
+inline Size sizeOf(double alongValue, double acrossValue, Axis axis) {
+  return axis == Axis::vertical ? Size{acrossValue, alongValue} : Size{alongValue, acrossValue};
+}
+inline std::optional<double> along(const ProposedSize& p, Axis axis) {
+  return axis == Axis::vertical ? p.height : p.width;
+}
+inline std::optional<double> across(const ProposedSize& p, Axis axis) {
+  return axis == Axis::vertical ? p.width : p.height;
+}
+inline ProposedSize proposalOf(std::optional<double> alongValue, std::optional<double> acrossValue,
+                               Axis axis) {
+  return axis == Axis::vertical ? ProposedSize{acrossValue, alongValue}
+                                : ProposedSize{alongValue, acrossValue};
+}
+
+void adopt(Node& parent, const NodePtr& child);
+// Sizes `child` for `area` and places it there by `alignment`.
+void placeChild(Node& parent, Node& child, const Rect& area, Alignment alignment,
+                const EdgeInsets& safeArea);
+
+class StackNode : public Node {
+ public:
+  StackNode(std::string name, Axis axis, Alignment alignment, double spacing, bool fillsAcross)
+      : Node(std::move(name)),
+        axis_(axis),
+        alignment_(alignment),
+        spacing_(spacing),
+        fillsAcross_(fillsAcross) {}
+
+ protected:
+  Size computeSize(const ProposedSize& proposal) override;
+  void placeChildren(const Rect& frame, const EdgeInsets& safeArea) override;
+
+ private:
+  // Each child's size when the stack has `total` along its axis.
+  std::vector<Size> allocate(double total, std::optional<double> acrossProposal);
+  Axis axis_;
+  Alignment alignment_;
+  double spacing_;
+  bool fillsAcross_;
+};
+
+class ZStackNode : public Node {
+ public:
+  ZStackNode(std::string name, Alignment alignment)
+      : Node(std::move(name)), alignment_(alignment) {}
+
+ protected:
+  Size computeSize(const ProposedSize& proposal) override;
+  void placeChildren(const Rect& frame, const EdgeInsets& safeArea) override;
+
+ private:
+  Alignment alignment_;
+};
+
+class SpacerNode : public Node {
+ public:
+  SpacerNode(std::optional<Axis> axis, double minLength)
+      : Node("Spacer"), axis_(axis), minLength_(minLength) {}
+  bool isSpacer() const override { return true; }
+
+ protected:
+  Size computeSize(const ProposedSize& proposal) override;
+
+ private:
+  std::optional<Axis> axis_;
+  double minLength_;
+};
+
+class DividerNode : public Node {
+ public:
+  explicit DividerNode(std::optional<Axis> stackAxis) : Node("Divider"), stackAxis_(stackAxis) {}
+
+ protected:
+  Size computeSize(const ProposedSize& proposal) override;
+  void placeChildren(const Rect& frame, const EdgeInsets& safeArea) override;
+
+ private:
+  std::optional<Axis> stackAxis_;
+};
+
+class TextNode : public Node {
+ public:
+  TextNode() : Node("Text") {}
+
+ protected:
+  Size computeSize(const ProposedSize& proposal) override;
+};
+
+class ImageNode : public Node {
+ public:
+  ImageNode() : Node("Image") {}
+  Size intrinsicSize;
+
+ protected:
+  Size computeSize(const ProposedSize& proposal) override;
+};
+
+// Colours, shapes and gradients: they take the size they are offered.
+class ShapeNode : public Node {
+ public:
+  ShapeNode(std::string name, Shape::PathFn pathFn)
+      : Node(std::move(name)), pathFn_(std::move(pathFn)) {}
+
+ protected:
+  Size computeSize(const ProposedSize& proposal) override;
+  void placeChildren(const Rect& frame, const EdgeInsets& safeArea) override;
+
+ private:
+  Shape::PathFn pathFn_;
+};
+
+class PaddingNode : public Node {
+ public:
+  explicit PaddingNode(EdgeInsets insets) : Node("padding"), insets_(insets) {}
+
+ protected:
+  Size computeSize(const ProposedSize& proposal) override;
+  void placeChildren(const Rect& frame, const EdgeInsets& safeArea) override;
+
+ private:
+  EdgeInsets insets_;
+};
+
+class FixedFrameNode : public Node {
+ public:
+  FixedFrameNode(std::optional<double> width, std::optional<double> height, Alignment alignment)
+      : Node("frame"), width_(width), height_(height), alignment_(alignment) {}
+
+ protected:
+  Size computeSize(const ProposedSize& proposal) override;
+  void placeChildren(const Rect& frame, const EdgeInsets& safeArea) override;
+
+ private:
+  std::optional<double> width_;
+  std::optional<double> height_;
+  Alignment alignment_;
+};
+
+class FlexibleFrameNode : public Node {
+ public:
+  explicit FlexibleFrameNode(FlexibleFrame spec) : Node("frame"), spec_(spec) {}
+
+ protected:
+  Size computeSize(const ProposedSize& proposal) override;
+  void placeChildren(const Rect& frame, const EdgeInsets& safeArea) override;
+
+ private:
+  ProposedSize childProposal(const ProposedSize& proposal) const;
+  FlexibleFrame spec_;
+};
+
+// A content with layers behind (background) and in front (overlay); children
+// in drawing order, the content at `contentIndex`.
+class LayeredNode : public Node {
+ public:
+  explicit LayeredNode(std::string name) : Node(std::move(name)) {}
+  std::size_t contentIndex = 0;
+  std::vector<Alignment> alignments;  // per child
+
+ protected:
+  Size computeSize(const ProposedSize& proposal) override;
+  void placeChildren(const Rect& frame, const EdgeInsets& safeArea) override;
+};
+
+// A node that draws its one child with effects: opacity, blur, scale,
+// clipping, a mask or a content shape for hit testing.
+class EffectNode : public Node {
+ public:
+  explicit EffectNode(std::string name) : Node(std::move(name)) {}
+  Shape::PathFn clipShapeFn;
+  Shape::PathFn contentShapeFn;
+
+ protected:
+  void placeChildren(const Rect& frame, const EdgeInsets& safeArea) override;
+};
+
+class OffsetNode : public Node {
+ public:
+  OffsetNode(double dx, double dy) : Node("offset"), dx_(dx), dy_(dy) {}
+
+ protected:
+  void placeChildren(const Rect& frame, const EdgeInsets& safeArea) override;
+
+ private:
+  double dx_;
+  double dy_;
+};
+
+class IgnoresSafeAreaNode : public Node {
+ public:
+  explicit IgnoresSafeAreaNode(Edges edges) : Node("ignoresSafeArea"), edges_(edges) {}
+
+ protected:
+  void placeChildren(const Rect& frame, const EdgeInsets& safeArea) override;
+
+ private:
+  Edges edges_;
+};
+
+// children: [content, inset]
+class SafeAreaInsetNode : public Node {
+ public:
+  SafeAreaInsetNode(Edge edge, double spacing)
+      : Node("safeAreaInset"), edge_(edge), spacing_(spacing) {}
+
+ protected:
+  Size computeSize(const ProposedSize& proposal) override;
+  void placeChildren(const Rect& frame, const EdgeInsets& safeArea) override;
+
+ private:
+  Axis axis() const {
+    return edge_ == Edge::top || edge_ == Edge::bottom ? Axis::vertical : Axis::horizontal;
+  }
+  Edge edge_;
+  double spacing_;
+};
+
+class AspectRatioNode : public Node {
+ public:
+  AspectRatioNode(std::optional<double> ratio, ContentMode mode)
+      : Node("aspectRatio"), ratio_(ratio), mode_(mode) {}
+
+ protected:
+  Size computeSize(const ProposedSize& proposal) override;
+  void placeChildren(const Rect& frame, const EdgeInsets& safeArea) override;
+
+ private:
+  ProposedSize target(const ProposedSize& proposal);
+  std::optional<double> ratio_;
+  ContentMode mode_;
+};
+
+class FixedSizeNode : public Node {
+ public:
+  FixedSizeNode(bool horizontal, bool vertical)
+      : Node("fixedSize"), horizontal_(horizontal), vertical_(vertical) {}
+
+ protected:
+  Size computeSize(const ProposedSize& proposal) override;
+  void placeChildren(const Rect& frame, const EdgeInsets& safeArea) override;
+
+ private:
+  ProposedSize fixed(const ProposedSize& proposal) const;
+  bool horizontal_;
+  bool vertical_;
+};
+
+class ScrollNode : public Node {
+ public:
+  ScrollNode(Axis axis, std::shared_ptr<Point> offset)
+      : Node("ScrollView"), axis(axis), offset(std::move(offset)) {
+    clipsToBounds = true;
+  }
+  Axis axis;
+  std::shared_ptr<Point> offset;
+  Size contentSize;
+  // The largest offset along the axis.
+  double maxOffset() const;
+
+ protected:
+  Size computeSize(const ProposedSize& proposal) override;
+  void placeChildren(const Rect& frame, const EdgeInsets& safeArea) override;
+};
+
+class GeometryReaderNode : public Node {
+ public:
+  GeometryReaderNode(std::function<View(const GeometryProxy&)> content,
+                     EnvironmentValues environment)
+      : Node("GeometryReader"),
+        content_(std::move(content)),
+        environment_(std::move(environment)) {}
+
+ protected:
+  Size computeSize(const ProposedSize& proposal) override;
+  void placeChildren(const Rect& frame, const EdgeInsets& safeArea) override;
+
+ private:
+  std::function<View(const GeometryProxy&)> content_;
+  EnvironmentValues environment_;
+};
+
+class TextInputNode : public Node {
+ public:
+  TextInputNode(std::string name, bool multiline) : Node(std::move(name)), multiline_(multiline) {}
+
+ protected:
+  Size computeSize(const ProposedSize& proposal) override;
+
+ private:
+  bool multiline_;
+};
+
+class FixedSizeLeafNode : public Node {
+ public:
+  FixedSizeLeafNode(std::string name, Size size, bool stretchesHorizontally)
+      : Node(std::move(name)), size_(size), stretches_(stretchesHorizontally) {}
+
+ protected:
+  Size computeSize(const ProposedSize& proposal) override;
+
+ private:
+  Size size_;
+  bool stretches_;
+};
+
+}  // namespace tz::ui::detail

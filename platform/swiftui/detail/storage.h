@@ -1,0 +1,72 @@
+#pragma once
+
+#include <any>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "combine/cancellable.h"
+
+namespace tz::ui::detail {
+
+// What the graph keeps for one identity between updates: the component's
+// state slots, its observations, and the private memory of modifiers
+// (scroll offsets, last values, subscriptions). Dropped when the identity
+// leaves the tree.
+struct NodeStorage {
+  struct Slot {
+    std::type_index type;
+    std::shared_ptr<void> value;
+  };
+  std::vector<Slot> slots;
+  // Subscriptions to observed objects, by object address; `used` marks the
+  // ones the last evaluation asked for.
+  struct Observation {
+    AnyCancellable subscription;
+    bool used = false;
+  };
+  std::unordered_map<const void*, Observation> observations;
+  std::unordered_map<int, std::shared_ptr<void>> internal;
+  bool appeared = false;
+  std::function<void()> onDisappear;
+  std::uint64_t generation = 0;
+
+  template <typename T, typename Make>
+  T& value(int key, Make make) {
+    auto found = internal.find(key);
+    if (found == internal.end()) {
+      found =
+          internal.emplace(key, std::static_pointer_cast<void>(std::make_shared<T>(make()))).first;
+    }
+    return *std::static_pointer_cast<T>(found->second);
+  }
+
+  template <typename T, typename Make>
+  std::shared_ptr<T> shared(int key, Make make) {
+    auto found = internal.find(key);
+    if (found == internal.end()) {
+      found =
+          internal.emplace(key, std::static_pointer_cast<void>(std::make_shared<T>(make()))).first;
+    }
+    return std::static_pointer_cast<T>(found->second);
+  }
+};
+
+// Keys of NodeStorage::internal.
+enum StorageKey : int {
+  kButtonPressed = 1,
+  kScrollOffset,
+  kOnChangeValue,
+  kPreferenceValue,
+  kReceiveHandler,
+  kReceiveSubscription,
+  kAppearAction,
+  kLongPress,
+  kFocus,
+  kPresented,
+};
+
+}  // namespace tz::ui::detail

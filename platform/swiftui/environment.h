@@ -1,0 +1,65 @@
+#pragma once
+
+#include <any>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <typeindex>
+
+#include "graphics/color.h"
+#include "graphics/font.h"
+#include "swiftui/types.h"
+
+namespace tz::ui {
+
+class ButtonStyle;
+
+// Values a view hands down to everything inside it. Modifiers such as font()
+// and foregroundColor() set them for a subtree; bodies read them through
+// Context::environment().
+struct EnvironmentValues {
+  ColorScheme colorScheme = ColorScheme::light;
+  // Text drawn without its own font uses this one; the body font when absent.
+  std::optional<Font> font;
+  std::optional<Color> foregroundColor;
+  std::optional<int> lineLimit;
+  TextAlignmentMode multilineTextAlignment = TextAlignmentMode::leading;
+  bool isEnabled = true;
+  std::shared_ptr<const ButtonStyle> buttonStyle;
+  // The tint of buttons and controls drawn by the default style.
+  Color accentColor = Color::fromRGB(0x007AFF);
+  // Closes the sheet or cover the view is presented in; does nothing elsewhere.
+  std::function<void()> dismiss = [] {};
+
+  // The default text font.
+  static Font bodyFont() { return Font::systemFont(17); }
+  Font resolvedFont() const { return font.value_or(bodyFont()); }
+  UserInterfaceStyle interfaceStyle() const {
+    return colorScheme == ColorScheme::dark ? UserInterfaceStyle::dark : UserInterfaceStyle::light;
+  }
+  // A colour resolved for the colour scheme.
+  Color resolve(const Color& color) const { return color.resolved(interfaceStyle()); }
+  // The text colour: the foreground colour, else the label colour of the scheme.
+  Color primaryColor() const {
+    if (foregroundColor) return resolve(*foregroundColor);
+    return colorScheme == ColorScheme::dark ? Color::white() : Color::black();
+  }
+
+  // Custom values by key type K (K::Value, static K::defaultValue()).
+  template <typename K>
+  typename K::Value get() const {
+    auto found = custom_.find(std::type_index(typeid(K)));
+    if (found == custom_.end()) return K::defaultValue();
+    return std::any_cast<typename K::Value>(found->second);
+  }
+  template <typename K>
+  void set(typename K::Value value) {
+    custom_[std::type_index(typeid(K))] = std::move(value);
+  }
+
+ private:
+  std::map<std::type_index, std::any> custom_;
+};
+
+}  // namespace tz::ui

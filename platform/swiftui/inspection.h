@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "swiftui/node.h"
+#include "swiftui/view_graph.h"
+
+namespace tz::ui {
+
+// Looking into a laid-out graph, for tests. Searches go through the layers
+// frontmost first, each in drawing order; found nodes are valid until the
+// graph's next update.
+const Node* findNode(const ViewGraph& graph, const std::function<bool(const Node&)>& matches);
+std::vector<const Node*> findAllNodes(const ViewGraph& graph,
+                                      const std::function<bool(const Node&)>& matches);
+const Node* findText(const ViewGraph& graph, const std::string& text);
+const Node* findIdentifier(const ViewGraph& graph, const std::string& accessibilityIdentifier);
+const Node* findType(const ViewGraph& graph, const std::string& typeName);
+// The first ancestor of `node` (itself included) of a type, e.g. the Button
+// around a found Text.
+const Node* ancestorOfType(const Node& node, const std::string& typeName);
+// The texts of all visible Text nodes, in drawing order.
+std::vector<std::string> visibleTexts(const ViewGraph& graph);
+
+// Drives a graph with touches, as a finger would, and drains the main queue
+// after each gesture so the resulting updates have run.
+class TouchDriver {
+ public:
+  explicit TouchDriver(ViewGraph& graph) : graph_(graph) {}
+
+  // A tap at the centre of the node (whatever is frontmost there gets it).
+  void tap(const Node& node);
+  void tap(Point location);
+  // Holds for `seconds` on the virtual clock, then lifts.
+  void longPress(const Node& node, double seconds);
+  // Presses at `from`, moves in `steps` steps to `to`, lifts.
+  void drag(Point from, Point to, int steps = 5);
+  // Replaces the text of a text field or editor through its binding.
+  void typeText(const Node& input, const std::string& text);
+
+ private:
+  void settle();
+  ViewGraph& graph_;
+};
+
+}  // namespace tz::ui

@@ -1,0 +1,465 @@
+#include "swiftui/detail/layout_nodes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "graphics/attributed_string.h"
+#include "graphics/text_measurer.h"
+#include "swiftui/detail/graph_core.h"
+
+namespace tz::ui::detail {
+
+namespace {
+
+double clampValue(double value, std::optional<double> low, std::optional<double> high) {
+  if (high && value > *high) value = *high;
+  if (low && value < *low) value = *low;
+  return value;
+}
+
+std::optional<double> shrink(std::optional<double> value, double by) {
+  if (!value) return value;
+  return std::max(0.0, *value - by);
+}
+
+}  // namespace
+
+void adopt(Node& parent, const NodePtr& child) {
+  child->parent = &parent;
+  parent.children.push_back(child);
+}
+
+void placeChild(Node& parent, Node& child, const Rect& area, Alignment alignment,
+                const EdgeInsets& safeArea) {
+  const Size size = child.sizeThatFits(ProposedSize::of(area.size));
+  const Rect rect(alignedOrigin(area, size, alignment), size);
+  child.place(rect, childSafeArea(parent.frame, safeArea, rect));
+}
+
+// Stacks: children share the length along the axis; the least flexible of the
+// highest layout priority are offered their share first.
+std::vector<Size> StackNode::allocate(double total, std::optional<double> acrossProposal) {
+  const std::size_t count = children.size();
+  std::vector<Size> sizes(count);
+  std::vector<double> minimum(count), flexibility(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    Node& child = *children[i];
+    minimum[i] = along(child.sizeThatFits(proposalOf(0.0, acrossProposal, axis_)), axis_);
+    const double maximum =
+        along(child.sizeThatFits(proposalOf(infinity, acrossProposal, axis_)), axis_);
+    flexibility[i] = maximum - minimum[i];
+  }
+  double remaining = total - spacing_ * static_cast<double>(count - 1);
+  std::vector<std::size_t> order(count);
+  std::iota(order.begin(), order.end(), 0);
+  std::vector<double> priorities;
+  for (const NodePtr& child : children) priorities.push_back(child->layoutPriority);
+  std::sort(priorities.begin(), priorities.end(), std::greater<>());
+  priorities.erase(std::unique(priorities.begin(), priorities.end()), priorities.end());
+  for (double priority : priorities) {
+    std::vector<std::size_t> group;
+    double lowerMinimum = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (children[i]->layoutPriority == priority) group.push_back(i);
+      if (children[i]->layoutPriority < priority) lowerMinimum += minimum[i];
+    }
+    std::stable_sort(group.begin(), group.end(),
+                     [&](std::size_t a, std::size_t b) { return flexibility[a] < flexibility[b]; });
+    double available = remaining - lowerMinimum;
+    std::size_t left = group.size();
+    for (std::size_t i : group) {
+      const double share = std::max(0.0, available / static_cast<double>(left));
+      sizes[i] = children[i]->sizeThatFits(proposalOf(share, acrossProposal, axis_));
+      available -= along(sizes[i], axis_);
+      remaining -= along(sizes[i], axis_);
+      --left;
+    }
+  }
+  return sizes;
+}
+
+Size StackNode::computeSize(const ProposedSize& proposal) {
+  const std::optional<double> acrossProposal = across(proposal, axis_);
+  if (children.empty()) {
+    return sizeOf(0, fillsAcross_ ? acrossProposal.value_or(0) : 0, axis_);
+  }
+  std::vector<Size> sizes;
+  if (const auto total = along(proposal, axis_)) {
+    sizes = allocate(*total, acrossProposal);
+  } else {
+    for (const NodePtr& child : children)
+      sizes.push_back(child->sizeThatFits(proposalOf(std::nullopt, acrossProposal, axis_)));
+  }
+  double length = spacing_ * static_cast<double>(children.size() - 1);
+  double thickness = 0;
+  for (const Size& size : sizes) {
+    length += along(size, axis_);
+    thickness = std::max(thickness, across(size, axis_));
+  }
+  if (fillsAcross_ && acrossProposal && std::isfinite(*acrossProposal))
+    thickness = std::max(thickness, *acrossProposal);
+  return sizeOf(length, thickness, axis_);
+}
+
+void StackNode::placeChildren(const Rect& frame, const EdgeInsets& safeArea) {
+  if (children.empty()) return;
+  const std::vector<Size> sizes = allocate(along(frame.size, axis_), across(frame.size, axis_));
+  double cursor = axis_ == Axis::vertical ? frame.origin.y : frame.origin.x;
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    Rect slot;
+    if (axis_ == Axis::vertical) {
+      slot = Rect(frame.origin.x, cursor, frame.size.width, sizes[i].height);
+    } else {
+      slot = Rect(cursor, frame.origin.y, sizes[i].width, frame.size.height);
+    }
+    const Rect rect(alignedOrigin(slot, sizes[i], alignment_), sizes[i]);
+    children[i]->place(rect, childSafeArea(frame, safeArea, rect));
+    cursor += along(sizes[i], axis_) + spacing_;
+  }
+}
+
+Size ZStackNode::computeSize(const ProposedSize& proposal) {
+  Size result;
+  for (const NodePtr& child : children) {
+    const Size size = child->sizeThatFits(proposal);
+    result.width = std::max(result.width, size.width);
+    result.height = std::max(result.height, size.height);
+  }
+  return result;
+}
+
+void ZStackNode::placeChildren(const Rect& frame, const EdgeInsets& safeArea) {
+  for (const NodePtr& child : children) placeChild(*this, *child, frame, alignment_, safeArea);
+}
+
+Size SpacerNode::computeSize(const ProposedSize& proposal) {
+  if (!axis_) return proposal.replacingUnspecified({minLength_, minLength_});
+  const double length = std::max(minLength_, along(proposal, *axis_).value_or(minLength_));
+  return sizeOf(length, 0, *axis_);
+}
+
+Size DividerNode::computeSize(const ProposedSize& proposal) {
+  if (stackAxis_ == Axis::horizontal) return {1, proposal.height.value_or(0)};
+  return {proposal.width.value_or(0), 1};
+}
+
+void DividerNode::placeChildren(const Rect& frame, const EdgeInsets&) { path = Path::rect(frame); }
+
+Size TextNode::computeSize(const ProposedSize& proposal) {
+  const auto measurer = textMeasurer();
+  TextAttributes attributes;
+  attributes.font = font;
+  const double maxWidth = proposal.width.value_or(infinity);
+  Size size = measurer->measure(AttributedString(text, attributes), std::max(0.0, maxWidth));
+  if (lineLimit && *lineLimit > 0) {
+    const double limit = measurer->metrics(font).lineHeight() * *lineLimit;
+    size.height = std::min(size.height, limit);
+  }
+  size.width = std::min(size.width, std::max(0.0, maxWidth));
+  return {std::ceil(size.width), std::ceil(size.height)};
+}
+
+Size ImageNode::computeSize(const ProposedSize& proposal) {
+  if (!resizable) return intrinsicSize;
+  return proposal.replacingUnspecified(intrinsicSize);
+}
+
+Size ShapeNode::computeSize(const ProposedSize& proposal) {
+  return proposal.replacingUnspecified({10, 10});
+}
+
+void ShapeNode::placeChildren(const Rect& frame, const EdgeInsets&) {
+  if (pathFn_) path = pathFn_(frame);
+}
+
+Size PaddingNode::computeSize(const ProposedSize& proposal) {
+  if (children.empty()) return {insets_.horizontal(), insets_.vertical()};
+  const ProposedSize inner{shrink(proposal.width, insets_.horizontal()),
+                           shrink(proposal.height, insets_.vertical())};
+  const Size size = children.front()->sizeThatFits(inner);
+  return {size.width + insets_.horizontal(), size.height + insets_.vertical()};
+}
+
+void PaddingNode::placeChildren(const Rect& frame, const EdgeInsets& safeArea) {
+  if (children.empty()) return;
+  Rect inner = frame.insetBy(insets_);
+  inner.size.width = std::max(0.0, inner.size.width);
+  inner.size.height = std::max(0.0, inner.size.height);
+  placeChild(*this, *children.front(), inner, Alignment::center(), safeArea);
+}
+
+Size FixedFrameNode::computeSize(const ProposedSize& proposal) {
+  if (width_ && height_) return {*width_, *height_};
+  Size child;
+  if (!children.empty()) {
+    child = children.front()->sizeThatFits(
+        {width_ ? width_ : proposal.width, height_ ? height_ : proposal.height});
+  }
+  return {width_.value_or(child.width), height_.value_or(child.height)};
+}
+
+void FixedFrameNode::placeChildren(const Rect& frame, const EdgeInsets& safeArea) {
+  for (const NodePtr& child : children) placeChild(*this, *child, frame, alignment_, safeArea);
+}
+
+ProposedSize FlexibleFrameNode::childProposal(const ProposedSize& proposal) const {
+  ProposedSize result = proposal;
+  if (!result.width && spec_.idealWidth) result.width = spec_.idealWidth;
+  if (!result.height && spec_.idealHeight) result.height = spec_.idealHeight;
+  if (result.width) result.width = clampValue(*result.width, spec_.minWidth, spec_.maxWidth);
+  if (result.height) result.height = clampValue(*result.height, spec_.minHeight, spec_.maxHeight);
+  return result;
+}
+
+Size FlexibleFrameNode::computeSize(const ProposedSize& proposal) {
+  const ProposedSize inner = childProposal(proposal);
+  Size child;
+  if (!children.empty()) child = children.front()->sizeThatFits(inner);
+  auto resolve = [](double childLength, std::optional<double> offered, std::optional<double> ideal,
+                    std::optional<double> low, std::optional<double> high) {
+    if (!low && !high) return ideal && !offered ? *ideal : childLength;
+    const double reference = offered.value_or(ideal.value_or(childLength));
+    double length = childLength;
+    if (low) length = std::max(*low, std::min(length, reference));
+    if (high) length = std::min(*high, std::max(length, reference));
+    return length;
+  };
+  return {
+      resolve(child.width, proposal.width, spec_.idealWidth, spec_.minWidth, spec_.maxWidth),
+      resolve(child.height, proposal.height, spec_.idealHeight, spec_.minHeight, spec_.maxHeight)};
+}
+
+void FlexibleFrameNode::placeChildren(const Rect& frame, const EdgeInsets& safeArea) {
+  for (const NodePtr& child : children) placeChild(*this, *child, frame, spec_.alignment, safeArea);
+}
+
+Size LayeredNode::computeSize(const ProposedSize& proposal) {
+  if (children.empty()) return {};
+  return children[contentIndex]->sizeThatFits(proposal);
+}
+
+void LayeredNode::placeChildren(const Rect& frame, const EdgeInsets& safeArea) {
+  if (children.empty()) return;
+  children[contentIndex]->place(frame, safeArea);
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    if (i == contentIndex) continue;
+    placeChild(*this, *children[i], frame, alignments[i], safeArea);
+  }
+}
+
+void EffectNode::placeChildren(const Rect& frame, const EdgeInsets& safeArea) {
+  Node::placeChildren(frame, safeArea);
+  if (clipShapeFn) clipPath = clipShapeFn(frame);
+  if (contentShapeFn) contentShape = contentShapeFn(frame);
+  if (mask) placeChild(*this, *mask, frame, Alignment::center(), EdgeInsets{});
+}
+
+void OffsetNode::placeChildren(const Rect& frame, const EdgeInsets& safeArea) {
+  for (const NodePtr& child : children) child->place(frame.offsetBy(dx_, dy_), safeArea);
+}
+
+void IgnoresSafeAreaNode::placeChildren(const Rect& frame, const EdgeInsets& safeArea) {
+  Rect expanded = frame;
+  EdgeInsets remaining = safeArea;
+  if (edges_.contains(Edge::top)) {
+    expanded.origin.y -= safeArea.top;
+    expanded.size.height += safeArea.top;
+    remaining.top = 0;
+  }
+  if (edges_.contains(Edge::bottom)) {
+    expanded.size.height += safeArea.bottom;
+    remaining.bottom = 0;
+  }
+  if (edges_.contains(Edge::leading)) {
+    expanded.origin.x -= safeArea.left;
+    expanded.size.width += safeArea.left;
+    remaining.left = 0;
+  }
+  if (edges_.contains(Edge::trailing)) {
+    expanded.size.width += safeArea.right;
+    remaining.right = 0;
+  }
+  for (const NodePtr& child : children) {
+    const Size size = child->sizeThatFits(ProposedSize::of(expanded.size));
+    child->place(Rect(alignedOrigin(expanded, size, Alignment::center()), size), remaining);
+  }
+}
+
+Size SafeAreaInsetNode::computeSize(const ProposedSize& proposal) {
+  if (children.size() < 2) return Node::computeSize(proposal);
+  const Axis a = axis();
+  const Size inset = children[1]->sizeThatFits(proposalOf(std::nullopt, across(proposal, a), a));
+  const double taken = along(inset, a) + spacing_;
+  const Size content = children[0]->sizeThatFits(
+      proposalOf(shrink(along(proposal, a), taken), across(proposal, a), a));
+  return sizeOf(along(content, a) + taken, std::max(across(content, a), across(inset, a)), a);
+}
+
+void SafeAreaInsetNode::placeChildren(const Rect& frame, const EdgeInsets& safeArea) {
+  if (children.size() < 2) return Node::placeChildren(frame, safeArea);
+  const Axis a = axis();
+  const Size inset = children[1]->sizeThatFits(proposalOf(std::nullopt, across(frame.size, a), a));
+  const double taken = along(inset, a) + spacing_;
+  Rect content = frame;
+  Rect insetRect = frame;
+  EdgeInsets contentSafe = safeArea;
+  switch (edge_) {
+    case Edge::top:
+      content.origin.y += taken;
+      content.size.height -= taken;
+      insetRect.size.height = inset.height;
+      contentSafe.top = taken + safeArea.top;
+      break;
+    case Edge::bottom:
+      content.size.height -= taken;
+      insetRect.origin.y = frame.maxY() - inset.height;
+      insetRect.size.height = inset.height;
+      contentSafe.bottom = taken + safeArea.bottom;
+      break;
+    case Edge::leading:
+      content.origin.x += taken;
+      content.size.width -= taken;
+      insetRect.size.width = inset.width;
+      contentSafe.left = taken + safeArea.left;
+      break;
+    case Edge::trailing:
+      content.size.width -= taken;
+      insetRect.origin.x = frame.maxX() - inset.width;
+      insetRect.size.width = inset.width;
+      contentSafe.right = taken + safeArea.right;
+      break;
+  }
+  content.size.width = std::max(0.0, content.size.width);
+  content.size.height = std::max(0.0, content.size.height);
+  children[0]->sizeThatFits(ProposedSize::of(content.size));
+  children[0]->place(content, contentSafe);
+  placeChild(*this, *children[1], insetRect, Alignment::center(), safeArea);
+}
+
+ProposedSize AspectRatioNode::target(const ProposedSize& proposal) {
+  if (children.empty()) return proposal;
+  double ratio = ratio_.value_or(0);
+  if (ratio <= 0) {
+    const Size ideal = children.front()->sizeThatFits(ProposedSize::unspecified());
+    ratio = ideal.height > 0 ? ideal.width / ideal.height : 1;
+  }
+  if (ratio <= 0 || !std::isfinite(ratio)) ratio = 1;
+  const double width = proposal.width.value_or(infinity);
+  const double height = proposal.height.value_or(infinity);
+  if (!std::isfinite(width) && !std::isfinite(height)) return ProposedSize::unspecified();
+  if (!std::isfinite(width)) return {height * ratio, height};
+  if (!std::isfinite(height)) return {width, width / ratio};
+  const bool widthLimits = width / height < ratio;
+  const bool useWidth = mode_ == ContentMode::fit ? widthLimits : !widthLimits;
+  if (useWidth) return {width, width / ratio};
+  return {height * ratio, height};
+}
+
+Size AspectRatioNode::computeSize(const ProposedSize& proposal) {
+  if (children.empty()) return {};
+  return children.front()->sizeThatFits(target(proposal));
+}
+
+void AspectRatioNode::placeChildren(const Rect& frame, const EdgeInsets& safeArea) {
+  if (children.empty()) return;
+  const Size size = children.front()->sizeThatFits(target(ProposedSize::of(frame.size)));
+  const Rect rect(alignedOrigin(frame, size, Alignment::center()), size);
+  children.front()->place(rect, childSafeArea(frame, safeArea, rect));
+}
+
+ProposedSize FixedSizeNode::fixed(const ProposedSize& proposal) const {
+  return {horizontal_ ? std::nullopt : proposal.width, vertical_ ? std::nullopt : proposal.height};
+}
+
+Size FixedSizeNode::computeSize(const ProposedSize& proposal) {
+  if (children.empty()) return {};
+  return children.front()->sizeThatFits(fixed(proposal));
+}
+
+void FixedSizeNode::placeChildren(const Rect& frame, const EdgeInsets& safeArea) {
+  if (children.empty()) return;
+  const Size size = children.front()->sizeThatFits(fixed(ProposedSize::of(frame.size)));
+  const Rect rect(alignedOrigin(frame, size, Alignment::center()), size);
+  children.front()->place(rect, childSafeArea(frame, safeArea, rect));
+}
+
+double ScrollNode::maxOffset() const {
+  return std::max(0.0, along(contentSize, axis) - along(frame.size, axis));
+}
+
+Size ScrollNode::computeSize(const ProposedSize& proposal) {
+  if (along(proposal, axis) && across(proposal, axis)) return {*proposal.width, *proposal.height};
+  Size content;
+  if (!children.empty())
+    content =
+        children.front()->sizeThatFits(proposalOf(std::nullopt, across(proposal, axis), axis));
+  return proposal.replacingUnspecified(content);
+}
+
+void ScrollNode::placeChildren(const Rect& frame, const EdgeInsets&) {
+  if (children.empty()) return;
+  Node& content = *children.front();
+  contentSize = content.sizeThatFits(proposalOf(std::nullopt, across(frame.size, axis), axis));
+  Point& value = *offset;
+  if (axis == Axis::vertical) {
+    value.x = 0;
+    value.y = std::clamp(value.y, 0.0, maxOffset());
+    const double x = frame.origin.x + (frame.size.width - contentSize.width) / 2;
+    content.place(Rect(x, frame.origin.y - value.y, contentSize.width, contentSize.height),
+                  EdgeInsets{});
+  } else {
+    value.y = 0;
+    value.x = std::clamp(value.x, 0.0, maxOffset());
+    const double y = frame.origin.y + (frame.size.height - contentSize.height) / 2;
+    content.place(Rect(frame.origin.x - value.x, y, contentSize.width, contentSize.height),
+                  EdgeInsets{});
+  }
+}
+
+Size GeometryReaderNode::computeSize(const ProposedSize& proposal) {
+  return proposal.replacingUnspecified({10, 10});
+}
+
+void GeometryReaderNode::placeChildren(const Rect& frame, const EdgeInsets& safeArea) {
+  Builder* builder = graph ? graph->activeBuilder : nullptr;
+  if (!builder) return;
+  children.clear();
+  const GeometryProxy proxy(this, frame.size, safeArea);
+  NodePtr child;
+  {
+    Builder::Scope scope(*builder);
+    builder->environment = environment_;
+    builder->stackAxis.reset();
+    child = builder->buildSingle(content_(proxy), combine(identity, 1));
+  }
+  adopt(*this, child);
+  const Size size = child->sizeThatFits(ProposedSize::of(frame.size));
+  const Rect rect(frame.origin, size);
+  child->place(rect, childSafeArea(frame, safeArea, rect));
+}
+
+Size TextInputNode::computeSize(const ProposedSize& proposal) {
+  const auto measurer = textMeasurer();
+  const double lineHeight = std::ceil(measurer->metrics(font).lineHeight());
+  if (!multiline_) {
+    TextAttributes attributes;
+    attributes.font = font;
+    const Size measured =
+        measurer->measure(AttributedString(text.empty() ? placeholder : text, attributes));
+    return {proposal.width.value_or(std::ceil(measured.width)), lineHeight};
+  }
+  TextAttributes attributes;
+  attributes.font = font;
+  const double width = proposal.width.value_or(infinity);
+  const Size measured = measurer->measure(AttributedString(text, attributes), width);
+  return {proposal.width.value_or(std::ceil(measured.width)),
+          proposal.height.value_or(std::max(lineHeight, std::ceil(measured.height)))};
+}
+
+Size FixedSizeLeafNode::computeSize(const ProposedSize& proposal) {
+  if (stretches_) return {proposal.width.value_or(size_.width), size_.height};
+  return size_;
+}
+
+}  // namespace tz::ui::detail

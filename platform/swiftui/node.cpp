@@ -1,0 +1,59 @@
+#include "swiftui/node.h"
+
+#include <algorithm>
+
+namespace tz::ui {
+
+Size Node::sizeThatFits(const ProposedSize& proposal) {
+  for (int i = 0; i < cacheCount_; ++i) {
+    if (cache_[i].proposal == proposal) return cache_[i].size;
+  }
+  const Size size = computeSize(proposal);
+  cache_[cacheNext_] = {proposal, size};
+  cacheNext_ = (cacheNext_ + 1) % 4;
+  cacheCount_ = std::min(cacheCount_ + 1, 4);
+  return size;
+}
+
+void Node::place(const Rect& newFrame, const EdgeInsets& safeArea) {
+  frame = newFrame;
+  placeChildren(newFrame, safeArea);
+}
+
+Size Node::computeSize(const ProposedSize& proposal) {
+  if (children.empty()) return Size{};
+  return children.front()->sizeThatFits(proposal);
+}
+
+void Node::placeChildren(const Rect& newFrame, const EdgeInsets& safeArea) {
+  for (const NodePtr& child : children) child->place(newFrame, safeArea);
+}
+
+const Node* Node::coordinateSpace(const std::string& name) const {
+  for (const Node* node = this; node; node = node->parent) {
+    if (node->coordinateSpaceName == name) return node;
+  }
+  return nullptr;
+}
+
+Rect Node::frameIn(const std::string& name) const {
+  const Node* space = coordinateSpace(name);
+  if (!space) return frame;
+  return frame.offsetBy(-space->frame.origin.x, -space->frame.origin.y);
+}
+
+void forEachNode(const Node& root, const std::function<void(const Node&)>& visit) {
+  visit(root);
+  for (const NodePtr& child : root.children) forEachNode(*child, visit);
+}
+
+EdgeInsets childSafeArea(const Rect& parent, const EdgeInsets& insets, const Rect& child) {
+  EdgeInsets result;
+  result.top = std::max(0.0, insets.top - (child.minY() - parent.minY()));
+  result.left = std::max(0.0, insets.left - (child.minX() - parent.minX()));
+  result.bottom = std::max(0.0, insets.bottom - (parent.maxY() - child.maxY()));
+  result.right = std::max(0.0, insets.right - (parent.maxX() - child.maxX()));
+  return result;
+}
+
+}  // namespace tz::ui

@@ -1,0 +1,185 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "graphics/color.h"
+#include "graphics/font.h"
+#include "graphics/geometry.h"
+#include "graphics/image.h"
+#include "graphics/path.h"
+#include "swiftui/preference.h"
+#include "swiftui/types.h"
+
+namespace tz::ui {
+
+namespace detail {
+class GraphCore;
+}
+
+struct GradientStop {
+  Color color;
+  double location = 0;  // 0..1 along the gradient
+  friend bool operator==(const GradientStop&, const GradientStop&) = default;
+};
+
+// How a shape or colour is painted: one colour, or a linear gradient from
+// `start` to `end` (unit points of the node's frame).
+struct Fill {
+  enum class Kind { color, linearGradient };
+  Kind kind = Kind::color;
+  Color color;
+  std::vector<GradientStop> stops;
+  UnitPoint start = UnitPoint::top();
+  UnitPoint end = UnitPoint::bottom();
+  friend bool operator==(const Fill&, const Fill&) = default;
+};
+
+struct Stroke {
+  Fill fill;
+  double lineWidth = 1;
+  friend bool operator==(const Stroke&, const Stroke&) = default;
+};
+
+// What the renderer paints for a node itself (its children are painted after
+// it, in order, each over the previous ones).
+enum class DrawKind { none, text, image, shape, textInput, toggle, progress, hosted };
+
+// Values of a drag while it lasts.
+struct DragValue {
+  Point startLocation;
+  Point location;
+  Size translation;
+};
+
+// A gesture attached to a node. The touch driver gives a touch to the
+// innermost node under it that has gestures; see touch handling in the graph.
+struct GestureHandler {
+  enum class Kind { tap, longPress, drag, button, toggle, textInput, scroll };
+  Kind kind = Kind::tap;
+  int count = 1;                              // tap
+  double minimumDuration = 0.5;               // long press
+  double maximumDistance = 10;                // long press
+  double minimumDistance = 10;                // drag
+  std::function<void()> action;               // tap, long press, button, toggle, text input (focus)
+  std::function<void(bool)> pressingChanged;  // long press, button
+  std::function<void(const DragValue&)> dragChanged;
+  std::function<void(const DragValue&)> dragEnded;
+};
+
+// One node of the laid-out tree: what a view became after its body was
+// evaluated and the layout pass ran. Frames are in the root's coordinates.
+// The tree is rebuilt by each update of the graph; a node held from before
+// an update is a snapshot of that update.
+class Node {
+ public:
+  Node() = default;
+  explicit Node(std::string typeName) : typeName(std::move(typeName)) {}
+  virtual ~Node() = default;
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+
+  // What the view was ("Text", "VStack", "Button", "padding", a component's
+  // own type name ...).
+  std::string typeName;
+  std::uint64_t identity = 0;
+  // The explicit identity given by id() or ForEach, as text.
+  std::optional<std::string> explicitId;
+  std::string accessibilityIdentifier;
+  std::optional<std::string> tag;
+  std::string coordinateSpaceName;
+  Node* parent = nullptr;
+  // Children in drawing order (a background before its content, an overlay after).
+  std::vector<std::shared_ptr<Node>> children;
+
+  Rect frame;
+
+  // Drawing.
+  DrawKind draw = DrawKind::none;
+  std::string text;  // text, and the text of a text field or editor
+  std::string placeholder;
+  Font font;
+  Color foregroundColor;
+  TextAlignmentMode textAlignment = TextAlignmentMode::leading;
+  std::optional<int> lineLimit;
+  std::optional<tz::Image> image;
+  std::string imageName;  // asset or symbol name
+  bool isSymbol = false;
+  bool resizable = false;
+  Path path;  // the shape's outline in root coordinates
+  std::optional<Fill> fill;
+  std::optional<Stroke> stroke;
+  double cornerRadius = 0;
+  bool isOn = false;                         // toggle
+  std::optional<double> progress;            // determinate progress 0..1
+  bool isFocused = false;                    // text input
+  std::function<void(std::string)> setText;  // text input: writes the bound text
+  double opacity = 1;
+  double blurRadius = 0;
+  Size scale{1, 1};
+  UnitPoint scaleAnchor = UnitPoint::center();
+  bool clipsToBounds = false;
+  std::optional<Path> clipPath;  // root coordinates
+  std::shared_ptr<Node> mask;    // drawn content is kept where the mask paints
+  bool hidden = false;
+  std::optional<Animation> animation;
+  std::optional<Transition> transition;
+  // An embedded platform view (see representable.h), kept alive by the node.
+  std::shared_ptr<void> hostedObject;
+
+  // Input.
+  bool allowsHitTesting = true;
+  bool isEnabled = true;
+  std::optional<Path> contentShape;  // root coordinates
+  std::vector<GestureHandler> gestures;
+
+  // Layout.
+  double layoutPriority = 0;
+  // The values this node reports itself (preference()); the graph combines
+  // them with the children's after layout.
+  PreferenceValues ownPreferences;
+
+  // The node's size for a proposal. Cached per layout pass.
+  Size sizeThatFits(const ProposedSize& proposal);
+  // Sets the frame (and the children's); `safeArea` is how far each edge of
+  // `frame` reaches into the screen's unsafe area.
+  void place(const Rect& frame, const EdgeInsets& safeArea);
+
+  // Whether the node stretches along an axis in a stack (spacers do).
+  virtual bool isSpacer() const { return false; }
+  // The frame of this node in the nearest ancestor (or itself) that names the
+  // coordinate space; in the root's space when no ancestor does.
+  Rect frameIn(const std::string& coordinateSpace) const;
+  // The first ancestor (this one included) that names `coordinateSpace`.
+  const Node* coordinateSpace(const std::string& name) const;
+
+  detail::GraphCore* graph = nullptr;
+
+ protected:
+  virtual Size computeSize(const ProposedSize& proposal);
+  virtual void placeChildren(const Rect& frame, const EdgeInsets& safeArea);
+
+ private:
+  struct CacheEntry {
+    ProposedSize proposal;
+    Size size;
+  };
+  CacheEntry cache_[4];
+  int cacheCount_ = 0;
+  int cacheNext_ = 0;
+};
+
+using NodePtr = std::shared_ptr<Node>;
+
+// Visits a node and everything below it, parents first, in drawing order.
+void forEachNode(const Node& root, const std::function<void(const Node&)>& visit);
+
+// The safe-area insets of a child at `child` inside a parent at `parent`
+// whose edges reach `insets` into the unsafe area.
+EdgeInsets childSafeArea(const Rect& parent, const EdgeInsets& insets, const Rect& child);
+
+}  // namespace tz::ui

@@ -1,0 +1,220 @@
+#include "swiftui/detail/touch_tracker.h"
+
+#include <cmath>
+
+#include "swiftui/detail/graph_core.h"
+#include "swiftui/detail/layout_nodes.h"
+
+namespace tz::ui::detail {
+
+namespace {
+
+constexpr double kDoubleTapInterval = 0.3;
+
+bool shapeContains(const Path& path, Point p) {
+  const Rect box = path.boundingBox();
+  return box.contains(p);
+}
+
+bool paints(const Node& node) {
+  if (node.draw == DrawKind::none) return false;
+  if (node.draw == DrawKind::shape && !node.stroke) {
+    if (!node.fill) return false;
+    if (node.fill->kind == Fill::Kind::color && node.fill->color.alpha() <= 0) return false;
+  }
+  return true;
+}
+
+// A scroll view takes touches anywhere in its area, as the platform's does.
+bool isScrollView(const Node& node) {
+  for (const GestureHandler& gesture : node.gestures) {
+    if (gesture.kind == GestureHandler::Kind::scroll) return true;
+  }
+  return false;
+}
+
+const Node* hit(const Node& node, Point p) {
+  if (node.hidden || !node.allowsHitTesting || node.opacity <= 0) return nullptr;
+  if (node.clipsToBounds && !node.frame.contains(p)) return nullptr;
+  if (node.clipPath && !shapeContains(*node.clipPath, p)) return nullptr;
+  for (auto it = node.children.rbegin(); it != node.children.rend(); ++it) {
+    if (const Node* found = hit(**it, p)) return found;
+  }
+  if (node.contentShape) return shapeContains(*node.contentShape, p) ? &node : nullptr;
+  if ((paints(node) || isScrollView(node)) && node.frame.contains(p)) return &node;
+  return nullptr;
+}
+
+bool isPrimaryKind(GestureHandler::Kind kind) {
+  return kind != GestureHandler::Kind::drag && kind != GestureHandler::Kind::scroll;
+}
+
+}  // namespace
+
+const Node* TouchTracker::hitTest(Point location) const {
+  if (core_->layers.empty()) return nullptr;
+  return hit(*core_->layers.back(), location);
+}
+
+void TouchTracker::began(Point location) {
+  if (active_) cancelled();
+  if (core_->layers.empty()) return;
+  auto active = std::make_shared<Active>();
+  active->start = location;
+  active->last = location;
+  active->layer = core_->layers.back();
+  const Node* target = hit(*active->layer, location);
+  bool primaryChosen = false;
+  for (const Node* node = target; node; node = node->parent) {
+    for (const GestureHandler& gesture : node->gestures) {
+      if (!primaryChosen && isPrimaryKind(gesture.kind)) {
+        primaryChosen = true;
+        if (node->isEnabled) {
+          active->primary = gesture;
+          active->primaryIdentity = node->identity;
+          active->primaryFrame = node->frame;
+        }
+      } else if (gesture.kind == GestureHandler::Kind::drag && !active->drag && node->isEnabled) {
+        active->drag = gesture;
+      } else if (gesture.kind == GestureHandler::Kind::scroll && !active->scroll) {
+        active->scroll = dynamic_cast<ScrollNode*>(const_cast<Node*>(node));
+        if (active->scroll) active->scrollStart = *active->scroll->offset;
+      }
+    }
+  }
+  active_ = active;
+  if (!active->primary) return;
+  const GestureHandler& primary = *active->primary;
+  if (primary.pressingChanged && (primary.kind == GestureHandler::Kind::button ||
+                                  primary.kind == GestureHandler::Kind::longPress)) {
+    primary.pressingChanged(true);
+  }
+  if (primary.kind == GestureHandler::Kind::longPress) {
+    std::weak_ptr<Active> weak = active;
+    active->longPressTimer = MainQueue::shared().asyncAfter(primary.minimumDuration, [weak] {
+      auto touch = weak.lock();
+      if (!touch || touch->primaryCancelled || touch->longPressFired) return;
+      touch->longPressFired = true;
+      if (touch->primary->pressingChanged) touch->primary->pressingChanged(false);
+      if (touch->primary->action) touch->primary->action();
+    });
+  }
+}
+
+DragValue TouchTracker::dragValue(const Active& active, Point location) const {
+  return DragValue{active.start, location,
+                   Size{location.x - active.start.x, location.y - active.start.y}};
+}
+
+void TouchTracker::cancelPrimary(Active& active) {
+  if (active.primaryCancelled || !active.primary) {
+    active.primaryCancelled = true;
+    return;
+  }
+  active.primaryCancelled = true;
+  active.longPressTimer.cancel();
+  const GestureHandler& primary = *active.primary;
+  const bool pressing = primary.kind == GestureHandler::Kind::button ||
+                        (primary.kind == GestureHandler::Kind::longPress && !active.longPressFired);
+  if (pressing && primary.pressingChanged) primary.pressingChanged(false);
+}
+
+void TouchTracker::moved(Point location) {
+  if (!active_) return;
+  Active& active = *active_;
+  active.last = location;
+  const double dx = location.x - active.start.x;
+  const double dy = location.y - active.start.y;
+  const double distance = std::hypot(dx, dy);
+  if (active.dragging) {
+    if (active.drag->dragChanged) active.drag->dragChanged(dragValue(active, location));
+    return;
+  }
+  if (active.scrolling) {
+    Point offset = active.scrollStart;
+    if (active.scroll->axis == Axis::vertical) {
+      offset.y = std::clamp(active.scrollStart.y - dy, 0.0, active.scroll->maxOffset());
+    } else {
+      offset.x = std::clamp(active.scrollStart.x - dx, 0.0, active.scroll->maxOffset());
+    }
+    if (!(offset == *active.scroll->offset)) {
+      *active.scroll->offset = offset;
+      core_->setNeedsUpdate();
+    }
+    return;
+  }
+  if (active.drag && distance >= active.drag->minimumDistance) {
+    active.dragging = true;
+    cancelPrimary(active);
+    if (active.drag->dragChanged) active.drag->dragChanged(dragValue(active, location));
+    return;
+  }
+  if (active.scroll) {
+    const double along = active.scroll->axis == Axis::vertical ? std::abs(dy) : std::abs(dx);
+    if (along > kScrollSlop) {
+      active.scrolling = true;
+      cancelPrimary(active);
+      moved(location);
+      return;
+    }
+  }
+  if (active.primary && active.primary->kind == GestureHandler::Kind::longPress &&
+      distance > active.primary->maximumDistance) {
+    cancelPrimary(active);
+  }
+}
+
+void TouchTracker::ended(Point location) {
+  if (!active_) return;
+  moved(location);
+  auto active = active_;
+  active_.reset();
+  if (active->dragging) {
+    if (active->drag->dragEnded) active->drag->dragEnded(dragValue(*active, location));
+    return;
+  }
+  if (active->scrolling || active->primaryCancelled || !active->primary) return;
+  active->longPressTimer.cancel();
+  const GestureHandler primary = *active->primary;
+  switch (primary.kind) {
+    case GestureHandler::Kind::button:
+      if (primary.pressingChanged) primary.pressingChanged(false);
+      if (active->primaryFrame.contains(location) && primary.action) primary.action();
+      break;
+    case GestureHandler::Kind::longPress:
+      if (!active->longPressFired && primary.pressingChanged) primary.pressingChanged(false);
+      break;
+    case GestureHandler::Kind::tap: {
+      const double now = MainQueue::shared().now();
+      if (primary.count <= 1) {
+        if (primary.action) primary.action();
+      } else if (lastTapIdentity_ == active->primaryIdentity &&
+                 now - lastTapTime_ <= kDoubleTapInterval) {
+        lastTapIdentity_ = 0;
+        if (primary.action) primary.action();
+      } else {
+        lastTapIdentity_ = active->primaryIdentity;
+        lastTapTime_ = now;
+      }
+      break;
+    }
+    case GestureHandler::Kind::toggle:
+    case GestureHandler::Kind::textInput:
+      if (primary.action) primary.action();
+      break;
+    case GestureHandler::Kind::drag:
+    case GestureHandler::Kind::scroll:
+      break;
+  }
+}
+
+void TouchTracker::cancelled() {
+  if (!active_) return;
+  auto active = active_;
+  active_.reset();
+  cancelPrimary(*active);
+  if (active->dragging && active->drag->dragEnded)
+    active->drag->dragEnded(dragValue(*active, active->last));
+}
+
+}  // namespace tz::ui::detail

@@ -1,0 +1,481 @@
+#pragma once
+
+#include <any>
+#include <concepts>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+#include "combine/publisher.h"
+#include "graphics/color.h"
+#include "graphics/font.h"
+#include "graphics/path.h"
+#include "swiftui/context.h"
+#include "swiftui/environment.h"
+#include "swiftui/node.h"
+#include "swiftui/preference.h"
+#include "swiftui/state.h"
+#include "swiftui/types.h"
+
+namespace tz::ui {
+
+namespace detail {
+class Builder;
+std::string readableTypeName(const std::type_info& type);
+std::uint64_t hashText(const std::string& text);
+}  // namespace detail
+
+class View;
+class ButtonStyle;
+
+// A view type with its own body: `View body(Context&) const`.
+template <typename C>
+concept Component = requires(const C& component, Context& context) {
+  { component.body(context) } -> std::convertible_to<View>;
+};
+
+// An outline that fills a rectangle: clip and content shapes, and a view when
+// filled or stroked.
+class Shape {
+ public:
+  using PathFn = std::function<Path(const Rect&)>;
+  Shape(std::string name, PathFn path, double cornerRadius = 0)
+      : name_(std::move(name)), path_(std::move(path)), cornerRadius_(cornerRadius) {}
+
+  Path path(const Rect& rect) const { return path_(rect); }
+  const std::string& name() const { return name_; }
+  double cornerRadius() const { return cornerRadius_; }
+
+  View fill(const Color& color) const;
+  View fill(const Fill& fill) const;
+  View stroke(const Color& color, double lineWidth = 1) const;
+
+ private:
+  std::string name_;
+  PathFn path_;
+  double cornerRadius_;
+};
+
+Shape Rectangle();
+Shape RoundedRectangle(double cornerRadius,
+                       RoundedCornerStyle style = RoundedCornerStyle::circular);
+Shape Capsule();
+Shape Circle();
+Shape Ellipse();
+// A shape drawn by `path` in the rectangle it is given.
+Shape CustomShape(std::string name, Shape::PathFn path);
+
+// A linear gradient, as a view or as a fill.
+struct LinearGradient {
+  std::vector<GradientStop> stops;
+  UnitPoint startPoint = UnitPoint::top();
+  UnitPoint endPoint = UnitPoint::bottom();
+
+  // Colours spread evenly from 0 to 1.
+  LinearGradient(std::vector<Color> colors, UnitPoint start, UnitPoint end);
+  LinearGradient(std::vector<GradientStop> stops, UnitPoint start, UnitPoint end);
+  Fill asFill() const;
+};
+
+struct FlexibleFrame {
+  std::optional<double> minWidth = std::nullopt;
+  std::optional<double> idealWidth = std::nullopt;
+  std::optional<double> maxWidth = std::nullopt;
+  std::optional<double> minHeight = std::nullopt;
+  std::optional<double> idealHeight = std::nullopt;
+  std::optional<double> maxHeight = std::nullopt;
+  Alignment alignment = Alignment::center();
+};
+
+struct DragGesture {
+  double minimumDistance = 10;
+  std::function<void(const DragValue&)> changed;
+  std::function<void(const DragValue&)> ended;
+
+  DragGesture onChanged(std::function<void(const DragValue&)> action) const {
+    DragGesture copy = *this;
+    copy.changed = std::move(action);
+    return copy;
+  }
+  DragGesture onEnded(std::function<void(const DragValue&)> action) const {
+    DragGesture copy = *this;
+    copy.ended = std::move(action);
+    return copy;
+  }
+};
+
+struct AlertButton {
+  enum class Role { normal, cancel, destructive };
+  std::string title;
+  Role role = Role::normal;
+  std::function<void()> action = [] {};
+};
+
+// Geometry handed to a GeometryReader's content.
+class GeometryProxy {
+ public:
+  GeometryProxy(const Node* node, Size size, EdgeInsets safeAreaInsets)
+      : node_(node), size_(size), safeAreaInsets_(safeAreaInsets) {}
+  Size size() const { return size_; }
+  EdgeInsets safeAreaInsets() const { return safeAreaInsets_; }
+  // The reader's frame in its own space (origin zero), in the root's space
+  // ("global"), or in the named coordinate space of an ancestor.
+  Rect frameInLocal() const { return Rect(Point{}, size_); }
+  Rect frameInGlobal() const;
+  Rect frameIn(const std::string& coordinateSpace) const;
+
+ private:
+  const Node* node_;
+  Size size_;
+  EdgeInsets safeAreaInsets_;
+};
+
+// Scrolls the scroll views inside a ScrollViewReader.
+class ScrollViewProxy {
+ public:
+  ScrollViewProxy(std::weak_ptr<detail::GraphCore> graph, std::uint64_t readerIdentity)
+      : graph_(std::move(graph)), readerIdentity_(readerIdentity) {}
+  // Scrolls the scroll view holding the view with explicit identity `id` so
+  // that the view's `anchor` point meets the same point of the visible area
+  // (as little as needed to show it when no anchor is given).
+  void scrollTo(const std::string& id, std::optional<UnitPoint> anchor = std::nullopt) const;
+  template <typename Id>
+  requires(!std::convertible_to<Id, std::string>) void scrollTo(
+      const Id& id, std::optional<UnitPoint> anchor = std::nullopt) const;
+
+ private:
+  std::weak_ptr<detail::GraphCore> graph_;
+  std::uint64_t readerIdentity_;
+};
+
+// A description of interface: a value, cheap to copy, turned into nodes by
+// the view graph. Modifiers return a new view that wraps this one.
+class View {
+ public:
+  using BuildFn =
+      std::function<void(detail::Builder&, std::uint64_t identity, std::vector<NodePtr>& out)>;
+
+  // An empty view: no node, no space.
+  View();
+  View(const Color& color);
+  View(const Shape& shape);
+  View(const LinearGradient& gradient);
+  template <Component C>
+  View(C component) : View(componentName<C>(), makeComponentBuild(std::move(component))) {}
+  View(std::string typeName, BuildFn build);
+
+  const std::string& typeName() const { return desc_->typeName; }
+  void build(detail::Builder& builder, std::uint64_t identity, std::vector<NodePtr>& out) const {
+    desc_->build(builder, identity, out);
+  }
+  bool isEmpty() const { return desc_->typeName == "EmptyView"; }
+
+  // Layout.
+  View padding(double length = 16) const;
+  View padding(Edges edges, double length = 16) const;
+  View padding(EdgeInsets insets) const;
+  View frame(std::optional<double> width, std::optional<double> height,
+             Alignment alignment = Alignment::center()) const;
+  View frame(const FlexibleFrame& frame) const;
+  View offset(double x, double y) const;
+  View layoutPriority(double priority) const;
+  View ignoresSafeArea(Edges edges = Edges::all()) const;
+  // Lays `inset` along `edge` and shrinks this view's safe area by its size
+  // plus `spacing`.
+  View safeAreaInset(Edge edge, double spacing, View inset) const;
+  View aspectRatio(std::optional<double> ratio, ContentMode mode) const;
+  View scaledToFit() const { return aspectRatio(std::nullopt, ContentMode::fit); }
+  View scaledToFill() const { return aspectRatio(std::nullopt, ContentMode::fill); }
+  View fixedSize(bool horizontal = true, bool vertical = true) const;
+
+  // Layers and effects.
+  View background(View background, Alignment alignment = Alignment::center()) const;
+  View overlay(View overlay, Alignment alignment = Alignment::center()) const;
+  View mask(View mask) const;
+  View clipShape(const Shape& shape) const;
+  View clipped() const;
+  View cornerRadius(double radius) const;
+  View opacity(double value) const;
+  View scaleEffect(double scale, UnitPoint anchor = UnitPoint::center()) const;
+  View scaleEffect(Size scale, UnitPoint anchor = UnitPoint::center()) const;
+  View blur(double radius, bool opaque = false) const;
+  View hidden() const;
+  View animation(std::optional<Animation> animation) const;
+  template <typename T>
+  View animation(std::optional<Animation> anim, const T& value) const {
+    return animationErased(anim, std::any(value), &anyEqual<T>);
+  }
+  View transition(Transition transition) const;
+
+  // Environment.
+  View foregroundColor(const Color& color) const;
+  View font(const Font& font) const;
+  View lineLimit(std::optional<int> lines) const;
+  View multilineTextAlignment(TextAlignmentMode alignment) const;
+  View disabled(bool disabled = true) const;
+  View colorScheme(ColorScheme scheme) const;
+  View buttonStyle(std::shared_ptr<const ButtonStyle> style) const;
+  View transformEnvironment(std::function<void(EnvironmentValues&)> change) const;
+  template <typename K>
+  View environment(typename K::Value value) const {
+    return transformEnvironment([value](EnvironmentValues& env) { env.set<K>(value); });
+  }
+
+  // Input.
+  View allowsHitTesting(bool enabled) const;
+  View contentShape(const Shape& shape) const;
+  View onTapGesture(std::function<void()> action) const {
+    return onTapGesture(1, std::move(action));
+  }
+  View onTapGesture(int count, std::function<void()> action) const;
+  View onLongPressGesture(double minimumDuration, double maximumDistance,
+                          std::function<void()> perform,
+                          std::function<void(bool)> onPressingChanged = {}) const;
+  View onLongPressGesture(std::function<void()> perform) const {
+    return onLongPressGesture(0.5, 10, std::move(perform));
+  }
+  View gesture(DragGesture drag) const;
+  // Follows and sets whether the text field or editor inside has the focus.
+  View focused(Binding<bool> isFocused) const;
+
+  // Identity and inspection.
+  View id(const std::string& id) const;
+  template <typename T>
+  requires(!std::convertible_to<T, std::string>) View id(const T& value)
+  const { return id(idText(value)); }
+  View tag(const std::string& tag) const;
+  template <typename T>
+  requires(!std::convertible_to<T, std::string>) View tag(const T& value)
+  const { return tag(idText(value)); }
+  View accessibilityIdentifier(const std::string& identifier) const;
+
+  // Life cycle and events.
+  View onAppear(std::function<void()> action) const;
+  View onDisappear(std::function<void()> action) const;
+  // Calls `action` after an update in which `value` differs from the last
+  // update's; `action` takes the new value, or the old and the new.
+  template <typename T, typename F>
+  View onChange(const T& value, F action) const {
+    std::function<void(const std::any&, const std::any&)> erased;
+    if constexpr (std::is_invocable_v<F&, const T&, const T&>) {
+      erased = [action](const std::any& old, const std::any& now) mutable {
+        action(std::any_cast<const T&>(old), std::any_cast<const T&>(now));
+      };
+    } else {
+      erased = [action](const std::any&, const std::any& now) mutable {
+        action(std::any_cast<const T&>(now));
+      };
+    }
+    return onChangeErased(std::any(value), &anyEqual<T>, std::move(erased));
+  }
+  // Calls `action` on the main queue for each value of `publisher` while the
+  // view is in the tree. `action` takes the value or nothing.
+  template <typename T, typename F>
+  View onReceive(const Publisher<T>& publisher, F action) const {
+    auto handler = std::make_shared<std::function<void(const T&)>>(
+        tz::detail::makeReceiver<T>(std::move(action)));
+    auto subscribe = [publisher](std::shared_ptr<std::shared_ptr<void>> current) {
+      return publisher.sink([current](const T& value) {
+        auto handler = std::static_pointer_cast<std::function<void(const T&)>>(*current);
+        if (handler && *handler) (*handler)(value);
+      });
+    };
+    return onReceiveErased(std::move(subscribe), handler);
+  }
+
+  // Presentation.
+  View sheet(Binding<bool> isPresented, std::function<View()> content,
+             std::function<void()> onDismiss = {}) const;
+  View fullScreenCover(Binding<bool> isPresented, std::function<View()> content,
+                       std::function<void()> onDismiss = {}) const;
+  View alert(std::string title, Binding<bool> isPresented, std::vector<AlertButton> buttons,
+             std::string message = {}) const;
+
+  // Coordinate spaces and preferences.
+  View coordinateSpace(const std::string& name) const;
+  template <PreferenceKey K>
+  View preference(typename K::Value value) const {
+    PreferenceValues values;
+    values.set<K>(std::move(value));
+    return preferenceErased(std::move(values));
+  }
+  // Calls `action` after an update whose combined value of K inside this view
+  // differs from the last one (the first value is compared with the default).
+  template <PreferenceKey K, typename F>
+  View onPreferenceChange(F action) const {
+    return onPreferenceChangeErased(
+        std::type_index(typeid(K)), std::any(typename K::Value(K::defaultValue())),
+        &anyEqual<typename K::Value>, [action](const std::any& value) mutable {
+          action(std::any_cast<const typename K::Value&>(value));
+        });
+  }
+
+  // Helpers of the erased modifiers above.
+  View animationErased(std::optional<Animation> animation, std::any value,
+                       bool (*equal)(const std::any&, const std::any&)) const;
+  View onChangeErased(std::any value, bool (*equal)(const std::any&, const std::any&),
+                      std::function<void(const std::any&, const std::any&)> action) const;
+  View onReceiveErased(
+      std::function<AnyCancellable(std::shared_ptr<std::shared_ptr<void>>)> subscribe,
+      std::shared_ptr<void> handler) const;
+  View preferenceErased(PreferenceValues values) const;
+  View onPreferenceChangeErased(std::type_index key, std::any defaultValue,
+                                bool (*equal)(const std::any&, const std::any&),
+                                std::function<void(const std::any&)> action) const;
+
+  template <typename T>
+  static bool anyEqual(const std::any& a, const std::any& b) {
+    if constexpr (std::equality_comparable<T>) {
+      return std::any_cast<const T&>(a) == std::any_cast<const T&>(b);
+    } else {
+      return false;
+    }
+  }
+
+  template <typename T>
+  static std::string idText(const T& value) {
+    if constexpr (std::convertible_to<T, std::string>) {
+      return std::string(value);
+    } else if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>) {
+      if constexpr (std::is_enum_v<T>) {
+        return std::to_string(static_cast<long long>(value));
+      } else {
+        return std::to_string(value);
+      }
+    } else if constexpr (requires { value.uuidString(); }) {
+      return value.uuidString();
+    } else {
+      return std::to_string(std::hash<T>{}(value));
+    }
+  }
+
+ private:
+  struct Desc {
+    std::string typeName;
+    BuildFn build;
+  };
+
+  template <typename C>
+  static const std::string& componentName() {
+    static const std::string name = detail::readableTypeName(typeid(C));
+    return name;
+  }
+  template <typename C>
+  static BuildFn makeComponentBuild(C component);
+
+  std::shared_ptr<const Desc> desc_;
+};
+
+// Builds a component's node: the graph evaluates `body` with a context bound
+// to the component's identity.
+namespace detail {
+void buildComponent(Builder& builder, std::uint64_t identity, const std::string& typeName,
+                    const std::function<View(Context&)>& body, std::vector<NodePtr>& out);
+}
+
+template <typename C>
+View::BuildFn View::makeComponentBuild(C component) {
+  auto shared = std::make_shared<const C>(std::move(component));
+  return [shared](detail::Builder& builder, std::uint64_t identity, std::vector<NodePtr>& out) {
+    detail::buildComponent(
+        builder, identity, componentName<C>(),
+        [&shared](Context& context) { return View(shared->body(context)); }, out);
+  };
+}
+
+template <typename Id>
+requires(!std::convertible_to<Id, std::string>) void ScrollViewProxy::scrollTo(
+    const Id& id, std::optional<UnitPoint> anchor) const {
+  scrollTo(View::idText(id), anchor);
+}
+
+// Primitive views.
+View EmptyView();
+View Text(std::string text);
+View Spacer(std::optional<double> minLength = std::nullopt);
+View Divider();
+View ProgressView();
+View ProgressView(double value);
+
+// An image by asset name, by symbol name, or from pixels.
+class Image : public View {
+ public:
+  explicit Image(std::string assetName);
+  explicit Image(tz::Image image);
+  static Image systemName(std::string symbolName);
+
+  // Stretches to the proposed size instead of keeping its own.
+  Image resizable() const;
+
+ private:
+  struct Spec {
+    std::string name;
+    bool symbol = false;
+    std::optional<tz::Image> image;
+    bool resizable = false;
+  };
+  explicit Image(Spec spec);
+  static View makeView(const Spec& spec);
+  Spec spec_;
+};
+
+// Where asset and symbol images come from; nothing by default (an image
+// without pixels keeps its name for the renderer and has zero size).
+void setImageProvider(
+    std::function<std::optional<tz::Image>(const std::string& assetName)> provider);
+
+// Stacks.
+View VStack(std::vector<View> children);
+View VStack(HorizontalAlignment alignment, std::vector<View> children);
+View VStack(double spacing, std::vector<View> children);
+View VStack(HorizontalAlignment alignment, std::optional<double> spacing,
+            std::vector<View> children);
+View HStack(std::vector<View> children);
+View HStack(VerticalAlignment alignment, std::vector<View> children);
+View HStack(double spacing, std::vector<View> children);
+View HStack(VerticalAlignment alignment, std::optional<double> spacing, std::vector<View> children);
+View ZStack(std::vector<View> children);
+View ZStack(Alignment alignment, std::vector<View> children);
+// A vertical stack as wide as it is offered, for the content of a scroll view.
+View LazyVStack(HorizontalAlignment alignment, std::optional<double> spacing,
+                std::vector<View> children);
+View LazyVStack(std::vector<View> children);
+// Children laid out by the parent as if they were its own.
+View Group(std::vector<View> children);
+
+// Children identified by their keys instead of their positions.
+View KeyedGroup(std::vector<std::pair<std::string, View>> children);
+
+// One of two views, each with its own identity.
+View If(bool condition, View then, View otherwise = EmptyView());
+
+// One view per element, identified by `idOf(element)`.
+template <typename Collection, typename IdFn, typename ContentFn>
+View ForEach(const Collection& items, IdFn idOf, ContentFn content) {
+  std::vector<std::pair<std::string, View>> views;
+  for (const auto& item : items) views.emplace_back(View::idText(idOf(item)), View(content(item)));
+  return KeyedGroup(std::move(views));
+}
+// One view per index 0..count-1, identified by the index.
+View ForEach(int count, const std::function<View(int)>& content);
+
+// Controls.
+View Button(View label, std::function<void()> action);
+View Button(std::string title, std::function<void()> action);
+View Toggle(View label, Binding<bool> isOn);
+View Toggle(std::string title, Binding<bool> isOn);
+View TextField(std::string placeholder, Binding<std::string> text);
+View TextEditor(Binding<std::string> text);
+
+// Containers.
+View ScrollView(View content, Axis axis = Axis::vertical, bool showsIndicators = true);
+View ScrollViewReader(std::function<View(ScrollViewProxy)> content);
+View GeometryReader(std::function<View(const GeometryProxy&)> content);
+
+}  // namespace tz::ui

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "dispatch/main_queue.h"
+#include "swiftui/environment.h"
+#include "swiftui/node.h"
+#include "swiftui/view.h"
+
+namespace tz::ui {
+
+namespace detail {
+class GraphCore;
+class TouchTracker;
+}  // namespace detail
+
+// Runs a view: evaluates the bodies, keeps the state of every identity, lays
+// the result out on a screen and hands touches to the gestures. A change of
+// state or of an observed object schedules one update on the main queue
+// (several changes before it runs make one update). Main queue only.
+class ViewGraph {
+ public:
+  explicit ViewGraph(View root, Size screenSize = {390, 844},
+                     EdgeInsets safeAreaInsets = {47, 0, 34, 0});
+  ~ViewGraph();
+  ViewGraph(const ViewGraph&) = delete;
+  ViewGraph& operator=(const ViewGraph&) = delete;
+
+  void setRoot(View root);
+  void setScreenSize(Size size);
+  Size screenSize() const;
+  void setSafeAreaInsets(EdgeInsets insets);
+  EdgeInsets safeAreaInsets() const;
+  void setColorScheme(ColorScheme scheme);
+  // The environment given to the root view.
+  void setEnvironment(EnvironmentValues environment);
+  const EnvironmentValues& environment() const;
+
+  // Evaluates and lays out now, then runs the actions it triggered
+  // (onAppear, onChange, onPreferenceChange ...).
+  void update();
+  bool needsUpdate() const;
+  // Schedules an update on the main queue.
+  void setNeedsUpdate();
+  // How many updates ran.
+  std::uint64_t updateCount() const;
+  // Called after every update (the host redraws).
+  void setDidUpdate(std::function<void()> action);
+
+  // The laid-out root. Valid until the next update.
+  const Node& root() const;
+  // The root and then each presented sheet, cover or alert, frontmost last.
+  const std::vector<NodePtr>& layers() const;
+
+  // Whether the views are on screen: hiding runs every onDisappear, showing
+  // again runs the onAppear actions (state is kept).
+  void setAppeared(bool appeared);
+
+  // Touches in root coordinates, handed to the frontmost layer.
+  void touchBegan(Point location);
+  void touchMoved(Point location);
+  void touchEnded(Point location);
+  void touchCancelled();
+  // The node a touch at `location` lands on, or nothing.
+  const Node* hitTest(Point location) const;
+
+ private:
+  std::shared_ptr<detail::GraphCore> core_;
+  std::unique_ptr<detail::TouchTracker> touches_;
+};
+
+}  // namespace tz::ui
