@@ -263,6 +263,10 @@ void UINavigationController::transitionTo(std::vector<std::shared_ptr<UIViewCont
           from->viewIfLoaded()->superview() == root) {
         from->viewIfLoaded()->removeFromSuperview();
       }
+      if (visible && from != to) {
+        if (from) from->endAppearanceTransition();
+        if (to) to->endAppearanceTransition();
+      }
       for (const auto& controller : removed) {
         if (controller != from && controller->viewIfLoaded() && root &&
             controller->viewIfLoaded()->superview() == root) {
@@ -271,10 +275,6 @@ void UINavigationController::transitionTo(std::vector<std::shared_ptr<UIViewCont
         controller->removeFromParent();
       }
       for (const auto& controller : added) controller->didMoveToParent(self.get());
-      if (visible && from != to) {
-        if (from) from->endAppearanceTransition();
-        if (to) to->endAppearanceTransition();
-      }
       self->shown_ = root ? to : nullptr;
       if (to && root && from != to) {
         if (auto d = self->delegate.lock()) d->didShow(*self, *to, animate);
@@ -282,6 +282,8 @@ void UINavigationController::transitionTo(std::vector<std::shared_ptr<UIViewCont
     } else {
       // Called off (an interactive pop let go early): the old stack stays.
       self->stack_ = oldStack;
+      for (const auto& controller : added) controller->removeFromParent();
+      for (const auto& controller : removed) controller->didMoveToParent(self.get());
       if (to && to->viewIfLoaded()) to->viewIfLoaded()->removeFromSuperview();
       if (visible) {
         if (to) {
@@ -293,8 +295,6 @@ void UINavigationController::transitionTo(std::vector<std::shared_ptr<UIViewCont
           from->endAppearanceTransition();
         }
       }
-      for (const auto& controller : added) controller->removeFromParent();
-      for (const auto& controller : removed) controller->didMoveToParent(self.get());
       if (from && from->viewIfLoaded()) from->viewIfLoaded()->setFrame(self->contentFrame());
     }
     self->transition_.reset();
@@ -382,4 +382,10 @@ void UINavigationController::handlePopGesture(UIScreenEdgePanGestureRecognizer& 
   }
 }
 
+}  // namespace tz
+
+namespace tz {
+bool UINavigationController::isTransitioning() const {
+  return transition_ != nullptr && !transition_->isCompleted();
+}
 }  // namespace tz

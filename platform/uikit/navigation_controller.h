@@ -92,7 +92,7 @@ class UINavigationController : public UIViewController {
   // A left-edge pan that pops the top controller interactively.
   std::shared_ptr<UIScreenEdgePanGestureRecognizer> interactivePopGestureRecognizer();
 
-  bool isTransitioning() const { return transition_.lock() != nullptr; }
+  bool isTransitioning() const;
 
   void loadView() override;
   void viewDidLayoutSubviews() override;

@@ -149,7 +149,7 @@ std::shared_ptr<UIViewControllerTransitionCoordinator> UIViewController::transit
     const {
   for (const UIViewController* controller = this; controller != nullptr;
        controller = controller->parent().get()) {
-    if (auto transition = controller->transition_.lock()) {
+    if (auto transition = controller->transition_) {
       if (!transition->isCompleted()) return transition;
     }
   }

@@ -166,7 +166,8 @@ class UIViewController : public std::enable_shared_from_this<UIViewController> {
   bool pendingAnimated_ = false;
   EdgeInsets additionalSafeAreaInsets_;
   EdgeInsets containerSafeAreaInsets_;
-  std::weak_ptr<ControllerTransition> transition_;
+  // Held while a transition runs; the transition lets go when it ends.
+  std::shared_ptr<ControllerTransition> transition_;
   int statusBarUpdates_ = 0;
   int homeIndicatorUpdates_ = 0;
   int screenEdgesUpdates_ = 0;
