@@ -67,17 +67,17 @@ class Context {
   template <typename T, typename Make>
   std::shared_ptr<T> slot(Make make) {
     const std::type_index type(typeid(T));
-    if (next_ < storage_.slots.size()) {
-      auto& existing = storage_.slots[next_];
+    if (next_ < storage_.stateSlots.size()) {
+      auto& existing = storage_.stateSlots[next_];
       if (existing.type == type) {
         ++next_;
         return std::static_pointer_cast<T>(existing.value);
       }
-      storage_.slots.erase(storage_.slots.begin() + static_cast<std::ptrdiff_t>(next_),
-                           storage_.slots.end());
+      storage_.stateSlots.erase(storage_.stateSlots.begin() + static_cast<std::ptrdiff_t>(next_),
+                                storage_.stateSlots.end());
     }
     std::shared_ptr<T> made = make();
-    storage_.slots.push_back({type, made});
+    storage_.stateSlots.push_back({type, made});
     ++next_;
     return made;
   }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <string>
+#include <unordered_map>
 
 #include "graphics/attributed_string.h"
 #include "graphics/text_measurer.h"
@@ -146,17 +148,59 @@ Size DividerNode::computeSize(const ProposedSize& proposal) {
 
 void DividerNode::placeChildren(const Rect& frame, const EdgeInsets&) { path = Path::rect(frame); }
 
-Size TextNode::computeSize(const ProposedSize& proposal) {
+namespace {
+
+// Measured texts by text, font and width, so that texts that did not change
+// are not measured again by the next layout pass. One per thread, bounded.
+struct MeasureKey {
+  const TextMeasurer* measurer;
+  std::string text;
+  Font font;
+  double width;
+  bool operator==(const MeasureKey&) const = default;
+};
+
+struct MeasureKeyHash {
+  std::size_t operator()(const MeasureKey& key) const {
+    std::size_t hash = std::hash<std::string>{}(key.text);
+    hash ^= std::hash<double>{}(key.font.pointSize) + 0x9e3779b9 + (hash << 6) + (hash >> 2);
+    hash ^= static_cast<std::size_t>(key.font.weight) * 31 +
+            static_cast<std::size_t>(key.font.design) * 7 + (key.font.italic ? 1 : 0);
+    hash ^= std::hash<double>{}(key.width) + 0x9e3779b9 + (hash << 6) + (hash >> 2);
+    hash ^= std::hash<const void*>{}(key.measurer);
+    return hash;
+  }
+};
+
+Size measureText(const std::string& text, const Font& font, double maxWidth) {
+  constexpr std::size_t kCapacity = 8192;
+  thread_local std::unordered_map<MeasureKey, Size, MeasureKeyHash> cache;
+  thread_local std::shared_ptr<const TextMeasurer> lastMeasurer;
   const auto measurer = textMeasurer();
+  if (measurer != lastMeasurer) {
+    cache.clear();
+    lastMeasurer = measurer;
+  }
+  MeasureKey key{measurer.get(), text, font, maxWidth};
+  if (auto found = cache.find(key); found != cache.end()) return found->second;
   TextAttributes attributes;
   attributes.font = font;
-  const double maxWidth = proposal.width.value_or(infinity);
-  Size size = measurer->measure(AttributedString(text, attributes), std::max(0.0, maxWidth));
-  if (lineLimit && *lineLimit > 0) {
-    const double limit = measurer->metrics(font).lineHeight() * *lineLimit;
-    size.height = std::min(size.height, limit);
-  }
-  size.width = std::min(size.width, std::max(0.0, maxWidth));
+  const Size size = measurer->measure(AttributedString(text, attributes), maxWidth);
+  if (cache.size() >= kCapacity) cache.clear();
+  cache.emplace(std::move(key), size);
+  return size;
+}
+
+double lineHeightOf(const Font& font) { return textMeasurer()->metrics(font).lineHeight(); }
+
+}  // namespace
+
+Size TextNode::computeSize(const ProposedSize& proposal) {
+  const double maxWidth = std::max(0.0, proposal.width.value_or(infinity));
+  Size size = measureText(text, font, maxWidth);
+  if (lineLimit && *lineLimit > 0)
+    size.height = std::min(size.height, lineHeightOf(font) * *lineLimit);
+  size.width = std::min(size.width, maxWidth);
   return {std::ceil(size.width), std::ceil(size.height)};
 }
 
@@ -440,19 +484,12 @@ void GeometryReaderNode::placeChildren(const Rect& frame, const EdgeInsets& safe
 }
 
 Size TextInputNode::computeSize(const ProposedSize& proposal) {
-  const auto measurer = textMeasurer();
-  const double lineHeight = std::ceil(measurer->metrics(font).lineHeight());
+  const double lineHeight = std::ceil(lineHeightOf(font));
   if (!multiline_) {
-    TextAttributes attributes;
-    attributes.font = font;
-    const Size measured =
-        measurer->measure(AttributedString(text.empty() ? placeholder : text, attributes));
+    const Size measured = measureText(text.empty() ? placeholder : text, font, infinity);
     return {proposal.width.value_or(std::ceil(measured.width)), lineHeight};
   }
-  TextAttributes attributes;
-  attributes.font = font;
-  const double width = proposal.width.value_or(infinity);
-  const Size measured = measurer->measure(AttributedString(text, attributes), width);
+  const Size measured = measureText(text, font, std::max(0.0, proposal.width.value_or(infinity)));
   return {proposal.width.value_or(std::ceil(measured.width)),
           proposal.height.value_or(std::max(lineHeight, std::ceil(measured.height)))};
 }

@@ -13,7 +13,7 @@
 namespace tz::ui::detail {
 
 // What the graph keeps for one identity between updates: the component's
-// state slots, its observations, and the private memory of modifiers
+// state stateSlots, its observations, and the private memory of modifiers
 // (scroll offsets, last values, subscriptions). Dropped when the identity
 // leaves the tree.
 struct NodeStorage {
@@ -21,7 +21,7 @@ struct NodeStorage {
     std::type_index type;
     std::shared_ptr<void> value;
   };
-  std::vector<Slot> slots;
+  std::vector<Slot> stateSlots;
   // Subscriptions to observed objects, by object address; `used` marks the
   // ones the last evaluation asked for.
   struct Observation {
