@@ -4,6 +4,9 @@
 
 #include <unordered_set>
 
+#include "foundation/user_defaults.h"
+#include "utils/core/published_storage.h"
+
 namespace tz {
 namespace {
 
@@ -111,6 +114,15 @@ TEST(ChatTest, SourcesAndMetasCompareAndHashByValue) {
   EXPECT_NE(meta, later);
   std::unordered_set<Chat::Meta> set{meta, meta, later};
   EXPECT_EQ(set.size(), 2u);
+}
+
+TEST(ChatTest, MetasCanBeKeptInTheUserDefaultsAsJsonData) {
+  DataUserDefaultsStorage<Chat::Meta> storage{UserDefaults::inMemory()};
+  Chat::Meta meta{"A", Date::fromReferenceDate(1.5), Date::fromReferenceDate(2),
+                  userText("question"), Chat::Source::scan(ScanMode::coinDetector)};
+  storage.setValue(meta, "meta");
+  EXPECT_EQ(storage.value("meta"), meta);
+  EXPECT_EQ(storage.value("other"), std::nullopt);
 }
 
 }  // namespace
