@@ -19,9 +19,10 @@ UILabel::UILabel(const Rect& frame) : UIView(frame) {
 
 void UILabel::setText(std::string text) {
   if (text == text_ && !attributedText_) return;
+  // The accessibility label follows the text unless it was set apart.
+  if (accessibilityLabel.empty() || accessibilityLabel == text_) accessibilityLabel = text;
   text_ = std::move(text);
   attributedText_.reset();
-  if (accessibilityLabel.empty() || accessibilityLabel == text_) accessibilityLabel = text_;
   invalidateIntrinsicContentSize();
 }
 

@@ -91,6 +91,7 @@ void LayoutEngine::ensureParticipating(UIView* view) {
 void LayoutEngine::pinPosition(UIView* view) {
   auto& vars = view->layoutVariables();
   auto& pins = view->engine_->positionPins;
+  unpin(pins);
   auto superview = view->superview();
   if (!superview) {
     pins = {vars.minX == 0, vars.minY == 0};
