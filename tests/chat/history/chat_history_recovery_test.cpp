@@ -33,6 +33,24 @@ std::string metaWithId(const std::string& id) {
   return R"({"id":")" + id + R"(","createdDate":1,"modifiedDate":2,"source":{"chat":{}}})";
 }
 
+TEST(ChatIdTest, OnlyTheStandardUuidTextIsAnId) {
+  const std::pair<const char*, bool> cases[] = {
+      {"6E0C8A4B-1F2D-4C3E-9A5B-7D8E9F0A1B2C", true},
+      {"6e0c8a4b-1f2d-4c3e-9a5b-7d8e9f0a1b2c", true},
+      {"{6E0C8A4B-1F2D-4C3E-9A5B-7D8E9F0A1B2C}", false},
+      {"6E0C8A4B1F2D4C3E9A5B7D8E9F0A1B2C", false},
+      {"6E0C8A4B-1F2D-4C3E-9A5B-7D8E9F0A1B2C/", false},
+      {"../6E0C8A4B-1F2D-4C3E-9A5B-7D8E9F0A1B", false},
+      {"metas.json", false},
+      {"", false},
+  };
+  for (const auto& [text, isId] : cases) {
+    EXPECT_EQ(isChatId(text), isId) << text;
+  }
+  EXPECT_EQ(chatFilePath("6E0C8A4B-1F2D-4C3E-9A5B-7D8E9F0A1B2C"),
+            (FilePath{"chat/6E0C8A4B-1F2D-4C3E-9A5B-7D8E9F0A1B2C", Directory::documents}));
+}
+
 TEST_F(ChatHistoryRecoveryTest, AHomeChatIdThatIsNotAUuidIsNeverFollowed) {
   struct Case {
     const char* name;
