@@ -90,9 +90,11 @@ void GraphCore::update() {
   const Rect safe(safeAreaInsets.left, safeAreaInsets.top,
                   screenSize.width - safeAreaInsets.horizontal(),
                   screenSize.height - safeAreaInsets.vertical());
-  auto layOut = [](const NodePtr& node, const Rect& frame, const EdgeInsets& insets) {
-    node->sizeThatFits(ProposedSize::of(frame.size));
-    node->place(frame, insets);
+  // A root smaller than its area sits in the middle of it.
+  auto layOut = [](const NodePtr& node, const Rect& area, const EdgeInsets& insets) {
+    const Size size = node->sizeThatFits(ProposedSize::of(area.size));
+    const Rect frame(alignedOrigin(area, size, Alignment::center()), size);
+    node->place(frame, childSafeArea(area, insets, frame));
   };
 
   NodePtr main = builder.buildSingle(root, kRootIdentity);

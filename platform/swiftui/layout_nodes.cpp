@@ -299,8 +299,10 @@ void EffectNode::placeChildren(const Rect& frame, const EdgeInsets& safeArea) {
   if (mask) placeChild(*this, *mask, frame, Alignment::center(), EdgeInsets{});
 }
 
-void OffsetNode::placeChildren(const Rect& frame, const EdgeInsets& safeArea) {
-  for (const NodePtr& child : children) child->place(frame.offsetBy(dx_, dy_), safeArea);
+// The offset view is drawn, hit and reported where it moved to.
+void OffsetNode::placeChildren(const Rect& given, const EdgeInsets& safeArea) {
+  frame = given.offsetBy(dx_, dy_);
+  for (const NodePtr& child : children) child->place(frame, safeArea);
 }
 
 void IgnoresSafeAreaNode::placeChildren(const Rect& frame, const EdgeInsets& safeArea) {

@@ -1,1 +1,212 @@
-#include <gtest/gtest.h>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "swiftui/inspection.h"
+#include "test_support.h"
+
+namespace tz::ui {
+namespace {
+
+using testing::require;
+
+// Texts below are 8.5 points a character and 17 high (the fixed metric).
+View tagged(View view, const std::string& id) { return view.accessibilityIdentifier(id); }
+View box(double width, double height) {
+  return View(Color::fromRGB(0xFF0000)).frame(width, height);
+}
+
+struct LayoutCase {
+  std::string name;
+  View view;
+  std::vector<std::pair<std::string, Rect>> frames;
+  EdgeInsets safeArea = {};
+};
+
+class LayoutTest : public testing::UiTest {};
+
+TEST_F(LayoutTest, ParentsProposeChildrenAnswerParentsPlace) {
+  const Color red = Color::fromRGB(0xFF0000);
+  const std::vector<LayoutCase> cases = {
+      {"vertical stack, leading, spacing 10",
+       VStack(HorizontalAlignment::leading, 10,
+              {tagged(Text("ab"), "a"), tagged(Text("abcd"), "b")}),
+       {{"a", Rect(83, 28, 17, 17)}, {"b", Rect(83, 55, 34, 17)}}},
+      {"vertical stack, trailing, default spacing 8",
+       VStack(HorizontalAlignment::trailing, {tagged(Text("ab"), "a"), tagged(Text("abcd"), "b")}),
+       {{"a", Rect(100, 29, 17, 17)}, {"b", Rect(83, 54, 34, 17)}}},
+      {"spacer takes what the texts leave",
+       HStack(0, {tagged(Text("ab"), "a"), Spacer(), tagged(Text("cd"), "b")}),
+       {{"a", Rect(0, 41.5, 17, 17)}, {"b", Rect(183, 41.5, 17, 17)}}},
+      {"spacer keeps its minimum length in an ideal-size stack",
+       HStack(0, {tagged(Text("ab"), "a"), Spacer(20), tagged(Text("cd"), "b")}).fixedSize(),
+       {{"a", Rect(73, 41.5, 17, 17)}, {"b", Rect(110, 41.5, 17, 17)}}},
+      {"flexible children share equally",
+       HStack(10, {tagged(View(red), "a"), tagged(View(red), "b")}),
+       {{"a", Rect(0, 0, 95, 100)}, {"b", Rect(105, 0, 95, 100)}}},
+      {"equal priority: equal shares within the frames' limits",
+       HStack(0, {tagged(View(red).frame(FlexibleFrame{.minWidth = 20, .maxWidth = 300}), "a"),
+                  tagged(View(red).frame(FlexibleFrame{.minWidth = 20, .maxWidth = 300}), "b")}),
+       {{"a", Rect(0, 0, 100, 100)}, {"b", Rect(100, 0, 100, 100)}}},
+      {"higher layout priority is offered all but the others' minimum",
+       HStack(0, {tagged(View(red).frame(FlexibleFrame{.minWidth = 20, .maxWidth = 300}), "a"),
+                  tagged(View(red).frame(FlexibleFrame{.minWidth = 20, .maxWidth = 300}), "b")
+                      .layoutPriority(1)}),
+       {{"a", Rect(0, 0, 20, 100)}, {"b", Rect(20, 0, 180, 100)}}},
+      {"fixed frame aligns its content bottom-trailing",
+       tagged(tagged(Text("ab"), "a").frame(60, 40, Alignment::bottomTrailing()), "f"),
+       {{"f", Rect(70, 30, 60, 40)}, {"a", Rect(113, 53, 17, 17)}}},
+      {"maximum width infinity fills, content leading",
+       tagged(tagged(Text("ab"), "a")
+                  .frame(FlexibleFrame{.maxWidth = infinity, .alignment = Alignment::leading()}),
+              "f"),
+       {{"f", Rect(0, 41.5, 200, 17)}, {"a", Rect(0, 41.5, 17, 17)}}},
+      {"minimum height grows a small content",
+       tagged(tagged(Text("ab"), "a").frame(FlexibleFrame{.minHeight = 40}), "f"),
+       {{"f", Rect(91.5, 30, 17, 40)}, {"a", Rect(91.5, 41.5, 17, 17)}}},
+      {"padding per edge",
+       tagged(tagged(Text("ab"), "a").padding(EdgeInsets{1, 2, 3, 4}), "p"),
+       {{"p", Rect(88.5, 39.5, 23, 21)}, {"a", Rect(90.5, 40.5, 17, 17)}}},
+      {"background and overlay take the content's size and their alignment",
+       tagged(Text("abcd"), "t")
+           .background(tagged(box(10, 10), "back"), Alignment::topLeading())
+           .overlay(tagged(box(10, 10), "front"), Alignment::bottomTrailing()),
+       {{"t", Rect(83, 41.5, 34, 17)},
+        {"back", Rect(83, 41.5, 10, 10)},
+        {"front", Rect(107, 48.5, 10, 10)}}},
+      {"overlay of a flexible colour is as large as the content",
+       tagged(Text("abcd"), "t").overlay(tagged(View(red), "o")),
+       {{"o", Rect(83, 41.5, 34, 17)}}},
+      {"z-stack: as large as its largest child, children aligned",
+       ZStack(Alignment::topLeading(), {tagged(box(50, 30), "a"), tagged(Text("ab"), "b")}),
+       {{"a", Rect(75, 35, 50, 30)}, {"b", Rect(75, 35, 17, 17)}}},
+      {"offset moves without changing the layout",
+       HStack(0, {tagged(Text("ab").offset(10, -5), "a"), tagged(Text("cd"), "b")}),
+       {{"a", Rect(83 + 10, 41.5 - 5, 17, 17)}, {"b", Rect(100, 41.5, 17, 17)}}},
+      {"text wraps at the offered width",
+       tagged(Text("aaaa bbbb cccc"), "t").frame(80, std::nullopt),
+       {{"t", Rect(61.5, 33, 77, 34)}}},
+      {"line limit cuts the wrapped height",
+       tagged(Text("aaaa bbbb cccc"), "t").lineLimit(1).frame(80, std::nullopt),
+       {{"t", Rect(61.5, 41.5, 77, 17)}}},
+      {"divider spans a vertical stack",
+       VStack(0, {tagged(Text("abcd"), "t"), tagged(Divider(), "d")}),
+       {{"t", Rect(83, 41, 34, 17)}, {"d", Rect(0, 58, 200, 1)}}},
+      {"divider in a horizontal stack is a vertical line",
+       HStack(0, {tagged(Text("ab"), "t"), tagged(Divider(), "d")}).frame(std::nullopt, 30),
+       {{"d", Rect(108, 35, 1, 30)}}},
+      {"aspect ratio fit: limited by the width",
+       tagged(View(red), "c").aspectRatio(4, ContentMode::fit),
+       {{"c", Rect(0, 25, 200, 50)}}},
+      {"aspect ratio fill: covers the area",
+       tagged(View(red), "c").aspectRatio(1, ContentMode::fill),
+       {{"c", Rect(0, -50, 200, 200)}}},
+      {"a background ignoring the safe area reaches the screen's edges",
+       ZStack({tagged(View(red), "c").ignoresSafeArea(), tagged(Text("ab"), "t")}),
+       {{"c", Rect(0, 0, 200, 100)}, {"t", Rect(91.5, 36.5, 17, 17)}},
+       EdgeInsets{10, 0, 20, 0}},
+      {"content not touching the unsafe edge cannot ignore it",
+       VStack(0, {Text("ab"), tagged(View(red), "c").ignoresSafeArea(Edge::top)}),
+       {{"c", Rect(0, 27, 200, 53)}},
+       EdgeInsets{10, 0, 20, 0}},
+      {"safe-area inset at the bottom shrinks the content",
+       tagged(View(red), "c").safeAreaInset(Edge::bottom, 5, tagged(Text("ab"), "t")),
+       {{"c", Rect(0, 0, 200, 78)}, {"t", Rect(91.5, 83, 17, 17)}}},
+      {"content under a safe-area inset may extend below it",
+       tagged(View(red), "c")
+           .ignoresSafeArea()
+           .safeAreaInset(Edge::top, 0, tagged(box(200, 30), "bar")),
+       {{"c", Rect(0, 0, 200, 100)}, {"bar", Rect(0, 0, 200, 30)}}},
+  };
+  for (const LayoutCase& c : cases) {
+    ViewGraph graph(c.view, {200, 100}, c.safeArea);
+    for (const auto& [id, expected] : c.frames) {
+      const Node* node = findIdentifier(graph, id);
+      ASSERT_NE(node, nullptr) << c.name << ": " << id;
+      EXPECT_EQ(node->frame, expected) << c.name << ": " << id;
+    }
+  }
+}
+
+TEST_F(LayoutTest, ScrollContentIsOfferedUnlimitedLengthAndClipped) {
+  std::vector<View> rows;
+  for (int i = 0; i < 10; ++i) rows.push_back(tagged(box(50, 30), "row" + std::to_string(i)));
+  ViewGraph graph(
+      VStack(0, {tagged(box(200, 20), "top"), tagged(ScrollView(VStack(0, rows)), "scroll")}),
+      {200, 100}, {});
+  const Node& scroll = require(findIdentifier(graph, "scroll"), "scroll");
+  EXPECT_EQ(scroll.frame, Rect(0, 20, 200, 80));
+  EXPECT_TRUE(scroll.clipsToBounds);
+  // Content narrower than the scroll view is centred across it.
+  EXPECT_EQ(require(findIdentifier(graph, "row0"), "row").frame, Rect(75, 20, 50, 30));
+  EXPECT_EQ(require(findIdentifier(graph, "row9"), "row").frame, Rect(75, 290, 50, 30));
+  // Touches outside the scroll view's area do not reach rows under it.
+  ASSERT_NE(graph.hitTest({100, 10}), nullptr);
+  EXPECT_EQ(graph.hitTest({100, 10})->parent, findIdentifier(graph, "top"));
+  EXPECT_EQ(graph.hitTest({10, 150}), nullptr);
+}
+
+TEST_F(LayoutTest, GeometryReaderTakesTheOfferAndReportsFramesInNamedSpaces) {
+  auto seen = std::make_shared<std::vector<Rect>>();
+  View reader = GeometryReader([seen](const GeometryProxy& proxy) {
+    seen->push_back(proxy.frameInLocal());
+    seen->push_back(proxy.frameInGlobal());
+    seen->push_back(proxy.frameIn("card"));
+    return tagged(Text("ab"), "t");
+  });
+  ViewGraph graph(VStack(0, {box(200, 30), reader.padding(10).coordinateSpace("card")}), {200, 100},
+                  {});
+  ASSERT_EQ(seen->size(), 3u);
+  EXPECT_EQ((*seen)[0], Rect(0, 0, 180, 50));
+  EXPECT_EQ((*seen)[1], Rect(10, 40, 180, 50));
+  EXPECT_EQ((*seen)[2], Rect(10, 10, 180, 50));
+  // The content sits at the reader's top-leading corner.
+  EXPECT_EQ(require(findIdentifier(graph, "t"), "text").frame, Rect(10, 40, 17, 17));
+  EXPECT_EQ(require(findIdentifier(graph, "t"), "text").frameIn("card"), Rect(10, 10, 17, 17));
+}
+
+TEST_F(LayoutTest, ImagesKeepTheirSizeUnlessResizable) {
+  std::shared_ptr<const Bitmap> bitmap = Bitmap::make(40, 20);
+  setImageProvider([bitmap](const std::string& name) -> std::optional<tz::Image> {
+    if (name == "logo") return tz::Image(bitmap, 2);
+    return std::nullopt;
+  });
+  ViewGraph graph(
+      VStack(0, {tagged(Image("logo"), "fixed"),
+                 tagged(Image("logo").resizable().frame(100, 30), "sized"),
+                 tagged(Image("logo").resizable().scaledToFit().frame(100, 30), "fit"),
+                 tagged(Image::systemName("star").font(Font::systemFont(20)), "symbol")}),
+      {200, 200}, {});
+  setImageProvider(nullptr);
+  // 40 x 20 pixels at scale 2: 20 x 10 points.
+  EXPECT_EQ(require(findIdentifier(graph, "fixed"), "fixed").frame.size, (Size{20, 10}));
+  EXPECT_EQ(require(findIdentifier(graph, "sized"), "sized").children.front()->frame.size,
+            (Size{100, 30}));
+  const Node& fit =
+      *require(findIdentifier(graph, "fit"), "fit").children.front()->children.front();
+  EXPECT_EQ(fit.frame.size, (Size{60, 30}));
+  EXPECT_EQ(fit.typeName, "Image");
+  // A symbol is one line of its font high and as wide.
+  EXPECT_EQ(require(findIdentifier(graph, "symbol"), "symbol").frame.size, (Size{20, 20}));
+  EXPECT_EQ(require(findIdentifier(graph, "symbol"), "symbol").imageName, "star");
+}
+
+TEST_F(LayoutTest, TextWrapsWithRealFonts) {
+  setTextMeasurer(nullptr);
+  const std::string words = "The quick brown fox jumps over the lazy dog again and again";
+  ViewGraph graph(VStack(0, {tagged(Text(words), "free").fixedSize(),
+                             tagged(Text(words), "wrapped").frame(120, std::nullopt),
+                             tagged(Text(words).lineLimit(2), "limited").frame(120, std::nullopt)}),
+                  {390, 844}, {});
+  const Node& free = require(findIdentifier(graph, "free"), "free");
+  const Node& wrapped = require(findIdentifier(graph, "wrapped"), "wrapped");
+  const Node& limited = require(findIdentifier(graph, "limited"), "limited");
+  EXPECT_GT(free.frame.width(), 300);
+  EXPECT_LE(wrapped.frame.width(), 120);
+  const double line = free.frame.height();
+  EXPECT_GE(wrapped.frame.height(), 3 * line - 1) << "several lines at 120 points";
+  EXPECT_NEAR(limited.frame.height(), 2 * line, 2);
+}
+
+}  // namespace
+}  // namespace tz::ui
