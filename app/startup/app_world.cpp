@@ -1,0 +1,48 @@
+#include "app/startup/app_world.h"
+
+#include "utils/core/environment.h"
+#include "utils/core/soft_assertion.h"
+
+namespace tz {
+
+AppWorld::Makers AppWorld::Makers::live() {
+  Makers makers;
+  makers.date = [] { return Date::now(); };
+  makers.settings = [] { return std::make_shared<AppSettings>(); };
+  makers.devSettings = [] { return std::make_shared<DevSettings>(); };
+  makers.files = [] { return Files::live(); };
+  makers.remoteSettings = [] { return RemoteSettings::defaultClient(); };
+  makers.analytics = [] { return Analytics::shared(); };
+  makers.network = [] { return NetworkMonitor::live(); };
+  makers.notificationsClient = [] { return NotificationsClient::live(UserDefaults::standard()); };
+  makers.thirdPartyClients = [] { return ThirdPartyClients::live(); };
+  return makers;
+}
+
+AppWorld::AppWorld(const Makers& makers)
+    : date(makers.date),
+      settings(makers.settings()),
+      devSettings(makers.devSettings()),
+      files(makers.files()),
+      remoteSettings(makers.remoteSettings()),
+      analytics(makers.analytics()),
+      network(makers.network()),
+      notifications(std::make_shared<NotificationsService>(
+          makers.notificationsClient(), [analytics = analytics] { return analytics; })),
+      thirdParty(std::make_shared<ThirdParty>(makers.thirdPartyClients())) {}
+
+AppWorld& AppWorld::shared() {
+  static AppWorld* const world = new AppWorld(Makers::live());
+  return *world;
+}
+
+void AppWorld::start() {
+  if (Environment::isRunningTests()) return;
+  errorTracker = analytics;
+  analytics->setEnabled(true);
+  if (devSettings->freshStart.value()) settings->onboard = false;
+  thirdParty->start({settings, remoteSettings, analytics});
+  notifications->startAnalytics();
+}
+
+}  // namespace tz

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "app/analytics/analytics.h"
+#include "app/files/files.h"
+#include "app/network/network_monitor.h"
+#include "app/notifications/notifications_service.h"
+#include "app/remote_settings/remote_settings.h"
+#include "app/settings/app_settings.h"
+#include "app/settings/dev_settings.h"
+#include "app/startup/third_party.h"
+#include "foundation/date.h"
+
+namespace tz {
+
+// The one container of the app's long-lived services. Every screen and
+// service reaches them through AppWorld::shared().
+class AppWorld {
+ public:
+  // How each service is made. The container calls them one after the other,
+  // in the order of its fields. live() makes the app's own services; tests
+  // pass recording fakes.
+  struct Makers {
+    std::function<Date()> date;
+    std::function<std::shared_ptr<AppSettings>()> settings;
+    std::function<std::shared_ptr<DevSettings>()> devSettings;
+    std::function<Files()> files;
+    std::function<RemoteSettingsClient<RemoteSettings>()> remoteSettings;
+    std::function<std::shared_ptr<Analytics>()> analytics;
+    std::function<NetworkMonitor()> network;
+    std::function<NotificationsClient()> notificationsClient;
+    std::function<ThirdPartyClients()> thirdPartyClients;
+
+    static Makers live();
+  };
+
+  explicit AppWorld(const Makers& makers);
+  AppWorld(const AppWorld&) = delete;
+  AppWorld& operator=(const AppWorld&) = delete;
+
+  // The process-wide container: built from Makers::live() on first access
+  // (safe against two first accesses at once) and never released.
+  static AppWorld& shared();
+
+  // The launch sequence, once, on the main queue. Nothing under tests.
+  // Otherwise: analytics becomes the error tracker and is enabled, the
+  // "fresh-start" switch clears the onboarding flag, the outside services
+  // start, and the notification analytics follow the notification events.
+  void start();
+
+  // The clock of chats' created and modified dates.
+  const std::function<Date()> date;
+  const std::shared_ptr<AppSettings> settings;
+  const std::shared_ptr<DevSettings> devSettings;
+  const Files files;
+  const RemoteSettingsClient<RemoteSettings> remoteSettings;
+  const std::shared_ptr<Analytics> analytics;
+  const NetworkMonitor network;
+  const std::shared_ptr<NotificationsService> notifications;
+  const std::shared_ptr<ThirdParty> thirdParty;
+};
+
+}  // namespace tz

@@ -1,0 +1,9 @@
+#include "app/startup/preview.h"
+
+#include "utils/core/environment.h"
+
+namespace tz {
+
+bool isRunningForPreviews() { return Environment::isPreview(); }
+
+}  // namespace tz
