@@ -96,7 +96,7 @@ void ChatHistory::rebuildMetas(Completion completion) {
     const bool found = !metas.empty();
     metas_.set(std::move(metas));
     if (found) {
-      saveMetas(completion);
+      writeMetas(completion);
     } else if (completion) {
       completion();
     }
@@ -152,11 +152,20 @@ void ChatHistory::save(Chat chat, Completion completion) {
                              std::vector<Chat::Meta> metas = metas_.value();
                              upsert(metas, meta);
                              metas_.set(std::move(metas));
-                             saveMetas(std::move(completion));
+                             writeMetas(std::move(completion));
                            })));
 }
 
 void ChatHistory::saveMetas(Completion completion) {
+  if (!loaded_) {
+    waitingForLoad_.push_back(
+        [this, completion = std::move(completion)]() mutable { saveMetas(std::move(completion)); });
+    return;
+  }
+  writeMetas(std::move(completion));
+}
+
+void ChatHistory::writeMetas(Completion completion) {
   track(metasStorage_.write(ChatMetaList{metas_.value()}, metasFile_, std::move(completion)));
 }
 
@@ -171,7 +180,7 @@ void ChatHistory::deleteChat(Chat::Meta meta, Completion completion) {
     std::vector<Chat::Meta> metas = metas_.value();
     std::erase_if(metas, [&](const Chat::Meta& listed) { return listed.id == id; });
     metas_.set(std::move(metas));
-    saveMetas(std::move(completion));
+    writeMetas(std::move(completion));
   });
   if (!isChatId(meta.id)) {
     // Such an id names no file of ours: nothing on disk is touched.

@@ -38,8 +38,8 @@ struct ChatHistoryEnvironment {
 // completion call it there when they are done. Failures of the files are
 // soft assertions, never passed to the caller.
 //
-// A save or delete asked for before the first load of the metas has finished
-// waits for it. A metas file that is missing or cannot be read is rebuilt
+// A save, delete or metas save asked for before the first load of the metas
+// has finished waits for it. A metas file that is missing or cannot be read is rebuilt
 // from the chat files that can be read (and written back when any are found);
 // an unreadable one has been kept aside by the storage, never overwritten.
 class ChatHistory : public ObservableObject {
@@ -111,6 +111,7 @@ class ChatHistory : public ObservableObject {
   Chat makeHomeChat(std::string id) const;
   void finishFirstLoad();
   void rebuildMetas(Completion completion);
+  void writeMetas(Completion completion);
   void track(Task task);
   // `work` as a callable that does nothing once this store is gone.
   template <typename Work>

@@ -211,6 +211,8 @@ TEST_F(ChatHistoryRecoveryTest, SavesAndDeletesAskedBeforeTheFirstLoadWaitForIt)
        [&](const Chat&) {
          return std::vector<std::string>{listed[0], listed[2]};
        }},
+      {"metas save", [](ChatHistory& history, const Chat&) { history.saveMetas(); },
+       [&](const Chat&) { return listed; }},
       {"discard of a never-saved chat",
        [](ChatHistory& history, const Chat& added) {
          Chat empty = added;
