@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+
+#include "graphics/geometry.h"
+#include "graphics/image.h"
+#include "uikit/image_view.h"
+
+namespace tz {
+
+// The image drawn again into a transparent image of its size and scale;
+// nothing when that cannot be drawn.
+std::optional<Image> redrawn(const Image& image);
+
+// The part of the image inside `rect` (points, in the image as shown), with
+// the same scale and orientation; the image itself when it has no bitmap or
+// nothing is left.
+Image cropped(const Image& image, const Rect& rect);
+
+// The image drawn into its size times `factor`, each side rounded to the
+// nearest point, at the image's scale; an empty image for a size without
+// pixels.
+Image resized(const Image& image, double factor);
+
+// Scaled (up or down) to fit width x height pixels, keeping the aspect.
+Image scaledToFit(const Image& image, double pixelWidth, double pixelHeight);
+Image scaledToFit(const Image& image, double pixelSide);
+
+// The largest centred part with the aspect ratio width / height.
+Image croppedToAspectRatio(const Image& image, double ratio);
+
+// Sets the image. A cross-fade needs layer transitions, which the view layer
+// does not offer, so the change shows at once; `animated` and `duration` are
+// kept for callers.
+void setImage(UIImageView& view, std::optional<Image> image, bool animated, double duration);
+
+}  // namespace tz
