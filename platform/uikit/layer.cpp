@@ -14,6 +14,16 @@ void CALayer::setFrame(const Rect& frame) {
   position = frame.center();
 }
 
+void CALayer::addTransition(Transition transition) {
+  if (!transition.key.empty()) {
+    transitions_.erase(
+        std::remove_if(transitions_.begin(), transitions_.end(),
+                       [&](const Transition& existing) { return existing.key == transition.key; }),
+        transitions_.end());
+  }
+  transitions_.push_back(std::move(transition));
+}
+
 void CALayer::addSublayer(const std::shared_ptr<CALayer>& layer) {
   if (!layer || layer.get() == this) return;
   layer->removeFromSuperlayer();

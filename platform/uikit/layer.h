@@ -35,6 +35,19 @@ class CALayer : public std::enable_shared_from_this<CALayer> {
   Rect frame() const;
   void setFrame(const Rect& frame);
 
+  // A transition a renderer plays over the layer's next contents ("fade").
+  struct Transition {
+    std::string type;
+    double duration = 0;
+    double beginTime = 0;  // on the main queue's clock
+    std::string key;
+  };
+  // A transition under a key replaces the one with the same key; without a
+  // key it is added.
+  void addTransition(Transition transition);
+  const std::vector<Transition>& transitions() const { return transitions_; }
+  void removeAllAnimations() { transitions_.clear(); }
+
   const std::vector<std::shared_ptr<CALayer>>& sublayers() const { return sublayers_; }
   std::shared_ptr<CALayer> superlayer() const { return superlayer_.lock(); }
   void addSublayer(const std::shared_ptr<CALayer>& layer);
@@ -42,6 +55,7 @@ class CALayer : public std::enable_shared_from_this<CALayer> {
 
  private:
   std::vector<std::shared_ptr<CALayer>> sublayers_;
+  std::vector<Transition> transitions_;
   std::weak_ptr<CALayer> superlayer_;
 };
 

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "uikit/alert_controller.h"
@@ -83,6 +86,31 @@ TEST_F(ApplicationTest, DesktopOpenerAcceptsOnlyKnownSchemes) {
     auto url = URL::parse(c.url);
     ASSERT_TRUE(url.has_value()) << c.url;
     EXPECT_EQ(opener.canOpen(*url), c.accepted) << c.url;
+  }
+}
+
+// The opener runs as a child process with the URL as its one argument; its
+// exit status decides the answer.
+TEST_F(ApplicationTest, DesktopOpenerReportsTheChildsExitStatus) {
+  struct Case {
+    const char* program;
+    bool expected;
+  };
+  auto url = URL::parse("https://example.com/a;b$(c)");
+  ASSERT_TRUE(url.has_value());
+  for (const Case& c :
+       std::vector<Case>{{"true", true}, {"false", false}, {"no-such-program-for-tezmo", false}}) {
+    DesktopURLOpener opener(c.program);
+    std::optional<bool> result;
+    opener.open(*url, [&](bool ok) { result = ok; });
+    // Wait for the child to exit; its answer arrives through the main queue.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!result && std::chrono::steady_clock::now() < deadline) {
+      MainQueue::shared().runUntilIdle();
+      std::this_thread::yield();
+    }
+    ASSERT_TRUE(result.has_value()) << c.program;
+    EXPECT_EQ(*result, c.expected) << c.program;
   }
 }
 

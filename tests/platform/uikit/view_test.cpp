@@ -226,6 +226,13 @@ TEST_F(ViewTest, LayerMirrorsTheViewsStyle) {
   EXPECT_EQ(sublayer->superlayer().get(), &view->layer());
   sublayer->removeFromSuperlayer();
   EXPECT_TRUE(view->layer().sublayers().empty());
+
+  view->layer().addTransition({"fade", 0.3, 0, ""});
+  view->layer().addTransition({"fade", 0.2, 0, ""});
+  view->layer().addTransition({"fade", 0.1, 0, "contents"});
+  view->layer().addTransition({"fade", 0.4, 0, "contents"});
+  ASSERT_EQ(view->layer().transitions().size(), 3u);  // the keyed one was replaced
+  EXPECT_DOUBLE_EQ(view->layer().transitions().back().duration, 0.4);
 }
 
 }  // namespace
