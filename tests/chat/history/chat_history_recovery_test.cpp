@@ -30,7 +30,19 @@ const char* kValidMeta =
     R"("source":{"chat":{}}})";
 
 std::string metaWithId(const std::string& id) {
-  return R"({"id":")" + id + R"(","createdDate":1,"modifiedDate":2,"source":{"chat":{}}})";
+  std::string meta = R"({"id":")";
+  meta.append(id).append(R"(","createdDate":1,"modifiedDate":2,"source":{"chat":{}}})");
+  return meta;
+}
+
+// A JSON array of the given elements.
+std::string arrayOf(std::initializer_list<std::string> elements) {
+  std::string array = "[";
+  for (const std::string& element : elements) {
+    if (array.size() > 1) array.append(",");
+    array.append(element);
+  }
+  return array.append("]");
 }
 
 TEST(ChatIdTest, OnlyTheStandardUuidTextIsAnId) {
@@ -124,15 +136,14 @@ TEST_F(ChatHistoryRecoveryTest, ACorruptMetasFileLosesNoChat) {
     std::string content;
   };
   const Case cases[] = {
-      {"cut short", std::string("[") + kValidMeta + ",{\"id\":\"6E0"},
+      {"cut short", arrayOf({kValidMeta, kValidMeta}).substr(0, 150)},
       {"not JSON", "\x89PNG garbage"},
       {"an object, not a list", "{}"},
       {"a source with both keys",
        R"([{"id":"6E0C8A4B-1F2D-4C3E-9A5B-7D8E9F0A1B2C","createdDate":1,"modifiedDate":2,)"
        R"("source":{"chat":{},"scan":{"mode":"homework"}}}])"},
-      {"an id naming the metas file",
-       std::string("[") + kValidMeta + "," + metaWithId("metas.json") + "]"},
-      {"an id leaving the folder", "[" + metaWithId("../attachment/x") + "]"},
+      {"an id naming the metas file", arrayOf({kValidMeta, metaWithId("metas.json")})},
+      {"an id leaving the folder", arrayOf({metaWithId("../attachment/x")})},
       {"empty file", ""},
   };
   for (const Case& c : cases) {
