@@ -1,0 +1,94 @@
+#include "app/resources/icon_rendering.h"
+
+#include <gtest/gtest.h>
+
+#include "app/resources/asset_symbols.h"
+#include "app/resources/image_assets.h"
+#include "graphics/bitmap.h"
+
+namespace tz {
+namespace {
+
+// A filled circle with an X cut out of it, as the "circle.fill" symbols are.
+VectorIcon crossedCircle() {
+  return *parseVectorIcon(R"({"size": [24, 24], "layers": [
+      {"circle": [12, 12, 11], "fill": "secondary"},
+      {"path": "M 7 7 L 17 17 M 17 7 L 7 17", "stroke": "primary", "lineWidth": 3,
+       "knockout": true}]})");
+}
+
+PixelBGRA pixel(const Image& image, int x, int y) { return image.bitmap()->pixel(x, y); }
+
+TEST(IconRenderingTest, OneTintCutsKnockoutLayersOut) {
+  Image image = renderIcon(crossedCircle(), 2, IconPalette{Color(1, 0, 0)});
+  ASSERT_TRUE(image.hasBitmap());
+  EXPECT_EQ(image.scale(), 2);
+  EXPECT_EQ(image.bitmap()->width, 48);
+  EXPECT_EQ(pixel(image, 24, 24).a, 0) << "the cross is cut out";
+  EXPECT_EQ(pixel(image, 24, 6), (PixelBGRA{0, 0, 255, 255})) << "the circle takes the tint";
+  EXPECT_EQ(pixel(image, 1, 1).a, 0) << "outside the circle";
+}
+
+TEST(IconRenderingTest, PaletteColoursEachLayer) {
+  Image image = renderIcon(crossedCircle(), 2, IconPalette{Color(1, 1, 1), Color(0, 0, 1)});
+  EXPECT_EQ(pixel(image, 24, 24), (PixelBGRA{255, 255, 255, 255}));
+  EXPECT_EQ(pixel(image, 24, 6), (PixelBGRA{255, 0, 0, 255}));
+}
+
+TEST(IconRenderingTest, FixedColoursOpacityAndBlur) {
+  auto sharp = *parseVectorIcon(R"({"size": [20, 20], "layers": [
+      {"circle": [10, 10, 4], "fill": "#00FF00", "opacity": 0.5}]})");
+  Image plain = renderIcon(sharp, 1, IconPalette{Color(1, 0, 0)});
+  EXPECT_EQ(pixel(plain, 10, 10).g, 128);
+  EXPECT_EQ(pixel(plain, 10, 10).r, 0);
+  EXPECT_EQ(pixel(plain, 10, 10).a, 128);
+  EXPECT_EQ(pixel(plain, 10, 16).a, 0);
+
+  auto soft = *parseVectorIcon(R"({"size": [20, 20], "layers": [
+      {"circle": [10, 10, 4], "fill": "#00FF00", "blur": 3}]})");
+  Image blurred = renderIcon(soft, 1, IconPalette{});
+  EXPECT_GT(pixel(blurred, 10, 16).a, 0) << "the blur spreads past the edge";
+  EXPECT_LT(pixel(blurred, 10, 10).a, 255);
+}
+
+TEST(IconRenderingTest, SizeScaleAndAppearance) {
+  auto icon = *parseVectorIcon(R"({"size": [10, 10], "layers": [
+      {"rect": [0, 0, 10, 10], "fill": "primary"}]})");
+  Image stretched = renderIcon(icon, Size{30, 15}, 3, IconPalette{});
+  EXPECT_EQ(stretched.bitmap()->width, 90);
+  EXPECT_EQ(stretched.bitmap()->height, 45);
+  EXPECT_EQ(pixel(stretched, 89, 44).a, 255);
+
+  Color dynamic = Color::dynamic(Color(1, 1, 1), Color(0, 0, 0));
+  EXPECT_EQ(pixel(renderIcon(icon, 1, {dynamic}, UserInterfaceStyle::dark), 5, 5),
+            (PixelBGRA{255, 255, 255, 255}));
+  EXPECT_EQ(pixel(renderIcon(icon, 1, {dynamic}, UserInterfaceStyle::light), 5, 5),
+            (PixelBGRA{0, 0, 0, 255}));
+
+  EXPECT_FALSE(renderIcon(icon, Size{0, 10}, 1, IconPalette{}).hasBitmap());
+  EXPECT_FALSE(renderIcon(icon, Size{10, 10}, 0, IconPalette{}).hasBitmap());
+}
+
+bool drawsSomething(const Image& image) {
+  const auto& bytes = image.bitmap()->bytes;
+  for (std::size_t i = 3; i < bytes.size(); i += 4) {
+    if (bytes[i] != 0) return true;
+  }
+  return false;
+}
+
+TEST(IconRenderingTest, EveryCatalogueImageDrawsSomething) {
+  for (const auto& symbol : AssetSymbols::all()) {
+    if (symbol.kind != AssetSymbol::Kind::image) continue;
+    Image image = renderIcon(symbol.image(), 1, IconPalette{});
+    ASSERT_TRUE(image.hasBitmap()) << symbol.name;
+    EXPECT_TRUE(drawsSomething(image)) << symbol.name;
+  }
+  for (const char* name : {"xmark.circle.fill", "bird", "gearshape", "checkmark.circle.fill"}) {
+    Image image = renderIcon(*symbolImage(name), 2, IconPalette{});
+    EXPECT_TRUE(drawsSomething(image)) << name;
+  }
+}
+
+}  // namespace
+}  // namespace tz
