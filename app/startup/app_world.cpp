@@ -15,6 +15,14 @@ AppWorld::Makers AppWorld::Makers::live() {
   makers.analytics = [] { return Analytics::shared(); };
   makers.network = [] { return NetworkMonitor::live(); };
   makers.notificationsClient = [] { return NotificationsClient::live(UserDefaults::standard()); };
+  makers.haptics = [](std::shared_ptr<AppSettings> settings) {
+    return std::make_shared<Haptics>(std::move(settings));
+  };
+  makers.history = [](Files files, std::function<Date()> date) {
+    return std::make_shared<ChatHistory>(
+        FilePath::chatMetas(),
+        ChatHistoryEnvironment{std::move(files), UserDefaults::standard(), std::move(date)});
+  };
   makers.thirdPartyClients = [] { return ThirdPartyClients::live(); };
   return makers;
 }
@@ -29,6 +37,8 @@ AppWorld::AppWorld(const Makers& makers)
       network(makers.network()),
       notifications(std::make_shared<NotificationsService>(
           makers.notificationsClient(), [analytics = analytics] { return analytics; })),
+      haptics(makers.haptics(settings)),
+      history(makers.history(files, date)),
       thirdParty(std::make_shared<ThirdParty>(makers.thirdPartyClients())) {}
 
 AppWorld& AppWorld::shared() {

@@ -5,12 +5,14 @@
 
 #include "app/analytics/analytics.h"
 #include "app/files/files.h"
+#include "app/haptics/haptics.h"
 #include "app/network/network_monitor.h"
 #include "app/notifications/notifications_service.h"
 #include "app/remote_settings/remote_settings.h"
 #include "app/settings/app_settings.h"
 #include "app/settings/dev_settings.h"
 #include "app/startup/third_party.h"
+#include "chat/history/chat_history.h"
 #include "foundation/date.h"
 
 namespace tz {
@@ -31,6 +33,9 @@ class AppWorld {
     std::function<std::shared_ptr<Analytics>()> analytics;
     std::function<NetworkMonitor()> network;
     std::function<NotificationsClient()> notificationsClient;
+    std::function<std::shared_ptr<Haptics>(std::shared_ptr<AppSettings>)> haptics;
+    // Given the container's files and clock.
+    std::function<std::shared_ptr<ChatHistory>(Files, std::function<Date()>)> history;
     std::function<ThirdPartyClients()> thirdPartyClients;
 
     static Makers live();
@@ -59,6 +64,9 @@ class AppWorld {
   const std::shared_ptr<Analytics> analytics;
   const NetworkMonitor network;
   const std::shared_ptr<NotificationsService> notifications;
+  const std::shared_ptr<Haptics> haptics;
+  // The saved chats, over "chat/metas.json" in the documents folder.
+  const std::shared_ptr<ChatHistory> history;
   const std::shared_ptr<ThirdParty> thirdParty;
 };
 

@@ -43,7 +43,8 @@ class AppWorldTest : public ::testing::Test {
 
   const Strings kConstruction = {"make settings",       "make devSettings", "make files",
                                  "make remoteSettings", "make analytics",   "make network",
-                                 "make notifications",  "make thirdParty"};
+                                 "make notifications",  "make haptics",     "make history",
+                                 "make thirdParty"};
 };
 
 TEST_F(AppWorldTest, BuildsEveryServiceOnceInOrderAndStartsNothing) {
@@ -56,6 +57,32 @@ TEST_F(AppWorldTest, BuildsEveryServiceOnceInOrderAndStartsNothing) {
   EXPECT_EQ(fakes.defaults->string("consent-status"), "disagreed");
   EXPECT_EQ(fakes.defaults->boolean("vibration-on"), true);
   EXPECT_EQ(fakes.defaults->boolean("fresh-start"), false);
+  EXPECT_EQ(world.date(), fakes.historyClock());
+}
+
+TEST_F(AppWorldTest, HistoryLoadsItsMetasThroughTheContainersFiles) {
+  AppWorld world(fakes.makers());
+  EXPECT_TRUE(fakes.files.paths().empty()) << "the load starts on the main queue";
+  do {
+    world.history->waitForFileWork();
+  } while (MainQueue::shared().runUntilIdle() > 0);
+  EXPECT_EQ(world.history->metasFile(), FilePath::chatMetas());
+  EXPECT_EQ(
+      fakes.files.paths(),
+      std::vector<std::string>{(fakes.dataRoot.path() / "documents/chat/metas.json").string()});
+  EXPECT_TRUE(world.history->metas().value().empty());
+}
+
+TEST_F(AppWorldTest, HapticsFollowTheContainersVibrationSetting) {
+  AppWorld world(fakes.makers());
+  HapticLog::shared().clear();
+  world.settings->vibrationOn = false;
+  world.haptics->play(HapticEvent::selection());
+  EXPECT_TRUE(HapticLog::shared().records().empty());
+  world.settings->vibrationOn = true;
+  world.haptics->play(HapticEvent::selection());
+  EXPECT_EQ(HapticLog::shared().records().size(), 1u);
+  HapticLog::shared().clear();
 }
 
 TEST_F(AppWorldTest, UnderTestsStartDoesNothing) {

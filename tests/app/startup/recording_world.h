@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <string>
@@ -10,6 +11,7 @@
 #include "app/analytics/analytics.h"
 #include "app/startup/app_world.h"
 #include "combine/subject.h"
+#include "foundation/data_root.h"
 #include "foundation/process_info.h"
 #include "utils/core/soft_assertion.h"
 
@@ -98,9 +100,73 @@ inline NotificationsClient fakeNotificationsClient(
   };
 }
 
+// A fresh folder under the system's temporary folder, removed with the object.
+class TemporaryFolder {
+ public:
+  TemporaryFolder() {
+    std::random_device random;
+    path_ = std::filesystem::temp_directory_path() /
+            ("tz-startup-" + std::to_string(random()) + "-" + std::to_string(random()));
+    std::filesystem::create_directories(path_);
+  }
+  ~TemporaryFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Files that hold nothing: every read finds no file. Keeps the paths read,
+// from any thread.
+struct EmptyFiles {
+  struct Reads {
+    std::mutex mutex;
+    std::vector<std::string> paths;
+  };
+  std::shared_ptr<Reads> reads = std::make_shared<Reads>();
+
+  Files files() const {
+    auto seen = reads;
+    return Files{
+        [seen](const URLRepresantable& key) -> Data {
+          std::lock_guard lock(seen->mutex);
+          seen->paths.push_back(key.localPath().string());
+          throw Error::described("Tezmo.Files", 4, "no such file");
+        },
+        [](const Data&, const URLRepresantable&) {},
+        [](const URLRepresantable&) {},
+        [](const URLRepresantable& key) { return key.url(); },
+    };
+  }
+  std::vector<std::string> paths() const {
+    std::lock_guard lock(reads->mutex);
+    return reads->paths;
+  }
+};
+
+// Points the data root into a temporary folder while it lives.
+class ScopedDataRoot {
+ public:
+  ScopedDataRoot() : previous_(dataRootOverride()) { setDataRootOverride(folder_.path()); }
+  ~ScopedDataRoot() { setDataRootOverride(previous_); }
+  ScopedDataRoot(const ScopedDataRoot&) = delete;
+  ScopedDataRoot& operator=(const ScopedDataRoot&) = delete;
+  const std::filesystem::path& path() const { return folder_.path(); }
+
+ private:
+  TemporaryFolder folder_;
+  std::optional<std::filesystem::path> previous_;
+};
+
 // Every service of the container, made from fakes that record their making
 // and their calls in one log.
 struct RecordingWorld {
+  ScopedDataRoot dataRoot;
   CallLog log = std::make_shared<std::vector<std::string>>();
   std::shared_ptr<UserDefaults> defaults = UserDefaults::inMemory();
   std::shared_ptr<RecordingDrain> drain = std::make_shared<RecordingDrain>();
@@ -108,6 +174,8 @@ struct RecordingWorld {
   FakeRemoteSettings remote{log};
   PassthroughSubject<NotificationsClient::DelegateEvent> notificationEvents;
   NotificationCenter center;
+  EmptyFiles files;
+  std::function<Date()> historyClock;
 
   AppWorld::Makers makers() {
     AppWorld::Makers makers;
@@ -122,9 +190,9 @@ struct RecordingWorld {
       calls->push_back("make devSettings");
       return std::make_shared<DevSettings>(storage);
     };
-    makers.files = [calls] {
+    makers.files = [calls, fakeFiles = files.files()] {
       calls->push_back("make files");
-      return Files::live();
+      return fakeFiles;
     };
     makers.remoteSettings = [calls, client = remote.client()] {
       calls->push_back("make remoteSettings");
@@ -141,6 +209,16 @@ struct RecordingWorld {
     makers.notificationsClient = [calls, events = notificationEvents] {
       calls->push_back("make notifications");
       return fakeNotificationsClient(events);
+    };
+    makers.haptics = [calls](std::shared_ptr<AppSettings> settings) {
+      calls->push_back("make haptics");
+      return std::make_shared<Haptics>(std::move(settings));
+    };
+    makers.history = [calls, storage, this](Files files, std::function<Date()> date) {
+      calls->push_back("make history");
+      historyClock = date;
+      return std::make_shared<ChatHistory>(FilePath::chatMetas(),
+                                           ChatHistoryEnvironment{files, storage, date});
     };
     makers.thirdPartyClients = [calls, this] {
       calls->push_back("make thirdParty");
@@ -174,27 +252,6 @@ class LaunchEnvironment {
 
  private:
   std::shared_ptr<ErrorTracker> tracker_;
-};
-
-// A fresh folder under the system's temporary folder, removed with the object.
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    std::random_device random;
-    path_ = std::filesystem::temp_directory_path() /
-            ("tz-startup-" + std::to_string(random()) + "-" + std::to_string(random()));
-    std::filesystem::create_directories(path_);
-  }
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
 };
 
 }  // namespace tz::testing
