@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <type_traits>
 #include <typeindex>
@@ -18,9 +19,9 @@ namespace tz::ui {
 // time (a slot asked for with another type starts afresh).
 class Context {
  public:
-  Context(detail::NodeStorage& storage, std::shared_ptr<detail::UpdateSink> sink,
-          const EnvironmentValues& environment)
-      : storage_(storage), sink_(std::move(sink)), environment_(environment) {}
+  Context(std::uint64_t identity, detail::NodeStorage& storage,
+          std::shared_ptr<detail::UpdateSink> sink, const EnvironmentValues& environment)
+      : identity_(identity), storage_(storage), sink_(std::move(sink)), environment_(environment) {}
 
   // State owned by this view's identity, starting at `initial`.
   template <typename T>
@@ -28,6 +29,7 @@ class Context {
     using Box = typename State<T>::Box;
     auto box = slot<Box>([&] { return std::make_shared<Box>(std::move(initial)); });
     box->sink = sink_;
+    box->owner = identity_;
     return State<T>(box);
   }
 
@@ -52,8 +54,8 @@ class Context {
     if (found == storage_.observations.end()) {
       std::weak_ptr<detail::UpdateSink> sink = sink_;
       detail::NodeStorage::Observation observation;
-      observation.subscription = object->objectWillChange().sink([sink] {
-        if (auto alive = sink.lock()) alive->setNeedsUpdate();
+      observation.subscription = object->objectWillChange().sink([sink, identity = identity_] {
+        if (auto alive = sink.lock()) alive->invalidate(identity);
       });
       found = storage_.observations.emplace(key, std::move(observation)).first;
     }
@@ -82,6 +84,7 @@ class Context {
     return made;
   }
 
+  std::uint64_t identity_;
   detail::NodeStorage& storage_;
   std::shared_ptr<detail::UpdateSink> sink_;
   const EnvironmentValues& environment_;

@@ -44,16 +44,23 @@ void buildComponent(Builder& builder, std::uint64_t identity, const std::string&
                     const std::function<View(Context&)>& body, std::vector<NodePtr>& out) {
   auto node = builder.make<Node>(identity, typeName);
   NodeStorage& storage = builder.storage(identity);
-  for (auto& [key, observation] : storage.observations) observation.used = false;
-  View content;
-  {
-    Context context(storage, builder.graph.shared_from_this(), builder.environment);
-    content = body(context);
+  Builder::Scope scope(builder);
+  std::shared_ptr<const View> content;
+  if (builder.ancestorEvaluated || !storage.lastBody || builder.graph.mustEvaluate(identity)) {
+    for (auto& [key, observation] : storage.observations) observation.used = false;
+    {
+      Context context(identity, storage, builder.graph.shared_from_this(), builder.environment);
+      content = std::make_shared<const View>(body(context));
+    }
+    // The storage may have moved while the body ran; look it up again.
+    NodeStorage& after = builder.storage(identity);
+    std::erase_if(after.observations, [](const auto& entry) { return !entry.second.used; });
+    after.lastBody = content;
+    builder.ancestorEvaluated = true;
+  } else {
+    content = std::static_pointer_cast<const View>(storage.lastBody);
   }
-  // The storage may have moved while the body ran; look it up again.
-  NodeStorage& after = builder.storage(identity);
-  std::erase_if(after.observations, [](const auto& entry) { return !entry.second.used; });
-  adopt(*node, builder.buildSingle(content, combine(identity, 1)));
+  adopt(*node, builder.buildSingle(*content, combine(identity, 1)));
   out.push_back(node);
 }
 
@@ -69,13 +76,28 @@ void GraphCore::setNeedsUpdate() {
   });
 }
 
-void GraphCore::update() {
+void GraphCore::invalidate(std::uint64_t identity) {
+  {
+    std::lock_guard lock(dirtyMutex_);
+    dirty_.insert(identity);
+  }
+  setNeedsUpdate();
+}
+
+void GraphCore::update(bool evaluateAll) {
   if (updating_) {
+    if (evaluateAll) evaluateAll_ = true;
     needsUpdate_ = true;
     return;
   }
   updating_ = true;
   needsUpdate_ = false;
+  if (evaluateAll) evaluateAll_ = true;
+  {
+    std::lock_guard lock(dirtyMutex_);
+    evaluating_.swap(dirty_);
+    dirty_.clear();
+  }
   ++generation;
   ++updateCount;
   deferred.clear();
@@ -107,6 +129,7 @@ void GraphCore::update() {
     builder.environment = presentation.environment;
     builder.environment.dismiss = presentation.dismiss;
     builder.stackAxis.reset();
+    builder.ancestorEvaluated = presentation.ancestorEvaluated;
     NodePtr layer = builder.buildSingle(presentation.content(), presentation.identity);
     if (presentation.kind == Presentation::Kind::sheet) {
       const double top = safeAreaInsets.top + 10;
@@ -119,6 +142,8 @@ void GraphCore::update() {
   }
   activeBuilder = nullptr;
   layers = std::move(built);
+  evaluateAll_ = false;
+  evaluating_.clear();
 
   collectPreferences();
   sweepStorages();

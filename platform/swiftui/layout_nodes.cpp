@@ -477,6 +477,8 @@ void GeometryReaderNode::placeChildren(const Rect& frame, const EdgeInsets& safe
     Builder::Scope scope(*builder);
     builder->environment = environment_;
     builder->stackAxis.reset();
+    // The content depends on the geometry: its components are evaluated again.
+    builder->ancestorEvaluated = true;
     child = builder->buildSingle(content_(proxy), combine(identity, 1));
   }
   adopt(*this, child);

@@ -87,7 +87,8 @@ View presentation(const View& content, detail::Presentation::Kind kind, Binding<
     *wasPresented = presented;
     if (presented) {
       b.graph.presentations.push_back({kind, combine(id, 7), makeContent,
-                                       [isPresented] { isPresented.set(false); }, b.environment});
+                                       [isPresented] { isPresented.set(false); }, b.environment,
+                                       b.ancestorEvaluated});
     }
     b.build(content, combine(id, kContent), out);
   });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <concepts>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -14,7 +15,12 @@ namespace detail {
 class UpdateSink {
  public:
   virtual ~UpdateSink() = default;
+  // Something changed that needs a new layout; bodies are evaluated only
+  // where an ancestor's was.
   virtual void setNeedsUpdate() = 0;
+  // The state of the component with this identity changed: its body is
+  // evaluated at the next update.
+  virtual void invalidate(std::uint64_t identity) = 0;
 };
 
 }  // namespace detail
@@ -68,6 +74,7 @@ class State {
     explicit Box(T initial) : value(std::move(initial)) {}
     T value;
     std::weak_ptr<detail::UpdateSink> sink;
+    std::uint64_t owner = 0;
   };
 
   explicit State(std::shared_ptr<Box> box) : box_(std::move(box)) {}
@@ -81,7 +88,7 @@ class State {
       if (box_->value == value) return;
     }
     box_->value = std::move(value);
-    if (auto sink = box_->sink.lock()) sink->setNeedsUpdate();
+    if (auto sink = box_->sink.lock()) sink->invalidate(box_->owner);
   }
 
   // Changes the value in place and evaluates the views again.

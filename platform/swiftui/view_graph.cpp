@@ -23,6 +23,7 @@ ViewGraph::~ViewGraph() {
 
 void ViewGraph::setRoot(View root) {
   core_->root = std::move(root);
+  core_->evaluateAllNext();
   core_->setNeedsUpdate();
 }
 
@@ -40,16 +41,18 @@ EdgeInsets ViewGraph::safeAreaInsets() const { return core_->safeAreaInsets; }
 
 void ViewGraph::setColorScheme(ColorScheme scheme) {
   core_->rootEnvironment.colorScheme = scheme;
+  core_->evaluateAllNext();
   core_->setNeedsUpdate();
 }
 
 void ViewGraph::setEnvironment(EnvironmentValues environment) {
   core_->rootEnvironment = std::move(environment);
+  core_->evaluateAllNext();
   core_->setNeedsUpdate();
 }
 const EnvironmentValues& ViewGraph::environment() const { return core_->rootEnvironment; }
 
-void ViewGraph::update() { core_->update(); }
+void ViewGraph::update() { core_->update(true); }
 bool ViewGraph::needsUpdate() const { return core_->needsUpdate(); }
 void ViewGraph::setNeedsUpdate() { core_->setNeedsUpdate(); }
 std::uint64_t ViewGraph::updateCount() const { return core_->updateCount; }

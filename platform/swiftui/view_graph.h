@@ -39,8 +39,9 @@ class ViewGraph {
   void setEnvironment(EnvironmentValues environment);
   const EnvironmentValues& environment() const;
 
-  // Evaluates and lays out now, then runs the actions it triggered
-  // (onAppear, onChange, onPreferenceChange ...).
+  // Evaluates every body and lays out now, then runs the actions it
+  // triggered (onAppear, onChange, onPreferenceChange ...). Updates scheduled
+  // by state changes evaluate only the changed components and what is below.
   void update();
   bool needsUpdate() const;
   // Schedules an update on the main queue.

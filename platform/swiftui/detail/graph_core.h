@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "swiftui/detail/storage.h"
@@ -40,6 +42,9 @@ class Builder {
   GraphCore& graph;
   EnvironmentValues environment;
   std::optional<Axis> stackAxis;
+  // True below a component whose body was evaluated in this update: the
+  // components there may have new inputs and are evaluated too.
+  bool ancestorEvaluated = false;
 
   void build(const View& view, std::uint64_t identity, std::vector<NodePtr>& out);
   // Children of a container: each gets an identity from its position and type.
@@ -62,16 +67,21 @@ class Builder {
   class Scope {
    public:
     explicit Scope(Builder& builder)
-        : builder_(builder), environment_(builder.environment), axis_(builder.stackAxis) {}
+        : builder_(builder),
+          environment_(builder.environment),
+          axis_(builder.stackAxis),
+          evaluated_(builder.ancestorEvaluated) {}
     ~Scope() {
       builder_.environment = std::move(environment_);
       builder_.stackAxis = axis_;
+      builder_.ancestorEvaluated = evaluated_;
     }
 
    private:
     Builder& builder_;
     EnvironmentValues environment_;
     std::optional<Axis> axis_;
+    bool evaluated_;
   };
 };
 
@@ -91,6 +101,7 @@ struct Presentation {
   std::function<View()> content;
   std::function<void()> dismiss;
   EnvironmentValues environment;
+  bool ancestorEvaluated = false;
 };
 
 // The state of a view graph: the root view, the storage of every identity,
@@ -117,9 +128,17 @@ class GraphCore : public UpdateSink, public std::enable_shared_from_this<GraphCo
   std::function<void()> didUpdate;
 
   void setNeedsUpdate() override;
+  void invalidate(std::uint64_t identity) override;
   bool needsUpdate() const { return needsUpdate_.load(); }
-  // Evaluates, lays out and runs the deferred actions now.
-  void update();
+  // Evaluates the bodies of changed components (all of them when
+  // `evaluateAll`), lays out and runs the deferred actions.
+  void update(bool evaluateAll = false);
+  // Makes the next update evaluate every body (root or environment changed).
+  void evaluateAllNext() { evaluateAll_ = true; }
+  // Whether the component's body is evaluated in the running update.
+  bool mustEvaluate(std::uint64_t identity) const {
+    return evaluateAll_ || evaluating_.count(identity) > 0;
+  }
   // Runs `work` after the current update's layout (or at once outside one).
   void defer(std::function<void()> work) { deferred.push_back(std::move(work)); }
 
@@ -131,6 +150,10 @@ class GraphCore : public UpdateSink, public std::enable_shared_from_this<GraphCo
   void collectPreferences();
   void sweepStorages();
 
+  std::mutex dirtyMutex_;
+  std::unordered_set<std::uint64_t> dirty_;
+  std::unordered_set<std::uint64_t> evaluating_;
+  bool evaluateAll_ = true;
   std::atomic<bool> needsUpdate_{false};
   std::atomic<bool> scheduled_{false};
   bool updating_ = false;

@@ -30,6 +30,8 @@ struct NodeStorage {
   };
   std::unordered_map<const void*, Observation> observations;
   std::unordered_map<int, std::shared_ptr<void>> internal;
+  // A component's last body, reused while nothing it depends on changed.
+  std::shared_ptr<const void> lastBody;
   bool appeared = false;
   std::function<void()> onDisappear;
   std::uint64_t generation = 0;

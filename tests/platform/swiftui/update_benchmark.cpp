@@ -66,8 +66,9 @@ void BM_UpdateAfterOneStateChange(benchmark::State& state) {
     });
     row = (row + 61) % 60;
     state.ResumeTiming();
+    // The action schedules the update on the main queue, as in the app.
     if (action) action();
-    graph.update();
+    MainQueue::shared().runUntilIdle();
   }
   state.counters["nodes"] = nodes;
 }
