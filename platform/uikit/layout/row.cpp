@@ -21,7 +21,13 @@ void Row::insert(Symbol symbol, double coefficient) {
     if (nearZero(it->coefficient)) cells_.erase(it);
   } else if (!nearZero(coefficient)) {
     cells_.insert(it, Cell{symbol, coefficient});
+    mark(symbol);
   }
+}
+
+void Row::rebuildFilter() {
+  for (auto& word : filter_) word = 0;
+  for (const auto& cell : cells_) mark(cell.symbol);
 }
 
 void Row::insert(const Row& other, double coefficient) {
@@ -44,6 +50,7 @@ void Row::insert(const Row& other, double coefficient) {
     }
   }
   cells_ = std::move(merged);
+  rebuildFilter();
 }
 
 void Row::remove(Symbol symbol) {
@@ -70,11 +77,13 @@ void Row::solveFor(Symbol lhs, Symbol rhs) {
 }
 
 double Row::coefficientFor(Symbol symbol) const {
+  if (!mayContain(symbol)) return 0.0;
   auto it = find(symbol);
   return it != cells_.end() && it->symbol == symbol ? it->coefficient : 0.0;
 }
 
 bool Row::substitute(Symbol symbol, const Row& row) {
+  if (!mayContain(symbol)) return false;
   auto it = find(symbol);
   if (it == cells_.end() || !(it->symbol == symbol)) return false;
   double coefficient = it->coefficient;

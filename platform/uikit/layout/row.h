@@ -33,6 +33,10 @@ class Row {
   explicit Row(double constant) : constant_(constant) {}
 
   double constant() const { return constant_; }
+  // False when the symbol is surely absent (a small filter over the ids).
+  bool mayContain(Symbol symbol) const {
+    return (filter_[(symbol.id >> 6) & 3] >> (symbol.id & 63) & 1u) != 0;
+  }
   const std::vector<Cell>& cells() const { return cells_; }
 
   double add(double value) { return constant_ += value; }
@@ -52,8 +56,14 @@ class Row {
   std::vector<Cell>::iterator find(Symbol symbol);
   std::vector<Cell>::const_iterator find(Symbol symbol) const;
 
+  void mark(Symbol symbol) {
+    filter_[(symbol.id >> 6) & 3] |= std::uint64_t{1} << (symbol.id & 63);
+  }
+  void rebuildFilter();
+
   double constant_ = 0;
   std::vector<Cell> cells_;
+  std::uint64_t filter_[4] = {0, 0, 0, 0};
 };
 
 }  // namespace tz::layout::detail
