@@ -1,7 +1,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,23 +55,22 @@ void BM_UpdateAfterOneStateChange(benchmark::State& state) {
   int nodes = 0;
   countNodes(graph.root(), nodes);
   int row = 0;
+  std::uint64_t updates = graph.updateCount();
   for (auto _ : state) {
-    // One state change through a button's action, then the whole update.
+    // One state change through a row's button (a different row each time),
+    // then the update it schedules on the main queue.
     state.PauseTiming();
-    row = (row + 1) % 60;
-    std::function<void()> action;
+    std::vector<std::function<void()>> actions;
     forEachNode(graph.root(), [&](const Node& node) {
-      if (node.typeName == "Button" && node.parent && node.parent->children.back().get() == &node &&
-          !action) {
-        if (row-- == 0) action = node.gestures.front().action;
-      }
+      if (node.typeName == "Button") actions.push_back(node.gestures.front().action);
     });
-    row = (row + 61) % 60;
+    row = (row + 1) % static_cast<int>(actions.size());
     state.ResumeTiming();
-    // The action schedules the update on the main queue, as in the app.
-    if (action) action();
+    actions[row]();
     MainQueue::shared().runUntilIdle();
   }
+  if (graph.updateCount() - updates != state.iterations())
+    state.SkipWithError("an iteration did not update");
   state.counters["nodes"] = nodes;
 }
 BENCHMARK(BM_UpdateAfterOneStateChange)->Unit(benchmark::kMillisecond);
