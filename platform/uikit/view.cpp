@@ -43,8 +43,13 @@ UIView::UIView(const Rect& frame) : layer_(std::make_shared<CALayer>()) {
 }
 
 UIView::~UIView() {
-  LayoutEngine::shared().viewDestroyed(this);
-  for (const auto& subview : subviews_) subview->superview_.reset();
+  auto& engine = LayoutEngine::shared();
+  engine.viewDestroyed(this);
+  // Surviving subviews become roots of their own trees.
+  for (const auto& subview : subviews_) {
+    subview->superview_.reset();
+    engine.superviewDidChange(subview.get());
+  }
 }
 
 // Tree.

@@ -286,3 +286,34 @@ TEST_F(AutoLayoutTest, SystemLayoutSizeFittingAndMultilineLabels) {
 
 }  // namespace
 }  // namespace tz
+
+namespace tz {
+namespace {
+
+TEST_F(AutoLayoutTest, SubviewsOutliveTheirSuperviewAndMoveOn) {
+  auto child = std::make_shared<UIView>();
+  child->setTranslatesAutoresizingMaskIntoConstraints(false);
+  auto own = child->widthAnchor().constraintEqualToConstant(30);
+  {
+    auto parent = std::make_shared<UIView>(Rect{0, 0, 100, 100});
+    parent->addSubview(child);
+    NSLayoutConstraint::activate({own, child->heightAnchor().constraintEqualToConstant(10),
+                                  child->leftAnchor().constraintEqualTo(parent->leftAnchor(), 5),
+                                  child->topAnchor().constraintEqualTo(parent->topAnchor(), 5)});
+    parent->layoutIfNeeded();
+    EXPECT_EQ(child->frame(), (Rect{5, 5, 30, 10}));
+  }
+  EXPECT_EQ(child->superview(), nullptr);
+  EXPECT_TRUE(own->isActive());
+  auto before = LayoutEngine::shared().brokenConstraintCount();
+  auto next = std::make_shared<UIView>(Rect{0, 0, 200, 200});
+  next->addSubview(child);
+  NSLayoutConstraint::activate({child->rightAnchor().constraintEqualTo(next->rightAnchor()),
+                                child->bottomAnchor().constraintEqualTo(next->bottomAnchor())});
+  next->layoutIfNeeded();
+  EXPECT_EQ(child->frame(), (Rect{170, 190, 30, 10}));
+  EXPECT_EQ(LayoutEngine::shared().brokenConstraintCount(), before);
+}
+
+}  // namespace
+}  // namespace tz
