@@ -1,0 +1,205 @@
+#include "render/detail/canvas.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "foundation/error.h"
+#include "graphics/detail/qt_bridge.h"
+
+namespace tz::render_support {
+namespace {
+
+// One box pass over `count` pixels `stride` apart: each pixel becomes the
+// mean of the 2 * half + 1 pixels around it; pixels beyond the ends repeat
+// the end pixel when `extend`, else count as transparent.
+void boxPass(std::uint8_t* first, int count, int stride, int half, bool extend,
+             std::vector<std::uint8_t>& scratch) {
+  if (count <= 0) return;
+  scratch.resize(static_cast<std::size_t>(count) * 4);
+  auto at = [&](int i) -> const std::uint8_t* {
+    return first + static_cast<std::ptrdiff_t>(i) * stride * 4;
+  };
+  static const std::uint8_t kTransparent[4] = {0, 0, 0, 0};
+  auto sample = [&](int i) -> const std::uint8_t* {
+    if (i < 0) return extend ? at(0) : kTransparent;
+    if (i >= count) return extend ? at(count - 1) : kTransparent;
+    return at(i);
+  };
+  const int window = 2 * half + 1;
+  std::uint32_t sum[4] = {0, 0, 0, 0};
+  for (int i = -half; i <= half; ++i) {
+    const std::uint8_t* p = sample(i);
+    for (int c = 0; c < 4; ++c) sum[c] += p[c];
+  }
+  for (int i = 0; i < count; ++i) {
+    for (int c = 0; c < 4; ++c) {
+      scratch[static_cast<std::size_t>(i) * 4 + c] =
+          static_cast<std::uint8_t>((sum[c] + window / 2) / window);
+    }
+    const std::uint8_t* leaving = sample(i - half);
+    const std::uint8_t* entering = sample(i + half + 1);
+    for (int c = 0; c < 4; ++c) sum[c] = sum[c] + entering[c] - leaving[c];
+  }
+  for (int i = 0; i < count; ++i) {
+    std::copy_n(&scratch[static_cast<std::size_t>(i) * 4], 4,
+                first + static_cast<std::ptrdiff_t>(i) * stride * 4);
+  }
+}
+
+void blurWith(QImage& image, double radius, bool extend) {
+  if (image.isNull() || !(radius > 0) || !std::isfinite(radius)) return;
+  if (image.format() != QImage::Format_ARGB32_Premultiplied) {
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  }
+  // Three boxes of width w have the variance of a Gaussian of sigma
+  // sqrt((w^2 - 1) / 4); the radius is read as two sigmas.
+  const double sigma = radius / 2;
+  const int width = static_cast<int>(std::lround(std::sqrt(4 * sigma * sigma + 1)));
+  const int half = std::max(1, (width - 1) / 2);
+  const int rowStride = static_cast<int>(image.bytesPerLine() / 4);
+  std::vector<std::uint8_t> scratch;
+  for (int pass = 0; pass < 3; ++pass) {
+    for (int y = 0; y < image.height(); ++y) {
+      boxPass(image.scanLine(y), image.width(), 1, half, extend, scratch);
+    }
+    for (int x = 0; x < image.width(); ++x) {
+      boxPass(image.bits() + static_cast<std::ptrdiff_t>(x) * 4, image.height(), rowStride, half,
+              extend, scratch);
+    }
+  }
+}
+
+}  // namespace
+
+QImage makeCanvas(int width, int height) {
+  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+  if (image.isNull()) return image;
+  image.fill(Qt::transparent);
+  if (QCoreApplication::instance() != nullptr) {
+    const int dotsPerMeter = static_cast<int>(std::lround(detail::textDotsPerInch() / 0.0254));
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+  }
+  return image;
+}
+
+void prepare(QPainter& painter) {
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  painter.setRenderHint(QPainter::TextAntialiasing, true);
+}
+
+QPainterPath toPainterPath(const Path& path) {
+  QPainterPath q;
+  for (const PathElement& e : path.elements()) {
+    const auto& p = e.points;
+    switch (e.type) {
+      case PathElement::Type::moveToPoint:
+        q.moveTo(p[0].x, p[0].y);
+        break;
+      case PathElement::Type::addLineToPoint:
+        q.lineTo(p[0].x, p[0].y);
+        break;
+      case PathElement::Type::addQuadCurveToPoint:
+        q.quadTo(p[0].x, p[0].y, p[1].x, p[1].y);
+        break;
+      case PathElement::Type::addCurveToPoint:
+        q.cubicTo(p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y);
+        break;
+      case PathElement::Type::closeSubpath:
+        q.closeSubpath();
+        break;
+    }
+  }
+  return q;
+}
+
+QPainterPath roundedRect(const Rect& rect, double radius) {
+  QPainterPath path;
+  if (rect.isNull() || !rect.isFinite()) return path;
+  const Rect r = rect.standardized();
+  const double limit = std::min(r.width(), r.height()) / 2;
+  const double corner = std::isfinite(radius) ? std::clamp(radius, 0.0, limit) : 0.0;
+  const QRectF q(r.minX(), r.minY(), r.width(), r.height());
+  if (corner > 0) {
+    path.addRoundedRect(q, corner, corner);
+  } else {
+    path.addRect(q);
+  }
+  return path;
+}
+
+void clipTo(QPainter& painter, const QPainterPath& path) {
+  painter.setClipPath(path, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+}
+
+void blur(QImage& image, double radius) { blurWith(image, radius, true); }
+
+QRect opaqueBounds(const QImage& image) {
+  int minX = image.width(), minY = image.height(), maxX = -1, maxY = -1;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if ((row[x] >> 24) == 0) continue;
+      minX = std::min(minX, x);
+      maxX = std::max(maxX, x);
+      minY = std::min(minY, y);
+      maxY = y;
+    }
+  }
+  if (maxX < 0) return {};
+  return QRect(QPoint(minX, minY), QPoint(maxX, maxY));
+}
+
+QImage uprightPixels(const Image& image) { return detail::uprightQImage(image); }
+
+QImage tinted(const Image& image, const Color& color) {
+  QImage pixels = detail::uprightQImage(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  if (pixels.isNull()) return pixels;
+  QPainter painter(&pixels);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+  painter.fillRect(pixels.rect(), detail::toQColor(color));
+  return pixels;
+}
+
+QImage shadowOf(const QImage& image, const Color& color, double radius, QPoint& origin) {
+  const QRect drawn = opaqueBounds(image);
+  if (drawn.isEmpty()) return {};
+  // The blur spreads about three sigmas (one and a half radii) outward.
+  const int margin = static_cast<int>(std::ceil(std::max(0.0, radius) * 1.5)) + 2;
+  const QRect area = drawn.adjusted(-margin, -margin, margin, margin);
+  QImage shadow(area.size(), QImage::Format_ARGB32_Premultiplied);
+  shadow.fill(Qt::transparent);
+  {
+    QPainter painter(&shadow);
+    painter.drawImage(QPoint(drawn.left() - area.left(), drawn.top() - area.top()), image, drawn);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(shadow.rect(), detail::toQColor(color));
+  }
+  blurWith(shadow, radius, false);
+  origin = area.topLeft();
+  return shadow;
+}
+
+std::vector<std::uint8_t> pngBytes(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (image.isNull() || !image.save(&buffer, "PNG")) {
+    throw Error::described("tz.render", 2, "The snapshot could not be encoded as PNG.");
+  }
+  return {bytes.begin(), bytes.end()};
+}
+
+Image toImage(const QImage& image, double scale) {
+  return Image(detail::bitmapFromQImage(image), scale);
+}
+
+}  // namespace tz::render_support

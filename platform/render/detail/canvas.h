@@ -1,0 +1,55 @@
+#pragma once
+
+// Qt helpers shared by the renderers of this library (its .cpp files only).
+// Qt types are forward-declared so no Qt header leaks from here.
+
+#include <cstdint>
+#include <vector>
+
+#include "graphics/color.h"
+#include "graphics/geometry.h"
+#include "graphics/image.h"
+#include "graphics/path.h"
+
+class QImage;
+class QPainter;
+class QPainterPath;
+class QPoint;
+class QRect;
+
+namespace tz::render_support {
+
+// A transparent premultiplied ARGB canvas whose resolution matches the one
+// text is laid out for, so text drawn on it has the measured size.
+QImage makeCanvas(int width, int height);
+// Antialiasing and smooth image scaling.
+void prepare(QPainter& painter);
+
+QPainterPath toPainterPath(const Path& path);
+// A rectangle with its corner radius cut to half the shorter side.
+QPainterPath roundedRect(const Rect& rect, double radius);
+// Intersects the painter's clip with the path (in the painter's coordinates).
+void clipTo(QPainter& painter, const QPainterPath& path);
+
+// Blurs premultiplied pixels in place: three box passes each way, which
+// approximate a Gaussian blur of about `radius` pixels.
+void blur(QImage& image, double radius);
+// The smallest rectangle holding every pixel that is not fully transparent;
+// empty when there is none.
+QRect opaqueBounds(const QImage& image);
+
+// The image's upright pixels.
+QImage uprightPixels(const Image& image);
+// The image's alpha filled with one colour (template images, symbols).
+QImage tinted(const Image& image, const Color& color);
+// The shadow of drawn pixels: their alpha in `color`, blurred by `radius`;
+// `origin` receives where its top-left corner lies on the image. Null when
+// nothing is drawn.
+QImage shadowOf(const QImage& image, const Color& color, double radius, QPoint& origin);
+
+// PNG bytes of a canvas; throws Error when encoding fails.
+std::vector<std::uint8_t> pngBytes(const QImage& image);
+// The canvas as an image of the graphics library, with a scale.
+Image toImage(const QImage& image, double scale);
+
+}  // namespace tz::render_support

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "dispatch/main_queue.h"
+#include "graphics/image.h"
+#include "graphics/text_measurer.h"
+#include "uikit/application.h"
+#include "uikit/screen.h"
+
+namespace tz::testing {
+
+// A clean main queue, the default screen and the real (Qt) text measurer.
+class RenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UIScreen::main().reset();
+    UIApplication::shared().reset();
+    setTextMeasurer(nullptr);
+  }
+  void TearDown() override {
+    MainQueue::shared().runUntilIdle();
+    UIApplication::shared().reset();
+  }
+
+  MainQueueTestScope queue_;
+};
+
+// The straight colour of the pixel under a point (in points) of an image.
+inline Color colorAt(const Image& image, double x, double y) {
+  const int px = static_cast<int>(std::floor(x * image.scale()));
+  const int py = static_cast<int>(std::floor(y * image.scale()));
+  return image.bitmap()->color(px, py);
+}
+
+inline ::testing::AssertionResult colorNear(const Color& actual, const Color& expected,
+                                            double tolerance = 0.03) {
+  const bool near = std::abs(actual.red() - expected.red()) <= tolerance &&
+                    std::abs(actual.green() - expected.green()) <= tolerance &&
+                    std::abs(actual.blue() - expected.blue()) <= tolerance &&
+                    std::abs(actual.alpha() - expected.alpha()) <= tolerance;
+  if (near) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "got " << actual.hexString(true) << ", expected " << expected.hexString(true);
+}
+
+// How many pixels inside a rectangle (points) are darker than `threshold`
+// and not transparent.
+inline int darkPixels(const Image& image, const Rect& rect, double threshold = 0.5) {
+  int count = 0;
+  const double s = image.scale();
+  for (int y = static_cast<int>(rect.minY() * s); y < static_cast<int>(rect.maxY() * s); ++y) {
+    for (int x = static_cast<int>(rect.minX() * s); x < static_cast<int>(rect.maxX() * s); ++x) {
+      const Color c = image.bitmap()->color(x, y);
+      if (c.alpha() > 0.5 && (c.red() + c.green() + c.blue()) / 3 < threshold) ++count;
+    }
+  }
+  return count;
+}
+
+}  // namespace tz::testing
