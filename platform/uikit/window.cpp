@@ -108,7 +108,15 @@ void UIWindow::makeKeyAndVisible() {
   setHidden(false);
   setNeedsLayout();
   layoutIfNeeded();
-  notifyWindowMove(this, true);
+  // The controllers whose views were waiting in the hidden window appear.
+  std::vector<std::shared_ptr<UIView>> pending{sharedView()};
+  while (!pending.empty()) {
+    auto view = pending.back();
+    pending.pop_back();
+    if (view->viewController_ != nullptr) view->viewController_->rootViewWindowChanged(true);
+    const auto& subviews = view->subviews();
+    pending.insert(pending.end(), subviews.rbegin(), subviews.rend());
+  }
 }
 
 bool UIWindow::isKeyWindow() const {
