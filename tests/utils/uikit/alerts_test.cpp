@@ -1,3 +1,5 @@
+#include "utils/uikit/alerts.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "tests/utils/uikit/uikit_test_fixture.h"
-#include "utils/uikit/alerts.h"
 
 namespace tz {
 namespace {
@@ -37,19 +38,29 @@ TEST_F(AlertsTest, BuildersMakeTheirActionsInOrderWithThePreferredOne) {
   };
   auto none = [](bool) {};
   const Case cases[] = {
-      {"single preferred", singleActionAlert("T", "M", "OK", true), UIAlertControllerStyle::alert,
-       {{"OK", UIAlertActionStyle::defaultStyle}}, "OK"},
-      {"single plain", singleActionAlert(std::nullopt, std::nullopt, "OK", false),
-       UIAlertControllerStyle::alert, {{"OK", UIAlertActionStyle::defaultStyle}}, std::nullopt},
-      {"confirmation", confirmationAlert("T", "M", "Yes", "No", none),
+      {"single preferred",
+       singleActionAlert("T", "M", "OK", true),
+       UIAlertControllerStyle::alert,
+       {{"OK", UIAlertActionStyle::defaultStyle}},
+       "OK"},
+      {"single plain",
+       singleActionAlert(std::nullopt, std::nullopt, "OK", false),
+       UIAlertControllerStyle::alert,
+       {{"OK", UIAlertActionStyle::defaultStyle}},
+       std::nullopt},
+      {"confirmation",
+       confirmationAlert("T", "M", "Yes", "No", none),
        UIAlertControllerStyle::alert,
        {{"No", UIAlertActionStyle::defaultStyle}, {"Yes", UIAlertActionStyle::defaultStyle}},
        "Yes"},
-      {"settings", settingsAlert("T", "M", "Settings", "Cancel"), UIAlertControllerStyle::alert,
+      {"settings",
+       settingsAlert("T", "M", "Settings", "Cancel"),
+       UIAlertControllerStyle::alert,
        {{"Cancel", UIAlertActionStyle::defaultStyle},
         {"Settings", UIAlertActionStyle::defaultStyle}},
        "Settings"},
-      {"destructive", destructiveActionSheet("T", "M", "Delete", "Keep", none),
+      {"destructive",
+       destructiveActionSheet("T", "M", "Delete", "Keep", none),
        UIAlertControllerStyle::actionSheet,
        {{"Delete", UIAlertActionStyle::destructive}, {"Keep", UIAlertActionStyle::cancel}},
        "Keep"},
@@ -84,7 +95,9 @@ TEST_F(AlertsTest, ButtonsAnswerTheirCompletions) {
   };
   const Form forms[] = {
       {"confirmation",
-       [](std::function<void(bool)> done) { return confirmationAlert("T", "M", "Yes", "No", done); },
+       [](std::function<void(bool)> done) {
+         return confirmationAlert("T", "M", "Yes", "No", done);
+       },
        {{"Yes", true}, {"No", false}}},
       {"destructive",
        [](std::function<void(bool)> done) {

@@ -1,9 +1,10 @@
+#include "utils/uikit/application_helpers.h"
+
 #include <gtest/gtest.h>
 
 #include "foundation/url.h"
 #include "tests/utils/uikit/uikit_test_fixture.h"
 #include "uikit/screen.h"
-#include "utils/uikit/application_helpers.h"
 #include "utils/uikit/screen_metrics.h"
 
 namespace tz {
@@ -79,8 +80,9 @@ TEST_F(ApplicationHelpersTest, PresentOnTopPresentsFromTheTopOrReports) {
   presentOnTop(alert, false, [&] { completed = true; });
   EXPECT_FALSE(completed);
   EXPECT_EQ(alert->presentingViewController(), nullptr);
-  EXPECT_EQ(tracker_.domains(),
-            std::vector<std::string>{"[Assertion]: No Application Root View Controller To Push From"});
+  EXPECT_EQ(
+      tracker_.domains(),
+      std::vector<std::string>{"[Assertion]: No Application Root View Controller To Push From"});
 
   auto root = std::make_shared<UIViewController>();
   auto window = showInKeyWindow(root);

@@ -61,9 +61,9 @@ TEST_F(ChildEmbeddingTest, EmbedAttachesInOrderAndPinsTheView) {
   embed(*parent, child);
 
   // The platform's addChild also sends willMove, as containment always does.
-  EXPECT_EQ(log_, (std::vector<std::string>{"willMove parent [view out]",
-                                            "willMove parent [view in]",
-                                            "didMove parent [view in] [child]"}));
+  EXPECT_EQ(log_,
+            (std::vector<std::string>{"willMove parent [view out]", "willMove parent [view in]",
+                                      "didMove parent [view in] [child]"}));
   EXPECT_EQ(parent->children().back(), child);
   EXPECT_EQ(parent->view()->subviews().back(), child->view());
   EXPECT_FALSE(child->view()->translatesAutoresizingMaskIntoConstraints());

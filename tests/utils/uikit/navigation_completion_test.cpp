@@ -83,13 +83,12 @@ TEST_F(NavigationCompletionTest, WithoutAnimationCompletionRunsInsideTheCall) {
       {"pop to root of a stack of one", true, true,
        [&](UINavigationController& n, std::function<void()> done) { popToRoot(n, true, done); }},
       {"pop to a controller not in the stack", true, true,
-       [&](UINavigationController& n, std::function<void()> done) {
-         popTo(n, other, true, done);
-       }},
+       [&](UINavigationController& n, std::function<void()> done) { popTo(n, other, true, done); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto navigation = std::make_shared<UINavigationController>(std::make_shared<UIViewController>());
+    auto navigation =
+        std::make_shared<UINavigationController>(std::make_shared<UIViewController>());
     std::shared_ptr<UIWindow> window;
     if (c.inWindow) window = showInKeyWindow(navigation);
     bool done = false;
@@ -136,7 +135,8 @@ TEST_F(NavigationCompletionTest, PerformRunsTheActionFirst) {
       [&] { events.push_back("completion"); });
   EXPECT_EQ(events, (std::vector<std::string>{"action", "completion"}));
   // No completion is fine too.
-  performNavigation(*navigation_, [&] { events.push_back("action"); }, false);
+  performNavigation(
+      *navigation_, [&] { events.push_back("action"); }, false);
   EXPECT_EQ(events.size(), 3u);
 }
 

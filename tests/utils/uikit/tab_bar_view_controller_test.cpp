@@ -40,8 +40,7 @@ class RecordingDelegate : public TabBarViewControllerDelegate {
     events.push_back("select " + tab.id + " while " + std::to_string(controller.selectedIndex()));
   }
   void didReselectTab(TabBarViewController& controller, const TabBarItem& tab) override {
-    events.push_back("reselect " + tab.id + " while " +
-                     std::to_string(controller.selectedIndex()));
+    events.push_back("reselect " + tab.id + " while " + std::to_string(controller.selectedIndex()));
   }
   std::vector<std::string> events;
 };
@@ -77,13 +76,22 @@ TEST_F(TabBarViewControllerTest, BarAndContentFramesFollowLayoutAndPivot) {
   };
   const Case cases[] = {
       {"pinned bottom", Layout::barPinned(8), Pivot::bottom, {0, 750, 390, 94}, {0, 0, 390, 742}},
-      {"pinned bottom safe", Layout::barPinned(8), Pivot::bottomSafeArea, {0, 750, 390, 60},
+      {"pinned bottom safe",
+       Layout::barPinned(8),
+       Pivot::bottomSafeArea,
+       {0, 750, 390, 60},
        {0, 0, 390, 742}},
       {"pinned top", Layout::barPinned(8), Pivot::top, {0, 0, 390, 107}, {0, 115, 390, 729}},
-      {"pinned top safe", Layout::barPinned(8), Pivot::topSafeArea, {0, 47, 390, 60},
+      {"pinned top safe",
+       Layout::barPinned(8),
+       Pivot::topSafeArea,
+       {0, 47, 390, 60},
        {0, 115, 390, 729}},
       {"full bottom", Layout::fullHeight(), Pivot::bottom, {0, 750, 390, 94}, {0, 0, 390, 844}},
-      {"full top safe", Layout::fullHeight(), Pivot::topSafeArea, {0, 47, 390, 60},
+      {"full top safe",
+       Layout::fullHeight(),
+       Pivot::topSafeArea,
+       {0, 47, 390, 60},
        {0, 0, 390, 844}},
   };
   for (const auto& c : cases) {
