@@ -1,6 +1,33 @@
 #include <cstdio>
+#include <exception>
 
+#include "app/notifications/notifications_client.h"
+#include "app/startup/tezmo_app.h"
+#include "combine/notification_center.h"
+#include "dispatch/main_queue.h"
+#include "termination_signals.h"
+
+// Starts the app's services on the main queue and keeps the main loop running
+// until SIGINT or SIGTERM.
 int main() {
-  std::puts("Tezmo: the window and the screens are not built yet; this build has the libraries only.");
-  return 0;
+  using namespace tz;
+  try {
+    MainQueue& queue = MainQueue::shared();
+    queue.useRealClock();
+    TerminationSignals signals([&queue](int) { queue.stop(); });
+
+    TezmoApp app;
+    queue.async([&app] {
+      app.launch();
+      // The application is in front from its start.
+      NotificationCenter::defaultCenter().post(kApplicationDidBecomeActiveNotification);
+      std::puts("Tezmo: the services are running; the window is not built yet. Stop with Ctrl+C.");
+      std::fflush(stdout);
+    });
+    queue.run();
+    return 0;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "tezmo: %s\n", error.what());
+    return 1;
+  }
 }

@@ -1,0 +1,249 @@
+// Runs the built program as a child process over a temporary data folder.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/user_defaults.h"
+
+extern char** environ;
+
+namespace tz {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// How long the child may take to start, and to end after the signal.
+constexpr auto kPatience = 4s;
+constexpr auto kPollInterval = 20ms;
+
+std::string readText(const fs::path& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The lines of an SDK log, decoded.
+std::vector<nlohmann::json> logEntries(const fs::path& file) {
+  std::vector<nlohmann::json> entries;
+  std::istringstream lines(readText(file));
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty()) entries.push_back(nlohmann::json::parse(line));
+  }
+  return entries;
+}
+
+std::vector<std::string> operations(const fs::path& file) {
+  std::vector<std::string> result;
+  for (const auto& entry : logEntries(file)) result.push_back(entry["operation"]);
+  return result;
+}
+
+// Polls `done` until it holds or the patience runs out.
+bool eventually(const std::function<bool()>& done) {
+  auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (done()) return true;
+    std::this_thread::sleep_for(kPollInterval);
+  }
+  return done();
+}
+
+class TemporaryFolder {
+ public:
+  TemporaryFolder() {
+    std::random_device random;
+    path_ = fs::temp_directory_path() /
+            ("tz-tezmo-" + std::to_string(random()) + "-" + std::to_string(random()));
+    fs::create_directories(path_);
+  }
+  ~TemporaryFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// The program as a child process with the environment of a user's session:
+// this process's environment without the test markers and the app's own
+// settings, plus `settings`. Its standard output goes to a file.
+class ChildProgram {
+ public:
+  ChildProgram(const std::map<std::string, std::string>& settings, const fs::path& output) {
+    static const std::vector<std::string> dropped = {
+        "TEZMO_RUNNING_TESTS=",     "XCTestConfigurationFilePath=", "XCODE_RUNNING_FOR_PREVIEWS=",
+        "TEZMO_DATA_ROOT=",         "TEZMO_REMOTE_CONFIG_URL=",     "TEZMO_TENJIN_API_KEY=",
+        "TEZMO_APPMETRICA_API_KEY="};
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      std::string text = *entry;
+      bool drop = false;
+      for (const auto& prefix : dropped) drop = drop || text.rfind(prefix, 0) == 0;
+      if (!drop) environment.push_back(text);
+    }
+    for (const auto& [name, value] : settings) environment.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (auto& text : environment) envp.push_back(text.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::string program = TEZMO_BINARY;
+    char* argv[] = {program.data(), nullptr};
+    int failed = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) pid_ = -1;
+  }
+  ~ChildProgram() {
+    if (pid_ > 0 && !status_) {
+      ::kill(pid_, SIGKILL);
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+    }
+  }
+  ChildProgram(const ChildProgram&) = delete;
+  ChildProgram& operator=(const ChildProgram&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  bool hasExited() {
+    if (status_) return true;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
+    return status_.has_value();
+  }
+  // Sends `signal` and waits for the end; the wait status, or nothing when
+  // the child did not end in time.
+  std::optional<int> stop(int signal) {
+    ::kill(pid_, signal);
+    if (!eventually([this] { return hasExited(); })) return std::nullopt;
+    return status_;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+const char* kReadyLine =
+    "Tezmo: the services are running; the window is not built yet. Stop with Ctrl+C.\n";
+
+class TezmoProgramTest : public ::testing::Test {
+ protected:
+  TemporaryFolder root;
+  fs::path sdkLogs() const { return root.path() / "sdk-logs"; }
+  fs::path output() const { return root.path() / "stdout.txt"; }
+
+  // Runs the program until `ready` holds, then stops it with `signal` and
+  // expects a clean exit.
+  void runUntil(const std::function<bool()>& ready, int signal,
+                std::map<std::string, std::string> settings = {}) {
+    settings["TEZMO_DATA_ROOT"] = root.path().string();
+    ChildProgram child(settings, output());
+    ASSERT_TRUE(child.started());
+    bool wasReady = eventually([&] { return child.hasExited() || ready(); });
+    ASSERT_TRUE(wasReady) << "output so far: " << readText(output());
+    ASSERT_FALSE(child.hasExited()) << "the program ended by itself";
+    auto status = child.stop(signal);
+    ASSERT_TRUE(status.has_value()) << "the program did not end after the signal";
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    EXPECT_EQ(readText(output()), kReadyLine);
+  }
+
+  std::shared_ptr<UserDefaults> storedDefaults() const {
+    return std::make_shared<UserDefaults>(root.path() / "defaults.json");
+  }
+};
+
+TEST_F(TezmoProgramTest, FirstLaunchStartsTheServicesOptsOutAndEndsCleanlyOnSigterm) {
+  runUntil([&] { return readText(output()) == kReadyLine; }, SIGTERM);
+
+  EXPECT_EQ(operations(sdkLogs() / "facebook-app-events.jsonl"),
+            (std::vector<std::string>{"setAdvertiserIdCollectionEnabled",
+                                      "applicationDidFinishLaunching"}));
+  EXPECT_EQ(operations(sdkLogs() / "firebase-analytics.jsonl"),
+            std::vector<std::string>{"configure"});
+  EXPECT_EQ(operations(sdkLogs() / "crash-reporting.jsonl"), std::vector<std::string>{"configure"});
+  EXPECT_EQ(operations(sdkLogs() / "appmetrica.jsonl"), std::vector<std::string>{"activate"});
+  auto tenjin = logEntries(sdkLogs() / "tenjin.jsonl");
+  ASSERT_EQ(tenjin.size(), 2u);
+  EXPECT_EQ(tenjin[0]["operation"], "sharedInstance");
+  EXPECT_EQ(tenjin[0]["configured"], true) << "set up with the app's built-in key";
+  EXPECT_EQ(tenjin[1]["operation"], "optOut");
+
+  auto defaults = storedDefaults();
+  EXPECT_EQ(defaults->string("theme"), "auto");
+  EXPECT_EQ(defaults->string("consent-status"), "disagreed");
+  EXPECT_EQ(defaults->boolean("is-onboard"), false);
+  EXPECT_EQ(defaults->boolean("vibration-on"), true);
+  EXPECT_EQ(defaults->integer("reviews-requested"), 0);
+  EXPECT_EQ(defaults->boolean("fresh-start"), false);
+  // The keys never reach a log.
+  for (const auto& entry : fs::directory_iterator(sdkLogs())) {
+    std::string text = readText(entry.path());
+    EXPECT_EQ(text.find("K7QX2M9PL4RT8WZ3N6YB5HCJ1DFVG0SA"), std::string::npos) << entry.path();
+    EXPECT_EQ(text.find("3f6b2c1e-8d4a-4f7b-9c2e-5a1d7e9b4c60"), std::string::npos) << entry.path();
+  }
+}
+
+TEST_F(TezmoProgramTest, AgreedConsentRegistersTheRemoteCohortOnceEver) {
+  storedDefaults()->set("consent-status", std::string("agreed"));
+  std::ofstream(root.path() / "remote.json") << R"({"source": "remote", "user_cohort": "spring"})";
+  std::map<std::string, std::string> settings = {
+      {"TEZMO_REMOTE_CONFIG_URL", "file://" + (root.path() / "remote.json").string()}};
+  auto cohortEvents = [&] {
+    int count = 0;
+    for (const auto& entry : logEntries(sdkLogs() / "firebase-analytics.jsonl")) {
+      if (entry["name"] == "User_Cohort_Registered") {
+        EXPECT_EQ(entry["parameters"], nlohmann::json({{"Cohort", "spring"}}));
+        ++count;
+      }
+    }
+    return count;
+  };
+
+  runUntil([&] { return cohortEvents() == 1 && readText(output()) == kReadyLine; }, SIGINT,
+           settings);
+  EXPECT_EQ(operations(sdkLogs() / "tenjin.jsonl"),
+            (std::vector<std::string>{"sharedInstance", "optIn", "connect"}));
+  EXPECT_EQ(storedDefaults()->boolean("disposable_event_User Cohort Registered"), true);
+
+  // The next launch opts in and connects again; the cached remote values
+  // arrive within moments of the start, and bring no second cohort event.
+  runUntil(
+      [&] {
+        return operations(sdkLogs() / "tenjin.jsonl").size() == 6 &&
+               readText(output()) == kReadyLine;
+      },
+      SIGTERM, settings);
+  EXPECT_EQ(operations(sdkLogs() / "tenjin.jsonl"),
+            (std::vector<std::string>{"sharedInstance", "optIn", "connect", "sharedInstance",
+                                      "optIn", "connect"}));
+  EXPECT_EQ(cohortEvents(), 1);
+}
+
+}  // namespace
+}  // namespace tz
