@@ -41,6 +41,9 @@ TEST_F(AppDelegateTest, LaunchStartsTheWorldThenHandsTheLaunchToFacebook) {
 }
 
 TEST_F(AppDelegateTest, UnderTestsBuildsTheWorldButStartsNothing) {
+  LaunchEnvironment launch;
+  ProcessInfo::setEnvironmentOverride("XCTestConfigurationFilePath",
+                                      "/tmp/session.xctestconfiguration");
   TezmoApp app(delegate());
   EXPECT_TRUE(app.launch());
   EXPECT_EQ(built, 1);
