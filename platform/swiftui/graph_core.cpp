@@ -130,7 +130,14 @@ void GraphCore::update(bool evaluateAll) {
     builder.environment.dismiss = presentation.dismiss;
     builder.stackAxis.reset();
     builder.ancestorEvaluated = presentation.ancestorEvaluated;
-    NodePtr layer = builder.buildSingle(presentation.content(), presentation.identity);
+    View content = presentation.content();
+    if (presentation.kind != Presentation::Kind::alert) {
+      // Sheets and covers lie on the system background, which takes the touches.
+      const Color background = Color::dynamic(Color::black(), Color::white());
+      content = ZStack({View(background).ignoresSafeArea(), content})
+                    .accessibilityIdentifier("presentation");
+    }
+    NodePtr layer = builder.buildSingle(content, presentation.identity);
     if (presentation.kind == Presentation::Kind::sheet) {
       const double top = safeAreaInsets.top + 10;
       layOut(layer, Rect(0, top, screenSize.width, screenSize.height - top - safeAreaInsets.bottom),

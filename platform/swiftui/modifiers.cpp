@@ -418,18 +418,20 @@ View View::onDisappear(std::function<void()> action) const {
   });
 }
 
+// The content first, so that several onChange of one view run in the order
+// they were written.
 View View::onChangeErased(std::any value, bool (*equal)(const std::any&, const std::any&),
                           std::function<void(const std::any&, const std::any&)> action) const {
   View content = *this;
   return View("onChange", [content, value, equal, action](Builder& b, std::uint64_t id,
                                                           std::vector<NodePtr>& out) {
+    b.build(content, combine(id, kContent), out);
     auto last = b.storage(id).shared<std::any>(detail::kOnChangeValue, [&] { return value; });
     if (!equal(*last, value)) {
       std::any old = *last;
       *last = value;
       b.graph.defer([action, old, value] { action(old, value); });
     }
-    b.build(content, combine(id, kContent), out);
   });
 }
 
