@@ -15,7 +15,7 @@ template <typename Layer = CALayer>
 class LayerWrapperView : public UIView {
  public:
   LayerWrapperView(std::shared_ptr<Layer> wrapped, bool fills, bool centers)
-      : UIView(wrapped->frame()), wrapped_(std::move(wrapped)), fills(fills), centers(centers) {
+      : UIView(wrapped->frame()), fills(fills), centers(centers), wrapped_(std::move(wrapped)) {
     layer().addSublayer(wrapped_);
     setUserInteractionEnabled(false);
   }
