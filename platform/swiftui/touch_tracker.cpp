@@ -166,7 +166,7 @@ void TouchTracker::moved(Point location) {
 
 void TouchTracker::ended(Point location) {
   if (!active_) return;
-  moved(location);
+  if (!(location == active_->last)) moved(location);
   auto active = active_;
   active_.reset();
   if (active->dragging) {

@@ -1,0 +1,192 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "swiftui/button_style.h"
+#include "swiftui/inspection.h"
+#include "test_support.h"
+
+namespace tz::ui {
+namespace {
+
+using testing::require;
+
+// Records what the press looked like each time the body was made.
+class RecordingStyle : public ButtonStyle {
+ public:
+  explicit RecordingStyle(std::shared_ptr<std::vector<bool>> pressed)
+      : pressed_(std::move(pressed)) {}
+  View makeBody(const ButtonStyleConfiguration& configuration) const override {
+    pressed_->push_back(configuration.isPressed);
+    return configuration.label.scaleEffect(configuration.isPressed ? 0.9 : 1);
+  }
+
+ private:
+  std::shared_ptr<std::vector<bool>> pressed_;
+};
+
+class GestureTest : public testing::UiTest {};
+
+TEST_F(GestureTest, ButtonsActOnReleaseInsideAndShowThePress) {
+  auto log = std::make_shared<std::vector<std::string>>();
+  auto pressed = std::make_shared<std::vector<bool>>();
+  View screen = VStack(
+      0, {Button("go", [log] { log->push_back("go"); })
+              .accessibilityIdentifier("go")
+              .buttonStyle(std::make_shared<RecordingStyle>(pressed)),
+          Button("off", [log] { log->push_back("off"); }).accessibilityIdentifier("off").disabled(),
+          Text("under")
+              .onTapGesture([log] { log->push_back("under"); })
+              .overlay(View(Color::white()).allowsHitTesting(false)),
+          Text("hidden").onTapGesture([log] { log->push_back("hidden"); }).hidden()});
+  ViewGraph graph(screen, {200, 200}, {});
+  const Rect go = require(findIdentifier(graph, "go"), "go").frame;
+
+  graph.touchBegan(go.center());
+  drain();
+  EXPECT_EQ(pressed->back(), true);
+  EXPECT_EQ(require(findType(graph, "scaleEffect"), "scale").scale, (Size{0.9, 0.9}));
+  graph.touchEnded(go.center());
+  drain();
+  EXPECT_EQ(pressed->back(), false);
+  EXPECT_EQ(*log, std::vector<std::string>{"go"});
+
+  // Released outside: no action.
+  graph.touchBegan(go.center());
+  graph.touchMoved({go.center().x, go.maxY() + 40});
+  graph.touchEnded({go.center().x, go.maxY() + 40});
+  drain();
+  EXPECT_EQ(log->size(), 1u);
+  EXPECT_EQ(pressed->back(), false);
+
+  TouchDriver driver(graph);
+  driver.tap(require(findIdentifier(graph, "off"), "disabled"));
+  driver.tap(require(findText(graph, "under"), "under"));
+  driver.tap(require(findText(graph, "hidden"), "hidden"));
+  EXPECT_EQ(*log, (std::vector<std::string>{"go", "under"}));
+}
+
+TEST_F(GestureTest, ContentShapeMakesEmptyAreasTappable) {
+  auto taps = std::make_shared<int>(0);
+  ViewGraph graph(VStack(0, {HStack({Text("a"), Spacer(), Text("b")})
+                                 .accessibilityIdentifier("bare")
+                                 .onTapGesture([taps] { ++*taps; }),
+                             HStack({Text("a"), Spacer(), Text("b")})
+                                 .contentShape(Rectangle())
+                                 .accessibilityIdentifier("shaped")
+                                 .onTapGesture([taps] { *taps += 10; })}),
+                  {200, 100}, {});
+  TouchDriver driver(graph);
+  driver.tap(require(findIdentifier(graph, "bare"), "bare"));
+  EXPECT_EQ(*taps, 0) << "the middle of a row is a spacer: nothing there";
+  driver.tap(require(findIdentifier(graph, "shaped"), "shaped"));
+  EXPECT_EQ(*taps, 10);
+}
+
+TEST_F(GestureTest, LongPressReportsPressingAndFiresAfterItsDuration) {
+  auto log = std::make_shared<std::vector<std::string>>();
+  ViewGraph graph(Text("hold")
+                      .onLongPressGesture(
+                          1.0, 10, [log] { log->push_back("long"); },
+                          [log](bool pressing) { log->push_back(pressing ? "down" : "up"); })
+                      .accessibilityIdentifier("hold"),
+                  {200, 100}, {});
+  TouchDriver driver(graph);
+  const Node& hold = require(findIdentifier(graph, "hold"), "hold");
+  driver.longPress(hold, 0.5);
+  EXPECT_EQ(*log, (std::vector<std::string>{"down", "up"})) << "released too early";
+  log->clear();
+  driver.longPress(require(findIdentifier(graph, "hold"), "hold"), 1.2);
+  EXPECT_EQ(*log, (std::vector<std::string>{"down", "up", "long"}));
+  log->clear();
+  // Moving further than the allowed distance cancels it.
+  const Point start = require(findIdentifier(graph, "hold"), "hold").frame.center();
+  graph.touchBegan(start);
+  graph.touchMoved(start.offsetBy(11, 0));
+  MainQueue::shared().advance(2);
+  graph.touchEnded(start.offsetBy(11, 0));
+  EXPECT_EQ(*log, (std::vector<std::string>{"down", "up"}));
+}
+
+TEST_F(GestureTest, DragsReportTranslationAndTakeOverFromPresses) {
+  auto log = std::make_shared<std::vector<std::string>>();
+  ViewGraph graph(
+      View(Color::white())
+          .frame(100, 100)
+          .onTapGesture([log] { log->push_back("tap"); })
+          .gesture(DragGesture{}
+                       .onChanged([log](const DragValue& v) {
+                         log->push_back("changed " +
+                                        std::to_string(static_cast<int>(v.translation.width)));
+                       })
+                       .onEnded([log](const DragValue& v) {
+                         log->push_back("ended " +
+                                        std::to_string(static_cast<int>(v.translation.width)));
+                       })),
+      {200, 200}, {});
+  TouchDriver driver(graph);
+  driver.drag({60, 100}, {90, 100}, 3);
+  EXPECT_EQ(*log, (std::vector<std::string>{"changed 10", "changed 20", "changed 30", "ended 30"}));
+  log->clear();
+  driver.drag({60, 100}, {65, 100}, 1);
+  EXPECT_EQ(*log, std::vector<std::string>{"tap"}) << "below the drag's distance it is a tap";
+}
+
+TEST_F(GestureTest, DoubleTapNeedsTwoQuickTaps) {
+  auto taps = std::make_shared<int>(0);
+  ViewGraph graph(Text("twice").onTapGesture(2, [taps] { ++*taps; }), {200, 100}, {});
+  TouchDriver driver(graph);
+  const Point p = require(findText(graph, "twice"), "text").frame.center();
+  driver.tap(p);
+  EXPECT_EQ(*taps, 0);
+  MainQueue::shared().advance(0.2);
+  driver.tap(p);
+  EXPECT_EQ(*taps, 1);
+  driver.tap(p);
+  MainQueue::shared().advance(0.5);
+  driver.tap(p);
+  EXPECT_EQ(*taps, 1) << "too slow";
+}
+
+TEST_F(GestureTest, TextFieldsTakeFocusOnTapAndFollowAFocusBinding) {
+  struct Screen {
+    View body(Context& context) const {
+      auto text = context.state(std::string());
+      auto focused = context.state(false);
+      return VStack({TextField("Type your message...", text.binding())
+                         .focused(focused.binding())
+                         .accessibilityIdentifier("field"),
+                     Text(*focused ? "focused" : "idle"),
+                     Button("done", [focused] { focused.set(false); })});
+    }
+  };
+  ViewGraph graph(Screen{}, {300, 200}, {});
+  const Node& field = require(findIdentifier(graph, "field"), "field");
+  EXPECT_EQ(field.placeholder, "Type your message...");
+  EXPECT_EQ(field.frame.height(), 17);
+  EXPECT_FALSE(field.isFocused);
+  TouchDriver driver(graph);
+  driver.tap(field);
+  EXPECT_TRUE(require(findIdentifier(graph, "field"), "field").isFocused);
+  EXPECT_NE(findText(graph, "focused"), nullptr);
+  driver.tap(*ancestorOfType(require(findText(graph, "done"), "done"), "Button"));
+  EXPECT_FALSE(require(findIdentifier(graph, "field"), "field").isFocused);
+}
+
+TEST_F(GestureTest, ScrollingCancelsAPressedButton) {
+  auto taps = std::make_shared<int>(0);
+  std::vector<View> rows;
+  for (int i = 0; i < 20; ++i)
+    rows.push_back(Button("row " + std::to_string(i), [taps] { ++*taps; }).frame(200, 40));
+  ViewGraph graph(ScrollView(VStack(0, rows)), {200, 200}, {});
+  const Point start = require(findText(graph, "row 2"), "row").frame.center();
+  graph.touchBegan(start);
+  graph.touchMoved(start.offsetBy(0, -30));
+  graph.touchEnded(start.offsetBy(0, -30));
+  drain();
+  EXPECT_EQ(*taps, 0);
+  EXPECT_DOUBLE_EQ(require(findText(graph, "row 2"), "row").frame.center().y, start.y - 30);
+}
+
+}  // namespace
+}  // namespace tz::ui
