@@ -90,6 +90,23 @@ QImage makeCanvas(int width, int height) {
   return image;
 }
 
+QImage snapshotCanvas(const Size& size, double scale) {
+  // The largest side of a snapshot, in pixels.
+  constexpr double kMaximumSide = 16384;
+  if (!(scale > 0) || !std::isfinite(scale)) {
+    throw Error::described("tz.render", 1, "The snapshot scale must be a positive number.");
+  }
+  detail::requireGuiApplication();
+  const double width = std::round(std::abs(size.width) * scale);
+  const double height = std::round(std::abs(size.height) * scale);
+  if (!(width >= 1 && height >= 1 && width <= kMaximumSide && height <= kMaximumSide)) {
+    throw Error::described("tz.render", 1, "The view has no drawable size for a snapshot.");
+  }
+  QImage canvas = makeCanvas(static_cast<int>(width), static_cast<int>(height));
+  if (canvas.isNull()) throw Error::described("tz.render", 1, "No memory for the snapshot.");
+  return canvas;
+}
+
 void prepare(QPainter& painter) {
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, true);

@@ -19,9 +19,6 @@ namespace {
 
 using namespace render_support;
 
-// The largest side of a snapshot, in pixels; beyond it memory runs out.
-constexpr double kMaximumSide = 16384;
-
 QTransform toQt(const AffineTransform& t) { return detail::toQTransform(t); }
 
 // From a view's bounds coordinates to its superview's bounds coordinates.
@@ -192,21 +189,8 @@ class ViewPainter {
 };
 
 QImage renderCanvas(UIView& view, double scale) {
-  if (!(scale > 0) || !std::isfinite(scale)) {
-    throw Error::described(kRenderErrorDomain, 1, "The snapshot scale must be a positive number.");
-  }
-  detail::requireGuiApplication();
   view.layoutIfNeeded();
-  const Rect bounds = view.presentationBounds();
-  const double width = std::round(bounds.width() * scale);
-  const double height = std::round(bounds.height() * scale);
-  if (!(width >= 1 && height >= 1 && width <= kMaximumSide && height <= kMaximumSide)) {
-    throw Error::described(kRenderErrorDomain, 1, "The view has no drawable size for a snapshot.");
-  }
-  QImage canvas = makeCanvas(static_cast<int>(width), static_cast<int>(height));
-  if (canvas.isNull()) {
-    throw Error::described(kRenderErrorDomain, 1, "No memory for the snapshot.");
-  }
+  QImage canvas = snapshotCanvas(view.presentationBounds().size, scale);
   ViewPainter(scale).drawRoot(view, canvas);
   return canvas;
 }
