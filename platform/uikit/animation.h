@@ -94,6 +94,8 @@ void remove(const std::shared_ptr<AnimationTiming>& timing);
 }  // namespace animation
 
 // Animates the changes made in blocks, driven by the main queue's clock.
+// Keep it in a std::shared_ptr: the end of a running animation reaches it
+// through a weak reference.
 class UIViewPropertyAnimator : public std::enable_shared_from_this<UIViewPropertyAnimator> {
  public:
   using Animations = std::function<void()>;
