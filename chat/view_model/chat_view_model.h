@@ -61,6 +61,7 @@ class ChatViewModel : public ObservableObject,
  public:
   using State = ChatViewModelState;
   using Services = ChatViewModelServices;
+  using ChatError = tz::ChatError;
 
   // Made with the chat and the current remote settings; the model object is
   // made now and kept.
