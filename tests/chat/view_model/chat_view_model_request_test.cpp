@@ -129,11 +129,17 @@ TEST_F(ChatViewModelRequestTest, ImageMessageSendsOneScaledContentAndLaterOnlyIt
 TEST_F(ChatViewModelRequestTest, UnreadableAttachmentFailsBeforeAnyRequest) {
   auto missing = ImageAttachment::withId(UUID::random().uuidString(), Size{100, 100});
   auto viewModel = makeViewModel(homeChat());
+  std::vector<ChatViewModelState> states;
+  auto subscription =
+      viewModel->state.publisher().sink([&](const ChatViewModelState& s) { states.push_back(s); });
 
   viewModel->send("What is on it?", missing);
   ASSERT_TRUE(finishGeneration(*viewModel));
 
-  EXPECT_EQ(viewModel->state.value(), ChatViewModelState::error("Something went wrong."));
+  EXPECT_EQ(states,
+            (std::vector<ChatViewModelState>{ChatViewModelState::normal(),
+                                             ChatViewModelState::error("Something went wrong.")}))
+      << "never pending";
   EXPECT_TRUE(server.requests().empty());
   EXPECT_EQ(errorDescriptions(),
             (std::vector<std::string>{platformDescription(makeError(ChatError::unknown))}));
