@@ -186,6 +186,14 @@ Color mixedWithBlack(const Color& color, double fraction) {
   return blended(color, Color::black(), fraction);
 }
 
+Color swiftUIColor(const Color& color, double opacity) {
+  if (!color.isDynamic()) return color.withAlphaComponent(color.alpha() * opacity);
+  return Color::dynamic([color, opacity](UserInterfaceStyle style) {
+    Color resolved = color.resolved(style);
+    return resolved.withAlphaComponent(resolved.alpha() * opacity);
+  });
+}
+
 Image imageOfColor(const Color& color, const Size& size, double cornerRadius) {
   auto image = renderImage(size, UIScreen::main().scale(), [&](BitmapContext& context) {
     Rect bounds(0, 0, size.width, size.height);

@@ -50,6 +50,11 @@ Color blended(const Color& color, const Color& other, double fraction);
 Color mixedWithWhite(const Color& color, double fraction);
 Color mixedWithBlack(const Color& color, double fraction);
 
+// The colour as declarative views use it, optionally with an opacity that
+// multiplies its alpha.
+inline Color swiftUIColor(const Color& color) { return color; }
+Color swiftUIColor(const Color& color, double opacity);
+
 // An image of the colour inside a rounded rectangle, at the main screen's
 // scale; an empty image when nothing can be drawn.
 Image imageOfColor(const Color& color, const Size& size = {1, 1}, double cornerRadius = 0);

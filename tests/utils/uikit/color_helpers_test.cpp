@@ -119,6 +119,12 @@ TEST_F(ColorHelpersTest, BrightnessSimilarityAndBlending) {
   EXPECT_EQ(rgba(mixedWithWhite(Color(0, 0, 0), 0.5)), (RGBA{0.5, 0.5, 0.5, 1}));
   EXPECT_EQ(rgba(mixedWithBlack(Color(1, 1, 1), 0.25)), (RGBA{0.25, 0.25, 0.25, 1}));
   EXPECT_EQ(hsba(Color(1, 0, 0)).saturation, 1);
+  EXPECT_EQ(swiftUIColor(color), color);
+  EXPECT_EQ(rgba(swiftUIColor(color, 0.5)), (RGBA{0.2, 0.4, 0.6, 0.4}));
+  Color dynamic = Color::dynamic(Color(0, 0, 0, 0.5), Color(1, 1, 1, 1));
+  Color faded = swiftUIColor(dynamic, 0.5);
+  EXPECT_DOUBLE_EQ(faded.resolved(UserInterfaceStyle::dark).alpha(), 0.25);
+  EXPECT_DOUBLE_EQ(faded.resolved(UserInterfaceStyle::light).alpha(), 0.5);
 }
 
 TEST_F(ColorHelpersTest, ColourImagesAreDrawnAtTheScreenScale) {
