@@ -5,9 +5,10 @@
 
 namespace tz::ui {
 
-ViewGraph::ViewGraph(View root, Size screenSize, EdgeInsets safeAreaInsets)
+ViewGraph::ViewGraph(View root, Size screenSize, EdgeInsets safeAreaInsets, bool appeared)
     : core_(std::make_shared<detail::GraphCore>()) {
   core_->root = std::move(root);
+  core_->visible = appeared;
   core_->screenSize = screenSize;
   core_->safeAreaInsets = safeAreaInsets;
   touches_ = std::make_unique<detail::TouchTracker>(core_);
@@ -54,6 +55,12 @@ const EnvironmentValues& ViewGraph::environment() const { return core_->rootEnvi
 
 void ViewGraph::update() { core_->update(true); }
 bool ViewGraph::needsUpdate() const { return core_->needsUpdate(); }
+void ViewGraph::updateIfNeeded() {
+  if (core_->needsUpdate()) core_->update();
+}
+Size ViewGraph::sizeThatFits(const ProposedSize& proposal) const {
+  return core_->layers.front()->sizeThatFits(proposal);
+}
 void ViewGraph::setNeedsUpdate() { core_->setNeedsUpdate(); }
 std::uint64_t ViewGraph::updateCount() const { return core_->updateCount; }
 void ViewGraph::setDidUpdate(std::function<void()> action) { core_->didUpdate = std::move(action); }

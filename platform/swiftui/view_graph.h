@@ -23,8 +23,9 @@ class TouchTracker;
 // (several changes before it runs make one update). Main queue only.
 class ViewGraph {
  public:
+  // `appeared`: whether the views start on screen (onAppear runs at once).
   explicit ViewGraph(View root, Size screenSize = {390, 844},
-                     EdgeInsets safeAreaInsets = {47, 0, 34, 0});
+                     EdgeInsets safeAreaInsets = {47, 0, 34, 0}, bool appeared = true);
   ~ViewGraph();
   ViewGraph(const ViewGraph&) = delete;
   ViewGraph& operator=(const ViewGraph&) = delete;
@@ -44,6 +45,10 @@ class ViewGraph {
   // by state changes evaluate only the changed components and what is below.
   void update();
   bool needsUpdate() const;
+  // Runs the scheduled update now, if there is one.
+  void updateIfNeeded();
+  // The root's size for an offer (the last update's views).
+  Size sizeThatFits(const ProposedSize& proposal) const;
   // Schedules an update on the main queue.
   void setNeedsUpdate();
   // How many updates ran.

@@ -1,0 +1,162 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "swiftui/hosting_controller.h"
+#include "swiftui/inspection.h"
+#include "swiftui/representable.h"
+#include "test_support.h"
+#include "uikit/application.h"
+#include "uikit/button.h"
+#include "uikit/label.h"
+#include "uikit/screen.h"
+#include "uikit/touch_driver.h"
+#include "uikit/window.h"
+
+namespace tz::ui {
+namespace {
+
+using testing::require;
+
+class HostingTest : public testing::UiTest {
+ protected:
+  HostingTest() {
+    UIScreen::main().reset();
+    UIApplication::shared().reset();
+  }
+  ~HostingTest() override {
+    drain();
+    UIScreen::main().reset();
+    UIApplication::shared().reset();
+  }
+
+  std::shared_ptr<UIWindow> show(const std::shared_ptr<UIViewController>& root) {
+    auto window = std::make_shared<UIWindow>();
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    window->layoutIfNeeded();
+    return window;
+  }
+};
+
+struct CounterScreen {
+  std::shared_ptr<std::vector<std::string>> log;
+  View body(Context& context) const {
+    auto count = context.state(0);
+    auto sink = log;
+    return VStack(
+               {Text("Count " + std::to_string(*count)),
+                Button("Add", [count] { count.set(*count + 1); }).accessibilityIdentifier("add")})
+        .frame(FlexibleFrame{
+            .maxWidth = infinity, .maxHeight = infinity, .alignment = Alignment::top()})
+        .onAppear([sink] { sink->push_back("appear"); })
+        .onDisappear([sink] { sink->push_back("disappear"); });
+  }
+};
+
+TEST_F(HostingTest, AHostingControllerRunsTheViewsInAWindowAndTakesItsTouches) {
+  auto log = std::make_shared<std::vector<std::string>>();
+  auto controller = std::make_shared<UIHostingController>(CounterScreen{log});
+  EXPECT_TRUE(log->empty()) << "nothing appears before the view is in a window";
+  auto window = show(controller);
+  drain();
+  EXPECT_EQ(*log, std::vector<std::string>{"appear"});
+  ViewGraph& graph = controller->graph();
+  // The screen's safe area reaches the views.
+  EXPECT_EQ(graph.root().frame, Rect(0, 47, 390, 763));
+
+  // A finger through the window's hit testing and touch delivery.
+  tz::TouchDriver uikitFinger(window);
+  const Rect add = require(findIdentifier(graph, "add"), "add").frame;
+  EXPECT_EQ(uikitFinger.tap(add.center()), controller->view());
+  drain();
+  EXPECT_NE(findText(graph, "Count 1"), nullptr);
+  // Empty areas let touches through to what lies below.
+  EXPECT_EQ(controller->view()->hitTest({5, 600}), nullptr);
+
+  window->setRootViewController(nullptr);
+  drain();
+  EXPECT_EQ(log->back(), "disappear");
+}
+
+TEST_F(HostingTest, TheColourSchemeFollowsTheTraits) {
+  auto controller = std::make_shared<UIHostingController>(Text("label").foregroundColor(
+      Color::dynamic(Color::fromRGB(0x111111), Color::fromRGB(0xEEEEEE))));
+  auto window = show(controller);
+  drain();
+  EXPECT_EQ(require(findText(controller->graph(), "label"), "label").foregroundColor,
+            Color::fromRGB(0xEEEEEE));
+  UIScreen::main().setUserInterfaceStyle(UIUserInterfaceStyle::dark);
+  window->layoutIfNeeded();
+  drain();
+  EXPECT_EQ(require(findText(controller->graph(), "label"), "label").foregroundColor,
+            Color::fromRGB(0x111111));
+}
+
+TEST_F(HostingTest, RepresentablesEmbedUIKitViewsInTheLaidOutFrame) {
+  auto taps = std::make_shared<int>(0);
+  auto updates = std::make_shared<int>(0);
+  auto dismantled = std::make_shared<int>(0);
+  auto shown = std::make_shared<bool>(true);
+  struct Screen {
+    std::shared_ptr<int> taps, updates, dismantled;
+    std::shared_ptr<bool> shown;
+    View body(Context&) const {
+      auto tapCount = taps;
+      auto updateCount = updates;
+      auto dismantleCount = dismantled;
+      View button = UIViewRepresentable<UIButton>(
+          [tapCount] {
+            auto made = std::make_shared<UIButton>();
+            made->setTitle("native", UIControlStates::normal);
+            made->addAction([tapCount](UIControl&) { ++*tapCount; }, UIControlEvent::touchUpInside);
+            return made;
+          },
+          [updateCount](UIButton&) { ++*updateCount; },
+          [dismantleCount](UIButton&) { ++*dismantleCount; });
+      View label = UIViewRepresentable<UILabel>([] {
+        auto made = std::make_shared<UILabel>();
+        made->setText("fixed label");
+        made->setContentHuggingPriority(UILayoutPriorityRequired,
+                                        UILayoutConstraintAxis::horizontal);
+        made->setContentHuggingPriority(UILayoutPriorityRequired, UILayoutConstraintAxis::vertical);
+        return made;
+      });
+      return VStack(0, {If(*shown, button.frame(200, 50)), label, Spacer()});
+    }
+  };
+  auto controller = std::make_shared<UIHostingController>(Screen{taps, updates, dismantled, shown});
+  auto window = show(controller);
+  drain();
+  auto hosting = controller->hostingView();
+  ASSERT_EQ(hosting->subviews().size(), 2u);
+  const std::shared_ptr<UIView> native = hosting->subviews()[0];
+  EXPECT_EQ(native->frame(), Rect(95, 47, 200, 50));
+  // The label keeps its intrinsic size: 11 characters of 17 points.
+  EXPECT_EQ(hosting->subviews()[1]->frame().size, (Size{94, 17}));
+  EXPECT_GE(*updates, 1);
+
+  tz::TouchDriver finger(window);
+  EXPECT_EQ(finger.tap(Point{195, 72}).get(), native.get());
+  EXPECT_EQ(*taps, 1);
+
+  *shown = false;
+  controller->graph().update();
+  EXPECT_EQ(*dismantled, 1);
+  EXPECT_EQ(native->superview(), nullptr);
+  EXPECT_EQ(hosting->subviews().size(), 1u);
+}
+
+TEST_F(HostingTest, ControllerRepresentablesBecomeChildren) {
+  auto child = std::make_shared<UIViewController>();
+  auto controller = std::make_shared<UIHostingController>(
+      UIViewControllerRepresentable<UIViewController>([child] { return child; }).padding(10));
+  auto window = show(controller);
+  drain();
+  EXPECT_EQ(child->parent(), controller);
+  EXPECT_EQ(child->view()->superview(), controller->view());
+  EXPECT_EQ(child->view()->frame(), Rect(10, 57, 370, 743));
+}
+
+}  // namespace
+}  // namespace tz::ui
