@@ -85,7 +85,10 @@ double AnimationTiming::curved(double t) const {
                  (std::cos(damped * t) + zeta * omega / damped * std::sin(damped * t));
 }
 
-double AnimationTiming::progress() const { return curved(fraction()); }
+double AnimationTiming::progress() const {
+  if (paused_ && scrubsLinearly) return fraction();
+  return curved(fraction());
+}
 
 AnimatableValue interpolate(const AnimatableValue& from, const AnimatableValue& to, double t) {
   if (from.index() != to.index()) return t < 1 ? from : to;

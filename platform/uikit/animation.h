@@ -46,6 +46,8 @@ class AnimationTiming {
   void setFraction(double fraction);
   bool isPaused() const { return paused_; }
   bool reversed = false;
+  // While paused (scrubbed), progress follows the fraction without the curve.
+  bool scrubsLinearly = true;
 
  private:
   double duration_;
@@ -121,6 +123,9 @@ class UIViewPropertyAnimator : public std::enable_shared_from_this<UIViewPropert
   // Pauses (starting it paused when inactive) and scrubs to the fraction.
   void setFractionComplete(double fraction);
   bool isReversed() const { return timing_->reversed; }
+  // True by default: a paused animator shows its fraction without the curve.
+  bool scrubsLinearly() const { return timing_->scrubsLinearly; }
+  void setScrubsLinearly(bool linear) { timing_->scrubsLinearly = linear; }
   void setReversed(bool reversed);
 
   UIViewAnimatingState state() const { return state_; }

@@ -126,6 +126,16 @@ TEST_F(AnimationTest, PropertyAnimatorPausesScrubsAndFinishes) {
   EXPECT_NEAR(view->alpha(), 0.6, 1e-9);
 }
 
+TEST_F(AnimationTest, ScrubbingIsLinearUnlessAskedOtherwise) {
+  auto view = std::make_shared<UIView>(Rect{0, 0, 10, 10});
+  auto animator = std::make_shared<UIViewPropertyAnimator>(1.0, UIViewAnimationCurve::easeIn,
+                                                           [&] { view->setAlpha(0); });
+  animator->setFractionComplete(0.5);
+  EXPECT_NEAR(view->presentationAlpha(), 0.5, 1e-9);
+  animator->setScrubsLinearly(false);
+  EXPECT_NEAR(view->presentationAlpha(), 0.75, 1e-9);  // ease-in: 0.5 squared
+}
+
 // A blur animation frozen at its start leaves the effect view unblurred while
 // it keeps its blur effect: the backdrop technique.
 TEST_F(AnimationTest, FrozenEffectAnimationShowsNoBlur) {

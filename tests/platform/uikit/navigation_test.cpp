@@ -172,3 +172,39 @@ TEST_F(NavigationTest, InteractivePopFinishesOrCancels) {
 
 }  // namespace
 }  // namespace tz
+
+namespace tz {
+namespace {
+
+// While the finger is down the pop is interactive and scrubbed by it.
+TEST_F(NavigationTest, CoordinatorReportsTheInteractivePop) {
+  auto second = make("second");
+  navigation_->pushViewController(second, false);
+  auto& queue = MainQueue::shared();
+  auto touch = window_->touchDown({5, 400}, queue.now());
+  for (double x : {20.0, 60.0, 100.0, 195.0}) {
+    queue.advance(0.1);
+    window_->touchMove(touch, {x, 400}, queue.now());
+  }
+  auto coordinator = navigation_->transitionCoordinator();
+  ASSERT_NE(coordinator, nullptr);
+  EXPECT_TRUE(coordinator->isInteractive());
+  int interactionChanges = 0;
+  coordinator->notifyWhenInteractionChanges(
+      [&](const UIViewControllerTransitionCoordinatorContext& context) {
+        ++interactionChanges;
+        EXPECT_FALSE(context.isCancelled());
+      });
+  // The top screen follows the finger: moved by half the width at x = 195.
+  EXPECT_NEAR(second->view()->presentationFrame().origin.x, 190, 1e-6);
+  queue.advance(0.1);
+  window_->touchMove(touch, {300, 400}, queue.now());
+  window_->touchUp(touch, {300, 400}, queue.now());
+  EXPECT_EQ(interactionChanges, 1);
+  queue.advance(1.0);
+  EXPECT_EQ(navigation_->topViewController(), root_);
+  EXPECT_EQ(navigation_->transitionCoordinator(), nullptr);
+}
+
+}  // namespace
+}  // namespace tz
