@@ -21,28 +21,42 @@ void performNavigation(UINavigationController& navigation, const std::function<v
   }
 }
 
+namespace {
+
+// Sends the action through the controller's own performer when it has one.
+void dispatchNavigation(UINavigationController& navigation, const std::function<void()>& action,
+                        bool animated, std::function<void()> completion) {
+  if (auto* performer = dynamic_cast<NavigationPerforming*>(&navigation)) {
+    performer->performNavigation(action, animated, std::move(completion));
+  } else {
+    performNavigation(navigation, action, animated, std::move(completion));
+  }
+}
+
+}  // namespace
+
 void push(UINavigationController& navigation, const std::shared_ptr<UIViewController>& controller,
           bool animated, std::function<void()> completion) {
-  performNavigation(
+  dispatchNavigation(
       navigation, [&] { navigation.pushViewController(controller, animated); }, animated,
       std::move(completion));
 }
 
 void pop(UINavigationController& navigation, bool animated, std::function<void()> completion) {
-  performNavigation(
+  dispatchNavigation(
       navigation, [&] { navigation.popViewController(animated); }, animated, std::move(completion));
 }
 
 void popTo(UINavigationController& navigation, const std::shared_ptr<UIViewController>& controller,
            bool animated, std::function<void()> completion) {
-  performNavigation(
+  dispatchNavigation(
       navigation, [&] { navigation.popToViewController(controller, animated); }, animated,
       std::move(completion));
 }
 
 void popToRoot(UINavigationController& navigation, bool animated,
                std::function<void()> completion) {
-  performNavigation(
+  dispatchNavigation(
       navigation, [&] { navigation.popToRootViewController(animated); }, animated,
       std::move(completion));
 }

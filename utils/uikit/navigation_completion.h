@@ -11,6 +11,15 @@ namespace tz {
 // finished: on a later turn of the main queue after an animated transition,
 // at once inside the call when nothing animates.
 
+// A navigation controller subclass that also derives from this decides for
+// itself how push, pop, popTo and popToRoot run their action and complete.
+class NavigationPerforming {
+ public:
+  virtual ~NavigationPerforming() = default;
+  virtual void performNavigation(const std::function<void()>& action, bool animated,
+                                 std::function<void()> completion) = 0;
+};
+
 // Runs the action; completes after the transition it started, else at once.
 void performNavigation(UINavigationController& navigation, const std::function<void()>& action,
                        bool animated, std::function<void()> completion = {});

@@ -140,6 +140,38 @@ TEST_F(NavigationCompletionTest, PerformRunsTheActionFirst) {
   EXPECT_EQ(events.size(), 3u);
 }
 
+// Decides itself how navigation completes: records the call and completes
+// only when told.
+class DeferringNavigationController : public UINavigationController, public NavigationPerforming {
+ public:
+  using UINavigationController::UINavigationController;
+  void performNavigation(const std::function<void()>& action, bool animated,
+                         std::function<void()> completion) override {
+    calls.push_back(animated);
+    action();
+    pending = std::move(completion);
+  }
+  std::vector<bool> calls;
+  std::function<void()> pending;
+};
+
+TEST_F(NavigationCompletionTest, SubclassPerformerTakesOverEveryPushAndPop) {
+  auto root = std::make_shared<UIViewController>();
+  auto navigation = std::make_shared<DeferringNavigationController>(root);
+  auto second = std::make_shared<UIViewController>();
+  int completions = 0;
+  push(*navigation, second, false, [&] { ++completions; });
+  EXPECT_EQ(navigation->topViewController(), second);
+  EXPECT_EQ(completions, 0);
+  navigation->pending();
+  EXPECT_EQ(completions, 1);
+  pop(*navigation, true, [&] { ++completions; });
+  popTo(*navigation, root, false, [&] { ++completions; });
+  popToRoot(*navigation, true, [&] { ++completions; });
+  EXPECT_EQ(navigation->calls, (std::vector<bool>{false, true, false, true}));
+  EXPECT_EQ(completions, 1);
+}
+
 class NamedDelegate : public UINavigationControllerDelegate {};
 
 TEST_F(NavigationCompletionTest, DelegateSwapLastsForTheBody) {
