@@ -25,32 +25,32 @@ void Row::insert(Symbol symbol, double coefficient) {
   }
 }
 
-void Row::rebuildFilter() {
-  for (auto& word : filter_) word = 0;
-  for (const auto& cell : cells_) mark(cell.symbol);
-}
-
 void Row::insert(const Row& other, double coefficient) {
   constant_ += other.constant_ * coefficient;
   std::vector<Cell> merged;
   merged.reserve(cells_.size() + other.cells_.size());
+  for (auto& word : filter_) word = 0;
   auto a = cells_.begin();
   auto b = other.cells_.begin();
   while (a != cells_.end() || b != other.cells_.end()) {
     if (b == other.cells_.end() || (a != cells_.end() && a->symbol.id < b->symbol.id)) {
+      mark(a->symbol);
       merged.push_back(*a++);
     } else if (a == cells_.end() || b->symbol.id < a->symbol.id) {
+      mark(b->symbol);
       merged.push_back(Cell{b->symbol, b->coefficient * coefficient});
       ++b;
     } else {
       double sum = a->coefficient + b->coefficient * coefficient;
-      if (!nearZero(sum)) merged.push_back(Cell{a->symbol, sum});
+      if (!nearZero(sum)) {
+        mark(a->symbol);
+        merged.push_back(Cell{a->symbol, sum});
+      }
       ++a;
       ++b;
     }
   }
   cells_ = std::move(merged);
-  rebuildFilter();
 }
 
 void Row::remove(Symbol symbol) {

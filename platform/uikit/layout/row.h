@@ -59,7 +59,6 @@ class Row {
   void mark(Symbol symbol) {
     filter_[(symbol.id >> 6) & 3] |= std::uint64_t{1} << (symbol.id & 63);
   }
-  void rebuildFilter();
 
   double constant_ = 0;
   std::vector<Cell> cells_;
