@@ -65,6 +65,10 @@ void buildComponent(Builder& builder, std::uint64_t identity, const std::string&
 }
 
 void GraphCore::setNeedsUpdate() {
+  if (transactionAnimationSlot()) {
+    std::lock_guard lock(dirtyMutex_);
+    pendingAnimation_ = transactionAnimationSlot();
+  }
   needsUpdate_ = true;
   if (scheduled_.exchange(true)) return;
   std::weak_ptr<GraphCore> weak = weak_from_this();
@@ -76,10 +80,16 @@ void GraphCore::setNeedsUpdate() {
   });
 }
 
+std::optional<Animation>& transactionAnimationSlot() {
+  thread_local std::optional<Animation> animation;
+  return animation;
+}
+
 void GraphCore::invalidate(std::uint64_t identity) {
   {
     std::lock_guard lock(dirtyMutex_);
     dirty_.insert(identity);
+    if (transactionAnimationSlot()) pendingAnimation_ = transactionAnimationSlot();
   }
   setNeedsUpdate();
 }
@@ -93,10 +103,13 @@ void GraphCore::update(bool evaluateAll) {
   updating_ = true;
   needsUpdate_ = false;
   if (evaluateAll) evaluateAll_ = true;
+  std::optional<Animation> transaction;
   {
     std::lock_guard lock(dirtyMutex_);
     evaluating_.swap(dirty_);
     dirty_.clear();
+    transaction = pendingAnimation_;
+    pendingAnimation_.reset();
   }
   ++generation;
   ++updateCount;
@@ -152,6 +165,7 @@ void GraphCore::update(bool evaluateAll) {
   evaluateAll_ = false;
   evaluating_.clear();
 
+  applyAnimations(transaction);
   collectPreferences();
   sweepStorages();
   updating_ = false;
@@ -197,6 +211,85 @@ void GraphCore::collectPreferences() {
   }
 }
 
+void GraphCore::applyAnimations(std::optional<Animation> transaction) {
+  const double now = MainQueue::shared().now();
+  std::unordered_map<std::uint64_t, Shown> next;
+  next.reserve(shown_.size());
+  std::function<void(Node&, std::optional<Animation>)> visit =
+      [&](Node& node, std::optional<Animation> inherited) {
+        if (node.animation) inherited = node.animation;
+        const std::optional<Animation> animation = inherited ? inherited : transaction;
+        auto previous = shown_.find(node.identity);
+        if (previous != shown_.end()) {
+          const Shown& old = previous->second;
+          Node probe;
+          probe.frame = old.frame;
+          probe.opacity = old.opacity;
+          probe.track = old.track;
+          const bool moved = !(old.frame == node.frame) || old.opacity != node.opacity;
+          if (moved && animation) {
+            node.track = Node::Track{probe.presentationFrame(now), probe.presentationOpacity(now),
+                                     now + animation->delay, *animation};
+          } else if (!moved && old.track && probe.isAnimating(now)) {
+            node.track = old.track;
+          }
+        } else if (animation && node.transition) {
+          Node::Track track{node.frame, node.opacity, now + animation->delay, *animation};
+          switch (node.transition->kind) {
+            case Transition::Kind::identity:
+              break;
+            case Transition::Kind::opacity:
+              track.fromOpacity = 0;
+              break;
+            case Transition::Kind::move: {
+              const Edge edge = node.transition->edge;
+              const double dx = edge == Edge::leading    ? -node.frame.maxX()
+                                : edge == Edge::trailing ? screenSize.width - node.frame.minX()
+                                                         : 0;
+              const double dy = edge == Edge::top      ? -node.frame.maxY()
+                                : edge == Edge::bottom ? screenSize.height - node.frame.minY()
+                                                       : 0;
+              track.fromFrame = node.frame.offsetBy(dx, dy);
+              break;
+            }
+            case Transition::Kind::slide:
+              track.fromFrame = node.frame.offsetBy(-node.frame.maxX(), 0);
+              break;
+            case Transition::Kind::scale: {
+              const double s = node.transition->scale;
+              const Size size{node.frame.width() * s, node.frame.height() * s};
+              track.fromFrame = Rect(node.frame.midX() - size.width / 2,
+                                     node.frame.midY() - size.height / 2, size.width, size.height);
+              break;
+            }
+          }
+          if (node.transition->kind != Transition::Kind::identity) node.track = track;
+        }
+        if (node.track)
+          animatingUntil_ =
+              std::max(animatingUntil_, node.track->start + node.track->animation.duration);
+        next[node.identity] = Shown{node.frame, node.opacity, node.track};
+        for (const NodePtr& child : node.children) visit(*child, inherited);
+      };
+  for (const NodePtr& layer : layers) visit(*layer, std::nullopt);
+  shown_ = std::move(next);
+  if (animatingUntil_ > now) scheduleAnimationTick();
+}
+
+// While animations run, the host redraws at 60 frames a second.
+void GraphCore::scheduleAnimationTick() {
+  if (tickScheduled_) return;
+  tickScheduled_ = true;
+  std::weak_ptr<GraphCore> weak = weak_from_this();
+  MainQueue::shared().asyncAfter(1.0 / 60, [weak] {
+    auto graph = weak.lock();
+    if (!graph) return;
+    graph->tickScheduled_ = false;
+    if (graph->didUpdate) graph->didUpdate();
+    if (MainQueue::shared().now() < graph->animatingUntil_) graph->scheduleAnimationTick();
+  });
+}
+
 void GraphCore::sweepStorages() {
   for (auto it = storages.begin(); it != storages.end();) {
     if (it->second.generation == generation) {
@@ -238,3 +331,14 @@ void GraphCore::setAppeared(bool isVisible) {
 }
 
 }  // namespace tz::ui::detail
+
+namespace tz::ui {
+
+void withAnimation(std::optional<Animation> animation, const std::function<void()>& body) {
+  const std::optional<Animation> saved = detail::transactionAnimationSlot();
+  detail::transactionAnimationSlot() = animation;
+  body();
+  detail::transactionAnimationSlot() = saved;
+}
+
+}  // namespace tz::ui

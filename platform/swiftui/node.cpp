@@ -29,6 +29,35 @@ void Node::placeChildren(const Rect& newFrame, const EdgeInsets& safeArea) {
   for (const NodePtr& child : children) child->place(newFrame, safeArea);
 }
 
+namespace {
+
+double progressOf(const Node::Track& track, double now) {
+  if (track.animation.duration <= 0) return 1;
+  return track.animation.progress((now - track.start) / track.animation.duration);
+}
+
+double mixed(double from, double to, double t) { return from + (to - from) * t; }
+
+}  // namespace
+
+Rect Node::presentationFrame(double now) const {
+  if (!track) return frame;
+  const double t = progressOf(*track, now);
+  return {mixed(track->fromFrame.origin.x, frame.origin.x, t),
+          mixed(track->fromFrame.origin.y, frame.origin.y, t),
+          mixed(track->fromFrame.size.width, frame.size.width, t),
+          mixed(track->fromFrame.size.height, frame.size.height, t)};
+}
+
+double Node::presentationOpacity(double now) const {
+  if (!track) return opacity;
+  return mixed(track->fromOpacity, opacity, progressOf(*track, now));
+}
+
+bool Node::isAnimating(double now) const {
+  return track && now < track->start + track->animation.duration;
+}
+
 const Node* Node::coordinateSpace(const std::string& name) const {
   for (const Node* node = this; node; node = node->parent) {
     if (node->coordinateSpaceName == name) return node;

@@ -126,8 +126,24 @@ class Node {
   std::optional<Path> clipPath;  // root coordinates
   std::shared_ptr<Node> mask;    // drawn content is kept where the mask paints
   bool hidden = false;
+  // The animation a change below this node uses (set in the update where the
+  // value of animation(_, value) changed, or for every change without a value).
   std::optional<Animation> animation;
   std::optional<Transition> transition;
+  // A change of frame or opacity in flight: what is on screen moves from
+  // these values to `frame` and `opacity` on the main queue's clock.
+  struct Track {
+    Rect fromFrame;
+    double fromOpacity = 1;
+    double start = 0;
+    Animation animation;
+  };
+  std::optional<Track> track;
+  // What is on screen at `now` (the main queue's clock): the laid-out values
+  // once no animation runs.
+  Rect presentationFrame(double now) const;
+  double presentationOpacity(double now) const;
+  bool isAnimating(double now) const;
   // An embedded platform view (see representable.h), kept alive by the node.
   std::shared_ptr<void> hostedObject;
 

@@ -395,6 +395,11 @@ requires(!std::convertible_to<Id, std::string>) void ScrollViewProxy::scrollTo(
   scrollTo(View::idText(id), anchor);
 }
 
+// Runs `body` so that the state changes it makes animate: the frames and
+// opacities they change move to their new values with `animation`, and views
+// they insert enter by their transition.
+void withAnimation(std::optional<Animation> animation, const std::function<void()>& body);
+
 // Primitive views.
 View EmptyView();
 View Text(std::string text);

@@ -33,6 +33,9 @@ inline std::uint64_t combine(std::uint64_t seed, std::uint64_t value) {
 
 class GraphCore;
 
+// The animation of the running withAnimation() on this thread.
+std::optional<Animation>& transactionAnimationSlot();
+
 // Turns views into nodes during one update, carrying the environment and
 // the enclosing stack's axis down the tree.
 class Builder {
@@ -149,6 +152,18 @@ class GraphCore : public UpdateSink, public std::enable_shared_from_this<GraphCo
  private:
   void collectPreferences();
   void sweepStorages();
+  void applyAnimations(std::optional<Animation> transaction);
+  void scheduleAnimationTick();
+
+  struct Shown {
+    Rect frame;
+    double opacity = 1;
+    std::optional<Node::Track> track;
+  };
+  std::unordered_map<std::uint64_t, Shown> shown_;
+  double animatingUntil_ = 0;
+  bool tickScheduled_ = false;
+  std::optional<Animation> pendingAnimation_;
 
   std::mutex dirtyMutex_;
   std::unordered_set<std::uint64_t> dirty_;
