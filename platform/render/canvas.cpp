@@ -12,6 +12,7 @@
 
 #include "foundation/error.h"
 #include "graphics/detail/qt_bridge.h"
+#include "render/render_error.h"
 
 namespace tz::render_support {
 namespace {
@@ -94,16 +95,16 @@ QImage snapshotCanvas(const Size& size, double scale) {
   // The largest side of a snapshot, in pixels.
   constexpr double kMaximumSide = 16384;
   if (!(scale > 0) || !std::isfinite(scale)) {
-    throw Error::described("tz.render", 1, "The snapshot scale must be a positive number.");
+    throw Error::described(kRenderErrorDomain, 1, "The snapshot scale must be a positive number.");
   }
   detail::requireGuiApplication();
   const double width = std::round(std::abs(size.width) * scale);
   const double height = std::round(std::abs(size.height) * scale);
   if (!(width >= 1 && height >= 1 && width <= kMaximumSide && height <= kMaximumSide)) {
-    throw Error::described("tz.render", 1, "The view has no drawable size for a snapshot.");
+    throw Error::described(kRenderErrorDomain, 1, "The view has no drawable size for a snapshot.");
   }
   QImage canvas = makeCanvas(static_cast<int>(width), static_cast<int>(height));
-  if (canvas.isNull()) throw Error::described("tz.render", 1, "No memory for the snapshot.");
+  if (canvas.isNull()) throw Error::described(kRenderErrorDomain, 1, "No memory for the snapshot.");
   return canvas;
 }
 
@@ -210,7 +211,7 @@ std::vector<std::uint8_t> pngBytes(const QImage& image) {
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   if (image.isNull() || !image.save(&buffer, "PNG")) {
-    throw Error::described("tz.render", 2, "The snapshot could not be encoded as PNG.");
+    throw Error::described(kRenderErrorDomain, 2, "The snapshot could not be encoded as PNG.");
   }
   return {bytes.begin(), bytes.end()};
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/data.h"
 #include "graphics/image.h"
+#include "render/render_error.h"
 #include "swiftui/node.h"
 #include "swiftui/view_graph.h"
 

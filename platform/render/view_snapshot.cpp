@@ -11,6 +11,7 @@
 #include "foundation/file_manager.h"
 #include "graphics/detail/qt_bridge.h"
 #include "render/detail/canvas.h"
+#include "render/detail/view_canvas.h"
 #include "render/detail/view_contents.h"
 #include "uikit/visual_effect_view.h"
 
@@ -188,20 +189,20 @@ class ViewPainter {
   double scale_;
 };
 
-QImage renderCanvas(UIView& view, double scale) {
+}  // namespace
+
+QImage render_support::renderViewCanvas(UIView& view, double scale) {
   view.layoutIfNeeded();
   QImage canvas = snapshotCanvas(view.presentationBounds().size, scale);
   ViewPainter(scale).drawRoot(view, canvas);
   return canvas;
 }
 
-}  // namespace
-
 Image renderViewToImage(UIView& view, double scale) {
-  return toImage(renderCanvas(view, scale), scale);
+  return toImage(renderViewCanvas(view, scale), scale);
 }
 
-Data renderViewToPNG(UIView& view, double scale) { return pngBytes(renderCanvas(view, scale)); }
+Data renderViewToPNG(UIView& view, double scale) { return pngBytes(renderViewCanvas(view, scale)); }
 
 void renderWindowToFile(UIWindow& window, const std::filesystem::path& path,
                         std::optional<double> scale) {

@@ -5,6 +5,7 @@
 
 #include "foundation/data.h"
 #include "graphics/image.h"
+#include "render/render_error.h"
 #include "uikit/view.h"
 #include "uikit/window.h"
 
@@ -31,7 +32,5 @@ Data renderViewToPNG(UIView& view, double scale);
 // or at `scale` when given. Throws Error on failure.
 void renderWindowToFile(UIWindow& window, const std::filesystem::path& path,
                         std::optional<double> scale = std::nullopt);
-
-inline constexpr const char* kRenderErrorDomain = "tz.render";
 
 }  // namespace tz
