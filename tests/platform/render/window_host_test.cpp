@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QWindow>
+#include <cstdlib>
 #include <filesystem>
 
 #include "foundation/file_manager.h"
@@ -127,6 +128,10 @@ TEST_F(WindowHostTest, EventLoopRunsMainQueueWorkAndShowsTheWindow) {
     host.saveScreenshot(path);
     shot = Image::decode(FileManager::readData(path));
     if (colorNear(pixelAt(shot, 150, 250), Color(0, 0, 1))) break;
+  }
+  if (const char* folder = std::getenv("TEZMO_SNAPSHOT_DIR")) {
+    std::filesystem::copy_file(path, std::filesystem::path(folder) / "window_host_screen.png",
+                               std::filesystem::copy_options::overwrite_existing);
   }
   std::filesystem::remove(path);
   ASSERT_GE(shot.pixelWidth(), 390);
