@@ -69,7 +69,7 @@ void BM_UpdateAfterOneStateChange(benchmark::State& state) {
     actions[row]();
     MainQueue::shared().runUntilIdle();
   }
-  if (graph.updateCount() - updates != state.iterations())
+  if (graph.updateCount() - updates != static_cast<std::uint64_t>(state.iterations()))
     state.SkipWithError("an iteration did not update");
   state.counters["nodes"] = nodes;
 }
