@@ -11,6 +11,7 @@
 
 #include "graphics/detail/qt_bridge.h"
 #include "render/detail/canvas.h"
+#include "render/detail/graph_drawing.h"
 #include "render/detail/text_fitting.h"
 #include "render/named_images.h"
 
@@ -41,12 +42,12 @@ TextAlignment toTextAlignment(ui::TextAlignmentMode mode) {
 
 class NodePainter {
  public:
-  NodePainter(double scale, UserInterfaceStyle style) : scale_(scale), style_(style) {}
+  explicit NodePainter(UserInterfaceStyle style) : style_(style) {}
 
-  void drawRoot(const Node& root, QImage& canvas) {
-    QPainter painter(&canvas);
-    prepare(painter);
-    drawNode(root, QTransform::fromScale(scale_, scale_), painter, canvas);
+  void drawRoot(const Node& root, const QTransform& toDevice, QPainter& painter, QImage& target) {
+    painter.save();
+    drawNode(root, toDevice, painter, target);
+    painter.restore();
   }
 
  private:
@@ -280,7 +281,6 @@ class NodePainter {
     painter.restore();
   }
 
-  double scale_;
   UserInterfaceStyle style_;
 };
 
@@ -288,12 +288,24 @@ UserInterfaceStyle toStyle(ui::ColorScheme scheme) {
   return scheme == ui::ColorScheme::dark ? UserInterfaceStyle::dark : UserInterfaceStyle::light;
 }
 
+}  // namespace
+
+void render_support::drawGraph(const ui::ViewGraph& graph, const QTransform& toDevice,
+                               QPainter& painter, QImage& target) {
+  NodePainter nodes(toStyle(graph.environment().colorScheme));
+  for (const ui::NodePtr& layer : graph.layers()) {
+    if (layer) nodes.drawRoot(*layer, toDevice, painter, target);
+  }
+}
+
+namespace {
+
 QImage renderGraphCanvas(const ui::ViewGraph& graph, double scale) {
   QImage canvas = snapshotCanvas(graph.screenSize(), scale);
-  NodePainter painter(scale, toStyle(graph.environment().colorScheme));
-  for (const ui::NodePtr& layer : graph.layers()) {
-    if (layer) painter.drawRoot(*layer, canvas);
-  }
+  QPainter painter(&canvas);
+  prepare(painter);
+  render_support::drawGraph(graph, QTransform::fromScale(scale, scale), painter, canvas);
+  painter.end();
   return canvas;
 }
 
@@ -302,7 +314,10 @@ QImage renderGraphCanvas(const ui::ViewGraph& graph, double scale) {
 Image renderNodeToImage(const ui::Node& root, const Size& size, double scale,
                         ui::ColorScheme scheme) {
   QImage canvas = snapshotCanvas(size, scale);
-  NodePainter(scale, toStyle(scheme)).drawRoot(root, canvas);
+  QPainter painter(&canvas);
+  prepare(painter);
+  NodePainter(toStyle(scheme)).drawRoot(root, QTransform::fromScale(scale, scale), painter, canvas);
+  painter.end();
   return toImage(canvas, scale);
 }
 

@@ -11,8 +11,10 @@
 #include "foundation/file_manager.h"
 #include "graphics/detail/qt_bridge.h"
 #include "render/detail/canvas.h"
+#include "render/detail/graph_drawing.h"
 #include "render/detail/view_canvas.h"
 #include "render/detail/view_contents.h"
+#include "swiftui/hosting_controller.h"
 #include "uikit/visual_effect_view.h"
 
 namespace tz {
@@ -111,6 +113,13 @@ class ViewPainter {
       painter.fillPath(shape, detail::toQColor(background->resolved(style)));
     }
     drawViewContents(painter, view, style);
+    if (const auto* hosting = dynamic_cast<const UIHostingView*>(&view)) {
+      // Declarative content in the view's coordinates, under its subviews.
+      painter.save();
+      drawGraph(hosting->graph(), toDevice, painter, target);
+      painter.restore();
+      painter.setTransform(toDevice);
+    }
     for (const auto& sublayer : layer.sublayers()) {
       if (sublayer) drawLayer(*sublayer, toDevice, style, painter);
     }
