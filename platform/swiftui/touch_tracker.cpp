@@ -1,5 +1,6 @@
 #include "swiftui/detail/touch_tracker.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "swiftui/detail/graph_core.h"
@@ -14,6 +15,36 @@ constexpr double kDoubleTapInterval = 0.3;
 bool shapeContains(const Path& path, Point p) {
   const Rect box = path.boundingBox();
   return box.contains(p);
+}
+
+bool insideRoundedRect(const Rect& r, double radius, Point p) {
+  if (!r.contains(p)) return false;
+  radius = std::min({radius, r.width() / 2, r.height() / 2});
+  if (radius <= 0) return true;
+  const double cx = std::clamp(p.x, r.minX() + radius, r.maxX() - radius);
+  const double cy = std::clamp(p.y, r.minY() + radius, r.maxY() - radius);
+  return std::hypot(p.x - cx, p.y - cy) <= radius;
+}
+
+// Whether a shape node paints at `p`: circles, ellipses, capsules and
+// rounded rectangles by their outline, everything else by its frame.
+bool nodeContains(const Node& node, Point p) {
+  const Rect& r = node.frame;
+  if (node.draw != DrawKind::shape) return r.contains(p);
+  if (node.typeName == "Circle") {
+    const double radius = std::min(r.width(), r.height()) / 2;
+    return std::hypot(p.x - r.midX(), p.y - r.midY()) <= radius;
+  }
+  if (node.typeName == "Ellipse") {
+    if (r.width() <= 0 || r.height() <= 0) return false;
+    const double dx = (p.x - r.midX()) / (r.width() / 2);
+    const double dy = (p.y - r.midY()) / (r.height() / 2);
+    return dx * dx + dy * dy <= 1;
+  }
+  if (node.typeName == "Capsule")
+    return insideRoundedRect(r, std::min(r.width(), r.height()) / 2, p);
+  if (node.typeName == "RoundedRectangle") return insideRoundedRect(r, node.cornerRadius, p);
+  return r.contains(p);
 }
 
 bool paints(const Node& node) {
@@ -41,7 +72,8 @@ const Node* hit(const Node& node, Point p) {
     if (const Node* found = hit(**it, p)) return found;
   }
   if (node.contentShape) return shapeContains(*node.contentShape, p) ? &node : nullptr;
-  if ((paints(node) || isScrollView(node)) && node.frame.contains(p)) return &node;
+  if (paints(node) && nodeContains(node, p)) return &node;
+  if (isScrollView(node) && node.frame.contains(p)) return &node;
   return nullptr;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <unordered_map>
 
 #include "graphics/text_measurer.h"
 #include "swiftui/button_style.h"
@@ -338,9 +339,15 @@ View Group(std::vector<View> children) {
 View KeyedGroup(std::vector<std::pair<std::string, View>> children) {
   return View("ForEach", [children = std::move(children)](Builder& b, std::uint64_t id,
                                                           std::vector<NodePtr>& out) {
+    // A key given twice would share state between two rows: later ones get
+    // the count of earlier ones added to their identity.
+    std::unordered_map<std::string, int> seen;
     for (const auto& [key, view] : children) {
       const std::size_t first = out.size();
-      b.build(view, combine(id, hashText(key)), out);
+      const int repeat = seen[key]++;
+      const std::uint64_t identity = combine(id, hashText(key));
+      b.build(view, repeat == 0 ? identity : combine(identity, static_cast<std::uint64_t>(repeat)),
+              out);
       for (std::size_t i = first; i < out.size(); ++i) out[i]->explicitId = key;
     }
   });

@@ -190,3 +190,52 @@ TEST_F(GestureTest, ScrollingCancelsAPressedButton) {
 
 }  // namespace
 }  // namespace tz::ui
+
+namespace tz::ui {
+namespace {
+
+TEST_F(GestureTest, RoundShapesAreHitByTheirOutline) {
+  ViewGraph graph(
+      HStack(0,
+             {Circle().fill(Color::white()).frame(100, 100).accessibilityIdentifier("circle"),
+              RoundedRectangle(20)
+                  .fill(Color::white())
+                  .frame(100, 100)
+                  .accessibilityIdentifier("rounded"),
+              Rectangle().fill(Color::white()).frame(100, 100).accessibilityIdentifier("square")}),
+      {300, 100}, {});
+  struct Probe {
+    Point point;
+    bool hits;
+  };
+  // Corners of the circle's and the rounded rectangle's frames lie outside them.
+  const std::vector<Probe> probes = {{{50, 50}, true},  {{3, 3}, false},   {{97, 50}, true},
+                                     {{150, 50}, true}, {{103, 3}, false}, {{103, 25}, true},
+                                     {{203, 3}, true}};
+  for (const Probe& probe : probes) {
+    EXPECT_EQ(graph.hitTest(probe.point) != nullptr, probe.hits)
+        << probe.point.x << "," << probe.point.y;
+  }
+}
+
+TEST_F(GestureTest, RepeatedKeysDoNotShareState) {
+  struct Row {
+    std::string name;
+    View body(Context& context) const {
+      auto taps = context.state(0);
+      return Button(name + " " + std::to_string(*taps), [taps] { taps.set(*taps + 1); });
+    }
+  };
+  const std::vector<std::string> names = {"same", "same"};
+  ViewGraph graph(VStack({ForEach(
+                      names, [](const std::string& n) { return n; },
+                      [](const std::string& n) { return Row{n}; })}),
+                  {300, 200}, {});
+  TouchDriver(graph).tap(
+      *ancestorOfType(testing::require(findText(graph, "same 0"), "row"), "Button"));
+  EXPECT_NE(findText(graph, "same 1"), nullptr);
+  EXPECT_NE(findText(graph, "same 0"), nullptr) << "the other row kept its own count";
+}
+
+}  // namespace
+}  // namespace tz::ui
