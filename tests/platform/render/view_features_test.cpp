@@ -6,6 +6,8 @@
 #include "graphics/bitmap.h"
 #include "render/view_snapshot.h"
 #include "render_fixture.h"
+#include "uikit/activity_indicator_view.h"
+#include "uikit/button.h"
 #include "uikit/image_view.h"
 #include "uikit/label.h"
 #include "uikit/visual_effect_view.h"
@@ -263,6 +265,28 @@ TEST_F(RenderTest, LabelAlignmentAndLineLimit) {
   EXPECT_GT(darkPixels(image, {0, 150, 120, line}), 0);
   EXPECT_EQ(darkPixels(image, {0, 0, 120, 150 - line - 2}), 0);
   EXPECT_EQ(darkPixels(image, {0, 150 + line + 2, 120, 150 - line - 2}), 0);
+}
+
+TEST_F(RenderTest, ButtonBackgroundImageAndActivityIndicator) {
+  Canvas canvas;
+  canvas.child->setBackgroundColor(std::nullopt);
+  auto button = std::make_shared<UIButton>(UIButtonType::custom, Rect(0, 0, 40, 20));
+  button->setBackgroundImage(solidImage(4, 4, kBlue), UIControlStates::normal);
+  canvas.child->addSubview(button);
+  auto spinner = std::make_shared<UIActivityIndicatorView>();
+  spinner->setFrame({0, 20, 20, 20});
+  spinner->color = kRed;
+  canvas.child->addSubview(spinner);
+
+  Image image = canvas.render();
+  EXPECT_TRUE(colorNear(colorAt(image, 50, 40), kBlue));   // stretched over the button
+  EXPECT_TRUE(colorNear(colorAt(image, 40, 52), kWhite));  // stopped: hidden
+
+  spinner->startAnimating();
+  image = canvas.render();
+  // The leading spoke points up from the wheel's centre at (40, 60).
+  EXPECT_TRUE(colorNear(colorAt(image, 40, 53), kRed, 0.15));
+  EXPECT_TRUE(colorNear(colorAt(image, 40, 60), kWhite));
 }
 
 }  // namespace
