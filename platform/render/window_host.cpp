@@ -20,6 +20,7 @@
 #include "graphics/detail/qt_bridge.h"
 #include "render/detail/canvas.h"
 #include "render/detail/view_canvas.h"
+#include "uikit/activity_indicator_view.h"
 #include "uikit/animation.h"
 
 namespace tz {
@@ -39,6 +40,18 @@ struct WakeUpTarget {
     if (target != nullptr) QCoreApplication::postEvent(target, new QEvent(kWakeUpEvent));
   }
 };
+
+// Whether a shown activity wheel turns, which needs frames drawn.
+bool hasTurningWheel(const UIView& view) {
+  if (view.isHidden()) return false;
+  if (const auto* wheel = dynamic_cast<const UIActivityIndicatorView*>(&view)) {
+    if (wheel->isAnimating()) return true;
+  }
+  for (const auto& subview : view.subviews()) {
+    if (subview && hasTurningWheel(*subview)) return true;
+  }
+  return false;
+}
 
 }  // namespace
 

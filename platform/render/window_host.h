@@ -17,9 +17,9 @@ struct WindowHostOptions {
 
 // A real desktop window showing a UIWindow. It drives the main queue from the
 // Qt event loop (switching it to the real clock), redraws after the queue ran
-// and while animations run, and turns mouse presses, moves and releases into
-// one touch delivered through the window's hit testing. A Qt application
-// must exist. Main thread only.
+// and while animations or activity wheels run, and turns mouse presses,
+// moves and releases into one touch delivered through the window's hit
+// testing. A Qt application must exist. Main thread only.
 class WindowHost {
  public:
   explicit WindowHost(std::shared_ptr<UIWindow> window, WindowHostOptions options = {});
