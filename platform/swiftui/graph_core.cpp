@@ -101,6 +101,17 @@ void GraphCore::update(bool evaluateAll) {
     return;
   }
   updating_ = true;
+  // A body that throws ends the update; the graph stays usable and the next
+  // update evaluates everything again.
+  struct Reset {
+    GraphCore& graph;
+    ~Reset() {
+      if (!graph.updating_) return;
+      graph.updating_ = false;
+      graph.activeBuilder = nullptr;
+      graph.evaluateAll_ = true;
+    }
+  } reset{*this};
   needsUpdate_ = false;
   if (evaluateAll) evaluateAll_ = true;
   std::optional<Animation> transaction;

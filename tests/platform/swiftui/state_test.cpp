@@ -268,3 +268,26 @@ TEST_F(StateTest, AStateSlotAskedForWithAnotherTypeStartsAfresh) {
 
 }  // namespace
 }  // namespace tz::ui
+
+namespace tz::ui {
+namespace {
+
+TEST_F(StateTest, ABodyThatThrowsLeavesTheGraphUsable) {
+  struct Screen {
+    std::shared_ptr<std::string> text;
+    View body(Context&) const {
+      if (text->empty()) throw std::runtime_error("no data");
+      return Text(*text);
+    }
+  };
+  auto text = std::make_shared<std::string>("one");
+  ViewGraph graph(Screen{text});
+  text->clear();
+  EXPECT_THROW(graph.update(), std::runtime_error);
+  *text = "two";
+  graph.update();
+  EXPECT_NE(findText(graph, "two"), nullptr);
+}
+
+}  // namespace
+}  // namespace tz::ui
