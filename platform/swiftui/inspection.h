@@ -30,7 +30,8 @@ class TouchDriver {
  public:
   explicit TouchDriver(ViewGraph& graph) : graph_(graph) {}
 
-  // A tap at the centre of the node (whatever is frontmost there gets it).
+  // A tap at the centre of the node (whatever is frontmost there gets it; a
+  // Toggle's centre is its spacer: tap its "Switch").
   void tap(const Node& node);
   void tap(Point location);
   // Holds for `seconds` on the virtual clock, then lifts.
