@@ -137,6 +137,26 @@ TEST_F(RenderTest, BadScaleOrEmptyViewIsAnError) {
   EXPECT_THROW(renderViewToPNG(*huge, 1), Error);
 }
 
+TEST_F(RenderTest, SubviewsWithBrokenGeometryAreLeftOutNotFatal) {
+  auto root = std::make_shared<UIView>(Rect(0, 0, 20, 20));
+  root->setBackgroundColor(kWhite);
+  auto notANumber = std::make_shared<UIView>(Rect(std::nan(""), 0, 10, 10));
+  notANumber->setBackgroundColor(kRed);
+  auto infinite = std::make_shared<UIView>(Rect(0, 0, 10, 10));
+  infinite->setBackgroundColor(kRed);
+  infinite->setTransform(AffineTransform::scale(INFINITY, 1));
+  auto flat = std::make_shared<UIView>(Rect(0, 0, 10, 10));
+  flat->setBackgroundColor(kRed);
+  flat->setTransform(AffineTransform::scale(0, 0));
+  auto label = std::make_shared<UILabel>(Rect(0, 0, std::nan(""), 10));
+  label->setText("text");
+  for (const auto& view : {notANumber, infinite, flat, std::shared_ptr<UIView>(label)}) {
+    root->addSubview(view);
+  }
+  const Image image = renderViewToImage(*root, 2);
+  EXPECT_TRUE(colorNear(colorAt(image, 15, 15), kWhite));
+}
+
 TEST_F(RenderTest, WindowIsWrittenAsPNGFileAtItsDisplayScale) {
   SmallScreen screen;
   const auto folder = std::filesystem::temp_directory_path() / "tezmo_render_test";
