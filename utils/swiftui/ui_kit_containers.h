@@ -6,26 +6,13 @@
 #include <string>
 #include <utility>
 
+#include "swiftui/representable.h"
 #include "swiftui/view.h"
 #include "uikit/layout_constraint.h"
 #include "uikit/view.h"
 #include "uikit/view_controller.h"
 
 namespace tz {
-
-namespace detail {
-
-// A declarative view that shows a UIKit view: `make` runs once for the
-// view's identity and the object it returns is kept while the identity
-// lives; `update` runs with it on every evaluation; `viewOf` gives the UIKit
-// view to lay out and draw. The node takes the UIKit view's intrinsic size
-// where its required priorities ask for it, else the size offered.
-ui::View hostedUIKitObject(
-    std::string typeName, std::function<std::shared_ptr<void>()> make,
-    std::function<void(const std::shared_ptr<void>&)> update,
-    std::function<std::shared_ptr<UIView>(const std::shared_ptr<void>&)> viewOf);
-
-}  // namespace detail
 
 // Shows a UIKit view of type V inside declarative views. `builder` makes it
 // once; `updates` runs on every update of the declarative view.
@@ -56,16 +43,12 @@ struct UIViewContainer {
   }
 
   operator ui::View() const { return view(); }
+  // Declarative view of the container: the UIKit view is made once for the
+  // view's identity and updated on every update.
   ui::View view() const {
     const UIViewContainer self = *this;
-    return detail::hostedUIKitObject(
-        "UIViewContainer", [self] { return std::static_pointer_cast<void>(self.makeUIView()); },
-        [self](const std::shared_ptr<void>& object) {
-          self.updateUIView(*std::static_pointer_cast<V>(object));
-        },
-        [](const std::shared_ptr<void>& object) {
-          return std::static_pointer_cast<UIView>(std::static_pointer_cast<V>(object));
-        });
+    return ui::UIViewRepresentable<V>([self] { return self.makeUIView(); },
+                                      [self](V& view) { self.updateUIView(view); });
   }
 };
 
@@ -89,15 +72,9 @@ struct UIViewControllerContainer {
   operator ui::View() const { return view(); }
   ui::View view() const {
     const UIViewControllerContainer self = *this;
-    return detail::hostedUIKitObject(
-        "UIViewControllerContainer",
-        [self] { return std::static_pointer_cast<void>(self.makeUIViewController()); },
-        [self](const std::shared_ptr<void>& object) {
-          self.updateUIViewController(*std::static_pointer_cast<VC>(object));
-        },
-        [](const std::shared_ptr<void>& object) {
-          return std::static_pointer_cast<VC>(object)->view();
-        });
+    return ui::UIViewControllerRepresentable<VC>(
+        [self] { return self.makeUIViewController(); },
+        [self](VC& controller) { self.updateUIViewController(controller); });
   }
 };
 
