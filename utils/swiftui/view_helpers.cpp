@@ -1,5 +1,7 @@
 #include "utils/swiftui/view_helpers.h"
 
+#include "swiftui/hosting_controller.h"
+
 namespace tz {
 
 ui::View frame(const ui::View& view, const std::optional<Size>& size) {
@@ -25,5 +27,12 @@ ui::View frame(const ui::View& view, Size size, Point position) {
 }
 
 ui::View hidden(const ui::View& view, bool hidden) { return hidden ? view.hidden() : view; }
+
+std::shared_ptr<UIView> hostedView(const ui::View& view, const Color& background) {
+  auto controller = std::make_shared<UIHostingController>(view);
+  std::shared_ptr<UIView> hosted = controller->view();
+  hosted->setBackgroundColor(background);
+  return hosted;
+}
 
 }  // namespace tz

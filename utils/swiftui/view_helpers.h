@@ -2,8 +2,12 @@
 
 #include <optional>
 
+#include <memory>
+
+#include "graphics/color.h"
 #include "graphics/geometry.h"
 #include "swiftui/view.h"
+#include "uikit/view.h"
 
 namespace tz {
 
@@ -18,5 +22,8 @@ ui::View frameFilling(const ui::View& view, ui::Alignment alignment = ui::Alignm
 ui::View frame(const ui::View& view, Size size, Point position);
 // Hidden (keeping its space) when `hidden`, else unchanged.
 ui::View hidden(const ui::View& view, bool hidden);
+// The view as a plain UIKit view: the view of a new hosting controller, with
+// `background` as its background colour. Only the view is kept.
+std::shared_ptr<UIView> hostedView(const ui::View& view, const Color& background);
 
 }  // namespace tz
