@@ -77,9 +77,10 @@ TEST_F(BridgesTest, UpdateOfABareContainerOnlySetsThePriorities) {
 TEST_F(BridgesTest, OnUpdateTwiceKeepsOnlyTheSecondFunction) {
   std::vector<std::string> calls;
   auto view = std::make_shared<UIView>();
-  auto container = swiftUIView(view)
-                       .onUpdate([&](UIView&) { calls.push_back("first"); })
-                       .onUpdate([&](UIView&) { calls.push_back("second"); });
+  auto container =
+      swiftUIView(view).onUpdate([&](UIView&) { calls.push_back("first"); }).onUpdate([&](UIView&) {
+        calls.push_back("second");
+      });
   container.updateUIView(*view);
   EXPECT_EQ(calls, std::vector<std::string>{"second"});
   EXPECT_EQ(container.makeUIView(), view);
@@ -126,7 +127,8 @@ TEST_F(BridgesTest, FrameHelpers) {
     EXPECT_EQ(require(ui::findIdentifier(graph, "box"), c.name).frame, c.expected) << c.name;
   }
 
-  ui::ViewGraph shown(ui::HStack(0, {hidden(box.frame(20, 20), false), ui::Text("x")}), {200, 200}, {});
+  ui::ViewGraph shown(ui::HStack(0, {hidden(box.frame(20, 20), false), ui::Text("x")}), {200, 200},
+                      {});
   shown.update();
   EXPECT_EQ(ui::findType(shown, "hidden"), nullptr);
   ui::ViewGraph hiddenGraph(ui::HStack(0, {hidden(box.frame(20, 20), true), ui::Text("x")}),

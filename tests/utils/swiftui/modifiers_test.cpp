@@ -218,6 +218,22 @@ TEST_F(ModifiersTest, FrameChangesAreReportedInTheNamedSpace) {
   EXPECT_EQ(frames, (std::vector<Rect>{Rect(25, 10, 50, 20), Rect(25, 30, 50, 20)}));
 }
 
+TEST_F(ModifiersTest, AnOuterFrameReportWinsOverTheContentsOwn) {
+  // The measuring background is combined before the content, and combining
+  // keeps the first value: a view reading its own frame is not misled by a
+  // frame its content reports under the same key.
+  std::vector<Rect> frames;
+  ui::View inner = reportFrame<FramePreferenceKey>(ui::View(Color::black()).frame(20, 20),
+                                                   CoordinateSpace::global());
+  ui::View outer = onFrameChange<FramePreferenceKey>(
+      ui::VStack(0, {inner, ui::View(Color::white()).frame(100, 80)}), CoordinateSpace::global(),
+      [&](const Rect& frame) { frames.push_back(frame); });
+  ui::ViewGraph graph(outer, {100, 100}, {});
+  graph.update();
+  drain();
+  EXPECT_EQ(frames, std::vector<Rect>{Rect(0, 0, 100, 100)});
+}
+
 TEST_F(ModifiersTest, ShakePostsOneNotificationPerShakeAndTheViewActsOnIt) {
   int posted = 0;
   auto observer = NotificationCenter::defaultCenter().addObserver(
