@@ -56,12 +56,27 @@ AttributedString UILabel::displayedText() const {
   return AttributedString(text_, attributes);
 }
 
+namespace {
+
+// The height of one laid-out line of the text's tallest font (layout rounds
+// line heights, so the font's own line height can be a little short of it).
+double laidOutLineHeight(const TextMeasurer& measurer, const AttributedString& text) {
+  double height = 0;
+  for (const AttributedString::Run& run : text.runs()) {
+    height = std::max(height, measurer.measure(AttributedString("X", run.attributes)).height);
+  }
+  return height;
+}
+
+}  // namespace
+
 Size UILabel::measure(double maxWidth) const {
   if (text_.empty()) return {0, 0};
-  Size size = textMeasurer()->measure(displayedText(), maxWidth);
+  const auto measurer = textMeasurer();
+  const AttributedString text = displayedText();
+  Size size = measurer->measure(text, maxWidth);
   if (numberOfLines_ > 0) {
-    double lineHeight = font_.lineHeight();
-    size.height = std::min(size.height, lineHeight * numberOfLines_);
+    size.height = std::min(size.height, laidOutLineHeight(*measurer, text) * numberOfLines_);
   }
   return {std::ceil(size.width), std::ceil(size.height)};
 }

@@ -64,6 +64,35 @@ void LayoutEngine::setConstant(const Constraint& constraint, double constant) {
   bump();
 }
 
+// Two required constraints that move together (a view's hugging and
+// compression resistance, a frame's width and an aspect ratio on it) may
+// contradict each other halfway: those the intermediate state rejects are
+// re-added with their new constants once the others have moved. One that
+// still contradicts the required ones is left out, as on adding.
+void LayoutEngine::setConstants(const std::vector<ConstantChange>& changes) {
+  std::vector<ConstantChange> deferred;
+  for (const auto& change : changes) {
+    const Constraint& constraint = *change.constraint;
+    if (!solver_.hasConstraint(constraint) || constraint.expression().constant == change.constant) {
+      continue;
+    }
+    try {
+      solver_.setConstant(constraint, change.constant);
+      bump();
+    } catch (const Error&) {
+      deferred.push_back(change);
+    }
+  }
+  for (const auto& change : deferred) remove(*change.constraint);
+  for (const auto& change : deferred) {
+    Constraint& constraint = *change.constraint;
+    Expression expression = constraint.expression();
+    expression.constant = change.constant;
+    constraint = Constraint(expression, constraint.relation(), constraint.priority());
+    add(constraint);
+  }
+}
+
 void LayoutEngine::unpin(std::vector<Constraint>& pins) {
   for (const auto& pin : pins) remove(pin);
   pins.clear();
@@ -119,18 +148,20 @@ void LayoutEngine::pinSize(UIView* view) {
 void LayoutEngine::updatePins(UIView* view) {
   auto& state = *view->engine_;
   if (!view->translatesMask_) return;
+  std::vector<ConstantChange> changes;
   auto superview = view->superview();
   if (superview && state.positionPins.size() == 2) {
     Rect parentBounds = superview->bounds_;
-    setConstant(state.positionPins[0],
-                -(view->center_.x - view->bounds_.size.width / 2 - parentBounds.origin.x));
-    setConstant(state.positionPins[1],
-                -(view->center_.y - view->bounds_.size.height / 2 - parentBounds.origin.y));
+    changes.push_back({&state.positionPins[0],
+                       -(view->center_.x - view->bounds_.size.width / 2 - parentBounds.origin.x)});
+    changes.push_back({&state.positionPins[1],
+                       -(view->center_.y - view->bounds_.size.height / 2 - parentBounds.origin.y)});
   }
   if (state.sizePins.size() == 2) {
-    setConstant(state.sizePins[0], -view->bounds_.size.width);
-    setConstant(state.sizePins[1], -view->bounds_.size.height);
+    changes.push_back({&state.sizePins[0], -view->bounds_.size.width});
+    changes.push_back({&state.sizePins[1], -view->bounds_.size.height});
   }
+  setConstants(changes);
 }
 
 void LayoutEngine::geometryChanged(UIView* view) {
@@ -183,13 +214,20 @@ void LayoutEngine::intrinsicSizeChanged(UIView* view) {
     buildIntrinsic(view);
     return;
   }
+  // The bound that loosens moves first (compression resistance when the
+  // content shrinks, hugging when it grows), so both never contradict.
+  std::vector<ConstantChange> changes;
   for (int axis = 0; axis < 2; ++axis) {
     auto& slot = state.intrinsic[axis];
+    const bool shrinks = values[axis] < slot.size;
     slot.size = values[axis];
     if (values[axis] < 0) continue;
-    setConstant(*slot.hugging, -values[axis]);
-    setConstant(*slot.compression, -values[axis]);
+    auto* first = shrinks ? &*slot.compression : &*slot.hugging;
+    auto* second = shrinks ? &*slot.hugging : &*slot.compression;
+    changes.push_back({first, -values[axis]});
+    changes.push_back({second, -values[axis]});
   }
+  setConstants(changes);
 }
 
 void LayoutEngine::translatesChanged(UIView* view) {
@@ -252,10 +290,10 @@ void LayoutEngine::guideInsetsChanged(UIView* view) {
   if (!participates(view)) return;
   auto update = [&](std::vector<Constraint>& pins, const EdgeInsets& insets) {
     if (pins.size() != 4) return;
-    setConstant(pins[0], -insets.left);
-    setConstant(pins[1], -insets.top);
-    setConstant(pins[2], insets.horizontal());
-    setConstant(pins[3], insets.vertical());
+    setConstants({{&pins[0], -insets.left},
+                  {&pins[1], -insets.top},
+                  {&pins[2], insets.horizontal()},
+                  {&pins[3], insets.vertical()}});
   };
   update(view->engine_->safeAreaPins, view->safeAreaInsets_);
   update(view->engine_->marginPins, view->effectiveLayoutMargins());

@@ -55,6 +55,11 @@ class LayoutEngine {
   bool add(const layout::Constraint& constraint);
   void remove(const layout::Constraint& constraint);
   void setConstant(const layout::Constraint& constraint, double constant);
+  struct ConstantChange {
+    layout::Constraint* constraint;
+    double constant;
+  };
+  void setConstants(const std::vector<ConstantChange>& changes);
   void pinPosition(UIView* view);
   void pinSize(UIView* view);
   void unpin(std::vector<layout::Constraint>& pins);
