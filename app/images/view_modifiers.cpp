@@ -6,6 +6,14 @@ ui::View foregroundGradient(const ui::View& text, const ui::LinearGradient& grad
   return text.overlay(ui::View(gradient).mask(text), ui::Alignment::center());
 }
 
+ui::View reverseMask(const ui::View& view, ui::Alignment alignment, const ui::View& mask) {
+  // The stack shares the alignment, so the rectangle always covers the view,
+  // even where the mask content is larger than it.
+  return view.mask(
+      alignment,
+      ui::ZStack(alignment, {ui::Rectangle(), mask.blendMode(ui::BlendMode::destinationOut)}));
+}
+
 ui::View scrollBounceBehaviorIfAvailable(const ui::View& view, ScrollBounceBehavior, ui::Axis) {
   return view;
 }

@@ -9,6 +9,10 @@ namespace tz {
 // gradient, centred, masked by the same text.
 ui::View foregroundGradient(const ui::View& text, const ui::LinearGradient& gradient);
 
+// The view everywhere except where `mask` paints: the view masked by a full
+// rectangle with the mask content, placed at `alignment`, cut out of it.
+ui::View reverseMask(const ui::View& view, ui::Alignment alignment, const ui::View& mask);
+
 // How a scroll view reacts when dragged past its ends.
 enum class ScrollBounceBehavior { automatic, always, basedOnSize };
 

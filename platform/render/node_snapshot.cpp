@@ -40,6 +40,16 @@ TextAlignment toTextAlignment(ui::TextAlignmentMode mode) {
   return TextAlignment::left;
 }
 
+QPainter::CompositionMode compositionMode(ui::BlendMode mode) {
+  switch (mode) {
+    case ui::BlendMode::destinationOut:
+      return QPainter::CompositionMode_DestinationOut;
+    case ui::BlendMode::normal:
+      break;
+  }
+  return QPainter::CompositionMode_SourceOver;
+}
+
 class NodePainter {
  public:
   explicit NodePainter(UserInterfaceStyle style) : style_(style) {}
@@ -67,7 +77,8 @@ class NodePainter {
                  QTransform::fromTranslate(ax, ay) * parentToDevice;
     }
     const bool blurs = node.blurRadius > 0;
-    const bool group = blurs || node.mask || (opacity < 1 && !node.children.empty());
+    const bool blends = node.blendMode != ui::BlendMode::normal;
+    const bool group = blurs || blends || node.mask || (opacity < 1 && !node.children.empty());
     painter.save();
     if (!group) {
       painter.setOpacity(painter.opacity() * opacity);
@@ -99,6 +110,9 @@ class NodePainter {
     }
     painter.resetTransform();
     painter.setOpacity(painter.opacity() * opacity);
+    // A blend mode acts on what lies below in the same canvas (a mask's or a
+    // group's, else the target).
+    painter.setCompositionMode(compositionMode(node.blendMode));
     painter.drawImage(QPoint(0, 0), picture);
     painter.restore();
   }

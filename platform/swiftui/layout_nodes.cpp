@@ -296,7 +296,7 @@ void EffectNode::placeChildren(const Rect& frame, const EdgeInsets& safeArea) {
   Node::placeChildren(frame, safeArea);
   if (clipShapeFn) clipPath = clipShapeFn(frame);
   if (contentShapeFn) contentShape = contentShapeFn(frame);
-  if (mask) placeChild(*this, *mask, frame, Alignment::center(), EdgeInsets{});
+  if (mask) placeChild(*this, *mask, frame, maskAlignment, EdgeInsets{});
 }
 
 // The offset view is drawn, hit and reported where it moved to.

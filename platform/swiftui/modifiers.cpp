@@ -203,11 +203,14 @@ View View::overlay(View overlay, Alignment alignment) const {
   return layered(*this, overlay, alignment, false);
 }
 
-View View::mask(View mask) const {
+View View::mask(View mask) const { return this->mask(Alignment::center(), std::move(mask)); }
+
+View View::mask(Alignment alignment, View mask) const {
   View content = *this;
-  return View("mask", [content, mask = std::move(mask)](Builder& b, std::uint64_t id,
-                                                        std::vector<NodePtr>& out) {
+  return View("mask", [content, alignment, mask = std::move(mask)](Builder& b, std::uint64_t id,
+                                                                   std::vector<NodePtr>& out) {
     auto node = effect(b, id, "mask");
+    node->maskAlignment = alignment;
     adopt(*node, b.buildSingle(content, combine(id, kContent)));
     {
       Builder::Scope scope(b);
@@ -264,6 +267,14 @@ View View::blur(double radius, bool opaque) const {
     auto node = effect(b, id, "blur");
     node->blurRadius = std::max(0.0, radius);
     node->clipsToBounds = opaque;
+    return node;
+  });
+}
+
+View View::blendMode(BlendMode mode) const {
+  return wrapped(*this, "blendMode", [mode](Builder& b, std::uint64_t id) {
+    auto node = effect(b, id, "blendMode");
+    node->blendMode = mode;
     return node;
   });
 }

@@ -120,6 +120,7 @@ class Node {
   std::function<void(std::string)> setText;  // text input: writes the bound text
   double opacity = 1;
   double blurRadius = 0;
+  BlendMode blendMode = BlendMode::normal;
   Size scale{1, 1};
   UnitPoint scaleAnchor = UnitPoint::center();
   bool clipsToBounds = false;

@@ -140,6 +140,11 @@ enum class TextAlignmentMode { leading, center, trailing };
 
 enum class RoundedCornerStyle { circular, continuous };
 
+// How a view's pixels combine with what is already drawn below it in the same
+// layer: `normal` paints over it; `destinationOut` erases it where the view
+// paints (by the view's coverage) and paints nothing itself.
+enum class BlendMode { normal, destinationOut };
+
 // A timing curve for animated changes, described for the renderer.
 struct Animation {
   enum class Curve { linear, easeIn, easeOut, easeInOut, spring };

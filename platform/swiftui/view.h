@@ -197,7 +197,10 @@ class View {
   // Layers and effects.
   View background(View background, Alignment alignment = Alignment::center()) const;
   View overlay(View overlay, Alignment alignment = Alignment::center()) const;
+  // Keeps this view where `mask` paints; the mask is offered this view's size
+  // and placed at `alignment` within its frame.
   View mask(View mask) const;
+  View mask(Alignment alignment, View mask) const;
   View clipShape(const Shape& shape) const;
   View clipped() const;
   View cornerRadius(double radius) const;
@@ -205,6 +208,8 @@ class View {
   View scaleEffect(double scale, UnitPoint anchor = UnitPoint::center()) const;
   View scaleEffect(Size scale, UnitPoint anchor = UnitPoint::center()) const;
   View blur(double radius, bool opaque = false) const;
+  // Composites this view, drawn as one layer, onto what lies below it.
+  View blendMode(BlendMode mode) const;
   View hidden() const;
   View animation(std::optional<Animation> animation) const;
   template <typename T>

@@ -188,6 +188,7 @@ class EffectNode : public Node {
   explicit EffectNode(std::string name) : Node(std::move(name)) {}
   Shape::PathFn clipShapeFn;
   Shape::PathFn contentShapeFn;
+  Alignment maskAlignment = Alignment::center();
 
  protected:
   void placeChildren(const Rect& frame, const EdgeInsets& safeArea) override;

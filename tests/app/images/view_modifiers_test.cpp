@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,82 @@ TEST_F(ViewModifiersTest, GlyphsShowTheGradientAndNothingElseIsPainted) {
   EXPECT_EQ(blueLeft, 0);
   EXPECT_GT(blueRight, 50);
   EXPECT_EQ(redRight, 0);
+}
+
+// A 100 x 60 red rectangle at the top-left of a 200 x 100 screen, with a
+// 40 x 40 circle cut out of it.
+ui::View redWithHole(ui::Alignment alignment) {
+  return reverseMask(ui::View(kRed).frame(100, 60).accessibilityIdentifier("red"), alignment,
+                     ui::Circle().fill(kBlue).frame(40, 40));
+}
+
+ui::View topLeft(ui::View view) {
+  return ui::VStack(
+      ui::HorizontalAlignment::leading, 0,
+      {ui::HStack(ui::VerticalAlignment::top, 0, {std::move(view), ui::Spacer()}), ui::Spacer()});
+}
+
+TEST_F(ViewModifiersTest, ReverseMaskShowsTheViewEverywhereButUnderTheMask) {
+  struct Case {
+    const char* name;
+    ui::Alignment alignment;
+    Point hole;  // centre of the circle
+  };
+  const Case cases[] = {
+      {"centre", ui::Alignment::center(), {50, 30}},
+      {"top leading", ui::Alignment::topLeading(), {20, 20}},
+      {"bottom trailing", ui::Alignment::bottomTrailing(), {80, 40}},
+      {"leading", ui::Alignment::leading(), {20, 30}},
+  };
+  const Color clear(0, 0, 0, 0);
+  for (const Case& c : cases) {
+    ui::ViewGraph graph(topLeft(redWithHole(c.alignment)), {200, 100}, {});
+    graph.update();
+    ASSERT_EQ(ui::findIdentifier(graph, "red")->frame, Rect(0, 0, 100, 60)) << c.name;
+    const auto bitmap = renderGraphToImage(graph, 2).bitmap();
+    auto at = [&](Point p) {
+      return bitmap->color(static_cast<int>(p.x * 2), static_cast<int>(p.y * 2));
+    };
+    auto near = [](const Color& a, const Color& b) {
+      return std::abs(a.red() - b.red()) < 0.03 && std::abs(a.green() - b.green()) < 0.03 &&
+             std::abs(a.blue() - b.blue()) < 0.03 && std::abs(a.alpha() - b.alpha()) < 0.03;
+    };
+    // Transparent inside the circle, red around it, nothing outside the view.
+    EXPECT_TRUE(near(at(c.hole), clear)) << c.name;
+    EXPECT_TRUE(near(at({c.hole.x + 15, c.hole.y}), clear)) << c.name;
+    EXPECT_TRUE(near(at({c.hole.x - 15, c.hole.y}), clear)) << c.name;
+    EXPECT_TRUE(near(at({c.hole.x, c.hole.y - 15}), clear)) << c.name;
+    for (Point red : {Point{1, 1}, Point{99, 1}, Point{1, 59}, Point{99, 59},
+                      Point{c.hole.x + 22, c.hole.y}, Point{c.hole.x - 22, c.hole.y}}) {
+      if (red.x < 0 || red.x >= 100) continue;
+      // The circle's bounding corner is outside the circle.
+      EXPECT_TRUE(near(at(red), kRed)) << c.name << " at " << red.x << "," << red.y;
+    }
+    EXPECT_TRUE(near(at({c.hole.x - 18, c.hole.y - 18}), kRed)) << c.name;
+    EXPECT_TRUE(near(at({150, 50}), clear)) << c.name;
+    EXPECT_TRUE(near(at({50, 80}), clear)) << c.name;
+  }
+}
+
+TEST_F(ViewModifiersTest, ReverseMaskKeepsTheViewsFrame) {
+  auto row = [](ui::View first) {
+    return ui::HStack(ui::VerticalAlignment::top, 0,
+                      {std::move(first).accessibilityIdentifier("first"),
+                       ui::Text("after").accessibilityIdentifier("after")});
+  };
+  // A mask larger than the view does not grow it either.
+  for (double side : {10.0, 500.0}) {
+    ui::ViewGraph plain(row(ui::View(kRed).frame(120, 80)), {390, 200}, {});
+    ui::ViewGraph masked(row(reverseMask(ui::View(kRed).frame(120, 80), ui::Alignment::topLeading(),
+                                         ui::Circle().fill(kBlue).frame(side, side))),
+                         {390, 200}, {});
+    plain.update();
+    masked.update();
+    EXPECT_EQ(ui::findIdentifier(masked, "first")->frame, ui::findIdentifier(plain, "first")->frame)
+        << side;
+    EXPECT_EQ(ui::findIdentifier(masked, "after")->frame, ui::findIdentifier(plain, "after")->frame)
+        << side;
+  }
 }
 
 // Rows of 40 points in a scroll view of 300: 3 rows fit, 30 do not.

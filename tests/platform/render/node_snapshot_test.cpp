@@ -128,6 +128,36 @@ TEST_F(NodeRenderTest, EffectsOnARedSquare) {
          return ui::ZStack({ui::View(kBlue).frame(40, 40), std::move(v)}).opacity(0.5);
        },
        Color(1, 0.5, 0.5), Color(1, 0.5, 0.5)},
+      {"mask at an alignment",
+       [](ui::View v) {
+         return v.mask(ui::Alignment::topLeading(), ui::Rectangle().fill(kBlue).frame(20, 20));
+       },
+       kWhite, kRed},
+      {"normal blend mode", [](ui::View v) { return v.blendMode(ui::BlendMode::normal); }, kRed,
+       kRed},
+      // Cut out of the mask, the circle leaves a hole in the square.
+      {"mask with a hole",
+       [](ui::View v) {
+         return v.mask(ui::ZStack(
+             {ui::Rectangle().fill(kBlue),
+              ui::Circle().fill(kBlue).frame(20, 20).blendMode(ui::BlendMode::destinationOut)}));
+       },
+       kWhite, kRed},
+      {"mask with a half-cut hole",
+       [](ui::View v) {
+         return v.mask(ui::ZStack({ui::Rectangle().fill(kBlue),
+                                   ui::Circle().fill(kBlue).frame(20, 20).opacity(0.5).blendMode(
+                                       ui::BlendMode::destinationOut)}));
+       },
+       Color(1, 0.5, 0.5), kRed},
+      // Inside a group the hole goes through the group only, not the white below.
+      {"group with a hole",
+       [](ui::View v) {
+         return ui::ZStack({std::move(v), ui::Circle().fill(kBlue).frame(20, 20).blendMode(
+                                              ui::BlendMode::destinationOut)})
+             .opacity(0.5);
+       },
+       kWhite, Color(1, 0.5, 0.5)},
   };
   for (const Case& c : cases) {
     ui::ViewGraph graph(onWhite(c.effect(ui::View(kRed).frame(40, 40))), {100, 100}, {});
@@ -137,6 +167,16 @@ TEST_F(NodeRenderTest, EffectsOnARedSquare) {
     EXPECT_TRUE(colorNear(colorAt(image, 31, 31), c.corner)) << c.name;
     EXPECT_TRUE(colorNear(colorAt(image, 5, 5), kWhite)) << c.name;
   }
+}
+
+TEST_F(NodeRenderTest, DestinationOutWithoutALayerErasesTheCanvas) {
+  ui::ViewGraph graph(
+      onWhite(ui::Circle().fill(kBlue).frame(20, 20).blendMode(ui::BlendMode::destinationOut)),
+      {100, 100}, {});
+  graph.update();
+  const Image image = renderGraphToImage(graph, 2);
+  EXPECT_TRUE(colorNear(colorAt(image, 50, 50), Color(0, 0, 0, 0)));
+  EXPECT_TRUE(colorNear(colorAt(image, 5, 5), kWhite));
 }
 
 TEST_F(NodeRenderTest, BlurSpreadsEdgesAndGradientRunsBetweenStops) {

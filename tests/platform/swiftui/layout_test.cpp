@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -206,6 +207,41 @@ TEST_F(LayoutTest, TextWrapsWithRealFonts) {
   const double line = free.frame.height();
   EXPECT_GE(wrapped.frame.height(), 3 * line - 1) << "several lines at 120 points";
   EXPECT_NEAR(limited.frame.height(), 2 * line, 2);
+}
+
+TEST_F(LayoutTest, MaskSitsAtItsAlignmentAndLeavesTheLayoutAlone) {
+  // The masked box is 40 x 20 next to a text, in a 200 x 100 screen.
+  const Rect boxFrame(71.5, 40, 40, 20);
+  struct Case {
+    std::string name;
+    std::function<View(View)> mask;
+    Rect maskFrame;
+  };
+  const auto hole = [] { return box(10, 10).blendMode(BlendMode::destinationOut); };
+  const std::vector<Case> cases = {
+      {"without an alignment: centred", [&](View v) { return v.mask(hole()); },
+       Rect(86.5, 45, 10, 10)},
+      {"top leading", [&](View v) { return v.mask(Alignment::topLeading(), hole()); },
+       Rect(71.5, 40, 10, 10)},
+      {"bottom trailing", [&](View v) { return v.mask(Alignment::bottomTrailing(), hole()); },
+       Rect(101.5, 50, 10, 10)},
+      {"trailing", [&](View v) { return v.mask(Alignment::trailing(), hole()); },
+       Rect(101.5, 45, 10, 10)},
+  };
+  for (const Case& c : cases) {
+    ViewGraph graph(HStack(0, {c.mask(tagged(box(40, 20), "box")), tagged(Text("ab"), "next")}),
+                    {200, 100}, {});
+    graph.update();
+    EXPECT_EQ(require(findIdentifier(graph, "box"), "box").frame, boxFrame) << c.name;
+    EXPECT_EQ(require(findIdentifier(graph, "next"), "next").frame, Rect(111.5, 41.5, 17, 17))
+        << c.name;
+    const Node* masked = findNode(graph, [](const Node& node) { return node.mask != nullptr; });
+    ASSERT_NE(masked, nullptr) << c.name;
+    EXPECT_EQ(masked->frame, boxFrame) << c.name;
+    EXPECT_EQ(masked->blendMode, BlendMode::normal) << c.name;
+    EXPECT_EQ(masked->mask->frame, c.maskFrame) << c.name;
+    EXPECT_EQ(masked->mask->blendMode, BlendMode::destinationOut) << c.name;
+  }
 }
 
 }  // namespace
