@@ -30,6 +30,7 @@ AffineTransform transformToSuperview(const UIView& view) {
   const Point c = view.presentationCenter();
   return AffineTransform::translation(-b.midX(), -b.midY())
       .concatenating(view.presentationTransform())
+      .concatenating(view.layer().presentationTransform().affine())
       .concatenating(AffineTransform::translation(c.x, c.y));
 }
 
@@ -153,10 +154,11 @@ class ViewPainter {
   void drawLayer(const CALayer& layer, const QTransform& parentToDevice, UserInterfaceStyle style,
                  QPainter& painter) {
     if (layer.isHidden || !(layer.opacity > 0)) return;
-    const Rect frame = layer.frame();
-    const QTransform toDevice = QTransform::fromTranslate(frame.minX() - layer.bounds.minX(),
-                                                          frame.minY() - layer.bounds.minY()) *
-                                parentToDevice;
+    const QTransform toDevice =
+        toQt(AffineTransform::translation(-layer.bounds.midX(), -layer.bounds.midY())
+                 .concatenating(layer.presentationTransform().affine())
+                 .concatenating(AffineTransform::translation(layer.position.x, layer.position.y))) *
+        parentToDevice;
     painter.save();
     painter.setOpacity(painter.opacity() * std::min(1.0, layer.opacity));
     painter.setTransform(toDevice);

@@ -7,6 +7,7 @@
 
 #include "graphics/color.h"
 #include "graphics/geometry.h"
+#include "uikit/layer_animation.h"
 
 namespace tz {
 
@@ -15,7 +16,11 @@ namespace tz {
 // view's geometry.
 class CALayer : public std::enable_shared_from_this<CALayer> {
  public:
-  virtual ~CALayer() = default;
+  CALayer() = default;
+  CALayer(const CALayer&) = delete;
+  CALayer& operator=(const CALayer&) = delete;
+  // Drops running animations without running their completions.
+  virtual ~CALayer();
 
   Rect bounds;
   Point position;  // of the anchor point (the centre) in the superlayer
@@ -31,6 +36,8 @@ class CALayer : public std::enable_shared_from_this<CALayer> {
   Size shadowOffset{0, -3};
   double shadowRadius = 3;
   std::string name;
+  // The model transform, about the anchor point (the centre).
+  CATransform3D transform;
 
   Rect frame() const;
   void setFrame(const Rect& frame);
@@ -46,7 +53,24 @@ class CALayer : public std::enable_shared_from_this<CALayer> {
   // key it is added.
   void addTransition(Transition transition);
   const std::vector<Transition>& transitions() const { return transitions_; }
-  void removeAllAnimations() { transitions_.clear(); }
+
+  // Adds a copy of the animation under `key`: one under the same key is
+  // removed first; without a key it is only reachable through
+  // removeAllAnimations. Returns false (adding nothing) for a key path the
+  // layer cannot animate.
+  bool addAnimation(CABasicAnimation animation, const std::string& key);
+  // Removing an animation before its end runs its completion with false.
+  void removeAnimation(const std::string& key);
+  // Also drops the transitions.
+  void removeAllAnimations();
+  // The keys of the animations on the layer, in the order they were added.
+  std::vector<std::string> animationKeys() const;
+  // A copy of the animation under `key`, its completion left out.
+  std::optional<CABasicAnimation> animationForKey(const std::string& key) const;
+
+  // The transform shown on screen now: the last animation's value where
+  // one applies, else the model transform.
+  CATransform3D presentationTransform() const;
 
   const std::vector<std::shared_ptr<CALayer>>& sublayers() const { return sublayers_; }
   std::shared_ptr<CALayer> superlayer() const { return superlayer_.lock(); }
@@ -56,6 +80,8 @@ class CALayer : public std::enable_shared_from_this<CALayer> {
  private:
   std::vector<std::shared_ptr<CALayer>> sublayers_;
   std::vector<Transition> transitions_;
+  struct RunningAnimation;
+  std::vector<std::shared_ptr<RunningAnimation>> animations_;
   std::weak_ptr<CALayer> superlayer_;
 };
 
