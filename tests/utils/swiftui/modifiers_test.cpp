@@ -3,11 +3,13 @@
 #include <vector>
 
 #include "combine/notification_center.h"
+#include "swiftui/hosting_controller.h"
 #include "test_support.h"
 #include "utils/swiftui/first_appear.h"
 #include "utils/swiftui/frame_reading.h"
 #include "utils/swiftui/scroll_view_state.h"
 #include "utils/swiftui/shake.h"
+#include "window_support.h"
 
 namespace tz {
 namespace {
@@ -49,6 +51,31 @@ TEST_F(ModifiersTest, FirstAppearRunsOnceAcrossDisappearing) {
   graph.setRoot(onFirstAppear(ui::Text("hello"), [&] { calls += 100; }));
   graph.update();
   drain();
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(ModifiersTest, FirstAppearInAHostingControllerLeavingAndReturningToTheWindow) {
+  int calls = 0;
+  int appearances = 0;
+  auto hosting = std::make_shared<UIHostingController>(
+      onFirstAppear(ui::Text("home"), [&] { ++calls; }).onAppear([&] { ++appearances; }));
+  auto other = std::make_shared<UIViewController>();
+  testing::KeyWindow window(hosting);
+  drain();
+  window.window()->layoutIfNeeded();
+  drain();
+  EXPECT_EQ(calls, 1);
+  for (int i = 0; i < 2; ++i) {
+    window.window()->setRootViewController(other);
+    window.window()->layoutIfNeeded();
+    drain();
+    window.window()->setRootViewController(hosting);
+    window.window()->layoutIfNeeded();
+    drain();
+  }
+  EXPECT_NE(ui::findText(hosting->graph(), "home"), nullptr);
+  // The view did leave and come back each time; the action ran once.
+  EXPECT_EQ(appearances, 3);
   EXPECT_EQ(calls, 1);
 }
 
