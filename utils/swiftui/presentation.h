@@ -13,7 +13,7 @@
 
 namespace tz {
 
-// What presentModally() needs of the hosting controller it makes: made from
+// What present() needs of the hosting controller it makes: made from
 // a root view, it holds its transitioning delegate strongly, takes the
 // modal-in-presentation flag and safe-area regions, and hands out its sheet
 // presentation controller for the sheet styles only.
@@ -32,7 +32,7 @@ concept PresentationHost = std::derived_from<Host, UIViewController> &&
   {Host::SheetPresentationController::Detent::large()};
 };
 
-// The nine arguments of presentModally(), in order, with the values the
+// The nine arguments of present(), in order, with the values the
 // program's callers pass as defaults.
 template <PresentationHost Host>
 struct PresentArguments {
@@ -57,7 +57,7 @@ struct PresentArguments {
 // the last word. Without a parent it reports a soft assertion and presents
 // nothing.
 template <PresentationHost Host>
-std::shared_ptr<Host> presentModally(const ui::View& view, PresentArguments<Host> arguments) {
+std::shared_ptr<Host> present(const ui::View& view, PresentArguments<Host> arguments) {
   auto controller = std::make_shared<Host>(view);
   controller->setModalInPresentation(arguments.isModalInPresentation);
   controller->setStrongTransitioningDelegate(arguments.transitioningDelegate);

@@ -12,7 +12,7 @@ namespace tz {
 namespace {
 
 // The sheet settings a presented controller carries; starts from values
-// unlike those presentModally() sets, so every setting is seen to change.
+// unlike those present() sets, so every setting is seen to change.
 struct TestSheet {
   struct Detent {
     std::string identifier;
@@ -75,7 +75,7 @@ TEST_F(PresentationTest, FullScreenSkipsEverySheetSetting) {
   arguments.modalPresentationStyle = UIModalPresentationStyle::fullScreen;
   arguments.sheetSetup = [&](TestSheet&) { ++sheetSetups; };
   arguments.completion = [&] { ++completions; };
-  auto controller = presentModally(ui::Text("crop"), arguments);
+  auto controller = present(ui::Text("crop"), arguments);
   drain();
   MainQueue::shared().advance(2);
   drain();
@@ -124,7 +124,7 @@ TEST_F(PresentationTest, FormSheetHasOnlyTheLargeDetentUntilTheSetupChangesIt) {
       EXPECT_FALSE(sheet.prefersScrollingExpandsWhenScrolledToEdge);
       c.setup(sheet);
     };
-    auto controller = presentModally(ui::Text("sheet"), arguments);
+    auto controller = present(ui::Text("sheet"), arguments);
     drain();
     MainQueue::shared().advance(2);
     drain();
@@ -139,7 +139,7 @@ TEST_F(PresentationTest, NoParentReportsOnceAndPresentsNothing) {
   int completions = 0;
   PresentArguments<SheetHostingController> arguments;
   arguments.completion = [&] { ++completions; };
-  auto controller = presentModally(ui::Text("lost"), arguments);
+  auto controller = present(ui::Text("lost"), arguments);
   drain();
   MainQueue::shared().advance(2);
   drain();
@@ -157,7 +157,7 @@ TEST_F(PresentationTest, TransitioningDelegateLivesAsLongAsThePresentedControlle
     arguments.parent = root_;
     arguments.modalPresentationStyle = UIModalPresentationStyle::overFullScreen;
     arguments.transitioningDelegate = std::make_shared<RecordingDelegate>(alive);
-    presentModally(ui::Text("image"), arguments);
+    present(ui::Text("image"), arguments);
   }
   drain();
   MainQueue::shared().advance(2);
