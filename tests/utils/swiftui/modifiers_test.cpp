@@ -196,6 +196,28 @@ TEST_F(ModifiersTest, ScrollReaderCallsOnceForAMoveThatKeepsTheSize) {
   drain();
 }
 
+TEST_F(ModifiersTest, ScrollFrameChangesFollowTheContentInTheNamedSpace) {
+  std::vector<Rect> frames;
+  ui::View content = reportScrollFrame(ui::View(Color::white()).frame(200, 900));
+  ui::View scroll =
+      onScrollFrameChange(ui::ScrollView(content).frame(200, 300), [&](const Rect& frame) {
+        frames.push_back(frame);
+      }).accessibilityIdentifier("scroll");
+  // The scroll view sits 100 points down; frames are measured from its top.
+  ui::ViewGraph graph(
+      ui::VStack(0, {ui::View(Color::black()).frame(200, 100), scroll, ui::Spacer()}), {200, 600},
+      {});
+  graph.update();
+  drain();
+  ASSERT_EQ(frames, std::vector<Rect>{Rect(0, 0, 200, 900)});
+  const Rect area = require(findIdentifier(graph, "scroll"), "scroll").frame;
+  graph.touchBegan(area.center());
+  graph.touchMoved({area.center().x, area.center().y - 60});
+  graph.touchEnded({area.center().x, area.center().y - 60});
+  drain();
+  EXPECT_EQ(frames.back(), Rect(0, -60, 200, 900));
+}
+
 TEST_F(ModifiersTest, DistanceToEndIsZeroWhenTheBottomEdgesMeet) {
   struct Case {
     double offset;
