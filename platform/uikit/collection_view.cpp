@@ -71,8 +71,8 @@ double UICollectionViewFlowLayout::crossLength() const {
   const EdgeInsets adjusted = collectionView_->adjustedContentInset();
   const Size bounds = collectionView_->bounds().size;
   const bool vertical = scrollDirection == UICollectionViewScrollDirection::vertical;
-  return std::max(0.0, vertical ? bounds.width - adjusted.horizontal()
-                                : bounds.height - adjusted.vertical());
+  return std::max(
+      0.0, vertical ? bounds.width - adjusted.horizontal() : bounds.height - adjusted.vertical());
 }
 
 std::vector<std::pair<IndexPath, Rect>> UICollectionViewFlowLayout::itemFrames() const {
@@ -100,15 +100,15 @@ UICollectionView::~UICollectionView() {
   if (layout_ && layout_->collectionView_ == this) layout_->collectionView_ = nullptr;
 }
 
-void UICollectionView::setCollectionViewLayout(
-    std::shared_ptr<UICollectionViewFlowLayout> layout) {
+void UICollectionView::setCollectionViewLayout(std::shared_ptr<UICollectionViewFlowLayout> layout) {
   if (layout_ && layout_->collectionView_ == this) layout_->collectionView_ = nullptr;
   layout_ = layout ? std::move(layout) : std::make_shared<UICollectionViewFlowLayout>();
   layout_->collectionView_ = this;
   setNeedsLayout();
 }
 
-void UICollectionView::setDataSource(const std::shared_ptr<UICollectionViewDataSource>& dataSource) {
+void UICollectionView::setDataSource(
+    const std::shared_ptr<UICollectionViewDataSource>& dataSource) {
   dataSource_ = dataSource;
   reloadData();
 }

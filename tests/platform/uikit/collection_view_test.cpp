@@ -39,9 +39,9 @@ class NumberSource : public UICollectionViewDataSource {
 
 class CollectionViewTest : public testing::UIKitTest {
  protected:
-  std::shared_ptr<UICollectionView> makeView(const Rect& frame, std::vector<int> counts,
-                                             UICollectionViewScrollDirection direction =
-                                                 UICollectionViewScrollDirection::vertical) {
+  std::shared_ptr<UICollectionView> makeView(
+      const Rect& frame, std::vector<int> counts,
+      UICollectionViewScrollDirection direction = UICollectionViewScrollDirection::vertical) {
     auto layout = std::make_shared<UICollectionViewFlowLayout>();
     layout->scrollDirection = direction;
     layout->itemSize = {50, 50};
@@ -161,10 +161,10 @@ TEST_F(CollectionViewTest, SupplementaryViewsAreKeptApartByKind) {
   auto view = makeView({0, 0, 200, 100}, {1});
   view->registerSupplementaryView(UICollectionView::elementKindSectionHeader, "title",
                                   [] { return std::make_shared<UICollectionReusableView>(); });
-  EXPECT_TRUE(view->isSupplementaryViewRegistered(UICollectionView::elementKindSectionHeader,
-                                                  "title"));
-  EXPECT_FALSE(view->isSupplementaryViewRegistered(UICollectionView::elementKindSectionFooter,
-                                                   "title"));
+  EXPECT_TRUE(
+      view->isSupplementaryViewRegistered(UICollectionView::elementKindSectionHeader, "title"));
+  EXPECT_FALSE(
+      view->isSupplementaryViewRegistered(UICollectionView::elementKindSectionFooter, "title"));
   auto header = view->dequeueReusableSupplementaryView(UICollectionView::elementKindSectionHeader,
                                                        "title", {0, 0});
   ASSERT_NE(header, nullptr);
