@@ -11,12 +11,30 @@ Timer::Timer(double interval, bool repeats, Action action)
       action_(std::move(action)) {}
 
 std::shared_ptr<Timer> Timer::scheduled(double interval, bool repeats, Action action) {
-  std::shared_ptr<Timer> timer(new Timer(interval, repeats, std::move(action)));
-  timer->schedule(MainQueue::shared().now() + timer->interval_);
+  auto timer = unscheduled(interval, repeats, std::move(action));
+  timer->schedule();
   return timer;
 }
 
-void Timer::schedule(double fireTime) {
+std::shared_ptr<Timer> Timer::unscheduled(double interval, bool repeats, Action action) {
+  return std::shared_ptr<Timer>(new Timer(interval, repeats, std::move(action)));
+}
+
+void Timer::schedule() {
+  {
+    std::lock_guard lock(mutex_);
+    if (scheduled_ || !valid_) return;
+    scheduled_ = true;
+  }
+  scheduleAt(MainQueue::shared().now() + interval_);
+}
+
+bool Timer::isScheduled() const {
+  std::lock_guard lock(mutex_);
+  return scheduled_;
+}
+
+void Timer::scheduleAt(double fireTime) {
   auto& queue = MainQueue::shared();
   const double delay = fireTime - queue.now();
   // The pending work holds the timer: the queue keeps it alive.
@@ -51,7 +69,7 @@ void Timer::fired() {
       next = fireTime_ + interval_ * (std::floor((now - fireTime_) / interval_) + 1);
     }
   }
-  schedule(next);
+  scheduleAt(next);
 }
 
 void Timer::invalidate() {

@@ -20,6 +20,13 @@ class Timer : public std::enable_shared_from_this<Timer> {
   static constexpr double kMinimumRepeatInterval = 0.0001;
 
   static std::shared_ptr<Timer> scheduled(double interval, bool repeats, Action action);
+  // A timer that waits until schedule() is called.
+  static std::shared_ptr<Timer> unscheduled(double interval, bool repeats, Action action);
+
+  // Starts a waiting timer: it first fires one interval from now. A timer
+  // already scheduled or invalidated is left as it is.
+  void schedule();
+  bool isScheduled() const;
 
   // Stops the timer for good; safe from inside its own action.
   void invalidate();
@@ -34,7 +41,7 @@ class Timer : public std::enable_shared_from_this<Timer> {
 
  private:
   Timer(double interval, bool repeats, Action action);
-  void schedule(double fireTime);
+  void scheduleAt(double fireTime);
   void fired();
 
   mutable std::mutex mutex_;
@@ -42,6 +49,7 @@ class Timer : public std::enable_shared_from_this<Timer> {
   const bool repeats_;
   Action action_;
   bool valid_ = true;
+  bool scheduled_ = false;
   double fireTime_ = 0;
   ScheduledWork pending_;
 };

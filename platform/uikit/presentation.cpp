@@ -14,6 +14,11 @@ bool coversPresenter(UIModalPresentationStyle style) {
          style == UIModalPresentationStyle::currentContext;
 }
 
+bool hasSheetController(UIModalPresentationStyle style) {
+  return style == UIModalPresentationStyle::pageSheet ||
+         style == UIModalPresentationStyle::formSheet;
+}
+
 bool isSheet(UIModalPresentationStyle style) {
   return style == UIModalPresentationStyle::automatic ||
          style == UIModalPresentationStyle::pageSheet ||
@@ -43,7 +48,10 @@ struct PresentationSteps {
   static Rect frameFor(const UIViewController& presented, const UIView& container) {
     Rect box = container.bounds();
     if (!isSheet(presented.modalPresentationStyle)) return box;
-    double top = container.safeAreaInsets().top + 10;
+    if (hasSheetController(presented.modalPresentationStyle) && presented.sheet_) {
+      return presented.sheet_->frameInContainer(box, container.safeAreaInsets().top);
+    }
+    double top = container.safeAreaInsets().top + UISheetPresentationController::kLargeTopGap;
     return {0, top, box.size.width, box.size.height - top};
   }
 
@@ -225,6 +233,12 @@ struct PresentationSteps {
     transition->start();
   }
 };
+
+UISheetPresentationController* UIViewController::sheetPresentationController() {
+  if (!hasSheetController(modalPresentationStyle)) return nullptr;
+  if (!sheet_) sheet_ = std::make_unique<UISheetPresentationController>();
+  return sheet_.get();
+}
 
 void UIViewController::present(const std::shared_ptr<UIViewController>& controller, bool animated,
                                Completion completion) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graphics/geometry.h"
+#include "uikit/sheet_presentation_controller.h"
 #include "uikit/trait_collection.h"
 #include "uikit/transitioning.h"
 #include "uikit/view.h"
@@ -33,11 +34,25 @@ enum class UIModalTransitionStyle { coverVertical, flipHorizontal, crossDissolve
 enum class UIStatusBarStyle { defaultStyle, lightContent, darkContent };
 enum class UIRectEdge { none = 0, top = 1, left = 2, bottom = 4, right = 8, all = 15 };
 
+// The regions whose insets a hosted view keeps clear of: the container's
+// safe area, the keyboard, or both.
+struct UISafeAreaRegions {
+  unsigned bits = 3;
+
+  static constexpr UISafeAreaRegions container() { return {1}; }
+  static constexpr UISafeAreaRegions keyboard() { return {2}; }
+  static constexpr UISafeAreaRegions all() { return {3}; }
+  bool contains(UISafeAreaRegions other) const { return (bits & other.bits) == other.bits; }
+  friend bool operator==(const UISafeAreaRegions&, const UISafeAreaRegions&) = default;
+};
+
 // Manages one screen's view: loads it lazily, tells it when it appears and
 // disappears, holds child controllers and presents others modally.
 class UIViewController : public std::enable_shared_from_this<UIViewController> {
  public:
   using Completion = std::function<void()>;
+  using SheetPresentationController = UISheetPresentationController;
+  using SafeAreaRegions = UISafeAreaRegions;
   enum class AppearanceState { disappeared, appearing, appeared, disappearing };
 
   UIViewController();
@@ -102,6 +117,15 @@ class UIViewController : public std::enable_shared_from_this<UIViewController> {
   UIModalTransitionStyle modalTransitionStyle = UIModalTransitionStyle::coverVertical;
   // Held weakly, as the platform does.
   std::weak_ptr<UIViewControllerTransitioningDelegate> transitioningDelegate;
+  // True stops the user from dismissing the presented controller by a gesture.
+  bool isModalInPresentation() const { return modalInPresentation_; }
+  void setModalInPresentation(bool value) { modalInPresentation_ = value; }
+  // The sheet settings, only while the style is page sheet or form sheet;
+  // kept when the style changes away and back.
+  UISheetPresentationController* sheetPresentationController();
+  // The regions the controller's content keeps clear of.
+  UISafeAreaRegions safeAreaRegions() const { return safeAreaRegions_; }
+  void setSafeAreaRegions(UISafeAreaRegions regions) { safeAreaRegions_ = regions; }
   // The coordinator of the transition this controller (or a parent) is in.
   std::shared_ptr<UIViewControllerTransitionCoordinator> transitionCoordinator() const;
 
@@ -172,6 +196,9 @@ class UIViewController : public std::enable_shared_from_this<UIViewController> {
   int homeIndicatorUpdates_ = 0;
   int screenEdgesUpdates_ = 0;
   UIUserInterfaceStyle overrideStyle_ = UIUserInterfaceStyle::unspecified;
+  bool modalInPresentation_ = false;
+  std::unique_ptr<UISheetPresentationController> sheet_;
+  UISafeAreaRegions safeAreaRegions_;
 };
 
 }  // namespace tz

@@ -154,6 +154,11 @@ void UIWindow::layoutSubviews() {
   }
 }
 
+void UIWindow::simulateShake() {
+  motionBegan(UIEventSubtype::motionShake);
+  motionEnded(UIEventSubtype::motionShake);
+}
+
 bool UIWindow::statusBarHidden() const {
   auto controller =
       deciding(root_, [](const UIViewController& c) { return c.childForStatusBarHidden(); });

@@ -10,6 +10,9 @@ namespace tz {
 
 class UIWindowScene;
 
+// The kinds of motion the device reports.
+enum class UIEventSubtype { none, motionShake };
+
 // The root of a view tree shown on the screen. It holds the root view
 // controller, hosts presented controllers and delivers touches through hit
 // testing to gesture recognizers and views.
@@ -50,6 +53,13 @@ class UIWindow : public UIView {
   void touchMove(const std::shared_ptr<UITouch>& touch, const Point& location, double timestamp);
   void touchUp(const std::shared_ptr<UITouch>& touch, const Point& location, double timestamp);
   void touchCancel(const std::shared_ptr<UITouch>& touch, double timestamp);
+
+  // Device motion. The window is the last responder that hears of it; by
+  // default it lets a motion pass. Subclasses react to it (a shake).
+  virtual void motionBegan(UIEventSubtype motion) { (void)motion; }
+  virtual void motionEnded(UIEventSubtype motion) { (void)motion; }
+  // Delivers a shake as the device does: the motion begins, then ends.
+  void simulateShake();
 
   void layoutSubviews() override;
 

@@ -17,6 +17,12 @@ void windowMotionEnded(WindowMotion motion, const std::function<void()>& passOn)
   if (passOn) passOn();
 }
 
+void ShakeReportingWindow::motionEnded(UIEventSubtype motion) {
+  const auto kind =
+      motion == UIEventSubtype::motionShake ? WindowMotion::shake : WindowMotion::none;
+  windowMotionEnded(kind, [this, motion] { UIWindow::motionEnded(motion); });
+}
+
 ui::View ShakeViewModifier::body(ui::Context&, const ui::View& content) const {
   return content.onReceive(
       NotificationCenter::defaultCenter().publisher(deviceDidShakeNotification()),

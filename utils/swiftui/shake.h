@@ -4,6 +4,7 @@
 #include <string>
 
 #include "swiftui/view.h"
+#include "uikit/window.h"
 
 namespace tz {
 
@@ -17,6 +18,14 @@ enum class WindowMotion { none, shake };
 // deviceDidShakeNotification to the default centre with no object; then the
 // motion goes on to `passOn`, the default handling, in every case.
 void windowMotionEnded(WindowMotion motion, const std::function<void()>& passOn = {});
+
+// A window that reports the end of each motion through windowMotionEnded.
+class ShakeReportingWindow : public UIWindow {
+ public:
+  using UIWindow::UIWindow;
+
+  void motionEnded(UIEventSubtype motion) override;
+};
 
 // Calls `action` for each shake while the view is in the tree.
 struct ShakeViewModifier {

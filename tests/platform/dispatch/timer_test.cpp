@@ -76,5 +76,34 @@ TEST_F(TimerTest, ZeroIntervalRepeatingTimerCannotSpin) {
   timer->invalidate();
 }
 
+TEST_F(TimerTest, UnscheduledTimerWaitsUntilScheduledOnce) {
+  auto timer = Timer::unscheduled(0.5, true, record());
+  EXPECT_FALSE(timer->isScheduled());
+  EXPECT_TRUE(timer->isValid());
+  queue.advance(2);
+  EXPECT_TRUE(firings.empty());
+
+  timer->schedule();
+  timer->schedule();  // a second call changes nothing
+  EXPECT_TRUE(timer->isScheduled());
+  queue.advance(1.0);
+  ASSERT_EQ(firings.size(), 2u);
+  EXPECT_NEAR(firings[0], 2.5, 1e-9);
+  EXPECT_NEAR(firings[1], 3.0, 1e-9);
+  timer->invalidate();
+  auto started = Timer::scheduled(1, false, {});
+  EXPECT_TRUE(started->isScheduled());
+  started->invalidate();
+}
+
+TEST_F(TimerTest, InvalidatedBeforeSchedulingNeverRuns) {
+  auto timer = Timer::unscheduled(0.5, false, record());
+  timer->invalidate();
+  timer->schedule();
+  queue.advance(2);
+  EXPECT_TRUE(firings.empty());
+  EXPECT_FALSE(timer->isScheduled());
+}
+
 }  // namespace
 }  // namespace tz

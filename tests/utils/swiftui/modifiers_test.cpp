@@ -311,5 +311,22 @@ TEST_F(ModifiersTest, ShakePostsOneNotificationPerShakeAndTheViewActsOnIt) {
   EXPECT_EQ(deviceDidShakeNotification(), "device-did-shake-notification");
 }
 
+TEST_F(ModifiersTest, ShakingTheWindowReachesTheViewsThatListen) {
+  int shakes = 0;
+  auto controller =
+      std::make_shared<UIHostingController>(onShake(ui::Text("app"), [&] { ++shakes; }));
+  auto window = std::make_shared<ShakeReportingWindow>();
+  window->setRootViewController(controller);
+  window->makeKeyAndVisible();
+  window->layoutIfNeeded();
+  drain();
+
+  window->simulateShake();
+  window->motionEnded(UIEventSubtype::none);
+  window->simulateShake();
+  drain();
+  EXPECT_EQ(shakes, 2);
+}
+
 }  // namespace
 }  // namespace tz

@@ -11,46 +11,9 @@
 namespace tz {
 namespace {
 
-// The sheet settings a presented controller carries; starts from values
-// unlike those present() sets, so every setting is seen to change.
-struct TestSheet {
-  struct Detent {
-    std::string identifier;
-    static Detent large() { return {"large"}; }
-    static Detent medium() { return {"medium"}; }
-    friend bool operator==(const Detent&, const Detent&) = default;
-  };
-  bool prefersGrabberVisible = true;
-  bool prefersScrollingExpandsWhenScrolledToEdge = true;
-  std::vector<Detent> detents{Detent::medium()};
-};
-
-// The real hosting controller with the members the UIKit layer does not
-// have yet: the modal-in-presentation flag, safe-area regions and a sheet
-// controller for the sheet styles only.
-class SheetHostingController : public BaseHostingController {
- public:
-  using SheetPresentationController = TestSheet;
-  struct SafeAreaRegions {
-    int bits = 0;
-    static SafeAreaRegions all() { return {3}; }
-    friend bool operator==(const SafeAreaRegions&, const SafeAreaRegions&) = default;
-  };
-
-  using BaseHostingController::BaseHostingController;
-
-  void setModalInPresentation(bool value) { modalInPresentation = value; }
-  void setSafeAreaRegions(SafeAreaRegions regions) { safeAreaRegions = regions; }
-  TestSheet* sheetPresentationController() {
-    const bool sheetStyle = modalPresentationStyle == UIModalPresentationStyle::formSheet ||
-                            modalPresentationStyle == UIModalPresentationStyle::pageSheet;
-    return sheetStyle ? &sheet : nullptr;
-  }
-
-  bool modalInPresentation = true;
-  SafeAreaRegions safeAreaRegions;
-  TestSheet sheet;
-};
+using Sheet = UISheetPresentationController;
+using Detent = Sheet::Detent;
+using Arguments = PresentArguments<BaseHostingController>;
 
 class RecordingDelegate : public UIViewControllerTransitioningDelegate {
  public:
@@ -70,10 +33,12 @@ class PresentationTest : public testing::SwiftUIHelpersTest {
 TEST_F(PresentationTest, FullScreenSkipsEverySheetSetting) {
   int sheetSetups = 0;
   int completions = 0;
-  PresentArguments<SheetHostingController> arguments;
+  Arguments arguments;
   arguments.parent = root_;
   arguments.modalPresentationStyle = UIModalPresentationStyle::fullScreen;
-  arguments.sheetSetup = [&](TestSheet&) { ++sheetSetups; };
+  arguments.isModalInPresentation = true;
+  arguments.safeAreaRegions = UISafeAreaRegions::keyboard();
+  arguments.sheetSetup = [&](Sheet&) { ++sheetSetups; };
   arguments.completion = [&] { ++completions; };
   auto controller = present(ui::Text("crop"), arguments);
   drain();
@@ -83,12 +48,16 @@ TEST_F(PresentationTest, FullScreenSkipsEverySheetSetting) {
   EXPECT_EQ(root_->presentedViewController(), controller);
   EXPECT_EQ(completions, 1);
   EXPECT_EQ(sheetSetups, 0);
-  EXPECT_EQ(controller->sheet.detents, std::vector<TestSheet::Detent>{TestSheet::Detent::medium()});
-  EXPECT_TRUE(controller->sheet.prefersGrabberVisible);
+  EXPECT_EQ(controller->sheetPresentationController(), nullptr);
+  EXPECT_EQ(controller->view()->frame(), window_.window()->bounds());
   EXPECT_EQ(controller->modalTransitionStyle, UIModalTransitionStyle::coverVertical);
   EXPECT_EQ(controller->modalPresentationStyle, UIModalPresentationStyle::fullScreen);
-  EXPECT_FALSE(controller->modalInPresentation);
-  EXPECT_EQ(controller->safeAreaRegions, SheetHostingController::SafeAreaRegions::all());
+  EXPECT_TRUE(controller->isModalInPresentation());
+  EXPECT_EQ(controller->safeAreaRegions(), UISafeAreaRegions::keyboard());
+  // The sheet settings were never touched: a sheet made now has the defaults.
+  controller->modalPresentationStyle = UIModalPresentationStyle::formSheet;
+  ASSERT_NE(controller->sheetPresentationController(), nullptr);
+  EXPECT_TRUE(controller->sheetPresentationController()->prefersScrollingExpandsWhenScrolledToEdge);
   EXPECT_EQ(controller->view()->backgroundColor(), Color::clear());
   EXPECT_NE(ui::findText(controller->graph(), "crop"), nullptr);
   EXPECT_TRUE(tracker_.errors().empty());
@@ -97,29 +66,39 @@ TEST_F(PresentationTest, FullScreenSkipsEverySheetSetting) {
 TEST_F(PresentationTest, FormSheetHasOnlyTheLargeDetentUntilTheSetupChangesIt) {
   struct Case {
     const char* name;
-    std::function<void(TestSheet&)> setup;
-    std::vector<TestSheet::Detent> detents;
+    std::function<void(Sheet&)> setup;
+    std::vector<Detent> detents;
     bool grabber;
+    bool halfHeight;  // the sheet rests at the medium detent
   };
   const std::vector<Case> cases{
-      {"no setup", [](TestSheet&) {}, {TestSheet::Detent::large()}, false},
+      {"no setup", [](Sheet&) {}, {Detent::large()}, false, false},
       {"own detents",
-       [](TestSheet& sheet) {
-         sheet.detents = {TestSheet::Detent::medium(), TestSheet::Detent::large()};
+       [](Sheet& sheet) {
+         sheet.detents = {Detent::medium(), Detent::large()};
          sheet.prefersGrabberVisible = true;
        },
-       {TestSheet::Detent::medium(), TestSheet::Detent::large()},
+       {Detent::medium(), Detent::large()},
+       true,
        true},
+      {"large selected",
+       [](Sheet& sheet) {
+         sheet.detents = {Detent::medium(), Detent::large()};
+         sheet.selectedDetentIdentifier = Detent::Identifier::large;
+       },
+       {Detent::medium(), Detent::large()},
+       false,
+       false},
   };
   for (const Case& c : cases) {
     auto parent = std::make_shared<UIViewController>();
     testing::KeyWindow window(parent);
-    PresentArguments<SheetHostingController> arguments;
+    Arguments arguments;
     arguments.parent = parent;
     arguments.modalPresentationStyle = UIModalPresentationStyle::formSheet;
     // The setup sees the settings made before it.
-    arguments.sheetSetup = [&c](TestSheet& sheet) {
-      EXPECT_EQ(sheet.detents, std::vector<TestSheet::Detent>{TestSheet::Detent::large()});
+    arguments.sheetSetup = [&c](Sheet& sheet) {
+      EXPECT_EQ(sheet.detents, std::vector<Detent>{Detent::large()});
       EXPECT_FALSE(sheet.prefersGrabberVisible);
       EXPECT_FALSE(sheet.prefersScrollingExpandsWhenScrolledToEdge);
       c.setup(sheet);
@@ -128,16 +107,26 @@ TEST_F(PresentationTest, FormSheetHasOnlyTheLargeDetentUntilTheSetupChangesIt) {
     drain();
     MainQueue::shared().advance(2);
     drain();
-    EXPECT_EQ(controller->sheet.detents, c.detents) << c.name;
-    EXPECT_EQ(controller->sheet.prefersGrabberVisible, c.grabber) << c.name;
-    EXPECT_FALSE(controller->sheet.prefersScrollingExpandsWhenScrolledToEdge) << c.name;
+    auto* sheet = controller->sheetPresentationController();
+    ASSERT_NE(sheet, nullptr) << c.name;
+    EXPECT_EQ(sheet->detents, c.detents) << c.name;
+    EXPECT_EQ(sheet->prefersGrabberVisible, c.grabber) << c.name;
+    EXPECT_FALSE(sheet->prefersScrollingExpandsWhenScrolledToEdge) << c.name;
+    EXPECT_FALSE(controller->isModalInPresentation()) << c.name;
+    EXPECT_EQ(controller->safeAreaRegions(), UISafeAreaRegions::all()) << c.name;
+    const Rect bounds = window.window()->bounds();
+    const double top = c.halfHeight ? bounds.size.height / 2
+                                    : window.window()->safeAreaInsets().top + Sheet::kLargeTopGap;
+    EXPECT_EQ(controller->view()->frame(),
+              Rect(0, top, bounds.size.width, bounds.size.height - top))
+        << c.name;
     EXPECT_EQ(parent->presentedViewController(), controller) << c.name;
   }
 }
 
 TEST_F(PresentationTest, NoParentReportsOnceAndPresentsNothing) {
   int completions = 0;
-  PresentArguments<SheetHostingController> arguments;
+  Arguments arguments;
   arguments.completion = [&] { ++completions; };
   auto controller = present(ui::Text("lost"), arguments);
   drain();
@@ -153,7 +142,7 @@ TEST_F(PresentationTest, NoParentReportsOnceAndPresentsNothing) {
 TEST_F(PresentationTest, TransitioningDelegateLivesAsLongAsThePresentedController) {
   auto alive = std::make_shared<int>(0);
   {
-    PresentArguments<SheetHostingController> arguments;
+    Arguments arguments;
     arguments.parent = root_;
     arguments.modalPresentationStyle = UIModalPresentationStyle::overFullScreen;
     arguments.transitioningDelegate = std::make_shared<RecordingDelegate>(alive);
