@@ -25,6 +25,28 @@ bool isSheet(UIModalPresentationStyle style) {
          style == UIModalPresentationStyle::formSheet || style == UIModalPresentationStyle::popover;
 }
 
+constexpr const char* kGrabberIdentifier = "sheet-grabber";
+
+// Puts the grabber on top of a sheet's view when the sheet wants one, and
+// takes away one left from an earlier presentation.
+void placeGrabber(UIViewController& presented, UIView& view) {
+  auto subviews = view.subviews();
+  for (const auto& subview : subviews) {
+    if (subview->accessibilityIdentifier == kGrabberIdentifier) subview->removeFromSuperview();
+  }
+  auto* sheet = presented.sheetPresentationController();
+  if (sheet == nullptr || !sheet->prefersGrabberVisible) return;
+  constexpr double kWidth = 36;
+  constexpr double kHeight = 5;
+  auto grabber =
+      std::make_shared<UIView>(Rect{(view.bounds().size.width - kWidth) / 2, 5, kWidth, kHeight});
+  grabber->accessibilityIdentifier = kGrabberIdentifier;
+  grabber->setBackgroundColor(Color::white(0.6));
+  grabber->layer().cornerRadius = kHeight / 2;
+  grabber->setUserInteractionEnabled(false);
+  view.addSubview(grabber);
+}
+
 void finishLater(bool animated, const UIViewController::Completion& completion) {
   if (!completion) return;
   if (animated) {
@@ -90,6 +112,7 @@ struct PresentationSteps {
       view->setFrame(finalFrame);
       container->addSubview(view);
     }
+    placeGrabber(*presented, *view);
 
     std::weak_ptr<UIViewController> weakPresenter = presenter;
     std::weak_ptr<UIViewController> weakPresented = presented;

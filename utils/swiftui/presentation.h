@@ -16,7 +16,8 @@ namespace tz {
 // What present() needs of the hosting controller it makes: made from
 // a root view, it holds its transitioning delegate strongly, takes the
 // modal-in-presentation flag and safe-area regions, and hands out its sheet
-// presentation controller for the sheet styles only.
+// presentation controller for the sheet styles only. BaseHostingController
+// is such a host.
 template <typename Host>
 concept PresentationHost = std::derived_from<Host, UIViewController> &&
     std::constructible_from<Host, ui::View> &&

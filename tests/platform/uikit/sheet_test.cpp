@@ -172,6 +172,47 @@ TEST_F(SheetTest, PresentedSheetIsLaidOutByItsDetent) {
   }
 }
 
+int grabbersOn(const UIView& view) {
+  int count = 0;
+  for (const auto& subview : view.subviews()) {
+    if (subview->accessibilityIdentifier == "sheet-grabber") ++count;
+  }
+  return count;
+}
+
+TEST_F(SheetTest, GrabberShowsOnlyWhileTheSheetPrefersIt) {
+  auto root = std::make_shared<UIViewController>();
+  auto window = showInWindow(root);
+  auto sheet = std::make_shared<UIViewController>();
+  sheet->modalPresentationStyle = UIModalPresentationStyle::formSheet;
+  struct Step {
+    const char* name;
+    bool prefersGrabber;
+    int grabbers;
+  };
+  // Presented again and again: a grabber is never left over or doubled.
+  for (const Step& step : {Step{"wanted", true, 1}, Step{"again", true, 1},
+                           Step{"not wanted", false, 0}, Step{"wanted back", true, 1}}) {
+    sheet->sheetPresentationController()->prefersGrabberVisible = step.prefersGrabber;
+    root->present(sheet, false);
+    ASSERT_EQ(root->presentedViewController(), sheet) << step.name;
+    EXPECT_EQ(grabbersOn(*sheet->view()), step.grabbers) << step.name;
+    root->dismiss(false);
+  }
+  root->present(sheet, false);
+  ASSERT_EQ(grabbersOn(*sheet->view()), 1);
+  for (const auto& subview : sheet->view()->subviews()) {
+    if (subview->accessibilityIdentifier != "sheet-grabber") continue;
+    const double width = sheet->view()->bounds().size.width;
+    testing::expectFrame(subview->frame(), {(width - 36) / 2, 5, 36, 5}, "grabber");
+    EXPECT_FALSE(subview->isUserInteractionEnabled());
+  }
+  sheet->modalPresentationStyle = UIModalPresentationStyle::fullScreen;
+  root->dismiss(false);
+  root->present(sheet, false);
+  EXPECT_EQ(grabbersOn(*sheet->view()), 0) << "full screen has no sheet";
+}
+
 // Records the motion calls it receives.
 class RecordingWindow : public UIWindow {
  public:

@@ -1,5 +1,6 @@
 #include "utils/swiftui/presentation.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,6 +112,12 @@ TEST_F(PresentationTest, FormSheetHasOnlyTheLargeDetentUntilTheSetupChangesIt) {
     ASSERT_NE(sheet, nullptr) << c.name;
     EXPECT_EQ(sheet->detents, c.detents) << c.name;
     EXPECT_EQ(sheet->prefersGrabberVisible, c.grabber) << c.name;
+    const auto& subviews = controller->view()->subviews();
+    const bool grabberShown =
+        std::any_of(subviews.begin(), subviews.end(), [](const std::shared_ptr<UIView>& v) {
+          return v->accessibilityIdentifier == "sheet-grabber";
+        });
+    EXPECT_EQ(grabberShown, c.grabber) << c.name;
     EXPECT_FALSE(sheet->prefersScrollingExpandsWhenScrolledToEdge) << c.name;
     EXPECT_FALSE(controller->isModalInPresentation()) << c.name;
     EXPECT_EQ(controller->safeAreaRegions(), UISafeAreaRegions::all()) << c.name;
