@@ -6,7 +6,7 @@
 
 #include "foundation/data_root.h"
 #include "foundation/error.h"
-#include "tests/platform/foundation/temporary_folder.h"
+#include "temporary_folder.h"
 
 namespace tz {
 namespace {

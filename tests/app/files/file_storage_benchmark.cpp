@@ -7,7 +7,7 @@
 #include "app/files/file_storage.h"
 #include "foundation/data_root.h"
 #include "foundation/file_manager.h"
-#include "tests/platform/foundation/temporary_folder.h"
+#include "temporary_folder.h"
 
 namespace tz {
 namespace {

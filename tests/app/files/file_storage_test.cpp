@@ -7,7 +7,7 @@
 #include "dispatch/main_queue.h"
 #include "foundation/data_root.h"
 #include "foundation/file_manager.h"
-#include "tests/platform/foundation/temporary_folder.h"
+#include "temporary_folder.h"
 #include "utils/core/recording_error_tracker.h"
 
 namespace tz {

@@ -28,7 +28,7 @@ TEST(ColorAssetsTest, HexColours) {
 }
 
 TEST(ColorAssetsTest, CatalogueKeepsOnlyCompleteEntries) {
-  testing_support::TemporaryFolder folder;
+  testing::TemporaryFolder folder;
   auto file = folder.write("colors.json", R"({
     "good": {"light": "#112233", "dark": "#445566"},
     "no-dark": {"light": "#112233"},

@@ -11,7 +11,7 @@ namespace tz {
 namespace {
 
 TEST(FileResourceTest, LocatesFilesInTheFolderAndTheLocaleFolder) {
-  testing_support::TemporaryFolder folder;
+  testing::TemporaryFolder folder;
   folder.write("anim.json", "{}");
   folder.write("noext", "x");
   folder.write("sub/clip.json", "{}");

@@ -9,7 +9,7 @@ namespace tz {
 namespace {
 
 TEST(ImageAssetsTest, LoadsIconsOnlyByPlainNames) {
-  testing_support::TemporaryFolder folder;
+  testing::TemporaryFolder folder;
   folder.write("icons/dot.json",
                R"({"size": [2, 2], "layers": [{"circle": [1, 1, 1], "fill": "primary"}]})");
   folder.write("icons/broken.json", R"({"size": [2, 2]})");

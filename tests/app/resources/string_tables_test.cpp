@@ -6,7 +6,7 @@
 namespace tz {
 namespace {
 
-using testing_support::TemporaryFolder;
+using testing::TemporaryFolder;
 
 class StringTablesTest : public ::testing::Test {
  protected:

@@ -13,6 +13,7 @@
 #include "combine/subject.h"
 #include "foundation/data_root.h"
 #include "foundation/process_info.h"
+#include "temporary_folder.h"
 #include "utils/core/soft_assertion.h"
 
 namespace tz::testing {
@@ -100,26 +101,6 @@ inline NotificationsClient fakeNotificationsClient(
   };
 }
 
-// A fresh folder under the system's temporary folder, removed with the object.
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    std::random_device random;
-    path_ = std::filesystem::temp_directory_path() /
-            ("tz-startup-" + std::to_string(random()) + "-" + std::to_string(random()));
-    std::filesystem::create_directories(path_);
-  }
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // Files that hold nothing: every read finds no file. Keeps the paths read,
 // from any thread.

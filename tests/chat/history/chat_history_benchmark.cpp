@@ -11,7 +11,7 @@
 #include "dispatch/main_queue.h"
 #include "foundation/data_root.h"
 #include "foundation/file_manager.h"
-#include "tests/platform/foundation/temporary_folder.h"
+#include "temporary_folder.h"
 
 namespace tz {
 namespace {

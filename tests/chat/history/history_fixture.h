@@ -15,7 +15,7 @@
 #include "foundation/data_root.h"
 #include "foundation/file_manager.h"
 #include "foundation/uuid.h"
-#include "tests/platform/foundation/temporary_folder.h"
+#include "temporary_folder.h"
 #include "utils/core/recording_error_tracker.h"
 
 namespace tz::testing {

@@ -20,7 +20,7 @@
 #include "foundation/file_manager.h"
 #include "foundation/json.h"
 #include "foundation/uuid.h"
-#include "tests/platform/foundation/temporary_folder.h"
+#include "temporary_folder.h"
 #include "utils/core/recording_error_tracker.h"
 
 namespace tz {
