@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "dispatch/main_queue.h"
 #include "graphics/image_renderer.h"
 #include "utils/graphics/core_graphics.h"
 
@@ -97,9 +98,11 @@ Image croppedToAspectRatio(const Image& image, double ratio) {
 }
 
 void setImage(UIImageView& view, std::optional<Image> image, bool animated, double duration) {
-  (void)animated;
-  (void)duration;
+  const bool hasImage = image.has_value();
   view.setImage(std::move(image));
+  if (animated && hasImage) {
+    view.layer().addTransition({"fade", duration, MainQueue::shared().now(), ""});
+  }
 }
 
 }  // namespace tz

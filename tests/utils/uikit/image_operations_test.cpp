@@ -138,13 +138,24 @@ TEST(ImageOperationsTest, RedrawnKeepsSizeAndPixels) {
   EXPECT_FALSE(redrawn(Image()).has_value());
 }
 
-TEST(ImageOperationsTest, SetImageShowsTheImage) {
+TEST(ImageOperationsTest, SetImageFadesOnlyWhenAnimatedWithAnImage) {
   auto view = std::make_shared<UIImageView>();
   Image image = makeImage(2, 2, [](int, int) { return kRed; });
+
+  setImage(*view, image, false, 0.3);
+  EXPECT_EQ(view->image(), image);
+  EXPECT_TRUE(view->layer().transitions().empty());
+
+  setImage(*view, std::nullopt, true, 0.3);
+  EXPECT_FALSE(view->image().has_value());
+  EXPECT_TRUE(view->layer().transitions().empty());
+
   setImage(*view, image, true, 0.3);
   EXPECT_EQ(view->image(), image);
-  setImage(*view, std::nullopt, false, 0);
-  EXPECT_FALSE(view->image().has_value());
+  ASSERT_EQ(view->layer().transitions().size(), 1u);
+  EXPECT_EQ(view->layer().transitions()[0].type, "fade");
+  EXPECT_DOUBLE_EQ(view->layer().transitions()[0].duration, 0.3);
+  EXPECT_TRUE(view->layer().transitions()[0].key.empty());
 }
 
 }  // namespace
