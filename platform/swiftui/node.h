@@ -65,6 +65,7 @@ struct GestureHandler {
   double minimumDuration = 0.5;               // long press
   double maximumDistance = 10;                // long press
   double minimumDistance = 10;                // drag
+  bool measuresEachAxis = false;              // drag: starts once either axis moves that far
   std::function<void()> action;               // tap, long press, button, toggle, text input (focus)
   std::function<void(bool)> pressingChanged;  // long press, button
   std::function<void(const DragValue&)> dragChanged;

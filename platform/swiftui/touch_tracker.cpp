@@ -175,7 +175,10 @@ void TouchTracker::moved(Point location) {
     }
     return;
   }
-  if (active.drag && distance >= active.drag->minimumDistance) {
+  const double dragDistance = active.drag && active.drag->measuresEachAxis
+                                  ? std::max(std::abs(dx), std::abs(dy))
+                                  : distance;
+  if (active.drag && dragDistance >= active.drag->minimumDistance) {
     active.dragging = true;
     cancelPrimary(active);
     if (active.drag->dragChanged) active.drag->dragChanged(dragValue(active, location));

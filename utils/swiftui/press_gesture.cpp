@@ -92,6 +92,7 @@ ui::View pressDetector(const ui::View& content, const ui::Binding<bool>& pressed
     cancel.kind = ui::GestureHandler::Kind::drag;
     // Strictly beyond the allowed movement.
     cancel.minimumDistance = std::nextafter(allowedMovement, std::numeric_limits<double>::max());
+    cancel.measuresEachAxis = true;
     node->gestures.push_back(std::move(press));
     node->gestures.push_back(std::move(cancel));
     out.push_back(node);

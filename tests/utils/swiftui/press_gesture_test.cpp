@@ -44,6 +44,8 @@ TEST_F(PressGestureTest, PressModifierTapsOnlyWithinTheAllowedMovement) {
       {"within", 10, {6, -6}, {"pressed", "released", "tap"}},
       {"11 points past 10", 10, {11, 0}, {"pressed", "released"}},
       {"11 points up past 10", 10, {0, -11}, {"pressed", "released"}},
+      // Each axis within 10, though the straight distance is 11.3.
+      {"diagonal 8 and 8", 10, {8, 8}, {"pressed", "released", "tap"}},
       {"15 points within 20", 20, {15, 0}, {"pressed", "released", "tap"}},
   };
   for (const Case& c : cases) {
