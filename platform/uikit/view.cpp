@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <optional>
 
 #include "uikit/detail/view_engine_state.h"
 #include "uikit/gesture_recognizer.h"
@@ -550,15 +551,32 @@ Size UIView::systemLayoutSizeFitting(const Size& targetSize, UILayoutPriority ho
   auto& engine = LayoutEngine::shared();
   engine.ensureParticipating(this);
   auto& vars = layoutVariables();
-  auto width = layout::withPriority(vars.width == targetSize.width, horizontalPriority);
-  auto height = layout::withPriority(vars.height == targetSize.height, verticalPriority);
   auto& solver = engine.solver();
-  solver.addConstraint(width);
-  solver.addConstraint(height);
+  // A required target that contradicts the view's own required constraints
+  // is asked for at the strongest optional priority instead.
+  auto addTarget = [&solver](const layout::Variable& variable, double target,
+                             UILayoutPriority priority) {
+    auto constraint = layout::withPriority(variable == target, priority);
+    try {
+      solver.addConstraint(constraint);
+    } catch (const Error&) {
+      constraint = layout::withPriority(variable == target, layout::kRequired - 1);
+      solver.addConstraint(constraint);
+    }
+    return constraint;
+  };
+  auto width = addTarget(vars.width, targetSize.width, horizontalPriority);
+  std::optional<layout::Constraint> height;
+  try {
+    height = addTarget(vars.height, targetSize.height, verticalPriority);
+  } catch (...) {
+    solver.removeConstraint(width);
+    throw;
+  }
   solver.updateVariables();
   Size result{vars.width.value(), vars.height.value()};
   solver.removeConstraint(width);
-  solver.removeConstraint(height);
+  solver.removeConstraint(*height);
   solver.updateVariables();
   return result;
 }

@@ -284,6 +284,29 @@ TEST_F(AutoLayoutTest, SystemLayoutSizeFittingAndMultilineLabels) {
   EXPECT_DOUBLE_EQ(card->frame().size.height, 50);
 }
 
+TEST_F(AutoLayoutTest, RequiredFittingTargetThatContradictsTheViewIsOnlyPreferred) {
+  auto box = std::make_shared<UIView>();
+  box->setTranslatesAutoresizingMaskIntoConstraints(false);
+  NSLayoutConstraint::activate({box->widthAnchor().constraintEqualToConstant(80),
+                                box->heightAnchor().constraintEqualToConstant(40)});
+  const std::size_t constraintsBefore = LayoutEngine::shared().solver().constraintCount();
+
+  // Width fixed at 80 cannot be 200: the fitting keeps the view's own size.
+  Size fitting =
+      box->systemLayoutSizeFitting({200, 40}, UILayoutPriorityRequired, UILayoutPriorityRequired);
+  EXPECT_DOUBLE_EQ(fitting.width, 80);
+  EXPECT_DOUBLE_EQ(fitting.height, 40);
+  // Neither axis leaves a constraint behind.
+  EXPECT_EQ(LayoutEngine::shared().solver().constraintCount(), constraintsBefore);
+
+  // Both axes contradicted at once.
+  fitting =
+      box->systemLayoutSizeFitting({10, 10}, UILayoutPriorityRequired, UILayoutPriorityRequired);
+  EXPECT_DOUBLE_EQ(fitting.width, 80);
+  EXPECT_DOUBLE_EQ(fitting.height, 40);
+  EXPECT_EQ(LayoutEngine::shared().solver().constraintCount(), constraintsBefore);
+}
+
 }  // namespace
 }  // namespace tz
 
