@@ -11,31 +11,6 @@
 namespace tz {
 namespace {
 
-QPainterPath toQPainterPath(const Path& path) {
-  QPainterPath q;
-  for (const PathElement& e : path.elements()) {
-    const auto& p = e.points;
-    switch (e.type) {
-      case PathElement::Type::moveToPoint:
-        q.moveTo(p[0].x, p[0].y);
-        break;
-      case PathElement::Type::addLineToPoint:
-        q.lineTo(p[0].x, p[0].y);
-        break;
-      case PathElement::Type::addQuadCurveToPoint:
-        q.quadTo(p[0].x, p[0].y, p[1].x, p[1].y);
-        break;
-      case PathElement::Type::addCurveToPoint:
-        q.cubicTo(p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y);
-        break;
-      case PathElement::Type::closeSubpath:
-        q.closeSubpath();
-        break;
-    }
-  }
-  return q;
-}
-
 bool isFiniteTransform(const AffineTransform& t) {
   return std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d) &&
          std::isfinite(t.tx) && std::isfinite(t.ty);
@@ -124,7 +99,7 @@ bool prepare(QPainter& painter, const std::vector<Path>& clipPaths, const Affine
   painter.setClipping(false);
   bool first = true;
   for (const Path& clip : clipPaths) {
-    painter.setClipPath(toQPainterPath(clip), first ? Qt::ReplaceClip : Qt::IntersectClip);
+    painter.setClipPath(detail::toQPainterPath(clip), first ? Qt::ReplaceClip : Qt::IntersectClip);
     first = false;
   }
   if (!isFiniteTransform(device)) return false;
@@ -142,7 +117,7 @@ void BitmapContext::fill(const Rect& rect) {
 void BitmapContext::fill(const Path& path, bool evenOdd) {
   QPainter& p = painter_->painter;
   if (!prepare(p, state_.clipPaths, deviceTransform())) return;
-  QPainterPath q = toQPainterPath(path);
+  QPainterPath q = detail::toQPainterPath(path);
   q.setFillRule(evenOdd ? Qt::OddEvenFill : Qt::WindingFill);
   p.setCompositionMode(QPainter::CompositionMode_SourceOver);
   p.fillPath(q, detail::toQColor(state_.fillColor.resolved(style_)));
@@ -154,7 +129,7 @@ void BitmapContext::stroke(const Path& path) {
   QPen pen(detail::toQColor(state_.strokeColor.resolved(style_)));
   pen.setWidthF(std::isfinite(state_.lineWidth) && state_.lineWidth > 0 ? state_.lineWidth : 0);
   p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  p.strokePath(toQPainterPath(path), pen);
+  p.strokePath(detail::toQPainterPath(path), pen);
 }
 
 void BitmapContext::clear(const Rect& rect) {
@@ -162,7 +137,7 @@ void BitmapContext::clear(const Rect& rect) {
   QPainter& p = painter_->painter;
   if (!prepare(p, state_.clipPaths, deviceTransform())) return;
   p.setCompositionMode(QPainter::CompositionMode_Clear);
-  p.fillPath(toQPainterPath(Path::rect(rect)), Qt::transparent);
+  p.fillPath(detail::toQPainterPath(Path::rect(rect)), Qt::transparent);
   p.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScreen>
 #include <QTextLayout>
 #include <QTransform>
@@ -252,6 +253,31 @@ QColor toQColor(const Color& color) {
 
 QTransform toQTransform(const AffineTransform& t) {
   return QTransform(t.a, t.b, t.c, t.d, t.tx, t.ty);
+}
+
+QPainterPath toQPainterPath(const Path& path) {
+  QPainterPath q;
+  for (const PathElement& e : path.elements()) {
+    const auto& p = e.points;
+    switch (e.type) {
+      case PathElement::Type::moveToPoint:
+        q.moveTo(p[0].x, p[0].y);
+        break;
+      case PathElement::Type::addLineToPoint:
+        q.lineTo(p[0].x, p[0].y);
+        break;
+      case PathElement::Type::addQuadCurveToPoint:
+        q.quadTo(p[0].x, p[0].y, p[1].x, p[1].y);
+        break;
+      case PathElement::Type::addCurveToPoint:
+        q.cubicTo(p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y);
+        break;
+      case PathElement::Type::closeSubpath:
+        q.closeSubpath();
+        break;
+    }
+  }
+  return q;
 }
 
 double textDotsPerInch() {

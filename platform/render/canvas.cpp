@@ -114,31 +114,6 @@ void prepare(QPainter& painter) {
   painter.setRenderHint(QPainter::TextAntialiasing, true);
 }
 
-QPainterPath toPainterPath(const Path& path) {
-  QPainterPath q;
-  for (const PathElement& e : path.elements()) {
-    const auto& p = e.points;
-    switch (e.type) {
-      case PathElement::Type::moveToPoint:
-        q.moveTo(p[0].x, p[0].y);
-        break;
-      case PathElement::Type::addLineToPoint:
-        q.lineTo(p[0].x, p[0].y);
-        break;
-      case PathElement::Type::addQuadCurveToPoint:
-        q.quadTo(p[0].x, p[0].y, p[1].x, p[1].y);
-        break;
-      case PathElement::Type::addCurveToPoint:
-        q.cubicTo(p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y);
-        break;
-      case PathElement::Type::closeSubpath:
-        q.closeSubpath();
-        break;
-    }
-  }
-  return q;
-}
-
 QPainterPath roundedRect(const Rect& rect, double radius) {
   QPainterPath path;
   if (rect.isNull() || !rect.isFinite()) return path;

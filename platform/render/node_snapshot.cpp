@@ -121,7 +121,7 @@ class NodePainter {
                            QImage& target) {
     painter.setTransform(toDevice);
     if (node.clipsToBounds) clipTo(painter, roundedRect(node.frame, 0));
-    if (node.clipPath) clipTo(painter, toPainterPath(*node.clipPath));
+    if (node.clipPath) clipTo(painter, tz::detail::toQPainterPath(*node.clipPath));
     drawOwn(node, painter);
     for (const auto& child : node.children) {
       if (child) drawNode(*child, toDevice, painter, target);
@@ -166,8 +166,8 @@ class NodePainter {
   }
 
   void drawShape(const Node& node, QPainter& painter) {
-    const QPainterPath path =
-        node.path.isEmpty() ? roundedRect(node.frame, node.cornerRadius) : toPainterPath(node.path);
+    const QPainterPath path = node.path.isEmpty() ? roundedRect(node.frame, node.cornerRadius)
+                                                  : tz::detail::toQPainterPath(node.path);
     if (node.fill) painter.fillPath(path, brush(*node.fill, node.frame));
     if (node.stroke && node.stroke->lineWidth > 0) {
       QPen pen(brush(node.stroke->fill, node.frame), node.stroke->lineWidth);

@@ -57,7 +57,7 @@ Qt::PenJoinStyle toQt(VectorLineJoin join) {
 // Paints the layer's fill and stroke with `painter` as it is set up.
 void paintLayer(QPainter& painter, const VectorLayer& layer, const std::optional<QColor>& fill,
                 const std::optional<QColor>& stroke) {
-  QPainterPath path = toPainterPath(layer.path);
+  QPainterPath path = tz::detail::toQPainterPath(layer.path);
   path.setFillRule(layer.evenOdd ? Qt::OddEvenFill : Qt::WindingFill);
   if (fill) painter.fillPath(path, *fill);
   if (stroke && layer.lineWidth > 0) {

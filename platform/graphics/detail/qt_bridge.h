@@ -1,7 +1,8 @@
 #pragma once
 
-// Conversions between the graphics types and Qt's, for the .cpp files of this
-// library only. Qt types are forward-declared so no Qt header leaks from here.
+// Conversions between the graphics types and Qt's, for the .cpp files of the
+// platform libraries that draw with Qt (graphics and render). Qt types are
+// forward-declared so no Qt header leaks from here.
 
 #include <memory>
 
@@ -11,11 +12,13 @@
 #include "graphics/font.h"
 #include "graphics/geometry.h"
 #include "graphics/image.h"
+#include "graphics/path.h"
 
 class QColor;
 class QFont;
 class QImage;
 class QPainter;
+class QPainterPath;
 class QTransform;
 
 namespace tz::detail {
@@ -29,6 +32,7 @@ QImage uprightQImage(const Image& image);
 
 QColor toQColor(const Color& color);
 QTransform toQTransform(const AffineTransform& t);
+QPainterPath toQPainterPath(const Path& path);
 QFont toQFont(const Font& font);
 
 // Lays out and draws text with its top-left at `rect`'s origin in the

@@ -29,7 +29,6 @@ QImage snapshotCanvas(const Size& size, double scale);
 // Antialiasing and smooth image scaling.
 void prepare(QPainter& painter);
 
-QPainterPath toPainterPath(const Path& path);
 // A rectangle with its corner radius cut to half the shorter side.
 QPainterPath roundedRect(const Rect& rect, double radius);
 // Intersects the painter's clip with the path (in the painter's coordinates).
