@@ -7,16 +7,13 @@
 #include <variant>
 
 #include "app/notifications/completion_awaitable.h"
+#include "combine/application_notifications.h"
 #include "combine/publisher.h"
 #include "foundation/error.h"
 #include "foundation/user_defaults.h"
 #include "system/user_notification_center.h"
 
 namespace tz {
-
-// The name of the notification the application posts each time it becomes active.
-inline constexpr const char* kApplicationDidBecomeActiveNotification =
-    "UIApplicationDidBecomeActiveNotification";
 
 // The app's road to the system's notifications: the permission, asking for
 // it, scheduling and cancelling, and the notification centre's events.

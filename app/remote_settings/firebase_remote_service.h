@@ -7,6 +7,7 @@
 
 #include "app/remote_settings/remote_settings_client.h"
 #include "app/remote_settings/remote_value_conversion.h"
+#include "combine/application_notifications.h"
 #include "combine/cancellable.h"
 #include "combine/notification_center.h"
 #include "combine/published.h"
@@ -15,10 +16,6 @@
 #include "utils/core/json_coding.h"
 
 namespace tz {
-
-// The notification the application posts each time it becomes active.
-inline constexpr const char* kRemoteSettingsActivationNotification =
-    "UIApplicationDidBecomeActiveNotification";
 
 // The live remote-settings service over the remote configuration: it fetches
 // at most hourly, and at every activation of the application, and publishes
@@ -43,7 +40,7 @@ class FirebaseRemoteService : public std::enable_shared_from_this<FirebaseRemote
     config()->setConfigSettings({kMinimumFetchInterval, config()->configSettings().fetchTimeout});
     std::weak_ptr<FirebaseRemoteService> weak = this->shared_from_this();
     cancellables.push_back(NotificationCenter::defaultCenter()
-                               .publisher(kRemoteSettingsActivationNotification)
+                               .publisher(kApplicationDidBecomeActiveNotification)
                                .receiveOnMain()
                                .sink([weak](const Notification&) {
                                  if (auto self = weak.lock()) self->fetch();

@@ -50,7 +50,7 @@ class FirebaseRemoteServiceTest : public ::testing::Test {
   }
 
   static void becomeActive() {
-    NotificationCenter::defaultCenter().post(kRemoteSettingsActivationNotification);
+    NotificationCenter::defaultCenter().post(kApplicationDidBecomeActiveNotification);
     MainQueue::shared().runUntilIdle();
   }
 
