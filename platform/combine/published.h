@@ -7,6 +7,7 @@
 
 #include "combine/observable_object.h"
 #include "combine/publisher.h"
+#include "combine/subject.h"
 #include "combine/subscriber_list.h"
 
 namespace tz {
@@ -50,21 +51,7 @@ class Published {
 
   // The property's values: the current one at once, then each new value
   // before it is stored.
-  Publisher<T> publisher() const {
-    auto core = core_;
-    return Publisher<T>([core](typename Publisher<T>::Receiver receive) {
-      std::optional<T> current;
-      std::shared_ptr<typename detail::SubscriberList<T>::Entry> entry;
-      {
-        std::lock_guard lock(core->mutex);
-        current = core->value;
-        entry = core->list->add(receive);
-      }
-      AnyCancellable cancellable = core->list->cancellableFor(entry);
-      receive(*current);
-      return cancellable;
-    });
-  }
+  Publisher<T> publisher() const { return detail::currentValuePublisher<T>(core_); }
 
  private:
   struct Core {

@@ -11,6 +11,29 @@
 
 namespace tz {
 
+namespace detail {
+
+// The publisher of a holder of a current value (a core with `mutex`, `value`
+// and a subscriber `list`): a new receiver gets the current value at once,
+// read under the same lock that subscribes it, so it misses no later value.
+template <typename T, typename Core>
+Publisher<T> currentValuePublisher(std::shared_ptr<Core> core) {
+  return Publisher<T>([core](typename Publisher<T>::Receiver receive) {
+    std::optional<T> current;
+    std::shared_ptr<typename detail::SubscriberList<T>::Entry> entry;
+    {
+      std::lock_guard lock(core->mutex);
+      current = core->value;
+      entry = core->list->add(receive);
+    }
+    AnyCancellable cancellable = core->list->cancellableFor(entry);
+    receive(*current);
+    return cancellable;
+  });
+}
+
+}  // namespace detail
+
 // Sends each value to the receivers subscribed at that moment. Copies share
 // the same subject. Sending is thread-safe; values from one thread arrive in
 // order, on that thread.
@@ -60,21 +83,7 @@ class CurrentValueSubject {
     core_->list->send(value);
   }
 
-  Publisher<T> publisher() const {
-    auto core = core_;
-    return Publisher<T>([core](typename Publisher<T>::Receiver receive) {
-      std::optional<T> current;
-      std::shared_ptr<typename detail::SubscriberList<T>::Entry> entry;
-      {
-        std::lock_guard lock(core->mutex);
-        current = core->value;
-        entry = core->list->add(receive);
-      }
-      AnyCancellable cancellable = core->list->cancellableFor(entry);
-      receive(*current);
-      return cancellable;
-    });
-  }
+  Publisher<T> publisher() const { return detail::currentValuePublisher<T>(core_); }
 
   template <typename F>
   [[nodiscard]] AnyCancellable sink(F&& fn) const {
