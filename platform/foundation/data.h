@@ -17,6 +17,14 @@ std::string base64Encode(const Data& data);
 // may be left out. Whitespace or any other character gives nullopt.
 std::optional<Data> base64Decode(std::string_view text);
 
+// The value of one hexadecimal digit (either case), or -1.
+constexpr int hexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 // Lower-case hexadecimal, two digits per byte.
 std::string hexEncode(const Data& data);
 // Accepts upper or lower case; an odd length or a non-hex digit gives nullopt.

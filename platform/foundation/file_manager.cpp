@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "foundation/error.h"
+#include "foundation/file_descriptor.h"
 #include "foundation/process_info.h"
 
 namespace tz {
@@ -29,22 +30,6 @@ namespace {
 [[noreturn]] void failErrno(int code, const std::string& action, const fs::path& path) {
   fail(code, action, path, std::strerror(code));
 }
-
-// Closes a descriptor on scope exit unless released.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
 
 // Writes everything, retrying short writes and interruptions; returns errno
 // or 0.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "foundation/data.h"
+
 namespace tz {
 namespace {
 
@@ -12,13 +14,6 @@ constexpr std::string_view kQueryItemAllowed = "!$'()*,;:@/?";
 bool isUnreserved(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
          c == '.' || c == '_' || c == '~';
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 // Characters allowed anywhere in the text of a URL (escapes checked apart).
@@ -32,7 +27,7 @@ bool hasValidEscapes(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '%') continue;
     if (i + 2 >= text.size()) return false;
-    if (hexValue(text[i + 1]) < 0 || hexValue(text[i + 2]) < 0) return false;
+    if (hexDigitValue(text[i + 1]) < 0 || hexDigitValue(text[i + 2]) < 0) return false;
     i += 2;
   }
   return true;
@@ -103,8 +98,8 @@ std::optional<std::string> percentDecode(std::string_view text) {
       continue;
     }
     if (i + 2 >= text.size()) return std::nullopt;
-    const int high = hexValue(text[i + 1]);
-    const int low = hexValue(text[i + 2]);
+    const int high = hexDigitValue(text[i + 1]);
+    const int low = hexDigitValue(text[i + 2]);
     if (high < 0 || low < 0) return std::nullopt;
     out += static_cast<char>(high * 16 + low);
     i += 2;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "foundation/data.h"
 #include "foundation/error.h"
 
 namespace tz {
@@ -21,13 +22,6 @@ void fillRandom(std::uint8_t* buffer, std::size_t size) {
     }
     filled += static_cast<std::size_t>(got);
   }
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -52,8 +46,8 @@ std::optional<UUID> UUID::fromString(std::string_view text) {
       ++i;
       continue;
     }
-    int high = hexValue(text[i]);
-    int low = hexValue(text[i + 1]);
+    int high = hexDigitValue(text[i]);
+    int low = hexDigitValue(text[i + 1]);
     if (high < 0 || low < 0) return std::nullopt;
     bytes[byte++] = static_cast<std::uint8_t>(high * 16 + low);
     i += 2;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/error.h"
+#include "foundation/file_descriptor.h"
 
 namespace tz {
 namespace {
@@ -21,20 +22,6 @@ constexpr const char* kDomain = "NetlinkErrorDomain";
 Error systemError(const std::string& what, int code) {
   return Error::described(kDomain, code, what + ": " + std::strerror(code));
 }
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 int openRouteSocket(unsigned groups, int extraFlags) {
   int fd = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | extraFlags, NETLINK_ROUTE);
