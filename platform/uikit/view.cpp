@@ -675,4 +675,31 @@ void UIView::removeLayoutGuide(const UILayoutGuide* guide) {
   keep->owningView_.reset();
 }
 
+// Keyboard focus.
+
+bool UIView::becomeFirstResponder() {
+  if (!canBecomeFirstResponder()) return false;
+  auto window = this->window();
+  if (!window) return false;
+  auto current = window->firstResponder_.lock();
+  if (current.get() == this) return true;
+  if (current && !current->resignFirstResponder()) return false;
+  window->firstResponder_ = sharedView();
+  didBecomeFirstResponder();
+  return true;
+}
+
+bool UIView::resignFirstResponder() {
+  auto window = this->window();
+  if (!window || window->firstResponder_.lock().get() != this) return true;
+  window->firstResponder_.reset();
+  didResignFirstResponder();
+  return true;
+}
+
+bool UIView::isFirstResponder() const {
+  auto window = this->window();
+  return window && window->firstResponder_.lock().get() == this;
+}
+
 }  // namespace tz

@@ -9,6 +9,7 @@
 #include "graphics/color.h"
 #include "graphics/geometry.h"
 #include "uikit/animation.h"
+#include "uikit/input_event.h"
 #include "uikit/layer.h"
 #include "uikit/layout_constraint.h"
 #include "uikit/touch.h"
@@ -144,6 +145,26 @@ class UIView : public LayoutItem {
   virtual void touchesMoved(const UITouchSet& touches, const UIEvent& event);
   virtual void touchesEnded(const UITouchSet& touches, const UIEvent& event);
   virtual void touchesCancelled(const UITouchSet& touches, const UIEvent& event);
+
+  // Keyboard focus. A view that can take keys becomes the window's first
+  // responder; keys go to it, then up its superviews until one handles them.
+  virtual bool canBecomeFirstResponder() const { return false; }
+  bool becomeFirstResponder();
+  bool resignFirstResponder();
+  bool isFirstResponder() const;
+  virtual void didBecomeFirstResponder() {}
+  virtual void didResignFirstResponder() {}
+  // A key press; true when handled.
+  virtual bool keyPressed(const KeyEvent& event) {
+    (void)event;
+    return false;
+  }
+  // A wheel or touchpad scroll over the view; true when handled, otherwise
+  // the superview is asked.
+  virtual bool scrollWheel(const ScrollWheelEvent& event) {
+    (void)event;
+    return false;
+  }
 
   // Whether a recognizer of this view or of an ancestor may begin for a touch
   // that hits this view.

@@ -233,6 +233,27 @@ void UIWindow::touchCancel(const std::shared_ptr<UITouch>& touch, double timesta
   deliver(touch, UIEvent{{touch}, timestamp});
 }
 
+// Keyboard and wheel.
+
+bool UIWindow::sendKeyEvent(const KeyEvent& event) {
+  auto responder = firstResponder_.lock();
+  if (responder && responder->window().get() != this) {
+    firstResponder_.reset();
+    responder.reset();
+  }
+  for (auto view = responder; view; view = view->superview()) {
+    if (view->keyPressed(event)) return true;
+  }
+  return false;
+}
+
+bool UIWindow::sendScrollWheel(const ScrollWheelEvent& event) {
+  for (auto view = hitTest(event.location); view; view = view->superview()) {
+    if (view->scrollWheel(event)) return true;
+  }
+  return false;
+}
+
 void UIWindow::sendEvent(const UIEvent& event) {
   for (const auto& touch : event.touches) deliver(touch, event);
 }

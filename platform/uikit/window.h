@@ -54,6 +54,13 @@ class UIWindow : public UIView {
   void touchUp(const std::shared_ptr<UITouch>& touch, const Point& location, double timestamp);
   void touchCancel(const std::shared_ptr<UITouch>& touch, double timestamp);
 
+  // Keyboard and wheel input from the desktop. A key goes to the first
+  // responder and up its superviews; a wheel event to the deepest view under
+  // its location and up. True when some view handled it.
+  bool sendKeyEvent(const KeyEvent& event);
+  bool sendScrollWheel(const ScrollWheelEvent& event);
+  std::shared_ptr<UIView> firstResponder() const { return firstResponder_.lock(); }
+
   // Device motion. The window is the last responder that hears of it; by
   // default it lets a motion pass. Subclasses react to it (a shake).
   virtual void motionBegan(UIEventSubtype motion) { (void)motion; }
@@ -75,7 +82,9 @@ class UIWindow : public UIView {
   void screenStyleChanged();
   friend class UIScreen;
 
+  friend class UIView;
   std::shared_ptr<UIViewController> root_;
+  std::weak_ptr<UIView> firstResponder_;
   std::weak_ptr<UIWindowScene> scene_;
   std::map<const UITouch*, std::shared_ptr<TouchRoute>> routes_;
 };
