@@ -1,6 +1,7 @@
 #include "app/network/live_network_monitor.h"
 
 #include "dispatch/main_queue.h"
+#include "dispatch/weak_guard.h"
 #include "system/network_path_monitor.h"
 
 namespace tz {
@@ -32,11 +33,10 @@ std::shared_ptr<LiveNetworkMonitor> LiveNetworkMonitor::make(
     std::unique_ptr<NetworkPathSource> source) {
   std::shared_ptr<LiveNetworkMonitor> monitor(new LiveNetworkMonitor(std::move(source)));
   monitor->apply(monitor->source_->currentPath());
-  std::weak_ptr<LiveNetworkMonitor> weak = monitor;
-  monitor->source_->start([weak](const NetworkPath& path) {
-    MainQueue::shared().async([weak, path] {
-      if (auto self = weak.lock()) self->apply(path);
-    });
+  auto apply = guardWeak(
+      monitor, [](LiveNetworkMonitor& self, const NetworkPath& path) { self.apply(path); });
+  monitor->source_->start([apply](const NetworkPath& path) {
+    MainQueue::shared().async([apply, path]() mutable { apply(path); });
   });
   return monitor;
 }

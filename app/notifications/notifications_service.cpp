@@ -1,5 +1,7 @@
 #include "app/notifications/notifications_service.h"
 
+#include "dispatch/weak_guard.h"
+
 namespace tz {
 
 using Event = NotificationsClient::DelegateEvent;
@@ -23,11 +25,9 @@ NotificationsService::NotificationsService(
       analytics(std::make_shared<NotificationsAnalyticsService>(client, std::move(analytics))) {}
 
 void NotificationsService::startAnalytics() {
-  std::weak_ptr<NotificationsAnalyticsService> weak = analytics;
   analytics->client.delegate
-      .sink([weak](const Event& event) {
-        if (auto service = weak.lock()) service->handle(event);
-      })
+      .sink(guardWeak(analytics, [](NotificationsAnalyticsService& service,
+                                    const Event& event) { service.handle(event); }))
       .store(analytics->cancellables);
 }
 

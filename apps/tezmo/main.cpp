@@ -2,9 +2,9 @@
 #include <exception>
 
 #include "app/notifications/notifications_client.h"
-#include "app/startup/tezmo_app.h"
 #include "combine/notification_center.h"
 #include "dispatch/main_queue.h"
+#include "shell/startup/tezmo_app.h"
 #include "termination_signals.h"
 
 // Starts the app's services on the main queue and keeps the main loop running

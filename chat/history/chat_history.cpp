@@ -36,11 +36,7 @@ void reportInvalidId(const char* operation) {
 
 template <typename Work>
 auto ChatHistory::guarded(Work work) const {
-  return
-      [alive = std::weak_ptr<int>(lifetime_), work = std::move(work)](auto&&... arguments) mutable {
-        if (alive.expired()) return;
-        work(std::forward<decltype(arguments)>(arguments)...);
-      };
+  return lifetime_.guard(std::move(work));
 }
 
 ChatHistory::ChatHistory(FilePath metasFile, Environment environment)
@@ -54,7 +50,7 @@ ChatHistory::ChatHistory(FilePath metasFile, Environment environment)
   MainQueue::shared().async(guarded([this] { loadMetas(guarded([this] { finishFirstLoad(); })); }));
 }
 
-ChatHistory::~ChatHistory() { lifetime_.reset(); }
+ChatHistory::~ChatHistory() { lifetime_.invalidate(); }
 
 void ChatHistory::finishFirstLoad() {
   loaded_ = true;

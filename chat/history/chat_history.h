@@ -14,6 +14,7 @@
 #include "combine/observable_object.h"
 #include "combine/published.h"
 #include "dispatch/task.h"
+#include "dispatch/weak_guard.h"
 #include "foundation/date.h"
 #include "foundation/user_defaults.h"
 
@@ -124,7 +125,7 @@ class ChatHistory : public ObservableObject {
   bool loaded_ = false;
   std::vector<Completion> waitingForLoad_;
   std::vector<Task> fileWork_;
-  std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+  WeakFactory lifetime_;
   FileStorage<FilePath, ChatMetaList> metasStorage_;
   FileStorage<FilePath, StoredChat> chatStorage_;
 };

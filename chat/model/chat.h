@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "app/model/scan_mode.h"
 #include "chat/model/message.h"
 #include "foundation/date.h"
 #include "foundation/json.h"
-#include "scan/model/scan_mode.h"
 
 namespace tz {
 

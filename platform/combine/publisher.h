@@ -12,6 +12,7 @@
 
 #include "combine/cancellable.h"
 #include "dispatch/main_queue.h"
+#include "dispatch/weak_guard.h"
 
 namespace tz {
 
@@ -135,15 +136,13 @@ class Publisher {
   Publisher receiveOnMain() const {
     auto upstream = subscribe_;
     return Publisher([upstream](Receiver receive) {
-      auto alive = std::make_shared<std::atomic<bool>>(true);
-      AnyCancellable inner = (*upstream)([alive, receive](const T& value) {
-        MainQueue::shared().async([alive, receive, value] {
-          if (*alive) receive(value);
-        });
+      auto lifetime = std::make_shared<WeakFactory>();
+      AnyCancellable inner = (*upstream)([deliver = lifetime->guard(receive)](const T& value) {
+        MainQueue::shared().async([deliver, value]() mutable { deliver(value); });
       });
       auto innerHolder = std::make_shared<AnyCancellable>(std::move(inner));
-      return AnyCancellable([alive, innerHolder] {
-        *alive = false;
+      return AnyCancellable([lifetime, innerHolder] {
+        lifetime->invalidate();
         innerHolder->cancel();
       });
     });

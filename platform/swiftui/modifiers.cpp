@@ -387,6 +387,12 @@ View View::gesture(DragGesture drag) const {
   });
 }
 
+View View::gestureHandlers(std::vector<GestureHandler> handlers) const {
+  return direct(*this, "gestureHandlers", [handlers](Builder&, std::uint64_t, Node& node) {
+    node.gestures.insert(node.gestures.end(), handlers.begin(), handlers.end());
+  });
+}
+
 View View::id(const std::string& value) const {
   View content = *this;
   return View("id", [content, value](Builder& b, std::uint64_t id, std::vector<NodePtr>& out) {

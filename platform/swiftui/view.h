@@ -246,6 +246,9 @@ class View {
     return onLongPressGesture(0.5, 10, std::move(perform));
   }
   View gesture(DragGesture drag) const;
+  // Attaches raw gesture handlers to the view's own node: the extension
+  // point for gestures built outside this library.
+  View gestureHandlers(std::vector<GestureHandler> handlers) const;
   // Follows and sets whether the text field or editor inside has the focus.
   View focused(Binding<bool> isFocused) const;
 

@@ -4,7 +4,6 @@
 #include <limits>
 #include <string>
 
-#include "swiftui/detail/graph_core.h"
 #include "uikit/view.h"
 #include "utils/core/soft_assertion.h"
 #include "utils/swiftui/view_modifier.h"
@@ -79,24 +78,18 @@ namespace {
 // tap, and a drag that starts beyond the allowed movement cancels the press.
 ui::View pressDetector(const ui::View& content, const ui::Binding<bool>& pressed,
                        double allowedMovement, const std::function<void()>& onTap) {
-  return ui::View("pressGesture", [=](ui::detail::Builder& builder, std::uint64_t identity,
-                                      std::vector<ui::NodePtr>& out) {
-    ui::NodePtr node = builder.buildSingle(content, ui::detail::combine(identity, 1));
-    ui::GestureHandler press;
-    press.kind = ui::GestureHandler::Kind::button;
-    press.pressingChanged = [pressed](bool isPressed) { pressed.set(isPressed); };
-    press.action = [onTap] {
-      if (onTap) onTap();
-    };
-    ui::GestureHandler cancel;
-    cancel.kind = ui::GestureHandler::Kind::drag;
-    // Strictly beyond the allowed movement.
-    cancel.minimumDistance = std::nextafter(allowedMovement, std::numeric_limits<double>::max());
-    cancel.measuresEachAxis = true;
-    node->gestures.push_back(std::move(press));
-    node->gestures.push_back(std::move(cancel));
-    out.push_back(node);
-  });
+  ui::GestureHandler press;
+  press.kind = ui::GestureHandler::Kind::button;
+  press.pressingChanged = [pressed](bool isPressed) { pressed.set(isPressed); };
+  press.action = [onTap] {
+    if (onTap) onTap();
+  };
+  ui::GestureHandler cancel;
+  cancel.kind = ui::GestureHandler::Kind::drag;
+  // Strictly beyond the allowed movement.
+  cancel.minimumDistance = std::nextafter(allowedMovement, std::numeric_limits<double>::max());
+  cancel.measuresEachAxis = true;
+  return content.gestureHandlers({std::move(press), std::move(cancel)});
 }
 
 }  // namespace

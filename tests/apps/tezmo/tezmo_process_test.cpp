@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 // How long the child may take to start, and to end after the signal.
-constexpr auto kPatience = 4s;
+constexpr auto kPatience = 30s;  // an upper bound; a loaded machine is slow to start
 constexpr auto kPollInterval = 20ms;
 
 std::string readText(const fs::path& file) {

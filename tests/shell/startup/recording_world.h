@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/analytics/analytics.h"
-#include "app/startup/app_world.h"
 #include "combine/subject.h"
 #include "foundation/data_root.h"
 #include "foundation/process_info.h"
+#include "shell/startup/app_world.h"
 #include "temporary_folder.h"
 #include "utils/core/soft_assertion.h"
 
@@ -100,7 +100,6 @@ inline NotificationsClient fakeNotificationsClient(
       events.publisher(),
   };
 }
-
 
 // Files that hold nothing: every read finds no file. Keeps the paths read,
 // from any thread.

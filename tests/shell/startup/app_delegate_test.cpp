@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/startup/tezmo_app.h"
 #include "dispatch/main_queue.h"
 #include "recording_world.h"
+#include "shell/startup/tezmo_app.h"
 
 namespace tz {
 namespace {

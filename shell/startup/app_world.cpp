@@ -1,4 +1,4 @@
-#include "app/startup/app_world.h"
+#include "shell/startup/app_world.h"
 
 #include "utils/core/environment.h"
 #include "utils/core/soft_assertion.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/startup/app_delegate.h"
+#include "shell/startup/app_delegate.h"
 
 namespace tz {
 

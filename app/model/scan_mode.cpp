@@ -1,4 +1,4 @@
-#include "scan/model/scan_mode.h"
+#include "app/model/scan_mode.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "app/startup/preview.h"
+#include "shell/startup/preview.h"
 
 #include "utils/core/environment.h"
 

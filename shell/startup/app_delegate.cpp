@@ -1,4 +1,4 @@
-#include "app/startup/app_delegate.h"
+#include "shell/startup/app_delegate.h"
 
 #include "utils/core/environment.h"
 

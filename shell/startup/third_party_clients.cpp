@@ -1,4 +1,4 @@
-#include "app/startup/third_party_clients.h"
+#include "shell/startup/third_party_clients.h"
 
 #include "app/analytics/tenjin_wrapper.h"
 #include "app/tweaks/tweaks.h"

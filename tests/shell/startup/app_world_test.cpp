@@ -1,4 +1,4 @@
-#include "app/startup/app_world.h"
+#include "shell/startup/app_world.h"
 
 #include <gtest/gtest.h>
 

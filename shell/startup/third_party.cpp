@@ -1,7 +1,7 @@
-#include "app/startup/third_party.h"
+#include "shell/startup/third_party.h"
 
 #include "app/notifications/notifications_client.h"
-#include "app/startup/preview.h"
+#include "shell/startup/preview.h"
 
 namespace tz {
 

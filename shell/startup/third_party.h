@@ -5,8 +5,8 @@
 #include "app/analytics/analytics.h"
 #include "app/remote_settings/remote_settings.h"
 #include "app/settings/app_settings.h"
-#include "app/startup/third_party_clients.h"
 #include "combine/cancellable.h"
+#include "shell/startup/third_party_clients.h"
 
 namespace tz {
 

@@ -1,4 +1,4 @@
-#include "app/startup/third_party.h"
+#include "shell/startup/third_party.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "app/startup/app_world.h"
+#include "shell/startup/app_world.h"
 
 namespace tz {
 

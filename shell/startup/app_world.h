@@ -11,9 +11,9 @@
 #include "app/remote_settings/remote_settings.h"
 #include "app/settings/app_settings.h"
 #include "app/settings/dev_settings.h"
-#include "app/startup/third_party.h"
 #include "chat/history/chat_history.h"
 #include "foundation/date.h"
+#include "shell/startup/third_party.h"
 
 namespace tz {
 
