@@ -1,0 +1,45 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "system/permission_center.h"
+
+namespace tz {
+
+class Analytics;
+
+// The media a capture device records.
+enum class CaptureMediaType { audio, video };
+
+// Asks for camera, microphone and photo-library access through the
+// permission centre, and reports the user's first answer of each kind to
+// analytics once per installation ("Camera Permision", "Mic Permision",
+// "Photos Permision", spelt as the analytics expect them).
+class PermissionRequests {
+ public:
+  struct Environment {
+    std::shared_ptr<PermissionCenter> center;
+    std::function<std::shared_ptr<Analytics>()> analytics;
+    std::function<bool()> isRunningForPreviews;
+  };
+  // The shared centre, the shared analytics and the environment's preview check.
+  static Environment live();
+
+  explicit PermissionRequests(Environment environment);
+
+  // True when capture of the media is allowed; asks when undecided.
+  void requestCaptureAccess(CaptureMediaType type, std::function<void(bool)> completion) const;
+  // The photo library's status after asking when undecided.
+  void requestPhotoLibraryAccess(std::function<void(PermissionStatus)> completion) const;
+
+ private:
+  Environment environment_;
+};
+
+// The analytics text of a photo-library status: "not-determined",
+// "restricted", "denied", "authorized" or "limited".
+std::string photosStatusText(PermissionStatus status);
+
+}  // namespace tz

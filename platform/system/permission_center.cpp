@@ -1,0 +1,231 @@
+#include "system/permission_center.h"
+
+#include <system_error>
+#include <utility>
+
+#include "foundation/data.h"
+#include "foundation/data_root.h"
+#include "foundation/file_manager.h"
+#include "foundation/json.h"
+#include "foundation/process_info.h"
+
+namespace tz {
+namespace {
+
+struct KindName {
+  PermissionKind kind;
+  const char* raw;
+  const char* display;
+};
+
+constexpr KindName kKindNames[] = {
+    {PermissionKind::camera, "camera", "Camera"},
+    {PermissionKind::microphone, "microphone", "Microphone"},
+    {PermissionKind::photos, "photos", "Photos"},
+    {PermissionKind::musicLibrary, "music-library", "Media & Apple Music"},
+    {PermissionKind::speechRecognition, "speech-recognition", "Speech Recognition"},
+    {PermissionKind::tracking, "tracking", "Allow Tracking"},
+    {PermissionKind::notifications, "notifications", "Notifications"},
+};
+
+struct StatusName {
+  PermissionStatus status;
+  const char* raw;
+};
+
+constexpr StatusName kStatusNames[] = {
+    {PermissionStatus::notDetermined, "not-determined"},
+    {PermissionStatus::restricted, "restricted"},
+    {PermissionStatus::denied, "denied"},
+    {PermissionStatus::authorized, "authorized"},
+    {PermissionStatus::limited, "limited"},
+};
+
+std::shared_ptr<PermissionPrompter> prompterFromSetting() {
+  auto value = ProcessInfo::environment(PermissionCenter::kAnswerSetting);
+  if (value == "grant") return std::make_shared<FixedPermissionPrompter>(true);
+  if (value == "deny") return std::make_shared<FixedPermissionPrompter>(false);
+  return nullptr;
+}
+
+}  // namespace
+
+std::string rawValue(PermissionKind kind) {
+  for (const auto& name : kKindNames) {
+    if (name.kind == kind) return name.raw;
+  }
+  return "";
+}
+
+std::optional<PermissionKind> permissionKindFromRawValue(const std::string& text) {
+  for (const auto& name : kKindNames) {
+    if (text == name.raw) return name.kind;
+  }
+  return std::nullopt;
+}
+
+std::string rawValue(PermissionStatus status) {
+  for (const auto& name : kStatusNames) {
+    if (name.status == status) return name.raw;
+  }
+  return "";
+}
+
+std::optional<PermissionStatus> permissionStatusFromRawValue(const std::string& text) {
+  for (const auto& name : kStatusNames) {
+    if (text == name.raw) return name.status;
+  }
+  return std::nullopt;
+}
+
+std::string displayName(PermissionKind kind) {
+  for (const auto& name : kKindNames) {
+    if (name.kind == kind) return name.display;
+  }
+  return "";
+}
+
+void FixedPermissionPrompter::ask(PermissionKind, std::function<void(std::optional<bool>)> answer) {
+  answer(allow_);
+}
+
+PermissionCenter::PermissionCenter(std::filesystem::path stateFile,
+                                   std::shared_ptr<PermissionPrompter> prompter)
+    : stateFile_(std::move(stateFile)), prompter_(std::move(prompter)) {
+  load();
+}
+
+std::shared_ptr<PermissionCenter> PermissionCenter::shared() {
+  static const auto instance =
+      std::make_shared<PermissionCenter>(dataRoot() / "permissions.json", prompterFromSetting());
+  return instance;
+}
+
+void PermissionCenter::setPrompter(std::shared_ptr<PermissionPrompter> prompter) {
+  std::lock_guard lock(mutex_);
+  prompter_ = std::move(prompter);
+}
+
+// A file that cannot be read is kept aside (never overwritten) and every
+// kind starts undetermined; unknown entries are ignored.
+void PermissionCenter::load() {
+  auto contents = FileManager::contents(stateFile_);
+  if (!contents) return;
+  auto json = Json::parse(contents->begin(), contents->end(), nullptr, false);
+  if (!json.is_object()) {
+    std::error_code error;
+    auto aside = stateFile_;
+    aside += ".unreadable";
+    std::filesystem::rename(stateFile_, aside, error);
+    return;
+  }
+  for (const auto& [key, value] : json.items()) {
+    auto kind = permissionKindFromRawValue(key);
+    if (!kind || !value.is_string()) continue;
+    if (auto status = permissionStatusFromRawValue(value.get<std::string>())) {
+      statuses_[*kind] = *status;
+    }
+  }
+}
+
+void PermissionCenter::storeLocked() {
+  Json json = Json::object();
+  for (const auto& [kind, status] : statuses_) json[rawValue(kind)] = rawValue(status);
+  std::string text = json.dump(2);
+  try {
+    FileManager::writeAtomically(stateFile_, Data(text.begin(), text.end()));
+  } catch (const std::exception&) {
+    // The answer still holds for this run; it is asked again next time.
+  }
+}
+
+PermissionStatus PermissionCenter::status(PermissionKind kind) const {
+  std::lock_guard lock(mutex_);
+  auto found = statuses_.find(kind);
+  return found == statuses_.end() ? PermissionStatus::notDetermined : found->second;
+}
+
+void PermissionCenter::request(PermissionKind kind, Completion completion) {
+  std::shared_ptr<PermissionPrompter> prompter;
+  PermissionStatus decided = PermissionStatus::notDetermined;
+  {
+    std::lock_guard lock(mutex_);
+    auto found = statuses_.find(kind);
+    if (found != statuses_.end() && found->second != PermissionStatus::notDetermined) {
+      decided = found->second;
+    } else {
+      auto& waiting = waiting_[kind];
+      waiting.push_back(std::move(completion));
+      if (waiting.size() > 1) return;  // a prompt is already open
+      prompter = prompter_;
+      if (prompter) ++prompts_[kind];
+    }
+  }
+  if (decided != PermissionStatus::notDetermined) {
+    if (completion) completion(decided);
+    return;
+  }
+  if (!prompter) {
+    finishPrompt(kind, std::nullopt);
+    return;
+  }
+  prompter->ask(kind, [this, kind](std::optional<bool> answer) { finishPrompt(kind, answer); });
+}
+
+void PermissionCenter::finishPrompt(PermissionKind kind, std::optional<bool> answer) {
+  std::vector<Completion> waiting;
+  PermissionStatus status = PermissionStatus::notDetermined;
+  {
+    std::lock_guard lock(mutex_);
+    waiting.swap(waiting_[kind]);
+    if (answer) {
+      status = *answer ? PermissionStatus::authorized : PermissionStatus::denied;
+      statuses_[kind] = status;
+      storeLocked();
+    }
+  }
+  if (answer) notify(kind, status);
+  for (auto& completion : waiting) {
+    if (completion) completion(status);
+  }
+}
+
+void PermissionCenter::setStatus(PermissionKind kind, PermissionStatus status) {
+  {
+    std::lock_guard lock(mutex_);
+    auto found = statuses_.find(kind);
+    if (found != statuses_.end() && found->second == status) return;
+    statuses_[kind] = status;
+    storeLocked();
+  }
+  notify(kind, status);
+}
+
+int PermissionCenter::promptCount(PermissionKind kind) const {
+  std::lock_guard lock(mutex_);
+  auto found = prompts_.find(kind);
+  return found == prompts_.end() ? 0 : found->second;
+}
+
+int PermissionCenter::addObserver(Observer observer) {
+  std::lock_guard lock(mutex_);
+  int token = nextObserver_++;
+  observers_[token] = std::move(observer);
+  return token;
+}
+
+void PermissionCenter::removeObserver(int token) {
+  std::lock_guard lock(mutex_);
+  observers_.erase(token);
+}
+
+void PermissionCenter::notify(PermissionKind kind, PermissionStatus status) {
+  std::vector<Observer> observers;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& [token, observer] : observers_) observers.push_back(observer);
+  }
+  for (auto& observer : observers) observer(kind, status);
+}
+
+}  // namespace tz

@@ -1,0 +1,205 @@
+#include "system/permission_center.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dispatch/main_queue.h"
+#include "system/alert_permission_prompter.h"
+#include "temporary_folder.h"
+#include "uikit/alert_controller.h"
+#include "uikit/application.h"
+#include "uikit/window.h"
+
+namespace tz {
+namespace {
+
+using testing::TemporaryFolder;
+
+// Holds every question until the test answers it.
+class ScriptedPrompter : public PermissionPrompter {
+ public:
+  void ask(PermissionKind kind, std::function<void(std::optional<bool>)> answer) override {
+    asked.push_back(kind);
+    pending.push_back(std::move(answer));
+  }
+  void answerNext(std::optional<bool> allowed) {
+    auto answer = std::move(pending.front());
+    pending.erase(pending.begin());
+    answer(allowed);
+  }
+  std::vector<PermissionKind> asked;
+  std::vector<std::function<void(std::optional<bool>)>> pending;
+};
+
+struct Recorder {
+  std::vector<PermissionStatus> answers;
+  PermissionCenter::Completion completion() {
+    return [this](PermissionStatus status) { answers.push_back(status); };
+  }
+};
+
+TEST(PermissionCenterTest, AsksOnceSharesTheAnswerAndRemembersItAcrossRuns) {
+  TemporaryFolder folder;
+  auto prompter = std::make_shared<ScriptedPrompter>();
+  Recorder recorder;
+  {
+    PermissionCenter center(folder / "permissions.json", prompter);
+    EXPECT_EQ(center.status(PermissionKind::camera), PermissionStatus::notDetermined);
+    center.request(PermissionKind::camera, recorder.completion());
+    center.request(PermissionKind::camera, recorder.completion());  // while the prompt is open
+    ASSERT_EQ(prompter->asked, std::vector<PermissionKind>{PermissionKind::camera});
+    EXPECT_TRUE(recorder.answers.empty());
+    prompter->answerNext(true);
+    EXPECT_EQ(recorder.answers, (std::vector<PermissionStatus>{PermissionStatus::authorized,
+                                                               PermissionStatus::authorized}));
+    center.request(PermissionKind::camera, recorder.completion());  // decided: no prompt
+    center.request(PermissionKind::microphone, recorder.completion());
+    prompter->answerNext(false);
+    EXPECT_EQ(center.promptCount(PermissionKind::camera), 1);
+  }
+  PermissionCenter restarted(folder / "permissions.json", prompter);
+  EXPECT_EQ(restarted.status(PermissionKind::camera), PermissionStatus::authorized);
+  EXPECT_EQ(restarted.status(PermissionKind::microphone), PermissionStatus::denied);
+  EXPECT_EQ(restarted.status(PermissionKind::photos), PermissionStatus::notDetermined);
+  EXPECT_EQ(prompter->asked.size(), 2u);
+  EXPECT_EQ(recorder.answers.back(), PermissionStatus::denied);
+}
+
+TEST(PermissionCenterTest, NobodyToAskLeavesTheKindUndecided) {
+  TemporaryFolder folder;
+  auto prompter = std::make_shared<ScriptedPrompter>();
+  PermissionCenter center(folder / "permissions.json");
+  Recorder recorder;
+  center.request(PermissionKind::speechRecognition, recorder.completion());
+  center.setPrompter(prompter);
+  center.request(PermissionKind::tracking, recorder.completion());
+  prompter->answerNext(std::nullopt);  // no window to ask in
+  EXPECT_EQ(recorder.answers, (std::vector<PermissionStatus>{PermissionStatus::notDetermined,
+                                                             PermissionStatus::notDetermined}));
+  EXPECT_EQ(center.status(PermissionKind::tracking), PermissionStatus::notDetermined);
+  EXPECT_FALSE(std::filesystem::exists(folder / "permissions.json"));
+  center.request(PermissionKind::tracking, recorder.completion());  // asked again later
+  EXPECT_EQ(prompter->asked.size(), 2u);
+}
+
+TEST(PermissionCenterTest, TheSettingsPageChangesAnAnswerAndObserversHearIt) {
+  TemporaryFolder folder;
+  auto prompter = std::make_shared<ScriptedPrompter>();
+  PermissionCenter center(folder / "permissions.json", prompter);
+  std::vector<std::pair<PermissionKind, PermissionStatus>> heard;
+  int token = center.addObserver(
+      [&](PermissionKind kind, PermissionStatus status) { heard.emplace_back(kind, status); });
+  Recorder recorder;
+  center.request(PermissionKind::photos, recorder.completion());
+  prompter->answerNext(false);
+  center.setStatus(PermissionKind::photos, PermissionStatus::authorized);
+  center.setStatus(PermissionKind::photos, PermissionStatus::authorized);  // no change
+  center.request(PermissionKind::photos, recorder.completion());
+  center.removeObserver(token);
+  center.setStatus(PermissionKind::photos, PermissionStatus::denied);
+  EXPECT_EQ(heard, (std::vector<std::pair<PermissionKind, PermissionStatus>>{
+                       {PermissionKind::photos, PermissionStatus::denied},
+                       {PermissionKind::photos, PermissionStatus::authorized}}));
+  EXPECT_EQ(recorder.answers, (std::vector<PermissionStatus>{PermissionStatus::denied,
+                                                             PermissionStatus::authorized}));
+  EXPECT_EQ(prompter->asked.size(), 1u);
+}
+
+TEST(PermissionCenterTest, AnUnreadableFileIsKeptAsideAndUnknownEntriesIgnored) {
+  TemporaryFolder folder;
+  folder.write("broken.json", "{\"camera\": ");
+  PermissionCenter broken(folder / "broken.json");
+  EXPECT_EQ(broken.status(PermissionKind::camera), PermissionStatus::notDetermined);
+  EXPECT_TRUE(std::filesystem::exists(folder / "broken.json.unreadable"));
+  broken.setStatus(PermissionKind::camera, PermissionStatus::denied);
+  std::ifstream aside(folder / "broken.json.unreadable");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), "{\"camera\": ");
+
+  folder.write("odd.json", R"({"camera": "authorized", "teleport": "authorized",
+                              "microphone": 7, "photos": "maybe"})");
+  PermissionCenter odd(folder / "odd.json");
+  EXPECT_EQ(odd.status(PermissionKind::camera), PermissionStatus::authorized);
+  EXPECT_EQ(odd.status(PermissionKind::microphone), PermissionStatus::notDetermined);
+  EXPECT_EQ(odd.status(PermissionKind::photos), PermissionStatus::notDetermined);
+}
+
+TEST(PermissionCenterTest, RawValuesRoundTrip) {
+  for (auto kind : kAllPermissionKinds) {
+    EXPECT_EQ(permissionKindFromRawValue(rawValue(kind)), kind);
+    EXPECT_FALSE(displayName(kind).empty());
+  }
+  for (auto status :
+       {PermissionStatus::notDetermined, PermissionStatus::restricted, PermissionStatus::denied,
+        PermissionStatus::authorized, PermissionStatus::limited}) {
+    EXPECT_EQ(permissionStatusFromRawValue(rawValue(status)), status);
+  }
+  EXPECT_EQ(permissionKindFromRawValue("Camera"), std::nullopt);
+}
+
+class AlertPromptTest : public ::testing::Test {
+ protected:
+  void SetUp() override { UIApplication::shared().reset(); }
+  void TearDown() override {
+    MainQueue::shared().runUntilIdle();
+    UIApplication::shared().reset();
+  }
+  MainQueueTestScope queue_;
+};
+
+TEST_F(AlertPromptTest, TheAlertAsksOverTheTopControllerAndStoresTheTappedAnswer) {
+  TemporaryFolder folder;
+  auto center = std::make_shared<PermissionCenter>(
+      folder / "permissions.json",
+      std::make_shared<AlertPermissionPrompter>(UIApplication::shared()));
+  Recorder recorder;
+  center->request(PermissionKind::camera, recorder.completion());  // no window yet
+  EXPECT_EQ(recorder.answers, std::vector<PermissionStatus>{PermissionStatus::notDetermined});
+
+  auto root = std::make_shared<UIViewController>();
+  auto window = std::make_shared<UIWindow>();
+  window->setRootViewController(root);
+  window->makeKeyAndVisible();
+  auto sheet = std::make_shared<UIViewController>();
+  root->present(sheet, false);
+  MainQueue::shared().runUntilIdle();
+
+  struct Case {
+    PermissionKind kind;
+    std::string refuse;
+    std::string tap;
+    PermissionStatus expected;
+  };
+  const Case cases[] = {
+      {PermissionKind::camera, "Don\u2019t Allow", "Allow", PermissionStatus::authorized},
+      {PermissionKind::microphone, "Don\u2019t Allow", "Don\u2019t Allow",
+       PermissionStatus::denied},
+      {PermissionKind::tracking, "Ask App Not to Track", "Ask App Not to Track",
+       PermissionStatus::denied},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(rawValue(c.kind));
+    center->request(c.kind, recorder.completion());
+    MainQueue::shared().runUntilIdle();
+    auto alert = std::dynamic_pointer_cast<UIAlertController>(sheet->presentedViewController());
+    ASSERT_TRUE(alert);
+    ASSERT_EQ(alert->actions().size(), 2u);
+    EXPECT_EQ(alert->actions()[0]->title(), c.refuse);
+    EXPECT_EQ(alert->actions()[0]->style(), UIAlertActionStyle::cancel);
+    EXPECT_EQ(alert->actions()[1]->title(), "Allow");
+    EXPECT_TRUE(alert->tapAction(c.tap));
+    MainQueue::shared().runUntilIdle();
+    EXPECT_EQ(recorder.answers.back(), c.expected);
+    EXPECT_EQ(center->status(c.kind), c.expected);
+    EXPECT_EQ(sheet->presentedViewController(), nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace tz
