@@ -1,17 +1,12 @@
 #include "uikit/application.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <iostream>
-#include <thread>
 
 #include "dispatch/main_queue.h"
 #include "foundation/process_info.h"
+#include "foundation/process_launch.h"
 #include "uikit/window.h"
-
-extern char** environ;
 
 namespace tz {
 
@@ -63,23 +58,13 @@ void DesktopURLOpener::open(const URL& url, std::function<void(bool)> completion
     report(std::move(completion), false);
     return;
   }
-  std::vector<std::string> arguments{program_, text};
-  std::vector<char*> argv;
-  for (auto& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  int status = posix_spawnp(&pid, program_.c_str(), nullptr, nullptr, argv.data(), environ);
-  if (status != 0) {
+  auto started = launchProcess({program_, text}, [completion](bool opened) mutable {
+    report(std::move(completion), opened);
+  });
+  if (!started) {
     std::cerr << "UIApplication: could not start " << program_ << "\n";
     report(std::move(completion), false);
-    return;
   }
-  std::thread([pid, completion = std::move(completion)]() mutable {
-    int exitStatus = 0;
-    bool ok = waitpid(pid, &exitStatus, 0) == pid && WIFEXITED(exitStatus) &&
-              WEXITSTATUS(exitStatus) == 0;
-    report(std::move(completion), ok);
-  }).detach();
 }
 
 UIApplication::UIApplication() : opener_(defaultOpener()) {}

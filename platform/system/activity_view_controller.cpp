@@ -1,0 +1,279 @@
+#include "system/activity_view_controller.h"
+
+#include <algorithm>
+#include <fstream>
+#include <mutex>
+#include <system_error>
+#include <utility>
+
+#include "dispatch/main_queue.h"
+#include "foundation/file_manager.h"
+#include "foundation/uuid.h"
+#include "uikit/application.h"
+#include "uikit/button.h"
+#include "uikit/label.h"
+#include "uikit/layout_constraint.h"
+#include "uikit/pasteboard.h"
+#include "uikit/stack_view.h"
+
+namespace tz {
+namespace {
+
+std::mutex& settingsMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+UIActivityViewController::SaveLocationChooser& chooserSlot() {
+  static UIActivityViewController::SaveLocationChooser chooser;
+  return chooser;
+}
+std::shared_ptr<DesktopMail>& mailSlot() {
+  static auto mail = std::make_shared<DesktopMail>();
+  return mail;
+}
+
+bool isText(const ActivityItem& item) { return std::holds_alternative<std::string>(item); }
+
+bool isFileURL(const ActivityItem& item) {
+  const auto* url = std::get_if<URL>(&item);
+  return url != nullptr && url->scheme() == "file";
+}
+
+const char* extensionOfBytes(const Data& data) {
+  static const std::uint8_t png[] = {0x89, 'P', 'N', 'G'};
+  if (data.size() >= 4 && std::equal(png, png + 4, data.begin())) return "png";
+  if (data.size() >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return "jpeg";
+  if (data.size() >= 4 && data[0] == '%' && data[1] == 'P' && data[2] == 'D' && data[3] == 'F') {
+    return "pdf";
+  }
+  return "data";
+}
+
+std::string suggestedName(const ActivityItem& item) {
+  if (const auto* url = std::get_if<URL>(&item)) {
+    auto name = std::filesystem::path(url->path()).filename().string();
+    return name.empty() ? "File" : name;
+  }
+  if (std::holds_alternative<Image>(item)) return "Image.png";
+  if (const auto* data = std::get_if<Data>(&item))
+    return std::string("File.") + extensionOfBytes(*data);
+  return "Text.txt";
+}
+
+bool writeFile(const std::filesystem::path& file, const std::uint8_t* bytes, std::size_t size) {
+  std::ofstream output(file, std::ios::binary | std::ios::trunc);
+  output.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+  return output.good();
+}
+
+const char* activityTitle(const std::string& type) {
+  if (type == UIActivityType::copyToPasteboard) return "Copy";
+  if (type == UIActivityType::saveToFile) return "Save to File\u2026";
+  if (type == UIActivityType::mail) return "Mail";
+  if (type == UIActivityType::openWithDefaultApp) return "Open";
+  return "";
+}
+
+}  // namespace
+
+UIActivityViewController::UIActivityViewController(std::vector<ActivityItem> activityItems,
+                                                   std::vector<std::string>)
+    : items_(std::move(activityItems)) {
+  modalPresentationStyle = UIModalPresentationStyle::pageSheet;
+}
+
+void UIActivityViewController::setSaveLocationChooser(SaveLocationChooser chooser) {
+  std::lock_guard lock(settingsMutex());
+  chooserSlot() = std::move(chooser);
+}
+
+void UIActivityViewController::setMail(std::shared_ptr<DesktopMail> mail) {
+  std::lock_guard lock(settingsMutex());
+  mailSlot() = std::move(mail);
+}
+
+std::optional<std::string> UIActivityViewController::value(const std::string& key) const {
+  auto found = values_.find(key);
+  if (found == values_.end()) return std::nullopt;
+  return found->second;
+}
+
+std::vector<const ActivityItem*> UIActivityViewController::fileLikeItems() const {
+  std::vector<const ActivityItem*> found;
+  for (const auto& item : items_) {
+    if (!isText(item) && (!std::holds_alternative<URL>(item) || isFileURL(item))) {
+      found.push_back(&item);
+    }
+  }
+  return found;
+}
+
+std::vector<std::string> UIActivityViewController::availableActivities() const {
+  std::vector<std::string> activities;
+  if (items_.empty()) return activities;
+  const auto& first = items_.front();
+  const auto* data = std::get_if<Data>(&first);
+  if (!data || Image::decodeOrNil(*data)) activities.push_back(UIActivityType::copyToPasteboard);
+  const auto files = fileLikeItems();
+  const bool onlyTexts = std::all_of(items_.begin(), items_.end(), isText);
+  if (files.size() == 1 || onlyTexts) activities.push_back(UIActivityType::saveToFile);
+  std::shared_ptr<DesktopMail> mail;
+  {
+    std::lock_guard lock(settingsMutex());
+    mail = mailSlot();
+  }
+  if (mail && mail->canSendMail()) activities.push_back(UIActivityType::mail);
+  if (files.size() == 1) activities.push_back(UIActivityType::openWithDefaultApp);
+  return activities;
+}
+
+std::optional<std::filesystem::path> UIActivityViewController::fileFor(
+    const ActivityItem& item) const {
+  if (const auto* url = std::get_if<URL>(&item)) {
+    if (url->scheme() != "file") return std::nullopt;
+    return std::filesystem::path(url->path());
+  }
+  std::error_code error;
+  auto folder = FileManager::temporaryDirectory() / "share";
+  std::filesystem::create_directories(folder, error);
+  const auto base = folder / UUID::random().uuidString();
+  if (const auto* image = std::get_if<Image>(&item)) {
+    auto png = image->pngData();
+    auto file = base;
+    file += ".png";
+    if (png.empty() || !writeFile(file, png.data(), png.size())) return std::nullopt;
+    return file;
+  }
+  if (const auto* data = std::get_if<Data>(&item)) {
+    auto file = base;
+    file += std::string(".") + extensionOfBytes(*data);
+    if (!writeFile(file, data->data(), data->size())) return std::nullopt;
+    return file;
+  }
+  return std::nullopt;
+}
+
+bool UIActivityViewController::perform(const std::string& activityType) {
+  const auto available = availableActivities();
+  if (finished_ || std::find(available.begin(), available.end(), activityType) == available.end()) {
+    return false;
+  }
+  bool done = false;
+  if (activityType == UIActivityType::copyToPasteboard) {
+    auto& pasteboard = UIPasteboard::general();
+    const auto& first = items_.front();
+    if (const auto* text = std::get_if<std::string>(&first)) {
+      pasteboard.setString(*text);
+    } else if (const auto* url = std::get_if<URL>(&first)) {
+      pasteboard.setURL(*url);
+    } else if (const auto* image = std::get_if<Image>(&first)) {
+      pasteboard.setImage(*image);
+    } else if (auto decoded = Image::decodeOrNil(std::get<Data>(first))) {
+      pasteboard.setImage(*decoded);
+    }
+    done = true;
+  } else if (activityType == UIActivityType::saveToFile) {
+    SaveLocationChooser chooser;
+    {
+      std::lock_guard lock(settingsMutex());
+      chooser = chooserSlot();
+    }
+    const auto files = fileLikeItems();
+    const std::string name = files.empty() ? "Text.txt" : suggestedName(*files.front());
+    auto target = chooser ? chooser(name) : std::nullopt;
+    if (target) {
+      std::error_code error;
+      if (files.empty()) {
+        std::string text;
+        for (const auto& item : items_) {
+          if (!text.empty()) text += "\n\n";
+          text += std::get<std::string>(item);
+        }
+        done = writeFile(*target, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+      } else if (auto source = fileFor(*files.front())) {
+        std::filesystem::copy_file(*source, *target,
+                                   std::filesystem::copy_options::overwrite_existing, error);
+        done = !error;
+      }
+    }
+  } else if (activityType == UIActivityType::mail) {
+    MailDraft draft;
+    draft.subject = value("subject");
+    for (const auto& item : items_) {
+      if (const auto* text = std::get_if<std::string>(&item)) {
+        draft.body = draft.body ? *draft.body + "\n\n" + *text : *text;
+      } else if (const auto* url = std::get_if<URL>(&item); url && url->scheme() != "file") {
+        const auto link = url->absoluteString();
+        draft.body = draft.body ? *draft.body + "\n\n" + link : link;
+      } else if (auto file = fileFor(item)) {
+        draft.attachments.push_back(*file);
+      }
+    }
+    std::shared_ptr<DesktopMail> mail;
+    {
+      std::lock_guard lock(settingsMutex());
+      mail = mailSlot();
+    }
+    done = mail && mail->compose(draft);
+  } else if (activityType == UIActivityType::openWithDefaultApp) {
+    if (auto file = fileFor(*fileLikeItems().front())) {
+      UIApplication::shared().open(URL::fileURLWithPath(file->string()));
+      done = true;
+    }
+  }
+  finish(activityType, done);
+  return true;
+}
+
+void UIActivityViewController::cancel() {
+  if (!finished_) finish(std::nullopt, false);
+}
+
+void UIActivityViewController::finish(std::optional<std::string> activityType, bool completed) {
+  finished_ = true;
+  auto completion = completionWithItemsHandler;
+  auto report = [completion, activityType, completed] {
+    if (completion) completion(activityType, completed);
+  };
+  if (presentingViewController()) {
+    dismiss(true, report);
+  } else {
+    report();
+  }
+}
+
+void UIActivityViewController::loadView() {
+  const Color background = Color::dynamic(Color::fromRGB(0x1C1C1E), Color::fromRGB(0xF2F2F7));
+  auto root = std::make_shared<UIView>();
+  root->setBackgroundColor(background);
+  setView(root);
+  auto title = std::make_shared<UILabel>();
+  title->setText("Share");
+  title->setFont(Font::systemFont(20, FontWeight::semibold));
+  title->setTextColor(Color::dynamic(Color::white(), Color::black()));
+  auto stack = std::make_shared<UIStackView>(std::vector<std::shared_ptr<UIView>>{title});
+  stack->setAxis(UILayoutConstraintAxis::vertical);
+  stack->setSpacing(12);
+  for (const auto& activity : availableActivities()) {
+    auto button = std::make_shared<UIButton>(UIButtonType::system);
+    button->setTitle(std::string(activityTitle(activity)), UIControlStates::normal);
+    button->accessibilityIdentifier = activity;
+    button->addAction([this, activity](UIControl&) { perform(activity); },
+                      UIControlEvent::touchUpInside);
+    stack->addArrangedSubview(button);
+  }
+  auto cancelButton = std::make_shared<UIButton>(UIButtonType::system);
+  cancelButton->setTitle(std::string("Cancel"), UIControlStates::normal);
+  cancelButton->accessibilityIdentifier = "cancel";
+  cancelButton->addAction([this](UIControl&) { cancel(); }, UIControlEvent::touchUpInside);
+  stack->addArrangedSubview(cancelButton);
+  stack->setTranslatesAutoresizingMaskIntoConstraints(false);
+  root->addSubview(stack);
+  NSLayoutConstraint::activate({
+      stack->topAnchor().constraintEqualTo(root->safeAreaLayoutGuide()->topAnchor(), 20),
+      stack->leadingAnchor().constraintEqualTo(root->leadingAnchor(), 20),
+      stack->trailingAnchor().constraintEqualTo(root->trailingAnchor(), -20),
+  });
+}
+
+}  // namespace tz
