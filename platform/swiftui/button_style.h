@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "swiftui/view.h"
@@ -17,6 +18,20 @@ class ButtonStyle {
  public:
   virtual ~ButtonStyle() = default;
   virtual View makeBody(const ButtonStyleConfiguration& configuration) const = 0;
+};
+
+struct PrimitiveButtonStyleConfiguration {
+  View label;
+  // Runs the button's action.
+  std::function<void()> trigger;
+};
+
+// Draws a button and decides itself when it fires: the body gets the label
+// and a trigger, and the button adds no touch handling of its own.
+class PrimitiveButtonStyle {
+ public:
+  virtual ~PrimitiveButtonStyle() = default;
+  virtual View makeBody(const PrimitiveButtonStyleConfiguration& configuration) const = 0;
 };
 
 // The label as it is, pressed or not.

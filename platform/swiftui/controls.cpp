@@ -51,6 +51,12 @@ View Button(View label, std::function<void()> action) {
   return View("Button", [label = std::move(label), action = std::move(action)](
                             Builder& b, std::uint64_t id, std::vector<NodePtr>& out) {
     auto node = b.make<Node>(id, "Button");
+    if (const auto primitive = b.environment.primitiveButtonStyle) {
+      const View body = primitive->makeBody(PrimitiveButtonStyleConfiguration{label, action});
+      adopt(*node, b.buildSingle(body, combine(id, 2)));
+      out.push_back(node);
+      return;
+    }
     auto pressed = b.storage(id).shared<bool>(detail::kButtonPressed, [] { return false; });
     std::weak_ptr<detail::GraphCore> graph = b.graph.shared_from_this();
     GestureHandler gesture;

@@ -14,6 +14,7 @@
 namespace tz::ui {
 
 class ButtonStyle;
+class PrimitiveButtonStyle;
 
 // Values a view hands down to everything inside it. Modifiers such as font()
 // and foregroundColor() set them for a subtree; bodies read them through
@@ -27,6 +28,8 @@ struct EnvironmentValues {
   TextAlignmentMode multilineTextAlignment = TextAlignmentMode::leading;
   bool isEnabled = true;
   std::shared_ptr<const ButtonStyle> buttonStyle;
+  // When set, it draws buttons and handles their touches instead of buttonStyle.
+  std::shared_ptr<const PrimitiveButtonStyle> primitiveButtonStyle;
   // The tint of buttons and controls drawn by the default style.
   Color accentColor = Color::fromRGB(0x007AFF);
   // Closes the sheet or cover the view is presented in; does nothing elsewhere.

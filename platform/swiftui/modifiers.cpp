@@ -332,7 +332,15 @@ View View::colorScheme(ColorScheme scheme) const {
   return environmentModifier(*this, [scheme](EnvironmentValues& env) { env.colorScheme = scheme; });
 }
 View View::buttonStyle(std::shared_ptr<const ButtonStyle> style) const {
-  return environmentModifier(*this, [style](EnvironmentValues& env) { env.buttonStyle = style; });
+  return environmentModifier(*this, [style](EnvironmentValues& env) {
+    env.buttonStyle = style;
+    env.primitiveButtonStyle = nullptr;
+  });
+}
+
+View View::buttonStyle(std::shared_ptr<const PrimitiveButtonStyle> style) const {
+  return environmentModifier(*this,
+                             [style](EnvironmentValues& env) { env.primitiveButtonStyle = style; });
 }
 View View::transformEnvironment(std::function<void(EnvironmentValues&)> change) const {
   return environmentModifier(*this, std::move(change));

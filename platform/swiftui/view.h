@@ -33,6 +33,7 @@ std::uint64_t hashText(const std::string& text);
 
 class View;
 class ButtonStyle;
+class PrimitiveButtonStyle;
 
 // A view type with its own body: `View body(Context&) const`.
 template <typename C>
@@ -226,6 +227,7 @@ class View {
   View disabled(bool disabled = true) const;
   View colorScheme(ColorScheme scheme) const;
   View buttonStyle(std::shared_ptr<const ButtonStyle> style) const;
+  View buttonStyle(std::shared_ptr<const PrimitiveButtonStyle> style) const;
   View transformEnvironment(std::function<void(EnvironmentValues&)> change) const;
   template <typename K>
   View environment(typename K::Value value) const {
