@@ -26,7 +26,7 @@ using testing::TemporaryFolder;
 
 Image smallImage(int width = 4, int height = 3) {
   auto bitmap = Bitmap::make(width, height);
-  for (auto& byte : bitmap->pixels) byte = 0xC0;
+  for (auto& byte : bitmap->bytes) byte = 0xC0;
   return Image(std::shared_ptr<const Bitmap>(bitmap));
 }
 
@@ -97,7 +97,9 @@ TEST_F(ShareServiceTest, ActivityItemsFollowTheItemThenTheCaption) {
   for (const auto& c : cases) {
     auto items = ShareActivityProvider::activityItems(c.content);
     EXPECT_EQ(kinds(items), c.kinds);
-    if (c.content.caption) EXPECT_EQ(std::get<std::string>(items.back()), "caption");
+    if (c.content.caption) {
+      EXPECT_EQ(std::get<std::string>(items.back()), "caption");
+    }
   }
   auto files = ShareActivityProvider::activityItems(cases[2].content);
   EXPECT_EQ(std::get<URL>(files[0]), fileURL(a));
