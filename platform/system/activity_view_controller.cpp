@@ -1,6 +1,7 @@
 #include "system/activity_view_controller.h"
 
 #include <algorithm>
+#include <exception>
 #include <fstream>
 #include <mutex>
 #include <system_error>
@@ -138,7 +139,12 @@ std::optional<std::filesystem::path> UIActivityViewController::fileFor(
   std::filesystem::create_directories(folder, error);
   const auto base = folder / UUID::random().uuidString();
   if (const auto* image = std::get_if<Image>(&item)) {
-    auto png = image->pngData();
+    std::vector<std::uint8_t> png;
+    try {
+      png = image->pngData();
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
     auto file = base;
     file += ".png";
     if (png.empty() || !writeFile(file, png.data(), png.size())) return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <system_error>
 #include <utility>
@@ -121,7 +122,12 @@ void PhotoLibrary::performChanges(std::vector<PhotoCreationRequest> requests,
       bool written = false;
       if (const auto* image = std::get_if<Image>(&request.source)) {
         target = folder / (name + ".png");
-        auto png = image->pngData();
+        std::vector<std::uint8_t> png;
+        try {
+          png = image->pngData();
+        } catch (const std::exception&) {
+          png.clear();  // an image without pixels is not saved
+        }
         std::ofstream output(target, std::ios::binary | std::ios::trunc);
         output.write(reinterpret_cast<const char*>(png.data()),
                      static_cast<std::streamsize>(png.size()));
@@ -143,6 +149,10 @@ void PhotoLibrary::performChanges(std::vector<PhotoCreationRequest> requests,
     }
     completion(true, std::move(created), std::nullopt);
   });
+}
+
+void PhotoLibrary::waitForChanges() const {
+  queue_->sync([] {});
 }
 
 std::vector<PhotoAsset> PhotoLibrary::fetchAssets(

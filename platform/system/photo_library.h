@@ -67,6 +67,9 @@ class PhotoLibrary {
   // created assets in request order. An empty list succeeds with none.
   void performChanges(std::vector<PhotoCreationRequest> requests, std::optional<PhotoAlbum> album,
                       ChangeCompletion completion);
+  // Blocks until every change asked for so far has run (their completions
+  // included).
+  void waitForChanges() const;
   // The assets with these identifiers that exist, in the order asked.
   std::vector<PhotoAsset> fetchAssets(const std::vector<std::string>& identifiers) const;
 

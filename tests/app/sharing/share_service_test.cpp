@@ -12,6 +12,7 @@
 #include "dispatch/main_queue.h"
 #include "foundation/file_manager.h"
 #include "graphics/bitmap.h"
+#include "graphics/text_measurer.h"
 #include "temporary_folder.h"
 #include "uikit/application.h"
 #include "uikit/pasteboard.h"
@@ -44,6 +45,7 @@ URL fileURL(const std::filesystem::path& path) { return URL::fileURLWithPath(pat
 class ShareServiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    setTextMeasurer(std::make_shared<FixedTextMeasurer>());
     UIApplication::shared().reset();
     root_ = std::make_shared<UIViewController>();
     window_ = std::make_shared<UIWindow>();
@@ -58,6 +60,7 @@ class ShareServiceTest : public ::testing::Test {
     UIActivityViewController::setSaveLocationChooser(nullptr);
     UIActivityViewController::setMail(std::make_shared<DesktopMail>());
     UIApplication::shared().reset();
+    setTextMeasurer(nullptr);
   }
 
   std::shared_ptr<UIActivityViewController> presentedSheet() const {
@@ -203,7 +206,7 @@ TEST_F(ShareServiceTest, PhotosGoIntoTheirAlbumMadeOnceAndNonPicturesSaveNothing
       service_.saveToPhotos(content, completion);
     }
     for (int turn = 0; turn < 50 && !result.success && !result.error; ++turn) {
-      library_.fetchAssets({});  // let the library's queue move on
+      library_.waitForChanges();
       MainQueue::shared().runUntilIdle();
     }
     return result;

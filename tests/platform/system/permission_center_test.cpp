@@ -16,6 +16,7 @@
 #include "uikit/alert_controller.h"
 #include "uikit/application.h"
 #include "uikit/window.h"
+#include "uikit/window_scene.h"
 
 namespace tz {
 namespace {
@@ -163,7 +164,10 @@ TEST_F(AlertPromptTest, TheAlertAsksOverTheTopControllerAndStoresTheTappedAnswer
   EXPECT_EQ(recorder.answers, std::vector<PermissionStatus>{PermissionStatus::notDetermined});
 
   auto root = std::make_shared<UIViewController>();
-  auto window = std::make_shared<UIWindow>();
+  auto scene = std::make_shared<UIWindowScene>();
+  scene->setActivationState(UISceneActivationState::foregroundActive);
+  UIApplication::shared().connect(scene);
+  auto window = std::make_shared<UIWindow>(scene);
   window->setRootViewController(root);
   window->makeKeyAndVisible();
   auto sheet = std::make_shared<UIViewController>();

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "dispatch/main_queue.h"
+#include "graphics/text_measurer.h"
 #include "temporary_folder.h"
 #include "uikit/button.h"
 #include "uikit/touch_driver.h"
 #include "uikit/window.h"
+#include "uikit/window_scene.h"
 
 namespace tz {
 namespace {
@@ -20,13 +22,17 @@ using testing::TemporaryFolder;
 class PermissionSettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    setTextMeasurer(std::make_shared<FixedTextMeasurer>());
     UIApplication::shared().reset();
     center_ = std::make_shared<PermissionCenter>(folder_ / "permissions.json");
     inner_ = std::make_shared<RecordingURLOpener>();
     UIApplication::shared().setURLOpener(
         std::make_shared<SettingsPageURLOpener>(inner_, center_, UIApplication::shared()));
     root_ = std::make_shared<UIViewController>();
-    window_ = std::make_shared<UIWindow>();
+    scene_ = std::make_shared<UIWindowScene>();
+    scene_->setActivationState(UISceneActivationState::foregroundActive);
+    UIApplication::shared().connect(scene_);
+    window_ = std::make_shared<UIWindow>(scene_);
     window_->setRootViewController(root_);
     window_->makeKeyAndVisible();
     window_->layoutIfNeeded();
@@ -34,6 +40,7 @@ class PermissionSettingsTest : public ::testing::Test {
   void TearDown() override {
     MainQueue::shared().runUntilIdle();
     UIApplication::shared().reset();
+    setTextMeasurer(nullptr);
   }
 
   std::vector<bool> open(const std::string& text) {
@@ -49,6 +56,7 @@ class PermissionSettingsTest : public ::testing::Test {
   std::shared_ptr<PermissionCenter> center_;
   std::shared_ptr<RecordingURLOpener> inner_;
   std::shared_ptr<UIViewController> root_;
+  std::shared_ptr<UIWindowScene> scene_;
   std::shared_ptr<UIWindow> window_;
 };
 
