@@ -56,11 +56,17 @@ class ShareServiceTest : public ::testing::Test {
     UIActivityViewController::setMail(std::make_shared<DesktopMail>("tezmo-no-such-mailer"));
   }
   void TearDown() override {
-    MainQueue::shared().runUntilIdle();
+    settle();
     UIActivityViewController::setSaveLocationChooser(nullptr);
     UIActivityViewController::setMail(std::make_shared<DesktopMail>());
     UIApplication::shared().reset();
     setTextMeasurer(nullptr);
+  }
+
+  // Lets presentations and dismissals run to their end on the clock.
+  static void settle() {
+    MainQueue::shared().runUntilIdle();
+    MainQueue::shared().advance(1);
   }
 
   std::shared_ptr<UIActivityViewController> presentedSheet() const {
@@ -142,24 +148,24 @@ TEST_F(ShareServiceTest, CopyAndSaveDoTheirJobAndReportTheActivity) {
   EXPECT_EQ(sheet->value("subject"), "Subject");
   EXPECT_TRUE(sheet->perform(UIActivityType::copyToPasteboard));
   EXPECT_FALSE(sheet->perform(UIActivityType::copyToPasteboard));  // finished
-  MainQueue::shared().runUntilIdle();
+  settle();
   EXPECT_EQ(UIPasteboard::general().string(), "The answer is 42.");
   EXPECT_EQ(root_->presentedViewController(), nullptr);
 
   auto file = folder_.write("photo.png", "PNG bytes");
   service_.share({ShareItem::file(fileURL(file), UTType::png()), std::nullopt, std::nullopt},
                  *root_, Rect::zero(), record);
-  MainQueue::shared().runUntilIdle();
+  settle();
   ASSERT_TRUE(presentedSheet());
   EXPECT_TRUE(presentedSheet()->perform(UIActivityType::saveToFile));
-  MainQueue::shared().runUntilIdle();
+  settle();
   std::ifstream saved(folder_.path() / "saved-photo.png");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "PNG bytes");
 
   service_.share({ShareItem::text("x"), std::nullopt, std::nullopt}, *root_, Rect::zero(), record);
-  MainQueue::shared().runUntilIdle();
+  settle();
   presentedSheet()->cancel();
-  MainQueue::shared().runUntilIdle();
+  settle();
   using Reports = std::vector<std::pair<std::optional<std::string>, bool>>;
   EXPECT_EQ(reports, (Reports{{UIActivityType::copyToPasteboard, true},
                               {UIActivityType::saveToFile, true},
@@ -170,7 +176,7 @@ TEST_F(ShareServiceTest, MessagesCannotBeSentHereSoNothingIsPresented) {
   std::vector<bool> results;
   service_.sendMessage({ShareItem::text("hi"), "caption", std::nullopt}, *root_,
                        [&](bool sent) { results.push_back(sent); });
-  MainQueue::shared().runUntilIdle();
+  settle();
   EXPECT_EQ(results, std::vector<bool>{false});
   EXPECT_EQ(root_->presentedViewController(), nullptr);
 
@@ -207,7 +213,7 @@ TEST_F(ShareServiceTest, PhotosGoIntoTheirAlbumMadeOnceAndNonPicturesSaveNothing
     }
     for (int turn = 0; turn < 50 && !result.success && !result.error; ++turn) {
       library_.waitForChanges();
-      MainQueue::shared().runUntilIdle();
+      settle();
     }
     return result;
   };
@@ -263,7 +269,7 @@ TEST_F(ShareServiceTest, SharingFromTheTopPresentsOverTheTopControllerOrReports)
   // No active window scene: nothing is shown and the completion never runs.
   service_.shareFromTop({ShareItem::text("x"), {}, {}}, Rect::zero(), record,
                         UIApplication::shared());
-  MainQueue::shared().runUntilIdle();
+  settle();
   EXPECT_EQ(tracker.errors().size(), 1u);
   EXPECT_EQ(root_->presentedViewController(), nullptr);
 
@@ -274,15 +280,15 @@ TEST_F(ShareServiceTest, SharingFromTheTopPresentsOverTheTopControllerOrReports)
   window_->makeKeyAndVisible();
   auto sheet = std::make_shared<UIViewController>();
   root_->present(sheet, false);
-  MainQueue::shared().runUntilIdle();
+  settle();
   service_.shareFromTop({ShareItem::text("x"), {}, {}}, Rect::zero(), record,
                         UIApplication::shared());
-  MainQueue::shared().runUntilIdle();
+  settle();
   auto shown =
       std::dynamic_pointer_cast<UIActivityViewController>(sheet->presentedViewController());
   ASSERT_TRUE(shown);
   shown->cancel();
-  MainQueue::shared().runUntilIdle();
+  settle();
   EXPECT_EQ(reports, std::vector<std::optional<std::string>>{std::nullopt});
   EXPECT_EQ(tracker.errors().size(), 1u);
 }

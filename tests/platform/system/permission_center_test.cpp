@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dispatch/main_queue.h"
+#include "graphics/text_measurer.h"
 #include "system/alert_permission_prompter.h"
 #include "temporary_folder.h"
 #include "uikit/alert_controller.h"
@@ -146,10 +147,14 @@ TEST(PermissionCenterTest, RawValuesRoundTrip) {
 
 class AlertPromptTest : public ::testing::Test {
  protected:
-  void SetUp() override { UIApplication::shared().reset(); }
+  void SetUp() override {
+    setTextMeasurer(std::make_shared<FixedTextMeasurer>());
+    UIApplication::shared().reset();
+  }
   void TearDown() override {
     MainQueue::shared().runUntilIdle();
     UIApplication::shared().reset();
+    setTextMeasurer(nullptr);
   }
   MainQueueTestScope queue_;
 };
@@ -199,6 +204,7 @@ TEST_F(AlertPromptTest, TheAlertAsksOverTheTopControllerAndStoresTheTappedAnswer
     EXPECT_EQ(alert->actions()[1]->title(), "Allow");
     EXPECT_TRUE(alert->tapAction(c.tap));
     MainQueue::shared().runUntilIdle();
+    MainQueue::shared().advance(1);
     EXPECT_EQ(recorder.answers.back(), c.expected);
     EXPECT_EQ(center->status(c.kind), c.expected);
     EXPECT_EQ(sheet->presentedViewController(), nullptr);
