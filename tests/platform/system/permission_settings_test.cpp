@@ -38,7 +38,9 @@ class PermissionSettingsTest : public ::testing::Test {
     window_->layoutIfNeeded();
   }
   void TearDown() override {
+    if (root_->presentedViewController()) root_->dismiss(false);
     MainQueue::shared().runUntilIdle();
+    MainQueue::shared().advance(1);
     UIApplication::shared().reset();
     setTextMeasurer(nullptr);
   }
@@ -48,6 +50,7 @@ class PermissionSettingsTest : public ::testing::Test {
     UIApplication::shared().open(*URL::parse(text), {},
                                  [&results](bool opened) { results.push_back(opened); });
     MainQueue::shared().runUntilIdle();
+    MainQueue::shared().advance(1);
     return results;
   }
 
