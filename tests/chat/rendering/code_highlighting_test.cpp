@@ -104,6 +104,20 @@ TEST(MarkdownCodeHighlighterTest, CommentAndPlainTextFollowTheAppearance) {
   }
 }
 
+TEST(MarkdownCodeHighlighterTest, MegabyteBlockAndBrokenBytesKeepEveryCharacter) {
+  std::string code;
+  while (code.size() < (1 << 20)) code += "if (x[i] > 0x1F) { s += \"a\\\"b\"; } // go\n";
+  code += "\xFF\xC3 \"unclosed";
+  const auto blocks =
+      styleMarkdown(parseMarkdown("```\n" + code + "\n```\n"), MarkdownTheme::gitHub(),
+                    MarkdownCodeHighlighter::forStyle(UserInterfaceStyle::dark).hook());
+  ASSERT_EQ(blocks.size(), 1u);
+  const std::string shown = plainText(blocks[0].runs);
+  EXPECT_EQ(shown.size(), code.size() + 4);  // each malformed byte is now three
+  EXPECT_EQ(shown.substr(0, 1000), code.substr(0, 1000));
+  EXPECT_GT(blocks[0].runs.size(), 100000u);
+}
+
 TEST(MarkdownCodeHighlighterTest, EmptyCodeGivesEmptyText) {
   const MarkdownCodeHighlighter highlighter =
       MarkdownCodeHighlighter::forStyle(UserInterfaceStyle::dark);
