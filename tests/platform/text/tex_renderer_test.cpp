@@ -82,13 +82,18 @@ TEST(TexRendererTest, TypesetsFormulasWithSizesThatFitTheirShape) {
   const TexImage root = typeset("\\sqrt{x^2+1}", false);
   const TexImage equation =
       typeset("\\begin{equation}E = mc^2 + \\sum_{i=1}^{n} i\\end{equation}", true);
+  // Letters outside the math fonts are drawn with the system's fonts.
+  const TexImage words = typeset(
+      "\\text{Gr\xC3\xB6\xC3\x9F"
+      "e} = 5\\,\\text{m}",
+      false);
 
   struct Named {
     const char* name;
     const TexImage* image;
   };
   for (const Named& n : {Named{"x", &x}, Named{"fraction", &fraction}, Named{"root", &root},
-                         Named{"equation", &equation}}) {
+                         Named{"equation", &equation}, Named{"words", &words}}) {
     SCOPED_TRACE(n.name);
     ASSERT_TRUE(n.image->image.hasBitmap());
     EXPECT_GT(n.image->width, 0);
@@ -112,6 +117,7 @@ TEST(TexRendererTest, TypesetsFormulasWithSizesThatFitTheirShape) {
   // The display equation is far wider than the inline pieces and has limits.
   EXPECT_GT(equation.width, root.width);
   EXPECT_GT(equation.height(), fraction.height());
+  EXPECT_GT(words.width, 4 * x.width);
 }
 
 TEST(TexRendererTest, SizeAndColourFollowTheRequest) {
@@ -150,7 +156,7 @@ TEST(TexRendererTest, RejectedFormulasGiveAnErrorToShowTheSourceFor) {
 
 TEST(TexRendererTest, HostileFormulasEndWithAnImageOrAnError) {
   const std::vector<std::string> inputs = {
-      std::string(2000, '{') + "x" + std::string(2000, '}'),
+      std::string(9999, '{') + "x" + std::string(9999, '}'),
       "x^{" + std::string(1000, 'y') + "}",
       "\\frac{\xFF}{\xC3}",
       "",
@@ -158,7 +164,9 @@ TEST(TexRendererTest, HostileFormulasEndWithAnImageOrAnError) {
   for (const std::string& tex : inputs) {
     const TexResult result = renderer().renderAndWait({tex, true});
     if (const TexImage* image = std::get_if<TexImage>(&result)) {
-      EXPECT_GE(image->width, 0);
+      ASSERT_TRUE(image->image.hasBitmap());
+      EXPECT_NEAR(image->image.size().width, image->width, 1);
+      EXPECT_NEAR(image->image.size().height, image->height(), 1);
     } else {
       EXPECT_FALSE(std::get<Error>(result).localizedDescription().empty());
     }
