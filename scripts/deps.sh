@@ -18,3 +18,20 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" apt-get "${lock[@]}" update -qq
   "${sudo_cmd[@]}" apt-get "${lock[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# The TeX typesetter: pinned npm packages bundled into one script that the
+# program loads (platform/text/mathjax/dist/tex-svg.js).
+mathjax="$here/../platform/text/mathjax"
+if ! command -v npm >/dev/null 2>&1; then
+  echo "Installing: nodejs npm"
+  sudo_cmd=()
+  [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 \
+    install -y -qq --no-install-recommends nodejs npm
+fi
+bundle="$mathjax/dist/tex-svg.js"
+if [[ ! -f "$bundle" || "$mathjax/package-lock.json" -nt "$bundle" || "$mathjax/entry.js" -nt "$bundle" ||
+  "$mathjax/build.js" -nt "$bundle" ]]; then
+  (cd "$mathjax" && npm ci --no-audit --no-fund --loglevel=error && node build.js)
+fi
