@@ -21,6 +21,7 @@ struct MediaError {
     playbackFailed = 9,
     recognizerUnavailable = 10,
     noActiveConnection = 11,
+    noSpeechDetected = 12,
   };
 
   static Error make(Code code, std::string description) {
