@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QThread>
 #include <mutex>
+#include <utility>
 
 namespace tz::detail {
 namespace {
@@ -12,22 +13,28 @@ namespace {
 std::mutex threadMutex;
 QThread* mediaThread = nullptr;
 QObject* mediaContext = nullptr;
+bool shutDown = false;  // the application object has gone; no new thread
 
 // Called when the application object goes: the thread is ended first.
 void shutDownMediaThread() {
-  std::lock_guard lock(threadMutex);
-  if (!mediaThread) return;
+  QThread* thread = nullptr;
+  QObject* context = nullptr;
+  {
+    std::lock_guard lock(threadMutex);
+    shutDown = true;
+    thread = std::exchange(mediaThread, nullptr);
+    context = std::exchange(mediaContext, nullptr);
+  }
+  if (!thread) return;
   QMetaObject::invokeMethod(
-      mediaContext, [] { delete mediaContext; }, Qt::BlockingQueuedConnection);
-  mediaContext = nullptr;
-  mediaThread->quit();
-  mediaThread->wait();
-  delete mediaThread;
-  mediaThread = nullptr;
+      context, [context] { delete context; }, Qt::BlockingQueuedConnection);
+  thread->quit();
+  thread->wait();
+  delete thread;
 }
 
 QObject* contextLocked() {
-  if (!QCoreApplication::instance()) return nullptr;
+  if (shutDown || !QCoreApplication::instance()) return nullptr;
   if (!mediaThread) {
     mediaThread = new QThread;
     mediaThread->setObjectName("qt-media");
