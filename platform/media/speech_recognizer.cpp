@@ -138,6 +138,8 @@ class PocketsphinxTask : public SpeechRecognitionTask,
     if (auto request = request_.lock()) request->endAudio();
   }
 
+  void waitUntilIdle() override { worker_.waitUntilIdle(); }
+
  private:
   void load() {
     if (cancelled_) return;

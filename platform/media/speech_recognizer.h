@@ -59,6 +59,9 @@ class SpeechRecognitionTask {
   virtual void cancel() = 0;
   // Ends the audio; the final result follows.
   virtual void finish() = 0;
+  // Blocks until the audio handed so far has been decoded and its results
+  // posted. For tests and shutdown; never on the main queue in the app.
+  virtual void waitUntilIdle() = 0;
 };
 
 // Offline speech-to-text for one locale, over pocketsphinx and its model.

@@ -121,26 +121,31 @@ TEST_F(SpeechRecognizerTest, ACancelledTaskReportsNothing) {
   const auto wav = folder_ / "spoken.wav";
   ASSERT_TRUE(testing::speakToWav("good morning", wav));
   SpeechRecognizer recognizer("en_US");
-  Outcome outcome;
-  auto request = std::make_shared<SpeechAudioBufferRecognitionRequest>();
-  auto task = recognizer.recognitionTask(request, recordInto(outcome));
-  task->cancel();
-  AudioEngine engine(makeAudioFileInput(wav, AudioFilePacing::asFastAsPossible));
-  engine.inputNode().installTap(
-      0, 2048, std::nullopt,
-      [request](const AudioPCMBuffer& buffer, const AudioTime&) { request->append(buffer); });
-  std::promise<void> ended;
-  engine.setInputEndedHandler([&] {
-    request->endAudio();
-    ended.set_value();
-  });
-  engine.start();
-  ended.get_future().wait();
-  engine.stop();
-  task.reset();
-  MainQueue::shared().runUntilIdle();
-  EXPECT_FALSE(outcome.done());
-  EXPECT_TRUE(outcome.partials.empty());
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "not cancelled");
+    Outcome outcome;
+    auto request = std::make_shared<SpeechAudioBufferRecognitionRequest>();
+    auto task = recognizer.recognitionTask(request, recordInto(outcome));
+    if (cancel) task->cancel();
+    AudioEngine engine(makeAudioFileInput(wav, AudioFilePacing::asFastAsPossible));
+    engine.inputNode().installTap(
+        0, 2048, std::nullopt,
+        [request](const AudioPCMBuffer& buffer, const AudioTime&) { request->append(buffer); });
+    std::promise<void> ended;
+    engine.setInputEndedHandler([&] {
+      request->endAudio();
+      ended.set_value();
+    });
+    engine.start();
+    ended.get_future().wait();
+    engine.stop();
+    task->waitUntilIdle();
+    MainQueue::shared().runUntilIdle();
+    EXPECT_EQ(outcome.done(), !cancel);
+    if (cancel) {
+      EXPECT_TRUE(outcome.partials.empty());
+    }
+  }
 }
 
 TEST(MonoResamplerTest, KeepsPitchAndDurationAtTheNewRate) {
