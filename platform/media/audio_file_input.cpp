@@ -71,7 +71,13 @@ class AudioFileInput : public AudioInputSource {
       stopping_ = true;
       worker = std::move(worker_);
     }
-    if (worker.joinable()) worker.join();
+    if (!worker.joinable()) return;
+    // Stopped from its own handlers: it only returns from here on.
+    if (worker.get_id() == std::this_thread::get_id()) {
+      worker.detach();
+    } else {
+      worker.join();
+    }
   }
 
  private:

@@ -72,7 +72,7 @@ class MicrophoneInput : public AudioInputSource {
     detail::runOnQtMediaThread([this] {
       if (!source_) return;
       source_->stop();
-      delete source_;
+      source_->deleteLater();  // stop may be called from its own delivery
       source_ = nullptr;
     });
   }

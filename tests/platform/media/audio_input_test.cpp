@@ -91,6 +91,21 @@ TEST(AudioFileInputTest, ATruncatedWavGivesWhatItHoldsAndABrokenOneAClearError) 
   }
 }
 
+TEST(AudioFileInputTest, TheEngineCanBeStoppedFromItsInputEndedHandler) {
+  testing::TemporaryFolder folder;
+  const auto file = folder.write("a.wav", testing::wavBytes(testing::rampSamples(3000), 8000, 1));
+  AudioEngine engine(makeAudioFileInput(file, AudioFilePacing::asFastAsPossible));
+  std::promise<bool> stopped;
+  engine.setInputEndedHandler([&] {
+    engine.stop();
+    stopped.set_value(engine.isRunning());
+  });
+  engine.start();
+  auto future = stopped.get_future();
+  ASSERT_EQ(future.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  EXPECT_FALSE(future.get());
+}
+
 TEST(MicrophoneInputTest, WithoutAMicrophoneStartThrowsNoDevice) {
   auto microphone = makeMicrophoneInput();
   if (microphone->format().isValid()) GTEST_SKIP() << "this machine has a microphone";
