@@ -1,0 +1,284 @@
+#include "media/speech_recognizer.h"
+
+#include <pocketsphinx.h>
+#include <sphinxbase/err.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+
+#include "dispatch/main_queue.h"
+#include "dispatch/serial_queue.h"
+#include "media/audio_resampler.h"
+#include "media/media_error.h"
+
+namespace tz {
+namespace {
+
+constexpr double kDecoderRate = 16000;
+// Partial results are looked at after this much new audio.
+constexpr std::size_t kPartialEverySamples = 4000;
+// Audio kept for the second pass: ten minutes.
+constexpr std::size_t kMaxKeptSamples = 16000 * 600;
+
+std::filesystem::path installedModelDirectory() {
+  const char* overridden = std::getenv("TEZMO_SPEECH_MODEL_DIR");
+  if (overridden && *overridden) return overridden;
+  return "/usr/share/pocketsphinx/model/en-us";
+}
+
+bool isUsEnglish(std::string locale) {
+  std::replace(locale.begin(), locale.end(), '-', '_');
+  std::transform(locale.begin(), locale.end(), locale.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return locale == "en_us" || locale == "en";
+}
+
+bool modelInstalled(const std::filesystem::path& dir) {
+  std::error_code error;
+  return std::filesystem::is_directory(dir / "en-us", error) &&
+         std::filesystem::exists(dir / "en-us.lm.bin", error) &&
+         std::filesystem::exists(dir / "cmudict-en-us.dict", error);
+}
+
+// One pocketsphinx decoder with an utterance open from construction. The
+// live pass gives the partial results; its normalisation of the voice only
+// settles during the utterance, so the final result decodes the kept audio a
+// second time with the settled values, which recognises far more words.
+class Decoder {
+ public:
+  explicit Decoder(const std::filesystem::path& dir) {
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { err_set_logfp(nullptr); });
+    const std::string hmm = (dir / "en-us").string();
+    const std::string lm = (dir / "en-us.lm.bin").string();
+    const std::string dict = (dir / "cmudict-en-us.dict").string();
+    config_ = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm", lm.c_str(), "-dict",
+                          dict.c_str(), "-logfn", "/dev/null", nullptr);
+    if (config_) decoder_ = ps_init(config_);
+    if (!decoder_ || ps_start_utt(decoder_) < 0) {
+      release();
+      throw MediaError::make(MediaError::recognizerUnavailable,
+                             "The speech model could not be loaded.");
+    }
+  }
+  ~Decoder() { release(); }
+  Decoder(const Decoder&) = delete;
+  Decoder& operator=(const Decoder&) = delete;
+
+  void process(const std::vector<std::int16_t>& samples) {
+    if (samples.empty()) return;
+    ps_process_raw(decoder_, samples.data(), samples.size(), FALSE, FALSE);
+    if (kept_.size() + samples.size() <= kMaxKeptSamples) {
+      kept_.insert(kept_.end(), samples.begin(), samples.end());
+    }
+  }
+  std::string hypothesis() {
+    int32 score = 0;
+    const char* text = ps_get_hyp(decoder_, &score);
+    return text ? text : "";
+  }
+  std::string finish() {
+    ps_end_utt(decoder_);
+    if (kept_.empty() || ps_start_utt(decoder_) < 0) return hypothesis();
+    ps_process_raw(decoder_, kept_.data(), kept_.size(), FALSE, FALSE);
+    ps_end_utt(decoder_);
+    return hypothesis();
+  }
+
+ private:
+  void release() {
+    if (decoder_) ps_free(decoder_);
+    if (config_) cmd_ln_free_r(config_);
+    decoder_ = nullptr;
+    config_ = nullptr;
+  }
+  cmd_ln_t* config_ = nullptr;
+  ps_decoder_t* decoder_ = nullptr;
+  std::vector<std::int16_t> kept_;
+};
+
+class PocketsphinxTask : public SpeechRecognitionTask,
+                         public std::enable_shared_from_this<PocketsphinxTask> {
+ public:
+  PocketsphinxTask(std::filesystem::path modelDir, bool partials,
+                   SpeechRecognizer::ResultHandler handler)
+      : modelDir_(std::move(modelDir)), partials_(partials), handler_(std::move(handler)) {}
+
+  void begin(const std::shared_ptr<SpeechAudioBufferRecognitionRequest>& request) {
+    request_ = request;
+    std::weak_ptr<PocketsphinxTask> weak = weak_from_this();
+    worker_.async([weak] {
+      if (auto self = weak.lock()) self->load();
+    });
+    request->attach([weak](std::optional<AudioPCMBuffer> chunk) {
+      auto self = weak.lock();
+      if (!self || self->cancelled_) return;
+      self->worker_.async([self, chunk = std::move(chunk)] {
+        if (chunk) {
+          self->decode(*chunk);
+        } else {
+          self->complete();
+        }
+      });
+    });
+  }
+
+  SpeechRecognitionTaskState state() const override { return state_; }
+  bool isCancelled() const override { return cancelled_; }
+
+  void cancel() override {
+    if (state_ == SpeechRecognitionTaskState::completed) return;
+    cancelled_ = true;
+    state_ = SpeechRecognitionTaskState::canceling;
+  }
+
+  void finish() override {
+    if (auto request = request_.lock()) request->endAudio();
+  }
+
+  void waitUntilIdle() override { worker_.waitUntilIdle(); }
+
+ private:
+  void load() {
+    if (cancelled_) return;
+    try {
+      decoder_.emplace(modelDir_);
+      state_ = SpeechRecognitionTaskState::running;
+    } catch (const Error& error) {
+      fail(error);
+    }
+  }
+
+  void decode(const AudioPCMBuffer& chunk) {
+    if (cancelled_ || !decoder_ || done_) return;
+    if (!resampler_) resampler_.emplace(chunk.format(), kDecoderRate);
+    const auto samples = resampler_->process(chunk);
+    decoder_->process(samples);
+    sinceHypothesis_ += samples.size();
+    if (partials_ && sinceHypothesis_ >= kPartialEverySamples) {
+      sinceHypothesis_ = 0;
+      std::string text = decoder_->hypothesis();
+      if (!text.empty() && text != lastPartial_) {
+        lastPartial_ = text;
+        post(SpeechRecognitionResult{{text}, false}, std::nullopt);
+      }
+    }
+  }
+
+  void complete() {
+    if (cancelled_ || done_) return;
+    if (!decoder_) return;  // a load failure has already been reported
+    state_ = SpeechRecognitionTaskState::finishing;
+    done_ = true;
+    const std::string text = decoder_->finish();
+    decoder_.reset();
+    if (text.empty()) {
+      post(std::nullopt, MediaError::make(MediaError::noSpeechDetected, "No speech detected."));
+    } else {
+      post(SpeechRecognitionResult{{text}, true}, std::nullopt);
+    }
+  }
+
+  void fail(const Error& error) {
+    done_ = true;
+    post(std::nullopt, error);
+  }
+
+  void post(std::optional<SpeechRecognitionResult> result, std::optional<Error> error) {
+    const bool last = error.has_value() || (result && result->isFinal);
+    MainQueue::shared().async([self = shared_from_this(), result, error, last] {
+      if (self->cancelled_) return;
+      if (last) self->state_ = SpeechRecognitionTaskState::completed;
+      if (self->handler_) self->handler_(result, error);
+    });
+  }
+
+  std::filesystem::path modelDir_;
+  bool partials_;
+  SpeechRecognizer::ResultHandler handler_;
+  std::weak_ptr<SpeechAudioBufferRecognitionRequest> request_;
+  std::atomic<SpeechRecognitionTaskState> state_ = SpeechRecognitionTaskState::starting;
+  std::atomic<bool> cancelled_ = false;
+  // Only touched on the worker.
+  std::optional<Decoder> decoder_;
+  std::optional<MonoResampler> resampler_;
+  std::size_t sinceHypothesis_ = 0;
+  std::string lastPartial_;
+  bool done_ = false;
+  SerialQueue worker_{"speech-recognition"};  // last: finishes before the rest goes
+};
+
+}  // namespace
+
+void SpeechAudioBufferRecognitionRequest::append(const AudioPCMBuffer& buffer) {
+  Listener listener;
+  {
+    std::lock_guard lock(mutex_);
+    if (ended_) return;
+    if (!listener_) {
+      backlog_.emplace_back(buffer);
+      return;
+    }
+    listener = listener_;
+  }
+  listener(buffer);
+}
+
+void SpeechAudioBufferRecognitionRequest::endAudio() {
+  Listener listener;
+  {
+    std::lock_guard lock(mutex_);
+    if (ended_) return;
+    ended_ = true;
+    if (!listener_) {
+      backlog_.emplace_back(std::nullopt);
+      return;
+    }
+    listener = listener_;
+  }
+  listener(std::nullopt);
+}
+
+void SpeechAudioBufferRecognitionRequest::attach(Listener listener) {
+  std::vector<std::optional<AudioPCMBuffer>> backlog;
+  {
+    std::lock_guard lock(mutex_);
+    listener_ = listener;
+    backlog.swap(backlog_);
+  }
+  for (auto& chunk : backlog) listener(std::move(chunk));
+}
+
+SpeechRecognizer::SpeechRecognizer(std::string localeIdentifier)
+    : locale_(std::move(localeIdentifier)) {
+  if (isUsEnglish(locale_)) modelDirectory_ = installedModelDirectory();
+}
+
+bool SpeechRecognizer::isAvailable() const {
+  return modelDirectory_ && modelInstalled(*modelDirectory_);
+}
+
+std::vector<std::string> SpeechRecognizer::supportedLocales() { return {"en_US"}; }
+
+std::shared_ptr<SpeechRecognitionTask> SpeechRecognizer::recognitionTask(
+    std::shared_ptr<SpeechAudioBufferRecognitionRequest> request, ResultHandler handler) {
+  const bool partials = request ? request->shouldReportPartialResults : false;
+  auto task = std::make_shared<PocketsphinxTask>(modelDirectory_.value_or(""), partials, handler);
+  if (!isAvailable() || !request) {
+    task->cancel();
+    MainQueue::shared().async([handler, locale = locale_] {
+      if (handler) {
+        handler(std::nullopt,
+                MediaError::make(MediaError::recognizerUnavailable,
+                                 "Speech recognition is not available for " + locale + "."));
+      }
+    });
+    return task;
+  }
+  task->begin(request);
+  return task;
+}
+
+}  // namespace tz
