@@ -49,15 +49,12 @@ int pixelsNear(const Image& image, const Rect& rect, const Color& color, double 
 TEST_F(RenderTest, FocusedEditorShowsWrappedLinesAndTheCaret) {
   struct Screen {
     ui::View body(ui::Context& context) const {
-      auto text = context.state(std::string(
-          "The editor wraps this sentence over three lines"));
+      auto text = context.state(std::string("The editor wraps this sentence over three lines"));
       auto focused = context.state(true);
-      return ui::ZStack(
-          {ui::View(Color::white()),
-           ui::TextEditor(text.binding())
-               .focused(focused.binding())
-               .accessibilityIdentifier("editor")
-               .frame(200, 90)});
+      return ui::ZStack({ui::View(Color::white()), ui::TextEditor(text.binding())
+                                                       .focused(focused.binding())
+                                                       .accessibilityIdentifier("editor")
+                                                       .frame(200, 90)});
     }
   };
   ui::ViewGraph graph(Screen{}, {240, 120}, {});
@@ -70,8 +67,9 @@ TEST_F(RenderTest, FocusedEditorShowsWrappedLinesAndTheCaret) {
 
   // Each line carries dark text.
   for (const TextLine& line : editor.textLayout->lines()) {
-    const Rect band{editor.textOrigin.x + line.frame.minX(), editor.textOrigin.y + line.frame.minY(),
-                    line.frame.width(), line.frame.height()};
+    const Rect band{editor.textOrigin.x + line.frame.minX(),
+                    editor.textOrigin.y + line.frame.minY(), line.frame.width(),
+                    line.frame.height()};
     EXPECT_GT(darkPixels(image, band), 30);
   }
   // The caret stands after the last character, in the accent colour.
@@ -117,7 +115,8 @@ TEST_F(RenderTest, RichTextDrawsLinksCodeStrikethroughAndASelection) {
   // Select "these" with a drag.
   const ui::Node& selectable = *ui::findIdentifier(graph, "selectable");
   const Rect these = rangeRect(selectable, 7, 12);
-  ui::TouchDriver(graph).drag({these.minX() + 0.5, these.midY()}, {these.maxX() - 0.5, these.midY()});
+  ui::TouchDriver(graph).drag({these.minX() + 0.5, these.midY()},
+                              {these.maxX() - 0.5, these.midY()});
   graph.update();
 
   const Data png = renderGraphToPNG(graph, 2);
