@@ -110,4 +110,12 @@ std::size_t wordEndAfter(std::string_view text, std::size_t offset) {
   return offset;
 }
 
+std::pair<std::size_t, std::size_t> wordAround(std::string_view text, std::size_t offset) {
+  std::size_t start = snapBack(text, offset);
+  std::size_t end = start;
+  while (start > 0 && isWordByte(text, previous(text, start))) start = previous(text, start);
+  while (end < text.size() && isWordByte(text, end)) end = next(text, end);
+  return {start, end};
+}
+
 }  // namespace tz::utf8

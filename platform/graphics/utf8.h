@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tz::utf8 {
 
@@ -21,5 +22,7 @@ std::size_t next(std::string_view text, std::size_t offset);
 // end of the word after it (letters, digits and the underscore make words).
 std::size_t wordStartBefore(std::string_view text, std::size_t offset);
 std::size_t wordEndAfter(std::string_view text, std::size_t offset);
+// The word around `offset` as [start, end); empty at `offset` between words.
+std::pair<std::size_t, std::size_t> wordAround(std::string_view text, std::size_t offset);
 
 }  // namespace tz::utf8

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "dispatch/main_queue.h"
+#include "graphics/utf8.h"
 #include "swiftui/detail/graph_core.h"
 #include "swiftui/detail/text_nodes.h"
 #include "swiftui/view.h"
@@ -110,9 +111,25 @@ View textInput(const char* name, bool multiline, std::string placeholder,
       if (!session->layout) return;
       session->editing.sync(text.get());
       const Point local{value.location.x - session->origin.x, value.location.y - session->origin.y};
-      session->editing.placeCaret(session->layout->offsetAt(local),
-                                  !(value.location == value.startLocation));
-      session->blinkStart = MainQueue::shared().now();
+      const std::size_t offset = session->layout->offsetAt(local);
+      const double now = MainQueue::shared().now();
+      const bool began = value.location == value.startLocation;
+      if (began) {
+        session->selectingWord =
+            session->lastTouchTime >= 0 &&
+            now - session->lastTouchTime <= detail::kDoubleTapInterval &&
+            std::hypot(value.location.x - session->lastTouchPoint.x,
+                       value.location.y - session->lastTouchPoint.y) <= detail::kDoubleTapDistance;
+        session->lastTouchTime = now;
+        session->lastTouchPoint = value.location;
+      }
+      if (session->selectingWord) {
+        const auto [start, end] = utf8::wordAround(session->editing.text(), offset);
+        session->editing.select({start, end});
+      } else {
+        session->editing.placeCaret(offset, !began);
+      }
+      session->blinkStart = now;
       if (auto alive = graph.lock()) alive->setNeedsUpdate();
     };
     node->gestures.push_back(std::move(gesture));

@@ -57,7 +57,15 @@ struct TextInputSession {
   bool wasFocused = false;
   bool focusedByTouch = false;
   std::uint64_t keyOrder = 0;
+  // A second touch soon after the first, near it, selects the word under it.
+  double lastTouchTime = -1;
+  Point lastTouchPoint;
+  bool selectingWord = false;
 };
+
+// How soon and how near a second touch counts as a double tap.
+constexpr double kDoubleTapInterval = 0.3;
+constexpr double kDoubleTapDistance = 10;
 
 // What selectable text keeps between updates.
 struct TextSelectionSession {

@@ -83,10 +83,21 @@ TEST_F(RenderTest, FocusedEditorShowsWrappedLinesAndTheCaret) {
   EXPECT_TRUE(colorNear(colorAt(blinked, middle.x, middle.y), Color::white()));
 }
 
+const Color kBadgeRed = Color(0.9, 0.1, 0.1);
+
+// A 6 x 6 red square.
+Image badge() {
+  auto bitmap = Bitmap::make(6, 6);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 6; ++x) bitmap->setPixel(x, y, PixelBGRA{26, 26, 230, 255});
+  return Image(std::shared_ptr<const Bitmap>(std::move(bitmap)));
+}
+
 AttributedString richRows() {
   TextAttributes body;
   body.font = Font::systemFont(17);
-  AttributedString text("Read ", body);
+  AttributedString text = AttributedString::withAttachment({badge(), {14, 14}, 0}, body);
+  text.append(AttributedString(" Read ", body));
   TextAttributes link = body;
   link.link = "https://example.com";
   link.foregroundColor = kLinkBlue;
@@ -148,6 +159,11 @@ TEST_F(RenderTest, RichTextDrawsLinksCodeStrikethroughAndASelection) {
                                third.frame.height()}),
             2);
   EXPECT_EQ(darkPixels(image, plainSpace), 0) << "a plain space stays blank";
+  // The inline image sits on the first line's baseline, 14 points square.
+  const Rect image14 = rangeRect(rich, 0, 3);
+  EXPECT_NEAR(image14.width(), 14, 0.5);
+  EXPECT_GT(pixelsNear(image, {image14.minX(), baseline - 14, 14, 14}, kBadgeRed, 0.1), 700);
+  EXPECT_EQ(pixelsNear(image, {image14.minX(), baseline + 1, 14, 3}, kBadgeRed, 0.1), 0);
   // The selection is highlighted in a pale accent behind its words only.
   const Rect selected = rangeRect(*ui::findIdentifier(graph, "selectable"), 7, 12);
   const Color highlight(0.75, 0.87, 1.0);
@@ -165,6 +181,7 @@ TEST_F(RenderTest, LabelsDrawAttributedTextThroughTheTextLayout) {
   keep(renderViewToPNG(*label, 2), "rich_label.png");
   EXPECT_GT(pixelsNear(image, {0, 0, 320, 80}, kCodeShade, 0.02), 200);
   EXPECT_GT(pixelsNear(image, {0, 0, 320, 80}, kLinkBlue, 0.15), 100);
+  EXPECT_GT(pixelsNear(image, {0, 0, 320, 80}, kBadgeRed, 0.1), 700);
 }
 
 }  // namespace

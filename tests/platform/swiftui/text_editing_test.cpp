@@ -291,6 +291,19 @@ TEST_F(TextInputTest, TapsPlaceTheCaretAndDragsSelect) {
                {origin.x + to.minX() + 1, origin.y + to.midY()});
   drain();
   EXPECT_EQ(editor().selectedRange, (std::pair<std::size_t, std::size_t>{7, 11}));
+  // Two quick taps on a word select it; two slow ones only place the caret.
+  MainQueue::shared().advance(1);
+  const Rect inGamma = editor().textLayout->caretRect(15);
+  const Point gamma{editor().textOrigin.x + inGamma.minX(), editor().textOrigin.y + inGamma.midY()};
+  touches.tap(gamma);
+  touches.tap(gamma);
+  EXPECT_EQ(editor().selectedRange, (std::pair<std::size_t, std::size_t>{12, 17}));
+  MainQueue::shared().advance(1);
+  touches.tap(gamma);
+  MainQueue::shared().advance(1);
+  touches.tap(gamma);
+  EXPECT_EQ(editor().selectedRange, std::nullopt);
+  EXPECT_EQ(editor().caretOffset, std::optional<std::size_t>(15));
 }
 
 TEST_F(TextInputTest, EnterSubmitsAndShiftEnterBreaksTheLine) {
