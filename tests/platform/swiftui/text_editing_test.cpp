@@ -319,6 +319,33 @@ TEST_F(TextInputTest, EnterSubmitsAndShiftEnterBreaksTheLine) {
   EXPECT_EQ(editor().text, "hi\n");
 }
 
+TEST_F(TextInputTest, AFieldScrollsSidewaysAndKeyHandlersSeeKeysFirst) {
+  auto text = std::make_shared<std::string>();
+  auto seen = std::make_shared<std::vector<std::string>>();
+  Binding<std::string> binding([text] { return *text; },
+                               [text](std::string value) { *text = std::move(value); });
+  open(TextField("Message", binding)
+           .focused(Binding<bool>::constant(true))
+           .onKeyPress([seen](const KeyEvent& event) {
+             if (event.text != "#") return false;
+             seen->push_back(event.text);
+             return true;
+           })
+           .accessibilityIdentifier("editor")
+           .frame(100, 30));
+  type("a line much wider than the field#");
+  EXPECT_EQ(*text, "a line much wider than the field");
+  EXPECT_EQ(*seen, std::vector<std::string>{"#"});
+  const Node& field = editor();
+  const Rect caret = field.textLayout->caretRect(text->size());
+  EXPECT_LT(field.textOrigin.x, field.frame.minX());
+  EXPECT_NEAR(field.textOrigin.x + caret.maxX(), field.frame.maxX(), 0.5);
+  EXPECT_NEAR(field.textOrigin.y + field.textLayout->lines()[0].frame.midY(), field.frame.midY(),
+              0.5);
+  send(key(KeyCode::home));
+  EXPECT_EQ(editor().textOrigin.x, editor().frame.minX());
+}
+
 TEST_F(TextInputTest, SelectableTextCopiesAndLinksReportTaps) {
   auto opened = std::make_shared<std::vector<std::string>>();
   AttributedString rich("See ");
