@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
+#include "graphics/utf8.h"
 #include "swiftui/detail/graph_core.h"
 #include "swiftui/detail/text_nodes.h"
 #include "swiftui/view.h"
@@ -105,10 +107,25 @@ void buildRichText(Builder& b, std::uint64_t id, AttributedString text, std::vec
     if (!selectable) return;
     const std::size_t offset = session->layout->offsetAt(inLayout(*session, value.location));
     if (value.location == value.startLocation) {
-      session->selection = {offset, offset};
+      // A second touch soon after the first, near it, selects the word.
+      const double now = MainQueue::shared().now();
+      session->selectingWord =
+          session->lastTouchTime >= 0 && now - session->lastTouchTime <= kDoubleTapInterval &&
+          std::hypot(value.location.x - session->lastTouchPoint.x,
+                     value.location.y - session->lastTouchPoint.y) <= kDoubleTapDistance;
+      session->lastTouchTime = now;
+      session->lastTouchPoint = value.location;
+      if (!session->selectingWord) {
+        session->selection = {offset, offset};
+        return;
+      }
+      const auto [wordStart, wordEnd] = utf8::wordAround(session->layout->text().string(), offset);
+      session->selection = {wordStart, std::min(wordEnd, session->layout->visibleLength())};
+    } else if (session->selectingWord) {
       return;
+    } else {
+      session->selection.caret = offset;
     }
-    session->selection.caret = offset;
     if (!session->active) {
       session->active = true;
       session->keyOrder = nextKeyOrder();

@@ -46,6 +46,10 @@ std::uint64_t nextKeyOrder();
 // The caret blinks on and off every half second of the main queue's clock.
 constexpr double kCaretBlinkInterval = 0.5;
 
+// How soon and how near a second touch counts as a double tap.
+constexpr double kDoubleTapInterval = 0.3;
+constexpr double kDoubleTapDistance = 10;
+
 // What a text field or editor keeps between updates.
 struct TextInputSession {
   TextEditingState editing;
@@ -63,10 +67,6 @@ struct TextInputSession {
   bool selectingWord = false;
 };
 
-// How soon and how near a second touch counts as a double tap.
-constexpr double kDoubleTapInterval = 0.3;
-constexpr double kDoubleTapDistance = 10;
-
 // What selectable text keeps between updates.
 struct TextSelectionSession {
   TextSelection selection;
@@ -74,6 +74,9 @@ struct TextSelectionSession {
   std::shared_ptr<const TextLayout> layout;
   Point origin;
   std::uint64_t keyOrder = 0;
+  double lastTouchTime = -1;
+  Point lastTouchPoint;
+  bool selectingWord = false;
 };
 
 class GraphCore;

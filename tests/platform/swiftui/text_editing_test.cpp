@@ -369,6 +369,7 @@ TEST_F(TextInputTest, SelectableTextCopiesAndLinksReportTaps) {
   const Node& plain = require(findIdentifier(controller->graph(), "plain"), "plain");
   const Rect words = plain.textLayout->caretRect(6);
   const Rect copy = plain.textLayout->caretRect(11);
+  const Rect inTo = plain.textLayout->caretRect(13);
   const Point origin = plain.textOrigin;
   touches.drag({origin.x + words.minX() + 1, origin.y + words.midY()},
                {origin.x + copy.minX() + 1, origin.y + copy.midY()});
@@ -381,6 +382,13 @@ TEST_F(TextInputTest, SelectableTextCopiesAndLinksReportTaps) {
   send(control('a'));
   send(control('c'));
   EXPECT_EQ(UIPasteboard::general().string(), "Plain words to copy");
+  // Two quick taps select a word.
+  MainQueue::shared().advance(1);
+  touches.tap({origin.x + inTo.minX(), origin.y + inTo.midY()});
+  touches.tap({origin.x + inTo.minX(), origin.y + inTo.midY()});
+  EXPECT_EQ(require(findIdentifier(controller->graph(), "plain"), "plain").selectedRange,
+            (std::pair<std::size_t, std::size_t>{12, 14}));
+  MainQueue::shared().advance(1);
   // A tap clears the selection and the window's keys go nowhere.
   touches.tap({origin.x + 2, origin.y + words.midY()});
   drain();
