@@ -243,6 +243,11 @@ bool TextLayout::Impl::layOutLines(int limit) {
     lines.push_back(shownLine);
     y += height;
   }
+  if (lines.empty()) {
+    // Qt gave no line: an empty one keeps lines() from being empty.
+    const QFontMetricsF metrics(detail::toQFont(options.defaults.font.value_or(defaultFont())));
+    lines.push_back({0, 0, Rect(0, 0, 0, metrics.height()), metrics.ascent()});
+  }
   size = text.empty() ? Size{} : Size{widest, y};
   return leftOver;
 }

@@ -51,13 +51,18 @@ TEST_F(RenderTest, FocusedEditorShowsWrappedLinesAndTheCaret) {
     ui::View body(ui::Context& context) const {
       auto text = context.state(std::string("The editor wraps this sentence over three lines"));
       auto focused = context.state(true);
-      return ui::ZStack({ui::View(Color::white()), ui::TextEditor(text.binding())
-                                                       .focused(focused.binding())
-                                                       .accessibilityIdentifier("editor")
-                                                       .frame(200, 90)});
+      auto message = context.state(std::string());
+      return ui::ZStack(
+          {ui::View(Color::white()), ui::VStack({ui::TextEditor(text.binding())
+                                                     .focused(focused.binding())
+                                                     .accessibilityIdentifier("editor")
+                                                     .frame(200, 90),
+                                                 ui::TextField("Type a message", message.binding())
+                                                     .accessibilityIdentifier("field")
+                                                     .frame(200, 30)})});
     }
   };
-  ui::ViewGraph graph(Screen{}, {240, 120}, {});
+  ui::ViewGraph graph(Screen{}, {240, 160}, {});
   const ui::Node& editor = *ui::findIdentifier(graph, "editor");
   ASSERT_EQ(editor.textLayout->lines().size(), 3u);
   ASSERT_TRUE(editor.caretOffset);
@@ -77,6 +82,11 @@ TEST_F(RenderTest, FocusedEditorShowsWrappedLinesAndTheCaret) {
   const Point middle{editor.textOrigin.x + caret.midX(), editor.textOrigin.y + caret.midY()};
   EXPECT_TRUE(colorNear(colorAt(image, middle.x, middle.y), kAccent, 0.08));
   EXPECT_TRUE(colorNear(colorAt(image, middle.x + 6, middle.y), Color::white()));
+  // The empty field shows its placeholder in a faint grey, without a caret.
+  const ui::Node& field = *ui::findIdentifier(graph, "field");
+  EXPECT_EQ(darkPixels(image, field.frame), 0);
+  EXPECT_GT(darkPixels(image, field.frame, 0.9), 40);
+  EXPECT_EQ(pixelsNear(image, field.frame, kAccent, 0.08), 0);
   // Half a second later the caret is off.
   MainQueue::shared().advance(0.5);
   const Image blinked = Image::decode(renderGraphToPNG(graph, 2), 2);
