@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "graphics/utf8.h"
+
 namespace tz {
 namespace {
 
@@ -22,8 +24,30 @@ std::size_t snapForward(const std::string& text, std::size_t offset) {
 }  // namespace
 
 AttributedString::AttributedString(std::string text, TextAttributes attributes)
-    : text_(std::move(text)) {
+    : text_(utf8::isValid(text) ? std::move(text) : utf8::repaired(text)) {
   if (!text_.empty()) runs_.push_back({0, text_.size(), std::move(attributes)});
+}
+
+AttributedString AttributedString::withAttachment(TextAttachment attachment,
+                                                  TextAttributes attributes) {
+  attributes.attachment = std::move(attachment);
+  return AttributedString(kAttachmentCharacter, std::move(attributes));
+}
+
+AttributedString AttributedString::substring(std::size_t location, std::size_t length) const {
+  const std::size_t start = snapBack(text_, location);
+  const std::size_t end =
+      snapBack(text_, length > text_.size() - std::min(location, text_.size()) ? text_.size()
+                                                                               : location + length);
+  AttributedString result;
+  if (start >= end) return result;
+  result.text_ = text_.substr(start, end - start);
+  for (const Run& run : runs_) {
+    const std::size_t from = std::max(run.location, start);
+    const std::size_t to = std::min(run.location + run.length, end);
+    if (from < to) result.runs_.push_back({from - start, to - from, run.attributes});
+  }
+  return result;
 }
 
 TextAttributes AttributedString::attributesAt(std::size_t location) const {

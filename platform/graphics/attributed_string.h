@@ -7,6 +7,8 @@
 
 #include "graphics/color.h"
 #include "graphics/font.h"
+#include "graphics/geometry.h"
+#include "graphics/image.h"
 
 namespace tz {
 
@@ -19,19 +21,38 @@ struct ParagraphStyle {
   friend bool operator==(const ParagraphStyle&, const ParagraphStyle&) = default;
 };
 
+// An image inside text: it takes the room of one character, `size` wide and
+// high, its bottom `baselineOffset` points above the baseline (negative: below).
+struct TextAttachment {
+  Image image;
+  Size size;
+  double baselineOffset = 0;
+
+  friend bool operator==(const TextAttachment&, const TextAttachment&) = default;
+};
+
 // The attributes of a run of text; absent ones take the drawing defaults
-// (system font of 12 points, black, natural alignment, no kern).
+// (system font of 12 points, black, natural alignment, no kern, no
+// background, no decoration).
 struct TextAttributes {
   std::optional<Font> font;
   std::optional<Color> foregroundColor;
+  std::optional<Color> backgroundColor;
   std::optional<ParagraphStyle> paragraphStyle;
-  std::optional<double> kern;  // extra space after each character, points
+  std::optional<double> kern;       // extra space after each character, points
+  std::optional<std::string> link;  // the URL a tap on the run opens
+  bool underline = false;
+  bool strikethrough = false;
+  double baselineOffset = 0;  // raises the run (points, negative lowers it)
+  // Only on the object replacement character that stands for the image.
+  std::optional<TextAttachment> attachment;
 
   friend bool operator==(const TextAttributes&, const TextAttributes&) = default;
 };
 
 // Text with attributes over ranges. Locations and lengths are byte offsets
-// into the UTF-8 text; ranges are snapped outward to whole characters.
+// into the UTF-8 text; ranges are snapped outward to whole characters. Bytes
+// that are not valid UTF-8 become U+FFFD when the text is made.
 class AttributedString {
  public:
   struct Run {
@@ -43,6 +64,11 @@ class AttributedString {
   };
 
   static constexpr double kDefaultFontSize = 12;
+  // U+FFFC, the character an attachment occupies.
+  static constexpr const char* kAttachmentCharacter = "\xEF\xBF\xBC";
+
+  // One object replacement character carrying the attachment.
+  static AttributedString withAttachment(TextAttachment attachment, TextAttributes attributes = {});
 
   AttributedString() = default;
   explicit AttributedString(std::string text, TextAttributes attributes = {});
@@ -59,6 +85,8 @@ class AttributedString {
   // Replaces the attributes of a range (cut to the text).
   void setAttributes(const TextAttributes& attributes, std::size_t location, std::size_t length);
   void append(const AttributedString& other);
+  // The text of a byte range (cut to the text and snapped to characters).
+  AttributedString substring(std::size_t location, std::size_t length) const;
 
   friend bool operator==(const AttributedString&, const AttributedString&) = default;
 

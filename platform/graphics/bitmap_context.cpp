@@ -180,6 +180,17 @@ void BitmapContext::drawText(const AttributedString& text, const Rect& rect) {
   detail::drawAttributedString(p, text, r, style_);
 }
 
+void BitmapContext::drawTextLayout(const TextLayout& layout, Point origin) {
+  if (layout.text().empty() || !std::isfinite(origin.x) || !std::isfinite(origin.y)) return;
+  const double width =
+      std::isfinite(layout.options().width) ? layout.options().width : layout.size().width;
+  const Rect r(origin, Size{std::max(0.0, width), layout.size().height});
+  QPainter& p = painter_->painter;
+  if (!prepare(p, state_.clipPaths, upright(deviceTransform(), r))) return;
+  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  detail::drawTextLayout(p, layout, origin, style_);
+}
+
 Image BitmapContext::makeImage(double scale) const {
   auto bitmap = Bitmap::make(width_, height_);
   if (!bitmap) return Image();

@@ -10,6 +10,7 @@
 #include "graphics/geometry.h"
 #include "graphics/image.h"
 #include "graphics/path.h"
+#include "graphics/text_layout.h"
 
 namespace tz {
 
@@ -81,6 +82,8 @@ class BitmapContext {
   void drawImage(const Image& image, const Rect& rect);
   // Draws the text with its first line at the rect's top, wrapped at its width.
   void drawText(const AttributedString& text, const Rect& rect);
+  // Draws laid-out text with the top-left of its box at `origin`.
+  void drawTextLayout(const TextLayout& layout, Point origin);
 
   // An image of the current pixels (a copy), with the given scale.
   Image makeImage(double scale = 1) const;

@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
-#include <QTextLayout>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
@@ -45,128 +44,6 @@ QFont::Weight toQtWeight(FontWeight weight) {
       return QFont::Black;
   }
   return QFont::Normal;
-}
-
-Font defaultFont() { return Font::systemFont(AttributedString::kDefaultFontSize); }
-
-// One paragraph of laid-out text (lines positioned from y = 0).
-struct Paragraph {
-  std::unique_ptr<QTextLayout> layout;
-  ParagraphStyle style;
-  double height = 0;
-  double width = 0;
-};
-
-struct Layout {
-  std::vector<Paragraph> paragraphs;
-  double width = 0;
-  double height = 0;
-};
-
-Qt::Alignment toQtAlignment(TextAlignment alignment) {
-  switch (alignment) {
-    case TextAlignment::center:
-      return Qt::AlignHCenter;
-    case TextAlignment::right:
-      return Qt::AlignRight;
-    case TextAlignment::justified:
-      return Qt::AlignJustify;
-    case TextAlignment::natural:
-    case TextAlignment::left:
-      return Qt::AlignLeft;
-  }
-  return Qt::AlignLeft;
-}
-
-QTextCharFormat charFormat(const TextAttributes& attributes, UserInterfaceStyle style) {
-  QTextCharFormat format;
-  QFont font = toQFont(attributes.font.value_or(defaultFont()));
-  if (attributes.kern && std::isfinite(*attributes.kern)) {
-    font.setLetterSpacing(QFont::AbsoluteSpacing, *attributes.kern);
-  }
-  format.setFont(font);
-  if (attributes.kern && std::isfinite(*attributes.kern)) {
-    format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-    format.setFontLetterSpacing(*attributes.kern);
-  }
-  format.setForeground(
-      toQColor(attributes.foregroundColor.value_or(Color::black()).resolved(style)));
-  return format;
-}
-
-Layout layOut(const AttributedString& text, double maxWidth, UserInterfaceStyle style) {
-  requireGuiApplication();
-  if (text.empty()) return {};
-  // The whole text in UTF-16 with each run's range in it.
-  QString all;
-  struct Range {
-    int start;
-    int length;
-    TextAttributes attributes;
-  };
-  std::vector<Range> ranges;
-  for (const AttributedString::Run& run : text.runs()) {
-    const QString piece =
-        QString::fromUtf8(text.string().data() + run.location, static_cast<qsizetype>(run.length));
-    ranges.push_back(
-        {static_cast<int>(all.size()), static_cast<int>(piece.size()), run.attributes});
-    all += piece;
-  }
-  const bool wraps = std::isfinite(maxWidth) && maxWidth >= 0;
-  const double lineWidth = wraps ? maxWidth : 1e9;
-
-  Layout result;
-  int start = 0;
-  while (true) {
-    int end = static_cast<int>(all.indexOf(QChar('\n'), start));
-    const bool last = end < 0;
-    if (last) end = static_cast<int>(all.size());
-    Paragraph paragraph;
-    TextAttributes first;
-    QList<QTextLayout::FormatRange> formats;
-    for (const Range& range : ranges) {
-      const int s = std::max(range.start, start);
-      const int e = std::min(range.start + range.length, end);
-      if (range.start <= start && start < range.start + range.length) first = range.attributes;
-      if (s >= e) continue;
-      formats.append({s - start, e - s, charFormat(range.attributes, style)});
-    }
-    if (end == start && start > 0) first = text.attributesAt(text.length() - 1);
-    paragraph.style = first.paragraphStyle.value_or(ParagraphStyle{});
-    QFont baseFont = charFormat(first, style).font();
-    // Laid out for the screen resolution, which fonts are sized against.
-    paragraph.layout = std::make_unique<QTextLayout>(all.mid(start, end - start), baseFont);
-    paragraph.layout->setFormats(formats);
-    QTextOption option;
-    option.setWrapMode(wraps ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    option.setAlignment(wraps ? toQtAlignment(paragraph.style.alignment) : Qt::AlignLeft);
-    paragraph.layout->setTextOption(option);
-    paragraph.layout->setCacheEnabled(true);
-    paragraph.layout->beginLayout();
-    double y = 0;
-    bool firstLine = true;
-    while (true) {
-      QTextLine line = paragraph.layout->createLine();
-      if (!line.isValid()) break;
-      line.setLineWidth(lineWidth);
-      if (!firstLine) y += paragraph.style.lineSpacing;
-      firstLine = false;
-      line.setPosition(QPointF(0, y));
-      y += line.height();
-      paragraph.width = std::max(paragraph.width, line.naturalTextWidth());
-    }
-    paragraph.layout->endLayout();
-    paragraph.height = y;
-    result.width = std::max(result.width, paragraph.width);
-    result.paragraphs.push_back(std::move(paragraph));
-    if (last) break;
-    start = end + 1;
-  }
-  for (std::size_t i = 0; i < result.paragraphs.size(); ++i) {
-    if (i > 0) result.height += result.paragraphs[i - 1].style.lineSpacing;
-    result.height += result.paragraphs[i].height;
-  }
-  return result;
 }
 
 class QtTextMeasurer : public TextMeasurer {
@@ -313,17 +190,15 @@ QFont toQFont(const Font& font) {
 
 void drawAttributedString(QPainter& painter, const AttributedString& text, const Rect& rect,
                           UserInterfaceStyle style) {
-  const Layout layout = layOut(text, rect.width(), style);
-  double y = rect.minY();
-  for (const Paragraph& paragraph : layout.paragraphs) {
-    paragraph.layout->draw(&painter, QPointF(rect.minX(), y));
-    y += paragraph.height + paragraph.style.lineSpacing;
-  }
+  TextLayoutOptions options;
+  options.width = rect.width();
+  drawTextLayout(painter, *TextLayout::make(text, options), rect.origin, style);
 }
 
 Size layoutSize(const AttributedString& text, double maxWidth) {
-  const Layout layout = layOut(text, maxWidth, UserInterfaceStyle::unspecified);
-  return {layout.width, layout.height};
+  TextLayoutOptions options;
+  options.width = maxWidth;
+  return TextLayout::make(text, options)->size();
 }
 
 }  // namespace tz::detail

@@ -12,6 +12,7 @@
 #include "graphics/detail/qt_bridge.h"
 #include "render/detail/canvas.h"
 #include "render/detail/graph_drawing.h"
+#include "render/detail/text_drawing.h"
 #include "render/detail/text_fitting.h"
 #include "render/named_images.h"
 
@@ -134,6 +135,7 @@ class NodePainter {
       case DrawKind::hosted:  // the embedded platform view draws itself
         return;
       case DrawKind::text:
+        if (drawLaidOutText(node, painter, style_)) return;
         drawText(node, node.text, node.foregroundColor, painter);
         return;
       case DrawKind::image:
@@ -143,7 +145,7 @@ class NodePainter {
         drawShape(node, painter);
         return;
       case DrawKind::textInput:
-        drawTextInput(node, painter);
+        drawLaidOutText(node, painter, style_);
         return;
       case DrawKind::toggle:
         drawToggle(node, painter);
@@ -225,28 +227,6 @@ class NodePainter {
                                         : uprightPixels(*image);
     painter.drawImage(QRectF(target.minX(), target.minY(), target.width(), target.height()),
                       pixels);
-  }
-
-  void drawTextInput(const Node& node, QPainter& painter) {
-    if (!node.text.empty()) {
-      drawText(node, node.text, node.foregroundColor, painter);
-    } else {
-      // The placeholder in a faint grey of the scheme.
-      drawText(node, node.placeholder, Color(60 / 255.0, 60 / 255.0, 67 / 255.0, 0.3), painter);
-    }
-    if (node.isFocused) {
-      // The caret after the text.
-      TextAttributes attributes;
-      attributes.font = node.font;
-      const double textWidth =
-          node.text.empty()
-              ? 0
-              : detail::layoutSize(AttributedString(node.text, attributes), kInfinity).width;
-      const double height = node.font.lineHeight();
-      const double x = node.frame.minX() + std::min(node.frame.width(), textWidth);
-      painter.fillRect(QRectF(x, node.frame.midY() - height / 2, 2, height),
-                       color(Color::fromRGB(0x007AFF)));
-    }
   }
 
   void drawToggle(const Node& node, QPainter& painter) {

@@ -19,6 +19,7 @@
 #include "foundation/file_manager.h"
 #include "graphics/detail/qt_bridge.h"
 #include "render/detail/canvas.h"
+#include "render/detail/key_input.h"
 #include "render/detail/view_canvas.h"
 #include "uikit/activity_indicator_view.h"
 #include "uikit/animation.h"
@@ -136,6 +137,12 @@ class WindowHost::Surface : public QRasterWindow {
     if (event->button() != Qt::LeftButton || !touch_) return;
     auto touch = std::move(touch_);
     deliver([&] { window_->touchUp(touch, location(*event), now()); });
+  }
+
+  void keyPressEvent(QKeyEvent* event) override {
+    const KeyEvent key = render_support::keyEventFrom(*event);
+    if (key.key == KeyCode::other) return QRasterWindow::keyPressEvent(event);
+    deliver([&] { window_->sendKeyEvent(key); });
   }
 
  private:

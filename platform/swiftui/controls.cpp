@@ -11,16 +11,6 @@ using detail::adopt;
 using detail::Builder;
 using detail::combine;
 
-namespace detail {
-
-// The focus binding set by View::focused() for the text inputs inside.
-struct FocusKey {
-  using Value = std::optional<Binding<bool>>;
-  static Value defaultValue() { return std::nullopt; }
-};
-
-}  // namespace detail
-
 View PlainButtonStyle::makeBody(const ButtonStyleConfiguration& configuration) const {
   return configuration.label;
 }
@@ -110,55 +100,6 @@ View Toggle(View label, Binding<bool> isOn) {
 
 View Toggle(std::string title, Binding<bool> isOn) {
   return Toggle(Text(std::move(title)), std::move(isOn));
-}
-
-namespace {
-
-View textInput(const char* name, bool multiline, std::string placeholder,
-               Binding<std::string> text) {
-  return View(name, [=](Builder& b, std::uint64_t id, std::vector<NodePtr>& out) {
-    auto node = b.make<detail::TextInputNode>(id, name, multiline);
-    node->draw = DrawKind::textInput;
-    node->text = text.get();
-    node->placeholder = placeholder;
-    node->font = b.environment.resolvedFont();
-    node->foregroundColor = b.environment.primaryColor();
-    node->textAlignment = b.environment.multilineTextAlignment;
-    node->setText = [text](std::string value) { text.set(std::move(value)); };
-    Binding<bool> focus = Binding<bool>::constant(false);
-    if (auto bound = b.environment.get<detail::FocusKey>()) {
-      focus = *bound;
-    } else {
-      auto flag = b.storage(id).shared<bool>(detail::kFocus, [] { return false; });
-      std::weak_ptr<detail::GraphCore> graph = b.graph.shared_from_this();
-      focus = Binding<bool>([flag] { return *flag; },
-                            [flag, graph](bool value) {
-                              if (*flag == value) return;
-                              *flag = value;
-                              if (auto alive = graph.lock()) alive->setNeedsUpdate();
-                            });
-    }
-    node->isFocused = focus.get();
-    GestureHandler gesture;
-    gesture.kind = GestureHandler::Kind::textInput;
-    gesture.action = [focus] { focus.set(true); };
-    node->gestures.push_back(std::move(gesture));
-    out.push_back(node);
-  });
-}
-
-}  // namespace
-
-View TextField(std::string placeholder, Binding<std::string> text) {
-  return textInput("TextField", false, std::move(placeholder), std::move(text));
-}
-
-View TextEditor(Binding<std::string> text) {
-  return textInput("TextEditor", true, "", std::move(text));
-}
-
-View View::focused(Binding<bool> isFocused) const {
-  return environment<detail::FocusKey>(isFocused);
 }
 
 View ScrollView(View content, Axis axis, bool) {

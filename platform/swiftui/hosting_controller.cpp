@@ -12,6 +12,7 @@ UIHostingView::UIHostingView(ui::View root, const Rect& frame) : UIView(frame) {
   graph_ = std::make_unique<ui::ViewGraph>(std::move(root), frame.size, EdgeInsets{}, false);
   graph_->setDidUpdate([this] {
     placeEmbeddedViews();
+    updateFirstResponder();
     setNeedsLayout();
   });
 }
@@ -45,6 +46,7 @@ void UIHostingView::traitCollectionDidChange(const std::optional<UITraitCollecti
 
 void UIHostingView::didMoveToWindow() {
   graph_->setAppeared(window() != nullptr);
+  updateFirstResponder();
   setNeedsLayout();
 }
 
@@ -116,6 +118,17 @@ void UIHostingView::touchesCancelled(const UITouchSet& touches, const UIEvent&) 
     if (touch.get() != tracked_) continue;
     tracked_ = nullptr;
     graph_->touchCancelled();
+  }
+}
+
+bool UIHostingView::keyPressed(const KeyEvent& event) { return graph_->keyPressed(event); }
+
+void UIHostingView::updateFirstResponder() {
+  if (!window()) return;
+  if (graph_->wantsKeyboard()) {
+    if (!isFirstResponder()) becomeFirstResponder();
+  } else if (isFirstResponder()) {
+    resignFirstResponder();
   }
 }
 

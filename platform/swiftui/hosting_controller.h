@@ -37,9 +37,14 @@ class UIHostingView : public UIView {
   void touchesMoved(const UITouchSet& touches, const UIEvent& event) override;
   void touchesEnded(const UITouchSet& touches, const UIEvent& event) override;
   void touchesCancelled(const UITouchSet& touches, const UIEvent& event) override;
+  // Keys go to the focused text input (or selected text) of the graph; the
+  // view is the window's first responder while one has the focus.
+  bool canBecomeFirstResponder() const override { return true; }
+  bool keyPressed(const KeyEvent& event) override;
 
  private:
   void syncGeometry();
+  void updateFirstResponder();
   void placeEmbeddedViews();
 
   std::unique_ptr<ui::ViewGraph> graph_;

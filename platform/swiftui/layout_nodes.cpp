@@ -487,17 +487,6 @@ void GeometryReaderNode::placeChildren(const Rect& frame, const EdgeInsets& safe
   child->place(rect, childSafeArea(frame, safeArea, rect));
 }
 
-Size TextInputNode::computeSize(const ProposedSize& proposal) {
-  const double lineHeight = std::ceil(lineHeightOf(font));
-  if (!multiline_) {
-    const Size measured = measureText(text.empty() ? placeholder : text, font, infinity);
-    return {proposal.width.value_or(std::ceil(measured.width)), lineHeight};
-  }
-  const Size measured = measureText(text, font, std::max(0.0, proposal.width.value_or(infinity)));
-  return {proposal.width.value_or(std::ceil(measured.width)),
-          proposal.height.value_or(std::max(lineHeight, std::ceil(measured.height)))};
-}
-
 Size FixedSizeLeafNode::computeSize(const ProposedSize& proposal) {
   if (stretches_) return {proposal.width.value_or(size_.width), size_.height};
   return size_;

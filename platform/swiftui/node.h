@@ -7,13 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "graphics/attributed_string.h"
 #include "graphics/color.h"
 #include "graphics/font.h"
 #include "graphics/geometry.h"
 #include "graphics/image.h"
 #include "graphics/path.h"
+#include "graphics/text_layout.h"
 #include "swiftui/preference.h"
 #include "swiftui/types.h"
+#include "uikit/input_event.h"
 
 namespace tz::ui {
 
@@ -70,6 +73,9 @@ struct GestureHandler {
   std::function<void(bool)> pressingChanged;  // long press, button
   std::function<void(const DragValue&)> dragChanged;
   std::function<void(const DragValue&)> dragEnded;
+  // Text input and selectable text: the touch going down and moving (before
+  // any scroll or drag takes it over).
+  std::function<void(const DragValue&)> textTouch;
 };
 
 // One node of the laid-out tree: what a view became after its body was
@@ -119,6 +125,17 @@ class Node {
   std::optional<double> progress;            // determinate progress 0..1
   bool isFocused = false;                    // text input
   std::function<void(std::string)> setText;  // text input: writes the bound text
+  // Rich, selectable and edited text.
+  std::optional<AttributedString> attributedText;  // a Text made from attributed text
+  bool selectable = false;
+  std::shared_ptr<const TextLayout> textLayout;  // the shown text, laid out when placed
+  Point textOrigin;                              // the layout's top-left, root coordinates
+  std::optional<std::pair<std::size_t, std::size_t>> selectedRange;  // highlighted bytes
+  std::optional<std::size_t> caretOffset;  // where the caret shows, while it blinks on
+  // Keys for a focused input or a text with a selection; true when handled.
+  std::function<bool(const KeyEvent&)> keyHandler;
+  std::uint64_t keyOrder = 0;         // the latest focus or selection takes keys first
+  std::function<void()> resignFocus;  // another text took the focus or selection
   double opacity = 1;
   double blurRadius = 0;
   BlendMode blendMode = BlendMode::normal;

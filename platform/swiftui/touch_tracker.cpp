@@ -117,6 +117,7 @@ void TouchTracker::began(Point location) {
   active_ = active;
   if (!active->primary) return;
   const GestureHandler& primary = *active->primary;
+  if (primary.textTouch) primary.textTouch(dragValue(*active, location));
   if (primary.pressingChanged && (primary.kind == GestureHandler::Kind::button ||
                                   primary.kind == GestureHandler::Kind::longPress)) {
     primary.pressingChanged(true);
@@ -197,6 +198,8 @@ void TouchTracker::moved(Point location) {
       distance > active.primary->maximumDistance) {
     cancelPrimary(active);
   }
+  if (active.primary && !active.primaryCancelled && active.primary->textTouch)
+    active.primary->textTouch(dragValue(active, location));
 }
 
 void TouchTracker::ended(Point location) {

@@ -253,6 +253,17 @@ class View {
   View gestureHandlers(std::vector<GestureHandler> handlers) const;
   // Follows and sets whether the text field or editor inside has the focus.
   View focused(Binding<bool> isFocused) const;
+  // Lets the user select the text inside by dragging (Ctrl+A selects all) and
+  // copy it (Ctrl+C).
+  View textSelection(bool enabled) const;
+  // Receives taps on links in the text inside; nothing is opened otherwise.
+  View onOpenURL(std::function<void(const std::string& url)> action) const;
+  // Sees the keys of the focused text field or editor inside before it does;
+  // returning true consumes the key.
+  View onKeyPress(std::function<bool(const KeyEvent&)> action) const;
+  // Enter in a text field inside; in an editor inside, Enter submits and
+  // Shift+Enter breaks the line.
+  View onSubmit(std::function<void()> action) const;
 
   // Identity and inspection.
   View id(const std::string& id) const;
@@ -413,6 +424,9 @@ void withAnimation(std::optional<Animation> animation, const std::function<void(
 // Primitive views.
 View EmptyView();
 View Text(std::string text);
+// Text with runs of its own fonts, colours, backgrounds, links, decorations
+// and images; what a run leaves unset comes from the environment.
+View Text(AttributedString text);
 View Spacer(std::optional<double> minLength = std::nullopt);
 View Divider();
 View ProgressView();

@@ -73,6 +73,12 @@ class ViewGraph {
   // The node a touch at `location` lands on, or nothing.
   const Node* hitTest(Point location) const;
 
+  // A key for the focused text input, or the text whose selection is newer;
+  // true when handled.
+  bool keyPressed(const KeyEvent& event);
+  // Whether a text input has the focus or a text has a selection.
+  bool wantsKeyboard() const;
+
  private:
   std::shared_ptr<detail::GraphCore> core_;
   std::unique_ptr<detail::TouchTracker> touches_;

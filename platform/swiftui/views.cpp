@@ -8,6 +8,7 @@
 #include "swiftui/button_style.h"
 #include "swiftui/detail/graph_core.h"
 #include "swiftui/detail/layout_nodes.h"
+#include "swiftui/detail/text_nodes.h"
 #include "swiftui/view.h"
 
 namespace tz::ui {
@@ -192,6 +193,8 @@ View EmptyView() { return View(); }
 View Text(std::string text) {
   return View("Text",
               [text = std::move(text)](Builder& b, std::uint64_t id, std::vector<NodePtr>& out) {
+                if (detail::wantsRichText(b.environment))
+                  return detail::buildRichText(b, id, AttributedString(text), out);
                 auto node = b.make<detail::TextNode>(id);
                 node->draw = DrawKind::text;
                 node->text = text;

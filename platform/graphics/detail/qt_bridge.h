@@ -13,6 +13,7 @@
 #include "graphics/geometry.h"
 #include "graphics/image.h"
 #include "graphics/path.h"
+#include "graphics/text_layout.h"
 
 class QColor;
 class QFont;
@@ -40,6 +41,11 @@ QFont toQFont(const Font& font);
 // wrapping) and aligning lines by their paragraph style.
 void drawAttributedString(QPainter& painter, const AttributedString& text, const Rect& rect,
                           UserInterfaceStyle style);
+// Draws a layout with the top-left of its box at `origin`: run backgrounds,
+// then glyphs in their colours, inline images, underlines and strikethroughs.
+// Lines outside the painter's clip are skipped.
+void drawTextLayout(QPainter& painter, const TextLayout& layout, Point origin,
+                    UserInterfaceStyle style);
 // The laid-out size of the text wrapped at maxWidth.
 Size layoutSize(const AttributedString& text, double maxWidth);
 

@@ -299,17 +299,6 @@ class GeometryReaderNode : public Node {
   EnvironmentValues environment_;
 };
 
-class TextInputNode : public Node {
- public:
-  TextInputNode(std::string name, bool multiline) : Node(std::move(name)), multiline_(multiline) {}
-
- protected:
-  Size computeSize(const ProposedSize& proposal) override;
-
- private:
-  bool multiline_;
-};
-
 class FixedSizeLeafNode : public Node {
  public:
   FixedSizeLeafNode(std::string name, Size size, bool stretchesHorizontally)

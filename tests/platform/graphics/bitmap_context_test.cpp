@@ -147,6 +147,31 @@ TEST(BitmapContextTest, ImagesAreDrawnUprightWhateverTheOrigin) {
   EXPECT_EQ(pixelAt(*context, 0, 0), opaque(0xFFFF00));
 }
 
+TEST(BitmapContextTest, TextLayoutsAreDrawnUprightWithTheirBackgrounds) {
+  TextAttributes shaded;
+  shaded.font = Font::systemFont(20);
+  shaded.backgroundColor = Color(0, 0, 1);
+  shaded.foregroundColor = Color(1, 0, 0);
+  const TextLayout layout(AttributedString("MM", shaded));
+  for (BitmapOrigin origin : {BitmapOrigin::topLeft, BitmapOrigin::bottomLeft}) {
+    auto context = BitmapContext::create(60, 40, origin);
+    const double y = origin == BitmapOrigin::topLeft ? 10 : 30 - layout.size().height;
+    context->drawTextLayout(layout, {5, y});
+    // The run's background covers its line box, upright either way.
+    const Rect box = layout.selectionRects(0, 2).front();
+    // Above the capitals, where no glyph is drawn.
+    const int topY = static_cast<int>(10 + box.minY() + 1);
+    EXPECT_EQ(pixelAt(*context, static_cast<int>(5 + box.minX() + 1), topY), opaque(0x0000FF))
+        << int(origin);
+    EXPECT_EQ(pixelAt(*context, 2, topY).a, 0) << int(origin);
+    // The glyphs in their own colour over it.
+    int red = 0;
+    for (int x = 5; x < 60; ++x)
+      red += pixelAt(*context, x, static_cast<int>(10 + box.midY())).r > 200;
+    EXPECT_GT(red, 4) << int(origin);
+  }
+}
+
 TEST(BitmapContextTest, DynamicColoursFollowTheContextStyle) {
   auto context = BitmapContext::create(2, 1);
   context->setFillColor(Color::dynamic(Color(1, 1, 1), Color(0, 0, 0)));

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstddef>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "graphics/attributed_string.h"
+#include "graphics/geometry.h"
+
+namespace tz {
+
+struct TextLayoutOptions {
+  // Lines wrap at this width; infinity: they break only at line breaks.
+  double width = std::numeric_limits<double>::infinity();
+  // At most this many lines (0: any). Text cut by the limit ends with an
+  // ellipsis on the last line.
+  int lineLimit = 0;
+  // Replaces every paragraph's alignment when set.
+  std::optional<TextAlignment> alignment;
+  // Fills what runs leave unset (font, colours, paragraph style, kern); the
+  // font also sizes the one empty line of empty text.
+  TextAttributes defaults;
+
+  friend bool operator==(const TextLayoutOptions&, const TextLayoutOptions&) = default;
+};
+
+// One laid-out line. Offsets are bytes into TextLayout::text().
+struct TextLine {
+  std::size_t start = 0;
+  std::size_t end = 0;  // past its line break, if it has one
+  Rect frame;           // from its first glyph (after alignment), natural width, full height
+  double baseline = 0;  // y of the baseline
+
+  friend bool operator==(const TextLine&, const TextLine&) = default;
+};
+
+// Attributed text laid out in lines: wrapping, line limit with a tail
+// ellipsis, alignment, line spacing, inline images. Coordinates are points
+// with the top-left of the layout box at 0,0; the box is `width` wide (or as
+// wide as the widest line when the width is infinite). Offsets are bytes into
+// the UTF-8 text, snapped to characters. Needs a Qt application.
+class TextLayout {
+ public:
+  static constexpr double kCaretWidth = 2;
+
+  explicit TextLayout(const AttributedString& text, const TextLayoutOptions& options = {});
+  // A layout from a small cache, reused while the text and options stay the same.
+  static std::shared_ptr<const TextLayout> make(const AttributedString& text,
+                                                const TextLayoutOptions& options = {});
+
+  // The text shown: the text given, or its beginning and an ellipsis when
+  // the line limit cut it. Offsets below visibleLength() mean the same in both.
+  const AttributedString& text() const;
+  const TextLayoutOptions& options() const;
+  bool isTruncated() const;
+  std::size_t visibleLength() const;
+
+  // The widest line and the total height; zero for empty text.
+  Size size() const;
+  // At least one line (empty text has one empty line).
+  const std::vector<TextLine>& lines() const;
+  // The line that shows the caret at `offset`.
+  std::size_t lineIndexAt(std::size_t offset) const;
+
+  // The caret position nearest to a point (the nearest line, then the
+  // nearest character edge in it).
+  std::size_t offsetAt(Point point) const;
+  // The caret before the character at `offset`: kCaretWidth wide, line high.
+  Rect caretRect(std::size_t offset) const;
+  // The boxes that highlight the byte range, one per line it touches.
+  std::vector<Rect> selectionRects(std::size_t start, std::size_t end) const;
+  // The link of the character under the point, if it has one.
+  std::optional<std::string> linkAt(Point point) const;
+
+  struct Impl;
+  const Impl& impl() const { return *impl_; }
+
+ private:
+  std::shared_ptr<const Impl> impl_;
+};
+
+}  // namespace tz

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "dispatch/main_queue.h"
+#include "graphics/text_layout.h"
+#include "swiftui/detail/text_editing.h"
+#include "swiftui/environment.h"
+#include "swiftui/node.h"
+#include "swiftui/state.h"
+
+namespace tz::ui::detail {
+
+// Environment keys of text views.
+struct FocusKey {  // set by View::focused() for the inputs inside
+  using Value = std::optional<Binding<bool>>;
+  static Value defaultValue() { return std::nullopt; }
+};
+struct TextSelectionKey {
+  using Value = bool;
+  static Value defaultValue() { return false; }
+};
+struct OpenURLKey {
+  using Value = std::function<void(const std::string&)>;
+  static Value defaultValue() { return {}; }
+};
+struct KeyPressKey {
+  using Value = std::function<bool(const KeyEvent&)>;
+  static Value defaultValue() { return {}; }
+};
+struct SubmitKey {
+  using Value = std::function<void()>;
+  static Value defaultValue() { return {}; }
+};
+
+// Keys of NodeStorage::internal used by text views.
+enum TextStorageKey : int { kTextInputSession = 1000, kTextSelectionSession };
+
+// A counter that orders focus and selection changes: the newest takes keys.
+std::uint64_t nextKeyOrder();
+
+// The caret blinks on and off every half second of the main queue's clock.
+constexpr double kCaretBlinkInterval = 0.5;
+
+// How soon and how near a second touch counts as a double tap.
+constexpr double kDoubleTapInterval = 0.3;
+constexpr double kDoubleTapDistance = 10;
+
+// What a text field or editor keeps between updates.
+struct TextInputSession {
+  TextEditingState editing;
+  std::shared_ptr<const TextLayout> layout;  // as last placed
+  Point origin;                              // the layout's top-left, root coordinates
+  Point scroll;                              // how far the text is scrolled inside
+  double blinkStart = 0;
+  ScheduledWork blink;
+  bool wasFocused = false;
+  bool focusedByTouch = false;
+  std::uint64_t keyOrder = 0;
+  // A second touch soon after the first, near it, selects the word under it.
+  double lastTouchTime = -1;
+  Point lastTouchPoint;
+  bool selectingWord = false;
+};
+
+// What selectable text keeps between updates.
+struct TextSelectionSession {
+  TextSelection selection;
+  bool active = false;  // a selection was made and not dismissed
+  std::shared_ptr<const TextLayout> layout;
+  Point origin;
+  std::uint64_t keyOrder = 0;
+  double lastTouchTime = -1;
+  Point lastTouchPoint;
+  bool selectingWord = false;
+};
+
+class GraphCore;
+class Builder;
+
+// Clears the focus and selection of every text in the graph but `keep`.
+void resignOtherTexts(GraphCore& graph, std::uint64_t keep);
+
+// Whether Text must be laid out as rich text (selection is on).
+bool wantsRichText(const EnvironmentValues& environment);
+// Builds a Text node for attributed text: selectable when the environment
+// says so, and reporting taps on its links.
+void buildRichText(Builder& b, std::uint64_t id, AttributedString text, std::vector<NodePtr>& out);
+
+// The layout options of a text node at a width: its font and colour as
+// defaults, its line limit and alignment.
+TextLayoutOptions textLayoutOptions(const Node& node, double width);
+// The node's text as attributed text.
+AttributedString attributedContent(const Node& node);
+
+// Text made from attributed text, or selectable text: measured and laid out
+// with TextLayout, centred vertically in its frame.
+class RichTextNode : public Node {
+ public:
+  RichTextNode() : Node("Text") {}
+  std::shared_ptr<TextSelectionSession> session;
+
+ protected:
+  Size computeSize(const ProposedSize& proposal) override;
+  void placeChildren(const Rect& frame, const EdgeInsets& safeArea) override;
+};
+
+// A text field (one line, scrolled sideways) or an editor (wrapped lines,
+// growing up to its line limit, then scrolled to keep the caret in view).
+class TextInputNode : public Node {
+ public:
+  TextInputNode(std::string name, bool multiline, std::shared_ptr<TextInputSession> session)
+      : Node(std::move(name)), session(std::move(session)), multiline_(multiline) {}
+  std::shared_ptr<TextInputSession> session;
+
+ protected:
+  Size computeSize(const ProposedSize& proposal) override;
+  void placeChildren(const Rect& frame, const EdgeInsets& safeArea) override;
+
+ private:
+  bool multiline_;
+};
+
+}  // namespace tz::ui::detail

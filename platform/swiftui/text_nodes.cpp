@@ -1,0 +1,131 @@
+#include "swiftui/detail/text_nodes.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <limits>
+
+#include "graphics/text_measurer.h"
+
+namespace tz::ui::detail {
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+TextAlignment toTextAlignment(TextAlignmentMode mode) {
+  switch (mode) {
+    case TextAlignmentMode::center:
+      return TextAlignment::center;
+    case TextAlignmentMode::trailing:
+      return TextAlignment::right;
+    case TextAlignmentMode::leading:
+      break;
+  }
+  return TextAlignment::left;
+}
+
+double lineHeightOf(const Font& font) { return textMeasurer()->metrics(font).lineHeight(); }
+
+// Moves `scroll` as little as needed to show [start, end) in a window of `length`.
+double revealed(double scroll, double start, double end, double length) {
+  if (end > scroll + length) scroll = end - length;
+  if (start < scroll) scroll = start;
+  return scroll;
+}
+
+}  // namespace
+
+std::uint64_t nextKeyOrder() {
+  static std::atomic<std::uint64_t> order{0};
+  return ++order;
+}
+
+TextLayoutOptions textLayoutOptions(const Node& node, double width) {
+  TextLayoutOptions options;
+  options.width = width;
+  options.lineLimit = node.lineLimit.value_or(0);
+  options.alignment = toTextAlignment(node.textAlignment);
+  options.defaults.font = node.font;
+  options.defaults.foregroundColor = node.foregroundColor;
+  return options;
+}
+
+AttributedString attributedContent(const Node& node) {
+  return node.attributedText ? *node.attributedText : AttributedString(node.text);
+}
+
+Size RichTextNode::computeSize(const ProposedSize& proposal) {
+  const double maxWidth = std::max(0.0, proposal.width.value_or(kInfinity));
+  const Size size =
+      TextLayout::make(attributedContent(*this), textLayoutOptions(*this, maxWidth))->size();
+  return {std::ceil(std::min(size.width, maxWidth)), std::ceil(size.height)};
+}
+
+void RichTextNode::placeChildren(const Rect& frame, const EdgeInsets&) {
+  textLayout = TextLayout::make(attributedContent(*this), textLayoutOptions(*this, frame.width()));
+  const double room = frame.height() - textLayout->size().height;
+  textOrigin = {frame.minX(), frame.minY() + std::max(0.0, room / 2)};
+  if (session) {
+    session->layout = textLayout;
+    session->origin = textOrigin;
+  }
+}
+
+Size TextInputNode::computeSize(const ProposedSize& proposal) {
+  const double lineHeight = std::ceil(lineHeightOf(font));
+  if (!multiline_) {
+    TextAttributes attributes;
+    attributes.font = font;
+    const Size measured = textMeasurer()->measure(
+        AttributedString(text.empty() ? placeholder : text, attributes), kInfinity);
+    return {proposal.width.value_or(std::ceil(measured.width)), lineHeight};
+  }
+  TextLayoutOptions options = textLayoutOptions(*this, kInfinity);
+  options.lineLimit = 0;
+  double width = proposal.width.value_or(0);
+  if (!proposal.width) {
+    width = std::ceil(TextLayout::make(AttributedString(text), options)->size().width);
+  }
+  options.width = std::max(0.0, width);
+  const auto layout = TextLayout::make(AttributedString(text), options);
+  const double content = std::max(lineHeight, std::ceil(layout->size().height));
+  if (!lineLimit || *lineLimit <= 0) return {width, proposal.height.value_or(content)};
+  // Grows with its lines up to the limit; beyond it the text scrolls inside.
+  const double limit = std::ceil(layout->lines().front().frame.height() * *lineLimit);
+  double height = std::min(content, limit);
+  if (proposal.height) height = std::min(height, *proposal.height);
+  return {width, height};
+}
+
+void TextInputNode::placeChildren(const Rect& frame, const EdgeInsets&) {
+  TextLayoutOptions options = textLayoutOptions(*this, multiline_ ? frame.width() : kInfinity);
+  options.lineLimit = 0;
+  textLayout = TextLayout::make(AttributedString(text), options);
+  const TextLayout& layout = *textLayout;
+  const double lineHeight = layout.lines().front().frame.height();
+  Point scroll = session ? session->scroll : Point{};
+  if (isFocused && session) {
+    const Rect caret = layout.caretRect(session->editing.selection().caret);
+    if (multiline_) {
+      scroll.y = revealed(scroll.y, caret.minY(), caret.maxY(), frame.height());
+    } else {
+      scroll.x = revealed(scroll.x, caret.minX(), caret.maxX(), frame.width());
+    }
+  }
+  const double contentHeight = std::max(layout.size().height, lineHeight);
+  scroll.y =
+      multiline_ ? std::clamp(scroll.y, 0.0, std::max(0.0, contentHeight - frame.height())) : 0;
+  scroll.x = multiline_ ? 0
+                        : std::clamp(scroll.x, 0.0,
+                                     std::max(0.0, layout.size().width + TextLayout::kCaretWidth -
+                                                       frame.width()));
+  const double top = multiline_ ? frame.minY() : frame.minY() + (frame.height() - lineHeight) / 2;
+  textOrigin = {frame.minX() - scroll.x, top - scroll.y};
+  if (session) {
+    session->scroll = scroll;
+    session->layout = textLayout;
+    session->origin = textOrigin;
+  }
+}
+
+}  // namespace tz::ui::detail
