@@ -23,10 +23,12 @@ std::shared_ptr<UserDefaults> standardInstance;
 class OpenInstances {
  public:
   static OpenInstances& shared() {
+    // Never destroyed: instances that outlive the static objects still
+    // unregister at their end.
     static OpenInstances* instances = [] {
-      static OpenInstances made;
+      auto* made = new OpenInstances;
       std::atexit([] { shared().synchronizeAll(); });
-      return &made;
+      return made;
     }();
     return *instances;
   }
