@@ -39,7 +39,7 @@ class FileManager {
   static void writeAtomically(const Path& path, const Data& data);
   // Truncates and writes in place (no guarantee after a crash).
   static void write(const Path& path, const Data& data);
-  // Appends with one write call per piece, creating the file when missing.
+  // Appends, retrying short writes, creating the file when missing.
   static void append(const Path& path, const Data& data);
 
   // Creates the folder; with intermediates also its missing parents, and an

@@ -12,7 +12,7 @@
 namespace tz {
 namespace {
 
-// Appends with one write call per piece; with O_APPEND every call lands at
+// Appends with as few write calls as the kernel allows; with O_APPEND every call lands at
 // the end of the file. The file is never reached through a link.
 bool appendToFile(const std::filesystem::path& file, const std::string& text) {
   try {
