@@ -10,6 +10,7 @@
 
 #include "foundation/bundle.h"
 #include "foundation/data_root.h"
+#include "foundation/error.h"
 #include "foundation/file_manager.h"
 
 namespace tz {
@@ -20,8 +21,10 @@ namespace {
 // Creates the folder when missing; a failure shows later, when a file in it
 // is used, with the error of that operation.
 void ensureFolder(const fs::path& folder) {
-  std::error_code ignored;
-  fs::create_directories(folder, ignored);
+  try {
+    FileManager::createDirectory(folder);
+  } catch (const Error&) {
+  }
 }
 
 // A folder of this user's own in the shared temporary folder: reused when it

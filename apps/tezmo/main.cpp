@@ -4,6 +4,8 @@
 #include "app/notifications/notifications_client.h"
 #include "combine/notification_center.h"
 #include "dispatch/main_queue.h"
+#include "foundation/data_folder_lock.h"
+#include "foundation/data_root.h"
 #include "shell/startup/tezmo_app.h"
 #include "termination_signals.h"
 
@@ -12,6 +14,15 @@
 int main() {
   using namespace tz;
   try {
+    // One process per data folder; a second one touches nothing.
+    const auto folderLock = DataFolderLock::acquire(dataRoot());
+    if (!folderLock) {
+      std::fprintf(stderr, "tezmo: Tezmo is already running with the data folder %s.\n",
+                   dataRoot().c_str());
+      return 1;
+    }
+    tidyDataFolder(*folderLock);
+
     MainQueue& queue = MainQueue::shared();
     queue.useRealClock();
     TerminationSignals signals([&queue](int) { queue.stop(); });

@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <random>
 #include <utility>
 
+#include "foundation/app_folders.h"
 #include "foundation/error.h"
 #include "foundation/file_descriptor.h"
 #include "foundation/process_info.h"
@@ -46,13 +49,69 @@ int writeAll(int fd, const Data& data) {
   return 0;
 }
 
-void syncDirectoryOf(const fs::path& path) {
-  fs::path folder = path.parent_path();
-  if (folder.empty()) folder = ".";
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;  // best effort: the rename itself has happened
-  ::fsync(fd);
-  ::close(fd);
+// The folder a file lives in, opened, and the file's name in it. Inside the
+// app's folders the way there is walked without following links.
+struct Place {
+  FileDescriptor folder;
+  std::string name;
+  bool isPrivate;
+};
+
+Place placeOf(const fs::path& path, const char* action) {
+  if (path.filename().empty()) fail(EINVAL, action, path, "The path names no file");
+  if (auto inside = app_folders::locate(path)) {
+    return Place{
+        app_folders::openFolder(inside->root, inside->relative.parent_path(), false, path, action),
+        inside->relative.filename().string(), true};
+  }
+  const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() < 0) failErrno(errno, action, path);
+  return Place{std::move(fd), path.filename().string(), false};
+}
+
+[[noreturn]] void failLink(const char* action, const fs::path& path) {
+  fail(ELOOP, action, path,
+       "it is a symbolic link, and links inside the app\u2019s folders are not followed");
+}
+
+// Opens `place` with `flags` (O_NOFOLLOW added); a link in the app's folders
+// gets a clear error.
+FileDescriptor openIn(const Place& place, int flags, mode_t mode, const char* action,
+                      const fs::path& path) {
+  FileDescriptor fd(
+      ::openat(place.folder.get(), place.name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode));
+  if (fd.get() < 0) {
+    if (errno == ELOOP) failLink(action, path);
+    failErrno(errno, action, path);
+  }
+  if (place.isPrivate && (flags & O_CREAT) && ::fchmod(fd.get(), 0600) != 0) {
+    failErrno(errno, action, path);
+  }
+  return fd;
+}
+
+std::string randomSuffix() {
+  static constexpr char kLetters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  thread_local std::mt19937 generator{std::random_device{}()};
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+  std::string suffix(6, 'x');
+  for (char& c : suffix) c = kLetters[pick(generator)];
+  return suffix;
+}
+
+// A new temporary file beside the target: ".<name>.tmp-XXXXXX".
+std::pair<FileDescriptor, std::string> createTemporary(const Place& place, mode_t mode,
+                                                       const fs::path& path) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = "." + place.name + ".tmp-" + randomSuffix();
+    int fd = ::openat(place.folder.get(), name.c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0) return {FileDescriptor(fd), std::move(name)};
+    if (errno != EEXIST) failErrno(errno, "write the file", path);
+  }
+  failErrno(EEXIST, "write the file", path);
 }
 
 }  // namespace
@@ -76,7 +135,12 @@ std::optional<Data> FileManager::contents(const Path& path) {
 }
 
 Data FileManager::readData(const Path& path) {
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  FileDescriptor fd(-1);
+  if (app_folders::locate(path)) {
+    fd = openIn(placeOf(path, "read the file"), O_RDONLY, 0, "read the file", path);
+  } else {
+    fd = FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  }
   if (fd.get() < 0) failErrno(errno, "read the file", path);
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) failErrno(errno, "read the file", path);
@@ -97,47 +161,68 @@ Data FileManager::readData(const Path& path) {
 }
 
 void FileManager::writeAtomically(const Path& path, const Data& data) {
-  if (path.filename().empty()) fail(EINVAL, "write the file", path, "The path names no file");
-  const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-  std::string name = ".";
-  name += path.filename().string();
-  name += ".tmp-XXXXXX";
-  std::string pattern = (folder / name).string();
-  FileDescriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
-  if (fd.get() < 0) failErrno(errno, "write the file", path);
-  const std::string temporary = pattern;
+  const char* action = "write the file";
+  const Place place = placeOf(path, action);
+  std::optional<mode_t> keptMode;
+  struct stat existing {};
+  if (::fstatat(place.folder.get(), place.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (place.isPrivate && S_ISLNK(existing.st_mode)) failLink(action, path);
+    if (!place.isPrivate && S_ISREG(existing.st_mode)) keptMode = existing.st_mode & 07777;
+  }
+  auto created = createTemporary(place, place.isPrivate ? 0600 : 0666, path);
+  FileDescriptor& fd = created.first;
+  const std::string& temporary = created.second;
   auto abandon = [&](int code) {
     ::close(fd.release());
-    ::unlink(temporary.c_str());
-    failErrno(code, "write the file", path);
+    ::unlinkat(place.folder.get(), temporary.c_str(), 0);
+    failErrno(code, action, path);
   };
-  mode_t mode = 0644;
-  struct stat existing {};
-  if (::stat(path.c_str(), &existing) == 0) mode = existing.st_mode & 07777;
-  if (::fchmod(fd.get(), mode) != 0) abandon(errno);
+  if (place.isPrivate) keptMode = 0600;
+  if (keptMode && ::fchmod(fd.get(), *keptMode) != 0) abandon(errno);
   if (int code = writeAll(fd.get(), data)) abandon(code);
   if (::fsync(fd.get()) != 0) abandon(errno);
-  if (::close(fd.release()) != 0) {
+  if (::close(fd.release()) != 0) abandon(errno);
+  if (::renameat(place.folder.get(), temporary.c_str(), place.folder.get(), place.name.c_str()) !=
+      0) {
     int code = errno;
-    ::unlink(temporary.c_str());
-    failErrno(code, "write the file", path);
+    ::unlinkat(place.folder.get(), temporary.c_str(), 0);
+    failErrno(code, action, path);
   }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    int code = errno;
-    ::unlink(temporary.c_str());
-    failErrno(code, "write the file", path);
-  }
-  syncDirectoryOf(path);
+  ::fsync(place.folder.get());  // best effort: the rename itself has happened
 }
 
 void FileManager::write(const Path& path, const Data& data) {
-  FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (fd.get() < 0) failErrno(errno, "write the file", path);
-  if (int code = writeAll(fd.get(), data)) failErrno(code, "write the file", path);
-  if (::close(fd.release()) != 0) failErrno(errno, "write the file", path);
+  const char* action = "write the file";
+  FileDescriptor fd =
+      openIn(placeOf(path, action), O_WRONLY | O_CREAT | O_TRUNC, 0666, action, path);
+  if (int code = writeAll(fd.get(), data)) failErrno(code, action, path);
+  if (::close(fd.release()) != 0) failErrno(errno, action, path);
+}
+
+void FileManager::append(const Path& path, const Data& data) {
+  const char* action = "append to the file";
+  FileDescriptor fd =
+      openIn(placeOf(path, action), O_WRONLY | O_CREAT | O_APPEND, 0666, action, path);
+  if (int code = writeAll(fd.get(), data)) failErrno(code, action, path);
+  if (::close(fd.release()) != 0) failErrno(errno, action, path);
 }
 
 void FileManager::createDirectory(const Path& path, bool withIntermediateDirectories) {
+  const char* action = "create the folder";
+  if (app_folders::isRoot(path)) {
+    app_folders::createRoot(path);
+    return;
+  }
+  if (auto inside = app_folders::locate(path)) {
+    if (withIntermediateDirectories) {
+      app_folders::openFolder(inside->root, inside->relative, true, path, action);
+      return;
+    }
+    const Place place = placeOf(path, action);
+    if (::mkdirat(place.folder.get(), place.name.c_str(), 0700) != 0)
+      failErrno(errno, action, path);
+    return;
+  }
   std::error_code error;
   if (withIntermediateDirectories) {
     fs::create_directories(path, error);
@@ -149,6 +234,7 @@ void FileManager::createDirectory(const Path& path, bool withIntermediateDirecto
 }
 
 void FileManager::removeItem(const Path& path) {
+  if (app_folders::locate(path)) placeOf(path, "remove");  // refuses a linked folder on the way
   std::error_code error;
   if (!fs::exists(fs::symlink_status(path, error))) {
     failErrno(ENOENT, "remove", path);
@@ -158,6 +244,8 @@ void FileManager::removeItem(const Path& path) {
 }
 
 void FileManager::moveItem(const Path& from, const Path& to) {
+  if (app_folders::locate(from)) placeOf(from, "move");
+  if (app_folders::locate(to)) placeOf(to, "move");
   std::error_code error;
   if (!fs::exists(fs::symlink_status(from, error))) failErrno(ENOENT, "move", from);
   if (fs::exists(fs::symlink_status(to, error))) {

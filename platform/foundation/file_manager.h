@@ -27,13 +27,20 @@ class FileManager {
   // The whole file; throws when it does not exist or cannot be read.
   static Data readData(const Path& path);
 
-  // Writes to a new temporary file beside the target, flushes it to disk and
-  // renames it over the target, so the target always holds either the old or
-  // the new content in full. The folder must exist. A file that is replaced
-  // keeps its permission bits; a new one gets 0644.
+  // Inside the app's folders (the data root and the cache root) files are
+  // private and links are never followed: every file written there is 0600
+  // and every folder made there 0700, whatever the umask, and a symbolic link
+  // on the way or at the target is refused with an error (code ELOOP).
+  // Elsewhere a new file follows the umask and a replaced one keeps its bits.
+
+  // Writes to a new temporary file beside the target (".<name>.tmp-XXXXXX"),
+  // flushes it to disk and renames it over the target, so the target always
+  // holds either the old or the new content in full. The folder must exist.
   static void writeAtomically(const Path& path, const Data& data);
   // Truncates and writes in place (no guarantee after a crash).
   static void write(const Path& path, const Data& data);
+  // Appends, retrying short writes, creating the file when missing.
+  static void append(const Path& path, const Data& data);
 
   // Creates the folder; with intermediates also its missing parents, and an
   // existing folder is fine. Throws when a file is in the way.

@@ -3,6 +3,13 @@
 #include "foundation/error.h"
 
 namespace tz {
+namespace {
+
+std::string_view stringView(const Data& data) {
+  return std::string_view(reinterpret_cast<const char*>(data.data()), data.size());
+}
+
+}  // namespace
 
 void throwJsonDecodingError(std::string_view detail) {
   throw Error::described(
@@ -36,7 +43,39 @@ Data dataFromJson(const Json& json) {
   return std::move(*decoded);
 }
 
+std::size_t jsonNestingDepth(std::string_view text, std::size_t limit) {
+  std::size_t depth = 0;
+  std::size_t deepest = 0;
+  bool inString = false;
+  bool escaped = false;
+  for (char c : text) {
+    if (inString) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > deepest) deepest = depth;
+      if (deepest > limit) return deepest;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
 Json parseJson(std::string_view text) {
+  if (jsonNestingDepth(text) > kMaxJsonDepth) {
+    throwJsonDecodingError("The data is nested more than " + std::to_string(kMaxJsonDepth) +
+                           " levels deep.");
+  }
   try {
     return Json::parse(text);
   } catch (const Json::exception& e) {
@@ -44,8 +83,18 @@ Json parseJson(std::string_view text) {
   }
 }
 
-Json parseJson(const Data& data) {
-  return parseJson(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+Json parseJson(const Data& data) { return parseJson(stringView(data)); }
+
+std::optional<Json> parseJsonIfValid(std::string_view text) {
+  try {
+    return parseJson(text);
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<Json> parseJsonIfValid(const Data& data) {
+  return parseJsonIfValid(stringView(data));
 }
 
 Data jsonData(const Json& json) { return dataFromString(json.dump()); }

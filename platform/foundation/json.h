@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
@@ -26,9 +27,21 @@ Json dataToJson(const Data& data);
 // Throws tz::Error when the value is not base64 text.
 Data dataFromJson(const Json& json);
 
-// Parses JSON text; throws tz::Error (domain "Foundation.JSON") on bad input.
+// Arrays and objects nested deeper than this are refused in outside JSON.
+inline constexpr std::size_t kMaxJsonDepth = 256;
+
+// The deepest nesting of arrays and objects in JSON text, found by one pass
+// over the text without recursion; counting stops once `limit` is passed.
+std::size_t jsonNestingDepth(std::string_view text, std::size_t limit = kMaxJsonDepth);
+
+// Parses JSON text; throws tz::Error (domain "Foundation.JSON") on bad input,
+// including text nested deeper than kMaxJsonDepth, which is refused before
+// it is parsed.
 Json parseJson(std::string_view text);
 Json parseJson(const Data& data);
+// The same, with nothing in place of the error.
+std::optional<Json> parseJsonIfValid(std::string_view text);
+std::optional<Json> parseJsonIfValid(const Data& data);
 // Compact JSON text of a value as bytes.
 Data jsonData(const Json& json);
 

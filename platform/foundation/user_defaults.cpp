@@ -1,6 +1,8 @@
 #include "foundation/user_defaults.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 
 #include "foundation/data_root.h"
 #include "foundation/file_manager.h"
@@ -15,6 +17,56 @@ constexpr int kFormatVersion = 1;
 std::mutex standardMutex;
 std::shared_ptr<UserDefaults> standardInstance;
 
+// The file-backed instances of the process, by file, so that a new instance
+// reads what the others have set and the end of the process writes what is
+// owed.
+class OpenInstances {
+ public:
+  static OpenInstances& shared() {
+    // Never destroyed: instances that outlive the static objects still
+    // unregister at their end.
+    static OpenInstances* instances = [] {
+      auto* made = new OpenInstances;
+      std::atexit([] { shared().synchronizeAll(); });
+      return made;
+    }();
+    return *instances;
+  }
+
+  void add(const std::string& file, const UserDefaults* instance) {
+    std::lock_guard lock(mutex_);
+    auto [first, last] = instances_.equal_range(file);
+    for (auto it = first; it != last; ++it) it->second->synchronize();
+    instances_.emplace(file, instance);
+  }
+
+  void remove(const std::string& file, const UserDefaults* instance) {
+    std::lock_guard lock(mutex_);
+    auto [first, last] = instances_.equal_range(file);
+    for (auto it = first; it != last; ++it) {
+      if (it->second == instance) {
+        instances_.erase(it);
+        return;
+      }
+    }
+  }
+
+  void synchronizeAll() {
+    std::lock_guard lock(mutex_);
+    for (const auto& [file, instance] : instances_) instance->synchronize();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::multimap<std::string, const UserDefaults*> instances_;
+};
+
+std::string instanceKey(const fs::path& file) {
+  std::error_code error;
+  fs::path absolute = fs::absolute(file, error);
+  return (error ? file : absolute).lexically_normal().string();
+}
+
 fs::path unusedCorruptName(const fs::path& file) {
   fs::path candidate = file.string() + ".corrupt";
   for (int n = 1; FileManager::fileExists(candidate); ++n) {
@@ -25,7 +77,21 @@ fs::path unusedCorruptName(const fs::path& file) {
 
 }  // namespace
 
-UserDefaults::UserDefaults(fs::path file) : file_(std::move(file)) { load(); }
+UserDefaults::UserDefaults(fs::path file) : file_(std::move(file)) {
+  OpenInstances::shared().add(instanceKey(*file_), this);
+  load();
+}
+
+UserDefaults::~UserDefaults() {
+  if (!file_) return;
+  OpenInstances::shared().remove(instanceKey(*file_), this);
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changeMade_.notify_all();
+  if (writer_.joinable()) writer_.join();
+}
 
 std::shared_ptr<UserDefaults> UserDefaults::inMemory() {
   return std::shared_ptr<UserDefaults>(new UserDefaults());
@@ -71,19 +137,50 @@ void UserDefaults::load() {
   }
 }
 
-void UserDefaults::persistLocked() {
-  if (!file_ || writesBlocked_) return;
+Json UserDefaults::documentLocked() const {
   Json values = Json::object();
   for (const auto& [key, value] : values_) values[key] = taggedJson(value);
-  Json document{{"version", kFormatVersion}, {"values", std::move(values)}};
-  try {
-    if (file_->has_parent_path()) FileManager::createDirectory(file_->parent_path());
-    FileManager::writeAtomically(*file_, jsonData(document));
-    lastWriteError_.reset();
-  } catch (const Error& error) {
-    lastWriteError_ = error;
-    std::fprintf(stderr, "UserDefaults: %s\n", error.localizedDescription().c_str());
+  return Json{{"version", kFormatVersion}, {"values", std::move(values)}};
+}
+
+void UserDefaults::changedLocked() {
+  if (!file_) return;
+  ++changes_;
+  if (!writer_.joinable()) writer_ = std::thread([this] { runWriter(); });
+  changeMade_.notify_all();
+}
+
+void UserDefaults::runWriter() {
+  std::unique_lock lock(mutex_);
+  while (true) {
+    changeMade_.wait(lock, [this] { return stopping_ || changes_ > written_; });
+    if (changes_ == written_) return;  // stopping, nothing owed
+    const std::uint64_t target = changes_;
+    if (!writesBlocked_) {
+      // Every change up to `target` is in this one document.
+      const Data bytes = jsonData(documentLocked());
+      lock.unlock();
+      std::optional<Error> failure;
+      try {
+        if (file_->has_parent_path()) FileManager::createDirectory(file_->parent_path());
+        FileManager::writeAtomically(*file_, bytes);
+      } catch (const Error& error) {
+        failure = error;
+        std::fprintf(stderr, "UserDefaults: %s\n", error.localizedDescription().c_str());
+      }
+      lock.lock();
+      lastWriteError_ = std::move(failure);
+    }
+    written_ = target;
+    changeWritten_.notify_all();
   }
+}
+
+bool UserDefaults::synchronize() const {
+  std::unique_lock lock(mutex_);
+  const std::uint64_t target = changes_;
+  changeWritten_.wait(lock, [&] { return written_ >= target; });
+  return !lastWriteError_;
 }
 
 std::optional<PropertyListValue> UserDefaults::object(const std::string& key) const {
@@ -127,13 +224,13 @@ void UserDefaults::set(const std::string& key, PropertyListValue value) {
   // The same value again changes nothing on disk, unless a write is owed.
   if (it != values_.end() && it->second == value && !lastWriteError_) return;
   values_.insert_or_assign(key, std::move(value));
-  persistLocked();
+  changedLocked();
 }
 
 void UserDefaults::remove(const std::string& key) {
   std::lock_guard lock(mutex_);
   if (values_.erase(key) == 0) return;
-  persistLocked();
+  changedLocked();
 }
 
 PropertyListDictionary UserDefaults::dictionaryRepresentation() const {
@@ -142,6 +239,7 @@ PropertyListDictionary UserDefaults::dictionaryRepresentation() const {
 }
 
 std::optional<Error> UserDefaults::lastWriteError() const {
+  synchronize();
   std::lock_guard lock(mutex_);
   return lastWriteError_;
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "foundation/error.h"
 #include "foundation/property_list.h"
@@ -18,17 +21,27 @@ namespace tz {
 // widening is doubleValue(), which also reads an integer, because a whole
 // number stored for a floating-point setting is the same value.
 //
-// A file-backed instance keeps all values in one JSON file with type tags,
-// rewritten atomically on every change (setting a key to the value it holds
-// is no change), so nothing is lost when the process ends. A file that cannot be decoded is renamed
-// with the suffix ".corrupt"
-// (".corrupt.1", ... when taken) and the defaults start empty; when it cannot
-// be moved, the instance keeps changes in memory only and never writes over it.
-// All members may be called from any thread.
+// A file-backed instance keeps all values in one JSON file with type tags.
+// A change (setting a key to the value it holds is no change) is made in
+// memory at once and written by the instance's own writer thread: the file
+// is rewritten atomically, and changes that come while a write runs are
+// coalesced into the next one. synchronize() waits for the writes owed; the
+// destructor and the end of the process write what is left, so nothing is
+// lost. A new instance over a file waits for the writes owed by the other
+// instances of the process over that file before it reads it.
+//
+// A file that cannot be decoded (nested too deeply included) is renamed with
+// the suffix ".corrupt" (".corrupt.1", ... when taken) and the defaults start
+// empty; when it cannot be moved, the instance keeps changes in memory only
+// and never writes over it. All members may be called from any thread.
 class UserDefaults {
  public:
   // An instance over `file` (created on the first change; its folder too).
   explicit UserDefaults(std::filesystem::path file);
+  // Writes what is owed, then stops the writer.
+  ~UserDefaults();
+  UserDefaults(const UserDefaults&) = delete;
+  UserDefaults& operator=(const UserDefaults&) = delete;
   // An instance that keeps its values in memory only.
   static std::shared_ptr<UserDefaults> inMemory();
 
@@ -56,14 +69,21 @@ class UserDefaults {
 
   // The file behind this instance; nullopt for an in-memory one.
   const std::optional<std::filesystem::path>& file() const { return file_; }
-  // The error of the last failed write (cleared by the next successful one).
-  // A failed write keeps the value in memory and is retried with the next change.
+  // Blocks until every change made before the call is written; false when
+  // the last write failed (see lastWriteError()).
+  bool synchronize() const;
+  // The error of the last failed write (cleared by the next successful one),
+  // after the writes owed are done. A failed write keeps the value in memory
+  // and is retried with the next change.
   std::optional<Error> lastWriteError() const;
 
  private:
   UserDefaults() = default;
   void load();
-  void persistLocked();
+  // Called with mutex_ held after a change.
+  void changedLocked();
+  void runWriter();
+  Json documentLocked() const;
 
   template <typename T>
   std::optional<T> typed(const std::string& key) const;
@@ -73,6 +93,14 @@ class UserDefaults {
   PropertyListDictionary values_;
   std::optional<Error> lastWriteError_;
   bool writesBlocked_ = false;
+
+  // The writer: changes made and changes written, counted.
+  std::uint64_t changes_ = 0;
+  std::uint64_t written_ = 0;
+  bool stopping_ = false;
+  mutable std::condition_variable changeMade_;
+  mutable std::condition_variable changeWritten_;
+  std::thread writer_;
 };
 
 }  // namespace tz

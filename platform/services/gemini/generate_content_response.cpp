@@ -52,7 +52,7 @@ std::optional<std::string> GenerateContentResponse::text() const {
 
 GenerateContentResponse parseGenerateContentResponse(std::string_view body) {
   try {
-    Json json = Json::parse(body);
+    Json json = parseJson(body);
     if (!json.is_object()) throw std::runtime_error("not an object");
     GenerateContentResponse response;
     if (auto candidates = json.find("candidates"); candidates != json.end()) {

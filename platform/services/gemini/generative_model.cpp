@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "dispatch/main_queue.h"
+#include "foundation/secret_redaction.h"
 #include "services/gemini/generative_model_errors.h"
 #include "services/gemini/request_encoding.h"
 #include "services/http/url_policy.h"
@@ -63,6 +64,25 @@ std::optional<Error> imageProblem(const std::vector<ModelContent>& contents) {
     }
   }
   return std::nullopt;
+}
+
+// Every text the service sent, with the secrets blanked out: a server may
+// echo a key anywhere, and these texts are shown and logged.
+void redactServerTexts(GenerateContentResponse& answer, const std::vector<std::string>& secrets) {
+  auto clean = [&](std::optional<std::string>& text) {
+    if (text) *text = redactingSecrets(*text, secrets);
+  };
+  for (auto& candidate : answer.candidates) {
+    clean(candidate.finishReason);
+    for (auto& part : candidate.content.parts) {
+      if (auto* text = std::get_if<TextPart>(&part))
+        text->text = redactingSecrets(text->text, secrets);
+    }
+  }
+  if (answer.promptFeedback) {
+    clean(answer.promptFeedback->blockReason);
+    clean(answer.promptFeedback->blockReasonMessage);
+  }
 }
 
 }  // namespace
@@ -180,7 +200,7 @@ Task GenerativeModel::generateContent(std::vector<ModelContent> contents, Callba
 GenerativeModel::Result interpretGenerateContentResult(const HttpResult& result,
                                                        const std::vector<std::string>& secrets) {
   if (const auto* error = std::get_if<Error>(&result)) {
-    return GenerateContentError::internal(*error);
+    return GenerateContentError::internal(redactingSecrets(*error, secrets));
   }
   const auto& response = std::get<HttpResponse>(result);
   if (response.status < 200 || response.status > 299) {
@@ -193,6 +213,7 @@ GenerativeModel::Result interpretGenerateContentResult(const HttpResult& result,
   } catch (const Error& error) {
     return GenerateContentError::internal(error);
   }
+  redactServerTexts(answer, secrets);
   if ((answer.promptFeedback && answer.promptFeedback->blockReason) || answer.candidates.empty()) {
     return GenerateContentError::promptBlocked(std::move(answer));
   }

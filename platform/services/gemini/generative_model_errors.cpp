@@ -1,6 +1,7 @@
 #include "services/gemini/generative_model_errors.h"
 
 #include "foundation/json.h"
+#include "foundation/secret_redaction.h"
 
 namespace tz {
 
@@ -10,13 +11,7 @@ Error unreadableAnswerError() {
 }
 
 std::string redacted(std::string text, const std::vector<std::string>& secrets) {
-  for (const auto& secret : secrets) {
-    if (secret.empty()) continue;
-    for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at)) {
-      text.replace(at, secret.size(), "[redacted]");
-    }
-  }
-  return text;
+  return redactingSecrets(text, secrets);
 }
 
 Error serviceStatusError(long httpStatus, std::string_view body,
@@ -24,7 +19,7 @@ Error serviceStatusError(long httpStatus, std::string_view body,
   std::string status;
   std::string message;
   try {
-    Json json = Json::parse(body);
+    Json json = parseJson(body);
     const Json& error = json.at("error");
     if (auto it = error.find("status"); it != error.end() && it->is_string()) status = *it;
     if (auto it = error.find("message"); it != error.end() && it->is_string()) message = *it;

@@ -28,7 +28,8 @@ Error unreadableAnswerError();
 Error serviceStatusError(long httpStatus, std::string_view body,
                          const std::vector<std::string>& secrets);
 
-// `text` with each non-empty secret replaced by "[redacted]".
+// `text` with each non-empty secret replaced by "[redacted]", in any letter
+// case and in its JSON and percent escapes.
 std::string redacted(std::string text, const std::vector<std::string>& secrets);
 
 }  // namespace tz

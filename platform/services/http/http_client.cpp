@@ -7,6 +7,7 @@
 #include <cmath>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -81,9 +82,33 @@ int onProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return static_cast<Transfer*>(context)->checkCancelled() ? 1 : 0;
 }
 
+// True once the transfer reached a server.
+bool reachedServer(const Transfer& transfer) {
+  char* address = nullptr;
+  return curl_easy_getinfo(transfer.easy, CURLINFO_PRIMARY_IP, &address) == CURLE_OK &&
+         address != nullptr && *address != '\0';
+}
+
+// A server that answered with something that is not HTTP, or with headers
+// past the library's limits (a single header line past its limit is reported
+// as running out of memory).
+std::optional<Error> badServerResponse(CURLcode code, const Transfer& transfer,
+                                       const std::string& detail) {
+  const bool headersTooLarge = detail.find("oo large response header") != std::string::npos ||
+                               (code == CURLE_OUT_OF_MEMORY && reachedServer(transfer));
+  if (headersTooLarge) {
+    return URLError::make(URLError::badServerResponse, URLError::kHeadersTooLarge, detail);
+  }
+  const bool malformed = code == CURLE_WEIRD_SERVER_REPLY ||
+                         (code == CURLE_UNSUPPORTED_PROTOCOL && reachedServer(transfer));
+  if (malformed) return URLError::make(URLError::badServerResponse, detail);
+  return std::nullopt;
+}
+
 Error errorFor(CURLcode code, const Transfer& transfer) {
   std::string detail = transfer.errorBuffer[0] ? transfer.errorBuffer : curl_easy_strerror(code);
   if (transfer.cancelled) return URLError::make(URLError::cancelled);
+  if (auto bad = badServerResponse(code, transfer, detail)) return *bad;
   if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
     return URLError::make(URLError::dataLengthExceedsMaximum, detail);
   }

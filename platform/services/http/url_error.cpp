@@ -19,6 +19,8 @@ const char* describe(URLError::Code code) {
       return "Could not connect to the server.";
     case URLError::networkConnectionLost:
       return "The network connection was lost.";
+    case URLError::badServerResponse:
+      return URLError::kMalformedAnswer;
     case URLError::dataLengthExceedsMaximum:
       return "The answer is larger than allowed.";
     case URLError::secureConnectionFailed:
@@ -34,7 +36,11 @@ const char* describe(URLError::Code code) {
 }  // namespace
 
 Error URLError::make(Code code, std::string detail) {
-  Error::UserInfo info{{Error::kLocalizedDescriptionKey, describe(code)}};
+  return make(code, describe(code), std::move(detail));
+}
+
+Error URLError::make(Code code, std::string description, std::string detail) {
+  Error::UserInfo info{{Error::kLocalizedDescriptionKey, std::move(description)}};
   if (!detail.empty()) info[detailKey] = std::move(detail);
   return Error(domain, code, std::move(info));
 }

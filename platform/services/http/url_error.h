@@ -23,12 +23,19 @@ struct URLError {
     cannotFindHost = -1003,
     cannotConnectToHost = -1004,
     networkConnectionLost = -1005,
+    badServerResponse = -1011,
     dataLengthExceedsMaximum = -1103,
     secureConnectionFailed = -1200,
     serverCertificateUntrusted = -1202,
   };
 
   static Error make(Code code, std::string detail = {});
+  // The same with a description of its own (kinds of bad server responses).
+  static Error make(Code code, std::string description, std::string detail);
+
+  // Descriptions of bad server responses.
+  static constexpr const char* kMalformedAnswer = "The server\u2019s answer is malformed.";
+  static constexpr const char* kHeadersTooLarge = "The server\u2019s answer headers are too large.";
   static bool isCancellation(const Error& error) {
     return error.domain() == domain && error.code() == cancelled;
   }

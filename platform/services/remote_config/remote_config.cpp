@@ -27,12 +27,12 @@ Error remoteConfigError(RemoteConfig::ErrorCode code, std::string description) {
 }
 
 Document documentFromText(std::string_view text) {
-  Json json = Json::parse(text, nullptr, false);
-  if (json.is_discarded() || !json.is_object()) {
+  std::optional<Json> json = parseJsonIfValid(text);
+  if (!json || !json->is_object()) {
     return remoteConfigError(RemoteConfig::notAnObject,
                              "The remote configuration is not a JSON object.");
   }
-  return json;
+  return std::move(*json);
 }
 
 Document readFileDocument(const std::string& url, std::size_t maxBytes) {
@@ -76,6 +76,20 @@ Document documentFromHttp(const HttpResult& result) {
   return documentFromText(response->body);
 }
 
+// A cache that does not decode is renamed "<name>.corrupt" (".corrupt.1" ...
+// when taken), never overwritten.
+void keepAside(const std::filesystem::path& file) {
+  std::filesystem::path aside = file.string() + ".corrupt";
+  for (int n = 1; FileManager::fileExists(aside); ++n) {
+    aside = file.string() + ".corrupt." + std::to_string(n);
+  }
+  try {
+    FileManager::moveItem(file, aside);
+  } catch (const Error&) {
+    // Left where it is; a later fetch replaces it only atomically.
+  }
+}
+
 }  // namespace
 
 struct RemoteConfig::State {
@@ -98,8 +112,12 @@ struct RemoteConfig::State {
     if (options.cacheFile.empty() || options.sourceURL.empty()) return;
     auto data = FileManager::contents(options.cacheFile);
     if (!data) return;
-    Json cache = Json::parse(data->begin(), data->end(), nullptr, false);
-    if (cache.is_discarded() || !cache.is_object()) return;
+    std::optional<Json> parsed = parseJsonIfValid(*data);
+    if (!parsed || !parsed->is_object()) {
+      keepAside(options.cacheFile);
+      return;
+    }
+    Json& cache = *parsed;
     auto source = cache.find("source");
     auto time = cache.find("fetchTime");
     auto values = cache.find("values");
@@ -107,7 +125,7 @@ struct RemoteConfig::State {
         !time->is_number() || values == cache.end() || !values->is_object()) {
       return;
     }
-    activated = *values;
+    activated = std::move(*values);
     lastFetchTime = time->get<double>();
     status = RemoteConfigFetchStatus::success;
   }
@@ -154,9 +172,9 @@ RemoteConfigOptions RemoteConfigOptions::fromEnvironment() {
   if (auto url = ProcessInfo::environment("TEZMO_REMOTE_CONFIG_URL"); url && !url->empty()) {
     options.sourceURL = *url;
   } else if (auto data = FileManager::contents(dataRoot() / "config.json")) {
-    Json config = Json::parse(data->begin(), data->end(), nullptr, false);
-    if (config.is_object()) {
-      if (auto it = config.find("remote_config_url"); it != config.end() && it->is_string()) {
+    std::optional<Json> config = parseJsonIfValid(*data);
+    if (config && config->is_object()) {
+      if (auto it = config->find("remote_config_url"); it != config->end() && it->is_string()) {
         options.sourceURL = it->get<std::string>();
       }
     }

@@ -11,10 +11,9 @@ RemoteConfigValue RemoteConfigValue::fromDocumentValue(const Json& value) {
   }
   if (!result.stringValue.empty() &&
       (result.stringValue.front() == '{' || result.stringValue.front() == '[')) {
-    Json parsed = Json::parse(result.stringValue, nullptr, false);
-    if (!parsed.is_discarded() && (parsed.is_object() || parsed.is_array())) {
-      result.jsonValue = std::move(parsed);
-    }
+    std::optional<Json> parsed = parseJsonIfValid(result.stringValue);
+    if (parsed && (parsed->is_object() || parsed->is_array()))
+      result.jsonValue = std::move(*parsed);
   }
   return result;
 }

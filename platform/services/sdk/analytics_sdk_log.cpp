@@ -1,40 +1,39 @@
 #include "services/sdk/analytics_sdk_log.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <fstream>
 #include <system_error>
 
 #include "foundation/data_root.h"
 #include "foundation/date.h"
+#include "foundation/error.h"
+#include "foundation/file_manager.h"
+#include "foundation/json.h"
 
 namespace tz {
 namespace {
 
-// Writes all of `text` with as few write calls as the kernel allows; with
-// O_APPEND every call lands at the end of the file.
+// Appends with as few write calls as the kernel allows; with O_APPEND every call lands at
+// the end of the file. The file is never reached through a link.
 bool appendToFile(const std::filesystem::path& file, const std::string& text) {
-  std::error_code ignored;
-  std::filesystem::create_directories(file.parent_path(), ignored);
-  int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  const char* data = text.data();
-  std::size_t left = text.size();
-  bool ok = true;
-  while (left > 0) {
-    ssize_t written = ::write(fd, data, left);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    data += written;
-    left -= static_cast<std::size_t>(written);
+  try {
+    FileManager::createDirectory(file.parent_path());
+    FileManager::append(file, dataFromString(text));
+    return true;
+  } catch (const Error&) {
+    return false;
   }
-  if (::close(fd) != 0) ok = false;
-  return ok;
+}
+
+// Moves a full log to "<name>.1", replacing the one before.
+void rotate(const std::filesystem::path& file) {
+  auto previous = file;
+  previous += ".1";
+  try {
+    if (FileManager::fileExists(previous)) FileManager::removeItem(previous);
+    FileManager::moveItem(file, previous);
+  } catch (const Error&) {
+    // The log goes on growing in the current file.
+  }
 }
 
 }  // namespace
@@ -65,11 +64,7 @@ bool AnalyticsSdkLog::append(std::string_view operation, std::string_view name,
   auto file = pathProvider_();
   std::error_code error;
   auto size = std::filesystem::file_size(file, error);
-  if (!error && size > 0 && size + text.size() > sizeLimit_) {
-    auto previous = file;
-    previous += ".1";
-    std::filesystem::rename(file, previous, error);
-  }
+  if (!error && size > 0 && size + text.size() > sizeLimit_) rotate(file);
   return appendToFile(file, text);
 }
 
@@ -81,8 +76,8 @@ std::vector<nlohmann::json> AnalyticsSdkLog::entries() const {
   std::ifstream in(pathProvider_());
   std::string text;
   while (std::getline(in, text)) {
-    auto value = nlohmann::json::parse(text, nullptr, false);
-    if (value.is_object()) result.push_back(std::move(value));
+    auto value = parseJsonIfValid(text);
+    if (value && value->is_object()) result.push_back(std::move(*value));
   }
   return result;
 }

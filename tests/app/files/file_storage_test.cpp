@@ -1,12 +1,16 @@
 #include "app/files/file_storage.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <map>
 #include <thread>
 
 #include "dispatch/main_queue.h"
 #include "foundation/data_root.h"
 #include "foundation/file_manager.h"
+#include "hostile_json.h"
 #include "temporary_folder.h"
 #include "utils/core/recording_error_tracker.h"
 
@@ -147,6 +151,91 @@ TEST_F(FileStorageTest, AnUndecodableFileReadsAsNothingOnceReportedAndKeptAside)
     EXPECT_EQ(storage.readNow(key), (Note{"fresh", 2}));
     EXPECT_EQ(reports.errors().size(), 1u);
   }
+}
+
+TEST_F(FileStorageTest, HostileFilesAreReadOrKeptAsideNeverCrash) {
+  for (const auto& value : testing::hostileJsonValues()) {
+    SCOPED_TRACE(value.name);
+    reports.clear();
+    FileManager::removeItem(root.path());
+    FileManager::createDirectory(documents("chat"));
+    const std::string content = R"({"text":)" + value.json + R"(,"count":1})";
+    FileManager::write(documents("chat/note.json"), dataFromString(content));
+    FileStorage<FilePath, Json> storage;
+    auto read = storage.readNow(key);
+    EXPECT_EQ(read.has_value(), value.readable);
+    EXPECT_EQ(reports.errors().size(), value.readable ? 0u : 1u);
+    if (!value.readable) {
+      const auto names = chatFolder();
+      ASSERT_EQ(names.size(), 1u);
+      EXPECT_TRUE(names[0].starts_with("note.json.unreadable-")) << names[0];
+      EXPECT_EQ(FileManager::readData(documents("chat/" + names[0])), dataFromString(content));
+    }
+  }
+}
+
+TEST_F(FileStorageTest, StoredFilesArePrivateAndPlantedLinksAreRefused) {
+  NoteStorage storage;
+  storage.writeNow(Note{"mine", 1}, key);
+  struct stat info {};
+  ASSERT_EQ(::stat(documents("chat/note.json").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  ASSERT_EQ(::stat(documents("chat").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0700u);
+
+  TemporaryFolder outside;
+  outside.write("note.json", R"({"text":"outside","count":9})");
+  outside.write("picture", "outside");
+  auto outsideFiles = [&] {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(outside.path())) {
+      files[entry.path().filename().string()] = stringFromData(FileManager::readData(entry.path()));
+    }
+    return files;
+  };
+  const auto before = outsideFiles();
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+  } cases[] = {
+      {"chat folder",
+       [&] { std::filesystem::create_directory_symlink(outside.path(), documents("chat")); }},
+      {"chat file",
+       [&] {
+         FileManager::createDirectory(documents("chat"));
+         std::filesystem::create_symlink(outside / "note.json", documents("chat/note.json"));
+       }},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    reports.clear();
+    FileManager::removeItem(root.path());
+    FileManager::createDirectory(documents(""));
+    testCase.plant();
+    NoteStorage fresh;
+    EXPECT_EQ(fresh.readNow(key), std::nullopt);
+    fresh.writeNow(Note{"planted", 2}, key);
+    fresh.writeNow(std::nullopt, key);
+    const auto errors = reports.errors();
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors.back().domain().find("Symbolic Link"), std::string::npos)
+        << errors.back().domain();
+    EXPECT_EQ(outsideFiles(), before);
+  }
+
+  // Pictures are written through Files directly.
+  FileManager::removeItem(root.path());
+  FileManager::createDirectory(documents(""));
+  std::filesystem::create_directory_symlink(outside.path(), documents("attachment"));
+  const FilePath picture{"attachment/picture", Directory::documents};
+  try {
+    Files::live().writeData(dataFromString("new"), picture);
+    ADD_FAILURE() << "written through a link";
+  } catch (const Error& error) {
+    EXPECT_EQ(error.code(), ELOOP);
+  }
+  EXPECT_THROW(Files::live().removeData(picture), Error);
+  EXPECT_EQ(outsideFiles(), before);
 }
 
 TEST_F(FileStorageTest, AWriteNeverReplacesAnUndecodableFileItHasNotRead) {

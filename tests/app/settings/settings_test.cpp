@@ -26,7 +26,10 @@ class SettingsTest : public ::testing::Test {
     fs::remove_all(folder);
     defaults = std::make_shared<UserDefaults>(folder / "defaults.json");
   }
-  void TearDown() override { fs::remove_all(folder); }
+  void TearDown() override {
+    defaults->synchronize();  // its writer is done before the folder goes
+    fs::remove_all(folder);
+  }
 
   void relaunch() { defaults = std::make_shared<UserDefaults>(folder / "defaults.json"); }
 

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/data_folder_lock.h"
 #include "foundation/user_defaults.h"
 
 extern char** environ;
@@ -90,7 +93,8 @@ class TemporaryFolder {
 // settings, plus `settings`. Its standard output goes to a file.
 class ChildProgram {
  public:
-  ChildProgram(const std::map<std::string, std::string>& settings, const fs::path& output) {
+  ChildProgram(const std::map<std::string, std::string>& settings, const fs::path& output,
+               const fs::path& errors = {}) {
     static const std::vector<std::string> dropped = {
         "TEZMO_RUNNING_TESTS=",     "XCTestConfigurationFilePath=", "XCODE_RUNNING_FOR_PREVIEWS=",
         "TEZMO_DATA_ROOT=",         "TEZMO_REMOTE_CONFIG_URL=",     "TEZMO_TENJIN_API_KEY=",
@@ -110,7 +114,11 @@ class ChildProgram {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!errors.empty()) {
+      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
     std::string program = TEZMO_BINARY;
     char* argv[] = {program.data(), nullptr};
     int failed = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data());
@@ -128,6 +136,11 @@ class ChildProgram {
   ChildProgram& operator=(const ChildProgram&) = delete;
 
   bool started() const { return pid_ > 0; }
+  // Waits for the child to end by itself; its wait status, or nothing.
+  std::optional<int> waitForExit() {
+    if (!eventually([this] { return hasExited(); })) return std::nullopt;
+    return status_;
+  }
   bool hasExited() {
     if (status_) return true;
     int status = 0;
@@ -243,6 +256,117 @@ TEST_F(TezmoProgramTest, AgreedConsentRegistersTheRemoteCohortOnceEver) {
             (std::vector<std::string>{"sharedInstance", "optIn", "connect", "sharedInstance",
                                       "optIn", "connect"}));
   EXPECT_EQ(cohortEvents(), 1);
+}
+
+// Every file below `folder` with its bytes (folders as "folder"), skipping
+// the names in `except`.
+std::map<std::string, std::string> contentsBelow(const fs::path& folder,
+                                                 const std::vector<std::string>& except = {}) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    std::string name = entry.path().lexically_relative(folder).string();
+    if (std::find(except.begin(), except.end(), name) != except.end()) continue;
+    files[name] = entry.is_directory() ? "folder" : readText(entry.path());
+  }
+  return files;
+}
+
+std::string nestedArrays(std::size_t depth) {
+  return std::string(depth, '[') + std::string(depth, ']');
+}
+
+TEST_F(TezmoProgramTest, ASecondProgramOnTheSameDataFolderIsRefused) {
+  ChildProgram first({{"TEZMO_DATA_ROOT", root.path().string()}}, output());
+  ASSERT_TRUE(first.started());
+  ASSERT_TRUE(eventually([&] { return readText(output()) == kReadyLine; }));
+
+  TemporaryFolder logs;
+  ChildProgram second({{"TEZMO_DATA_ROOT", root.path().string()}}, logs.path() / "out",
+                      logs.path() / "err");
+  ASSERT_TRUE(second.started());
+  auto status = second.waitForExit();
+  ASSERT_TRUE(status.has_value()) << "the second program kept running";
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_NE(WEXITSTATUS(*status), 0);
+  EXPECT_EQ(readText(logs.path() / "err"),
+            "tezmo: Tezmo is already running with the data folder " + root.path().string() + ".\n");
+  EXPECT_EQ(readText(logs.path() / "out"), "");
+
+  EXPECT_FALSE(first.hasExited());
+  auto firstStatus = first.stop(SIGTERM);
+  ASSERT_TRUE(firstStatus.has_value());
+  ASSERT_TRUE(WIFEXITED(*firstStatus));
+  EXPECT_EQ(WEXITSTATUS(*firstStatus), 0);
+}
+
+TEST_F(TezmoProgramTest, WhileTheFolderIsLockedTheProgramTouchesNothing) {
+  // This test holds the lock in place of a first program, whose files are
+  // on disk.
+  auto lock = DataFolderLock::acquire(root.path());
+  ASSERT_NE(lock, nullptr);
+  storedDefaults()->set("theme", std::string("dark"));
+  std::ofstream(root.path() / "remote_config.json")
+      << R"({"source":"x","fetchTime":1,"values":{}})";
+  fs::create_directories(root.path() / "documents" / "chat");
+  std::ofstream(root.path() / "documents" / "chat" / "metas.json") << "[]";
+  std::ofstream(root.path() / "documents" / "chat" / ".metas.json.tmp-AbC123") << "[";
+  const auto before = contentsBelow(root.path());
+
+  TemporaryFolder logs;
+  ChildProgram second({{"TEZMO_DATA_ROOT", root.path().string()}}, logs.path() / "out",
+                      logs.path() / "err");
+  ASSERT_TRUE(second.started());
+  auto status = second.waitForExit();
+  ASSERT_TRUE(status.has_value());
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 1);
+  EXPECT_NE(readText(logs.path() / "err").find("Tezmo is already running"), std::string::npos);
+  EXPECT_EQ(contentsBelow(root.path()), before);
+}
+
+TEST_F(TezmoProgramTest, HostileSettingsAndRemoteConfigurationAreKeptAside) {
+  const std::string deepSettings =
+      R"({"version":1,"values":{"theme":)" + nestedArrays(20'000) + "}}";
+  const std::string deepAnswer = R"({"k":)" + nestedArrays(70'000) + "}";
+  const std::string source = "file://" + (root.path() / "remote.json").string();
+  const std::string deepCache = R"({"source":")" + source + R"(","fetchTime":1,"values":)" +
+                                R"({"k":)" + nestedArrays(70'000) + "}}";
+  std::ofstream(root.path() / "defaults.json") << deepSettings;
+  std::ofstream(root.path() / "remote.json") << deepAnswer;
+  std::ofstream(root.path() / "remote_config.json") << deepCache;
+
+  runUntil([&] { return readText(output()) == kReadyLine; }, SIGTERM,
+           {{"TEZMO_REMOTE_CONFIG_URL", source}});
+
+  EXPECT_EQ(readText(root.path() / "defaults.json.corrupt"), deepSettings);
+  EXPECT_EQ(readText(root.path() / "remote_config.json.corrupt"), deepCache);
+  EXPECT_FALSE(fs::exists(root.path() / "remote_config.json"))
+      << "the refused answer is not cached";
+  EXPECT_EQ(storedDefaults()->string("theme"), "auto");
+}
+
+TEST_F(TezmoProgramTest, StartRemovesInterruptedWritesAndEverythingWrittenIsPrivate) {
+  for (mode_t mask : {mode_t{000}, mode_t{022}, mode_t{077}}) {
+    SCOPED_TRACE("umask " + std::to_string(mask));
+    fs::create_directories(root.path() / "documents" / "chat");
+    std::ofstream(root.path() / ".defaults.json.tmp-AbC123") << "{";
+    std::ofstream(root.path() / "documents" / "chat" / ".metas.json.tmp-x9Y8z7") << "[";
+    std::ofstream(root.path() / "documents" / "chat" / "metas.json.keep") << "[]";
+    const mode_t previous = ::umask(mask);
+    runUntil([&] { return readText(output()) == kReadyLine; }, SIGTERM);
+    ::umask(previous);
+
+    EXPECT_FALSE(fs::exists(root.path() / ".defaults.json.tmp-AbC123"));
+    EXPECT_FALSE(fs::exists(root.path() / "documents" / "chat" / ".metas.json.tmp-x9Y8z7"));
+    EXPECT_TRUE(fs::exists(root.path() / "documents" / "chat" / "metas.json.keep"));
+    EXPECT_TRUE(fs::exists(root.path() / "sdk-logs"));
+    for (const auto& entry : fs::recursive_directory_iterator(root.path())) {
+      if (entry.path() == output()) continue;  // made by this test
+      struct stat info {};
+      ASSERT_EQ(::lstat(entry.path().c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 07777, S_ISDIR(info.st_mode) ? 0700u : 0600u) << entry.path();
+    }
+  }
 }
 
 }  // namespace

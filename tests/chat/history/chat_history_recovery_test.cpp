@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "chat/history/chat_history.h"
+#include "hostile_json.h"
 #include "tests/chat/history/history_fixture.h"
 
 namespace tz {
@@ -145,6 +146,8 @@ TEST_F(ChatHistoryRecoveryTest, ACorruptMetasFileLosesNoChat) {
       {"an id naming the metas file", arrayOf({kValidMeta, metaWithId("metas.json")})},
       {"an id leaving the folder", arrayOf({metaWithId("../attachment/x")})},
       {"empty file", ""},
+      {"lists nested 100,000 deep", tz::testing::nestedArrays(100'000)},
+      {"objects nested 1,000,000 deep", tz::testing::nestedObjects(1'000'000)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

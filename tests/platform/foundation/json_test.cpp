@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "foundation/error.h"
+#include "hostile_json.h"
 
 namespace tz {
 namespace {
@@ -64,6 +65,42 @@ TEST(JsonTest, WrongShapesThrowTheDecodingError) {
       EXPECT_EQ(error.domain(), "Foundation.JSON") << i;
     }
   }
+}
+
+TEST(JsonTest, HostileTextIsReadOrRefusedNeverCrashes) {
+  for (const auto& value : testing::hostileJsonValues()) {
+    SCOPED_TRACE(value.name);
+    const std::string document = "{\"k\":" + value.json + "}";
+    if (value.readable) {
+      Json json = parseJson(document);
+      EXPECT_EQ(json["k"].dump(), value.json);
+    } else {
+      EXPECT_THROW((void)parseJson(document), Error);
+      EXPECT_EQ(parseJsonIfValid(document), std::nullopt);
+    }
+  }
+}
+
+TEST(JsonTest, NestingIsCountedWithoutRecursionUpToTheLimit) {
+  struct Case {
+    std::string text;
+    std::size_t depth;
+  } cases[] = {
+      {"1", 0},
+      {"[1,{\"a\":[]}]", 3},
+      {R"(["[[[{{", "\"[", {}])", 2},
+      {testing::nestedArrays(kMaxJsonDepth), kMaxJsonDepth},
+      {testing::nestedObjects(kMaxJsonDepth + 1), kMaxJsonDepth + 1},
+      {testing::nestedArrays(1'000'000), kMaxJsonDepth + 1},  // counting stops there
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.text.substr(0, 40));
+    EXPECT_EQ(jsonNestingDepth(testCase.text), testCase.depth);
+  }
+  // The deepest accepted document and the first refused one.
+  EXPECT_NO_THROW((void)parseJson(testing::nestedObjects(kMaxJsonDepth)));
+  EXPECT_THROW((void)parseJson(testing::nestedObjects(kMaxJsonDepth + 1)), Error);
+  EXPECT_THROW((void)parseJson(testing::nestedArrays(kMaxJsonDepth + 1)), Error);
 }
 
 TEST(JsonTest, JsonDataIsCompactText) {

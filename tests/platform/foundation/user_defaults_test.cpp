@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <thread>
 
 #include "foundation/data_root.h"
 #include "foundation/file_manager.h"
+#include "hostile_json.h"
 #include "temporary_folder.h"
 
 namespace tz {
@@ -116,10 +119,13 @@ TEST(UserDefaultsTest, SettingTheSameValueAgainDoesNotRewriteTheFile) {
   const auto file = folder / "defaults.json";
   UserDefaults defaults(file);
   defaults.set("a", 1);
+  ASSERT_TRUE(defaults.synchronize());
   const ino_t first = inodeOf(file);
   defaults.set("a", 1);
+  ASSERT_TRUE(defaults.synchronize());
   EXPECT_EQ(inodeOf(file), first);
   defaults.set("a", 1.0);  // another type is another value
+  ASSERT_TRUE(defaults.synchronize());
   EXPECT_NE(inodeOf(file), first);
   EXPECT_EQ(UserDefaults(file).doubleValue("a"), 1.0);
   EXPECT_EQ(UserDefaults(file).integer("a"), std::nullopt);
@@ -145,6 +151,82 @@ TEST(UserDefaultsTest, AnUndecodableFileIsMovedAsideAndDefaultsStartEmpty) {
     defaults.set("fresh", true);
     EXPECT_EQ(UserDefaults(file).boolean("fresh"), true);
   }
+}
+
+// A tagged value nested `depth` arrays deep.
+std::string taggedArrays(std::size_t depth) {
+  std::string text;
+  for (std::size_t i = 0; i < depth; ++i) text += R"({"type":"array","value":[)";
+  text += R"({"type":"integer","value":1})";
+  for (std::size_t i = 0; i < depth; ++i) text += "]}";
+  return text;
+}
+
+TEST(UserDefaultsTest, HostileFilesAreReadOrKeptAsideNeverCrash) {
+  struct Case {
+    std::string name;
+    std::string content;
+    bool readable;
+  };
+  std::vector<Case> cases = {
+      {"tagged arrays 20,000 deep", R"({"version":1,"values":{"a":)" + taggedArrays(20'000) + "}}",
+       false},
+      {"tagged arrays 100 deep", R"({"version":1,"values":{"a":)" + taggedArrays(100) + "}}", true},
+  };
+  for (const auto& value : testing::hostileJsonValues()) {
+    cases.push_back({value.name + " as a value",
+                     R"({"version":1,"values":{"a":{"type":"string","value":)" + value.json + "}}}",
+                     value.readable && value.json.front() == '"'});
+  }
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    TemporaryFolder folder;
+    const auto file = folder / "defaults.json";
+    FileManager::write(file, dataFromString(testCase.content));
+    {
+      UserDefaults defaults(file);
+      EXPECT_EQ(defaults.object("a").has_value(), testCase.readable);
+      EXPECT_EQ(FileManager::fileExists(folder / "defaults.json.corrupt"), !testCase.readable);
+      defaults.set("fresh", true);
+    }
+    if (!testCase.readable) {
+      EXPECT_EQ(FileManager::contents(folder / "defaults.json.corrupt"),
+                dataFromString(testCase.content));
+    }
+    UserDefaults reopened(file);
+    EXPECT_EQ(reopened.boolean("fresh"), true);
+    EXPECT_EQ(reopened.object("a").has_value(), testCase.readable);
+  }
+}
+
+TEST(UserDefaultsTest, ChangesReachTheFileBySynchronizeTheDestructorOrTheEndOfTheProcess) {
+  TemporaryFolder folder;
+  const auto file = folder / "defaults.json";
+  auto storedCount = [&] {
+    auto json = parseJson(FileManager::readData(file));
+    return json["values"]["count"]["value"].get<int>();
+  };
+  {
+    UserDefaults defaults(file);
+    for (int i = 1; i <= 500; ++i) defaults.set("count", i);
+    EXPECT_TRUE(defaults.synchronize());
+    EXPECT_EQ(storedCount(), 500);
+    for (int i = 501; i <= 1000; ++i) defaults.set("count", i);
+  }
+  EXPECT_EQ(storedCount(), 1000);
+
+  // A process that ends without destroying its instance loses nothing.
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    static UserDefaults* kept = new UserDefaults(file);  // never destroyed
+    for (int i = 1001; i <= 2000; ++i) kept->set("count", i);
+    std::exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(storedCount(), 2000);
 }
 
 TEST(UserDefaultsTest, AnEarlierCorruptCopyIsNotOverwritten) {

@@ -69,6 +69,10 @@ FakeResponse FakeResponse::json(int status, std::string body) {
   return FakeResponse{status, {{"Content-Type", "application/json"}}, std::move(body), false};
 }
 
+FakeResponse FakeResponse::rawBytes(std::string bytes) {
+  return FakeResponse{0, {}, std::move(bytes), false};
+}
+
 FakeResponse FakeResponse::stalled() {
   FakeResponse response;
   response.stall = true;
@@ -271,6 +275,10 @@ void FakeHttpServer::serveConnection(int fd) {
           return;
         }
       }
+      return;
+    }
+    if (response.status == 0) {
+      sendAll(fd, response.body);
       return;
     }
     std::string reply = "HTTP/1.1 " + std::to_string(response.status) + " " +

@@ -20,6 +20,8 @@ using HeaderList = std::vector<std::pair<std::string, std::string>>;
 // One scripted answer. With `stall` set the server reads the request and then
 // keeps the connection open without answering until the client goes away or
 // the server is destroyed.
+// With status 0 the body is sent as it is (no status line or headers added)
+// and the connection is closed.
 struct FakeResponse {
   int status = 200;
   HeaderList headers;
@@ -28,6 +30,7 @@ struct FakeResponse {
 
   static FakeResponse json(int status, std::string body);
   static FakeResponse stalled();
+  static FakeResponse rawBytes(std::string bytes);
 };
 
 struct RecordedRequest {

@@ -55,7 +55,10 @@ class StorageTest : public ::testing::Test {
     file = folder / "defaults.json";
     defaults = std::make_shared<UserDefaults>(file);
   }
-  void TearDown() override { fs::remove_all(folder); }
+  void TearDown() override {
+    defaults->synchronize();  // its writer is done before the folder goes
+    fs::remove_all(folder);
+  }
   // A new instance over the same file, as after a restart of the process.
   std::shared_ptr<UserDefaults> restarted() const { return std::make_shared<UserDefaults>(file); }
   // A key no other test uses, since the binding table is process-wide.

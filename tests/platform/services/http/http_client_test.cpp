@@ -209,6 +209,38 @@ TEST(HttpClientTest, TransportFailuresMapToTheirCodes) {
   }
 }
 
+TEST(HttpClientTest, MalformedAnswersGetTheirOwnDescriptions) {
+  std::string manyHeaders = "HTTP/1.1 200 OK\r\n";
+  for (int i = 0; i < 20'000; ++i)
+    manyHeaders += "X-Flood-" + std::to_string(i) + ": 0123456789\r\n";
+  manyHeaders += "Content-Length: 0\r\n\r\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string description;
+  } cases[] = {
+      {"no status line", "just some text\r\n\r\n", "The server\u2019s answer is malformed."},
+      {"a broken status line", "HTTP/1.1 abc\r\n\r\n", "The server\u2019s answer is malformed."},
+      {"one huge header", "HTTP/1.1 200 OK\r\nX-Big: " + std::string(400 * 1024, 'a') + "\r\n\r\n",
+       "The server\u2019s answer headers are too large."},
+      {"a flood of headers", manyHeaders, "The server\u2019s answer headers are too large."},
+  };
+  HttpClient client;
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    FakeHttpServer server;
+    server.enqueue(FakeResponse::rawBytes(testCase.bytes));
+    HttpRequest request;
+    request.url = server.baseURL() + "/";
+    request.timeoutSeconds = 5;
+    Error error = errorOf(sendAndWait(client, request));
+    EXPECT_EQ(error.domain(), URLError::domain);
+    EXPECT_EQ(error.code(), URLError::badServerResponse);
+    EXPECT_EQ(error.localizedDescription(), testCase.description)
+        << error.userInfo().at(URLError::detailKey);
+  }
+}
+
 TEST(HttpClientTest, ServerCertificatesAreChecked) {
   testing::SelfSignedTlsServer server;
   HttpClient client;

@@ -7,6 +7,8 @@
 #include <future>
 
 #include "fake_http_server/fake_http_server.h"
+#include "foundation/file_manager.h"
+#include "hostile_json.h"
 
 namespace tz {
 namespace {
@@ -177,6 +179,58 @@ TEST_F(RemoteConfigTest, UnreadableCacheIsIgnoredUntilTheNextFetchReplacesIt) {
   ASSERT_EQ(fetchAndWait(config).status, Status::successFetchedFromRemote);
   RemoteConfig later(options(server.baseURL()));
   EXPECT_EQ(later.configValue("a").stringValue, "1");
+}
+
+TEST_F(RemoteConfigTest, HostileDocumentsAreActivatedOrRefusedNeverCrash) {
+  auto settings = options(server.baseURL());
+  settings.maxDocumentBytes = 16 * 1024 * 1024;
+  RemoteConfig config(settings);
+  config.setConfigSettings({0, 30});
+  server.enqueue(FakeResponse::json(200, R"({"gemini_model":"good"})"));
+  ASSERT_EQ(fetchAndWait(config).status, Status::successFetchedFromRemote);
+  for (const auto& value : testing::hostileJsonValues()) {
+    SCOPED_TRACE(value.name);
+    server.enqueue(FakeResponse::json(200, R"({"k":)" + value.json + "}"));
+    auto outcome = fetchAndWait(config);
+    if (value.readable) {
+      EXPECT_EQ(outcome.status, Status::successFetchedFromRemote);
+      EXPECT_EQ(config.configValue("k").stringValue, Json::parse(value.json).get<std::string>());
+      // The cache written from it is read by the next launch.
+      RemoteConfig next(settings);
+      EXPECT_EQ(next.configValue("k"), config.configValue("k"));
+      server.enqueue(FakeResponse::json(200, R"({"gemini_model":"good"})"));
+      ASSERT_EQ(fetchAndWait(config).status, Status::successFetchedFromRemote);
+    } else {
+      EXPECT_EQ(outcome.status, Status::error);
+      ASSERT_TRUE(outcome.error.has_value());
+      EXPECT_EQ(outcome.error->code(), RemoteConfig::notAnObject);
+      EXPECT_EQ(config.allKeys(), std::vector<std::string>{"gemini_model"});
+    }
+  }
+}
+
+TEST_F(RemoteConfigTest, HostileCacheIsReadOrKeptAside) {
+  const auto cache = options(server.baseURL()).cacheFile;
+  const auto aside = cache.string() + ".corrupt";
+  std::filesystem::create_directories(cache.parent_path());
+  for (const auto& value : testing::hostileJsonValues()) {
+    SCOPED_TRACE(value.name);
+    std::filesystem::remove(aside);
+    const std::string text = R"({"source":")" + server.baseURL() +
+                             R"(","fetchTime":5,"values":{"k":)" + value.json + "}}";
+    FileManager::write(cache, dataFromString(text));
+    RemoteConfig config(options(server.baseURL()));
+    if (value.readable) {
+      EXPECT_EQ(config.lastFetchStatus(), RemoteConfigFetchStatus::success);
+      EXPECT_EQ(config.allKeys(), std::vector<std::string>{"k"});
+      EXPECT_FALSE(std::filesystem::exists(aside));
+    } else {
+      EXPECT_EQ(config.lastFetchStatus(), RemoteConfigFetchStatus::noFetchYet);
+      EXPECT_TRUE(config.allKeys().empty());
+      EXPECT_FALSE(std::filesystem::exists(cache));
+      EXPECT_EQ(FileManager::contents(aside), dataFromString(text));
+    }
+  }
 }
 
 TEST_F(RemoteConfigTest, SourcesThatAreRefusedSendNothing) {

@@ -147,3 +147,36 @@ TEST(AnalyticsSdkLogTest, InvalidUtf8IsReplacedNotThrown) {
 
 }  // namespace
 }  // namespace tz
+
+namespace tz {
+namespace {
+
+TEST(AnalyticsSdkLogTest, LogsInTheDataFolderArePrivateAndNeverWrittenThroughLinks) {
+  TemporaryFolder root;
+  TemporaryFolder outside;
+  outside.write("firebase.jsonl", "outside\n");
+  setDataRootOverride(root.path());
+  auto log = AnalyticsSdkLog::inDataFolder("firebase.jsonl");
+
+  ASSERT_TRUE(log.append("logEvent", "Opened", {}, true));
+  EXPECT_EQ(std::filesystem::status(log.path()).permissions(), std::filesystem::perms(0600));
+  EXPECT_EQ(std::filesystem::status(log.path().parent_path()).permissions(),
+            std::filesystem::perms(0700));
+
+  // A link in place of the file, then in place of the folder.
+  std::filesystem::remove(log.path());
+  std::filesystem::create_symlink(outside / "firebase.jsonl", log.path());
+  EXPECT_FALSE(log.append("logEvent", "Linked file", {}, true));
+  std::filesystem::remove_all(root / "sdk-logs");
+  std::filesystem::create_directory_symlink(outside.path(), root / "sdk-logs");
+  EXPECT_FALSE(log.append("logEvent", "Linked folder", {}, true));
+  setDataRootOverride(std::nullopt);
+
+  EXPECT_EQ(readText(outside / "firebase.jsonl"), "outside\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside.path()),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+}  // namespace
+}  // namespace tz
