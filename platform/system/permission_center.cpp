@@ -111,15 +111,15 @@ void PermissionCenter::setPrompter(std::shared_ptr<PermissionPrompter> prompter)
 void PermissionCenter::load() {
   auto contents = FileManager::contents(stateFile_);
   if (!contents) return;
-  auto json = Json::parse(contents->begin(), contents->end(), nullptr, false);
-  if (!json.is_object()) {
+  auto parsed = parseJsonIfValid(*contents);
+  if (!parsed || !parsed->is_object()) {
     std::error_code error;
     auto aside = stateFile_;
     aside += ".unreadable";
     std::filesystem::rename(stateFile_, aside, error);
     return;
   }
-  for (const auto& [key, value] : json.items()) {
+  for (const auto& [key, value] : parsed->items()) {
     auto kind = permissionKindFromRawValue(key);
     if (!kind || !value.is_string()) continue;
     if (auto status = permissionStatusFromRawValue(value.get<std::string>())) {

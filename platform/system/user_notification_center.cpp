@@ -43,7 +43,7 @@ std::shared_ptr<UserNotificationCenter> UserNotificationCenter::current() {
 UNAuthorizationStatus UserNotificationCenter::loadStatus() const {
   auto contents = FileManager::contents(stateFile_);
   if (!contents) return UNAuthorizationStatus::notDetermined;
-  auto json = Json::parse(contents->begin(), contents->end(), nullptr, false);
+  auto json = parseJsonIfValid(*contents).value_or(Json());
   if (json.is_object() && json.contains(kStatusKey) && json[kStatusKey].is_string()) {
     if (auto status = unAuthorizationStatusFromRawValue(json[kStatusKey].get<std::string>())) {
       return *status;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "foundation/error.h"
+#include "foundation/json.h"
 #include "utils/core/optional_helpers.h"
 
 namespace tz {
@@ -50,9 +51,8 @@ Data archiveColor(const Color& color) {
 }
 
 Color unarchiveColor(const Data& archive) {
-  const Json object = Json::parse(archive.begin(), archive.end(), nullptr, false);
-  if (object.is_discarded() || !object.is_object() || !object.contains("$archiver") ||
-      object["$archiver"] != kArchiver) {
+  const Json object = parseJsonIfValid(archive).value_or(Json());
+  if (!object.is_object() || !object.contains("$archiver") || object["$archiver"] != kArchiver) {
     throw unreadableArchive();
   }
   const std::optional<Color> light = colorOf(object, "UIColor");
