@@ -8,6 +8,7 @@
 #include "app/model/language.h"
 #include "foundation/uuid.h"
 #include "scan/capture/scan_prompt.h"
+#include "uikit/screen.h"
 #include "utils/core/published_storage.h"
 
 namespace tz {
@@ -17,9 +18,16 @@ double screenAspectRatio(const Size& screen) {
   return screen.width / screen.height;
 }
 
+ScanCaptureViewModel::Environment ScanCaptureViewModel::Environment::live(
+    std::shared_ptr<Analytics> analytics, std::function<Date()> date) {
+  return {UserDefaults::standard(), std::move(analytics), std::move(date),
+          [] { return UIScreen::main().bounds().size; }};
+}
+
 std::shared_ptr<ScanCaptureViewModel> ScanCaptureViewModel::make(std::shared_ptr<Camera> camera,
                                                                  Environment environment) {
-  auto model = std::make_shared<ScanCaptureViewModel>(std::move(camera), std::move(environment));
+  auto model =
+      std::make_shared<ScanCaptureViewModel>(Passkey{}, std::move(camera), std::move(environment));
   std::weak_ptr<ScanCaptureViewModel> weak = model;
   store(model->camera_->objectWillChange().sink([weak] {
     if (auto self = weak.lock()) self->objectWillChange().send();
@@ -28,7 +36,8 @@ std::shared_ptr<ScanCaptureViewModel> ScanCaptureViewModel::make(std::shared_ptr
   return model;
 }
 
-ScanCaptureViewModel::ScanCaptureViewModel(std::shared_ptr<Camera> camera, Environment environment)
+ScanCaptureViewModel::ScanCaptureViewModel(Passkey, std::shared_ptr<Camera> camera,
+                                           Environment environment)
     : translateLanguageIdentifier(publishedWithStorage<std::string>(
           kDefaultTranslateLanguage, kTranslateLanguageKey, environment.defaults, this)),
       environment_(std::move(environment)),

@@ -48,6 +48,10 @@ class ScanCaptureViewModel : public ObservableObject,
     std::function<Date()> date;
     // The main screen's bounds in points.
     std::function<Size()> screenSize;
+
+    // The standard user defaults and the main screen, with the app's
+    // analytics and clock.
+    static Environment live(std::shared_ptr<Analytics> analytics, std::function<Date()> date);
   };
 
   // The model over `camera`; it relays the camera's changes as its own.
@@ -71,7 +75,12 @@ class ScanCaptureViewModel : public ObservableObject,
   // the photo.
   Chat makeChat(const ImageAttachment& attachment, ScanMode mode) const;
 
-  ScanCaptureViewModel(std::shared_ptr<Camera> camera, Environment environment);
+ private:
+  struct Passkey {};
+
+ public:
+  // Through make() only.
+  ScanCaptureViewModel(Passkey, std::shared_ptr<Camera> camera, Environment environment);
 
  private:
   Environment environment_;

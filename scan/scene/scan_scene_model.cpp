@@ -17,8 +17,8 @@ ScanSceneModel::Environment ScanSceneModel::Environment::live() {
 std::shared_ptr<ScanSceneModel> ScanSceneModel::make(
     std::shared_ptr<ScanCaptureViewModel> captureModel,
     std::function<void(const Chat&)> onChatStart, Environment environment) {
-  auto model = std::make_shared<ScanSceneModel>(std::move(captureModel), std::move(onChatStart),
-                                                std::move(environment));
+  auto model = std::make_shared<ScanSceneModel>(Passkey{}, std::move(captureModel),
+                                                std::move(onChatStart), std::move(environment));
   std::weak_ptr<ScanSceneModel> weak = model;
   model->captureEvents_ =
       model->captureModel_->events().sink([weak](const ScanCaptureViewModel::Event& event) {
@@ -27,7 +27,7 @@ std::shared_ptr<ScanSceneModel> ScanSceneModel::make(
   return model;
 }
 
-ScanSceneModel::ScanSceneModel(std::shared_ptr<ScanCaptureViewModel> captureModel,
+ScanSceneModel::ScanSceneModel(Passkey, std::shared_ptr<ScanCaptureViewModel> captureModel,
                                std::function<void(const Chat&)> onChatStart,
                                Environment environment)
     : captureModel_(std::move(captureModel)),

@@ -59,7 +59,12 @@ class ScanSceneModel : public std::enable_shared_from_this<ScanSceneModel> {
   // The crop screen's result: a chat of the current mode, handed up.
   void startChat(const ImageAttachment& attachment);
 
-  ScanSceneModel(std::shared_ptr<ScanCaptureViewModel> captureModel,
+ private:
+  struct Passkey {};
+
+ public:
+  // Through make() only.
+  ScanSceneModel(Passkey, std::shared_ptr<ScanCaptureViewModel> captureModel,
                  std::function<void(const Chat&)> onChatStart, Environment environment);
 
  private:
