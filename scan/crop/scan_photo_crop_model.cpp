@@ -1,0 +1,68 @@
+#include "scan/crop/scan_photo_crop_model.h"
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+#include <utility>
+
+#include "app/images/image_processing.h"
+#include "utils/core/soft_assertion.h"
+
+namespace tz {
+
+namespace {
+
+constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
+
+}  // namespace
+
+double photoFitScale(const Size& screen, const Size& photo) {
+  if (photo.width < kEpsilon && photo.height < kEpsilon) return 1;
+  if (screen.width < kEpsilon || screen.height < kEpsilon) return 0;
+  return std::min(screen.height / photo.height, screen.width / photo.width);
+}
+
+ScanPhotoCropModel::ScanPhotoCropModel(Image image, Point cropOffset, Completion completion,
+                                       Environment environment)
+    : image_(std::move(image)),
+      cropOffset_(cropOffset),
+      completion_(std::move(completion)),
+      environment_(std::move(environment)),
+      editor_(kInitialCropFrame, true, cropOffset_) {}
+
+Rect ScanPhotoCropModel::layout(const Size& screen) {
+  const Size photo = image_.size();
+  const double scale = photoFitScale(screen, photo);
+  const Size shown{scale * photo.width, scale * photo.height};
+  imageSize_ = shown;
+  editor_.appear(shown);
+  return Rect((screen.width - shown.width) / 2, (screen.height - shown.height) / 2, shown.width,
+              shown.height);
+}
+
+void ScanPhotoCropModel::cropImage() {
+  // Not laid out yet: there is no shown photo to measure the frame against.
+  if (!(imageSize_.width >= kEpsilon)) return;
+  const double s = image_.size().width / imageSize_.width;
+  const Rect& frame = editor_.frame();
+  const Image cut = cropped(
+      image_, Rect(s * frame.minX(), s * frame.minY(), s * frame.width(), s * frame.height()));
+  const Image scaled = downscaledToFit(cut, kAttachmentPixels);
+  ImageAttachment attachment;
+  try {
+    attachment = ImageAttachment::make(scaled, environment_.files);
+  } catch (const std::exception&) {
+    softAssertionFailure("failed to create scanned image attachment");
+    return;
+  }
+  environment_.analytics->log(AnalyticsEvent::plain("Scan Image Cropped"));
+  environment_.dismiss();
+  completion_(attachment);
+}
+
+void ScanPhotoCropModel::retake() {
+  environment_.analytics->log(AnalyticsEvent::plain("Scan Image Retake Pressed"));
+  environment_.dismiss();
+}
+
+}  // namespace tz

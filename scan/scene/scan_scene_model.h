@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "app/model/scan_mode.h"
+#include "chat/model/chat.h"
+#include "chat/model/image_attachment.h"
+#include "combine/cancellable.h"
+#include "graphics/geometry.h"
+#include "graphics/image.h"
+#include "scan/capture/scan_capture_view_model.h"
+
+namespace tz {
+
+// The scan tab without its drawing: the camera runs only while the tab is
+// shown and access is granted; the picker's presses take photos; photos go
+// to the crop screen; a cropped photo becomes a new chat handed up. Main
+// queue only.
+class ScanSceneModel : public std::enable_shared_from_this<ScanSceneModel> {
+ public:
+  // Where the crop frame starts, from the centre of the shown photo.
+  static constexpr Point kCapturedCropOffset{0, -75};
+  static constexpr Point kImportedCropOffset{0, 0};
+
+  struct Environment {
+    // Asks for camera access (asking the user the first time); the answer
+    // may come on any thread.
+    std::function<void(std::function<void(bool granted)>)> requestCameraAccess;
+
+    // The app's permission requests for video capture.
+    static Environment live();
+  };
+
+  static std::shared_ptr<ScanSceneModel> make(std::shared_ptr<ScanCaptureViewModel> captureModel,
+                                              std::function<void(const Chat&)> onChatStart,
+                                              Environment environment);
+
+  // Presents the crop screen for a photo, its frame starting at the offset.
+  std::function<void(const Image& image, Point cropOffset)> presentCrop;
+
+  const std::shared_ptr<ScanCaptureViewModel>& captureModel() const { return captureModel_; }
+  ScanMode mode() const { return mode_; }
+  bool modeActive() const { return modeActive_; }
+  bool isShown() const { return shown_; }
+
+  // The tab is shown: asks for camera access, then, while still shown and
+  // when granted, selects, configures and starts the camera.
+  void appear();
+  // The tab is hidden: the pending start is dropped and the camera stops.
+  void disappear();
+
+  // The picker's press of the current mode: a photo in the photo modes.
+  void handleModePressed(ScanMode mode);
+  // The picker's new current mode.
+  void handleModeChanged(ScanMode mode);
+  void handleCaptureEvent(const ScanCaptureViewModel::Event& event);
+  // The crop screen's result: a chat of the current mode, handed up.
+  void startChat(const ImageAttachment& attachment);
+
+ private:
+  struct Passkey {};
+
+ public:
+  // Through make() only.
+  ScanSceneModel(Passkey, std::shared_ptr<ScanCaptureViewModel> captureModel,
+                 std::function<void(const Chat&)> onChatStart, Environment environment);
+
+ private:
+  void finishCameraStart(std::uint64_t appearance, bool granted);
+
+  std::shared_ptr<ScanCaptureViewModel> captureModel_;
+  std::function<void(const Chat&)> onChatStart_;
+  Environment environment_;
+  ScanMode mode_ = ScanMode::homework;
+  bool modeActive_ = false;
+  bool shown_ = false;
+  // Counts appearances and disappearances; a start belongs to one appearance.
+  std::uint64_t appearance_ = 0;
+  AnyCancellable captureEvents_;
+};
+
+}  // namespace tz

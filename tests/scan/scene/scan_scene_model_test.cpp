@@ -1,0 +1,188 @@
+#include "scan/scene/scan_scene_model.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/permissions/permission_requests.h"
+#include "dispatch/main_queue.h"
+#include "foundation/uuid.h"
+#include "graphics/bitmap.h"
+#include "media/fake_capture_device.h"
+#include "temporary_folder.h"
+
+namespace tz {
+namespace {
+
+// Holds the user's answer until the test gives it.
+class WaitingPrompter : public PermissionPrompter {
+ public:
+  void ask(PermissionKind, std::function<void(std::optional<bool>)> reply) override {
+    replies_.push_back(std::move(reply));
+  }
+  std::size_t waiting() const { return replies_.size(); }
+  void answer(bool allow) {
+    auto replies = std::move(replies_);
+    replies_.clear();
+    for (auto& reply : replies) reply(allow);
+  }
+
+ private:
+  std::vector<std::function<void(std::optional<bool>)>> replies_;
+};
+
+class ScanSceneModelTest : public ::testing::Test {
+ protected:
+  ScanSceneModelTest() {
+    auto camera = std::make_shared<Camera>(CaptureDeviceProvider::constant({device_}));
+    auto capture = ScanCaptureViewModel::make(
+        camera, {UserDefaults::inMemory(), analytics_, [] { return Date::fromReferenceDate(5); },
+                 [] {
+                   return Size{390, 844};
+                 }});
+    PermissionRequests requests({center_, [this] { return analytics_; }, [] { return false; }});
+    scene_ = ScanSceneModel::make(capture, [this](const Chat& chat) { chats_.push_back(chat); },
+                                  {[requests](std::function<void(bool)> done) {
+                                    requests.requestCaptureAccess(CaptureMediaType::video,
+                                                                  std::move(done));
+                                  }});
+    scene_->presentCrop = [this](const Image& image, Point offset) {
+      crops_.push_back({image.size(), offset});
+    };
+  }
+
+  Camera& camera() { return *scene_->captureModel()->camera(); }
+  // Runs the main queue and the camera's session queue until both are idle.
+  void settle() {
+    MainQueue::shared().runUntilIdle();
+    camera().sessionQueue().waitUntilIdle();
+    MainQueue::shared().runUntilIdle();
+  }
+  bool cameraRunning() { return camera().session()->isRunning() && device_->isStreaming(); }
+
+  struct Crop {
+    Size imageSize;
+    Point offset;
+  };
+
+  MainQueueTestScope scope_;
+  testing::TemporaryFolder folder_;
+  std::shared_ptr<WaitingPrompter> prompter_ = std::make_shared<WaitingPrompter>();
+  std::shared_ptr<PermissionCenter> center_ =
+      std::make_shared<PermissionCenter>(folder_ / "permissions.json", prompter_);
+  std::shared_ptr<HistoryAnalytics> analytics_ =
+      std::make_shared<HistoryAnalytics>(UserDefaults::inMemory());
+  std::shared_ptr<FakeCaptureDevice> device_ = std::make_shared<FakeCaptureDevice>();
+  std::shared_ptr<ScanSceneModel> scene_;
+  std::vector<Chat> chats_;
+  std::vector<Crop> crops_;
+};
+
+TEST_F(ScanSceneModelTest, CameraFollowsTheTabAndTheAnswer) {
+  scene_->appear();
+  settle();
+  EXPECT_FALSE(cameraRunning()) << "nothing starts before the answer";
+  ASSERT_EQ(prompter_->waiting(), 1u);
+  prompter_->answer(true);
+  settle();
+  EXPECT_TRUE(camera().authorized.value());
+  EXPECT_TRUE(cameraRunning());
+
+  scene_->disappear();
+  settle();
+  EXPECT_FALSE(cameraRunning());
+
+  scene_->appear();  // answered at once from now on
+  settle();
+  EXPECT_EQ(prompter_->waiting(), 0u);
+  EXPECT_TRUE(cameraRunning());
+  EXPECT_EQ(center_->promptCount(PermissionKind::camera), 1);
+}
+
+TEST_F(ScanSceneModelTest, HiddenBeforeTheAnswerTheCameraIsNotStarted) {
+  scene_->appear();
+  settle();
+  scene_->disappear();
+  prompter_->answer(true);
+  settle();
+  EXPECT_FALSE(cameraRunning());
+  EXPECT_EQ(device_->openCount(), 0);
+  EXPECT_EQ(camera().captureDevice(), nullptr);
+}
+
+TEST_F(ScanSceneModelTest, OnlyTheLatestAppearanceStartsTheCamera) {
+  scene_->appear();
+  settle();
+  scene_->disappear();
+  scene_->appear();  // shares the open prompt's answer
+  prompter_->answer(true);
+  settle();
+  EXPECT_TRUE(cameraRunning());
+  EXPECT_EQ(device_->openCount(), 1) << "configured and started once";
+
+  // Answered at once, then hidden before the answer is handled.
+  scene_->disappear();
+  scene_->appear();
+  scene_->disappear();
+  settle();
+  EXPECT_FALSE(cameraRunning());
+  EXPECT_EQ(device_->openCount(), 1);
+}
+
+TEST_F(ScanSceneModelTest, RefusedAccessShowsNoAccessAndLeavesTheCameraOff) {
+  scene_->appear();
+  prompter_->answer(false);
+  settle();
+  EXPECT_FALSE(camera().authorized.value());
+  EXPECT_FALSE(cameraRunning());
+  EXPECT_EQ(camera().captureDevice(), nullptr);
+  EXPECT_EQ(device_->openCount(), 0);
+
+  // Granted later on the settings page: the next appearance starts it.
+  scene_->disappear();
+  center_->setStatus(PermissionKind::camera, PermissionStatus::authorized);
+  scene_->appear();
+  settle();
+  EXPECT_TRUE(camera().authorized.value());
+  EXPECT_TRUE(cameraRunning());
+}
+
+TEST_F(ScanSceneModelTest, APressTakesAPhotoThatGoesToTheCropScreenAndThenToAChat) {
+  center_->setStatus(PermissionKind::camera, PermissionStatus::authorized);
+  scene_->appear();
+  settle();
+  ASSERT_TRUE(cameraRunning());
+
+  scene_->handleModePressed(ScanMode::songSearch);
+  EXPECT_EQ(device_->pendingPhotoCount(), 0u) << "song search takes no photo";
+  scene_->handleModePressed(ScanMode::homework);
+  ASSERT_EQ(device_->pendingPhotoCount(), 1u);
+  ASSERT_TRUE(device_->deliverPhoto({Image(Bitmap::make(300, 400)).pngData(), std::nullopt}));
+  settle();
+  ASSERT_EQ(crops_.size(), 1u);
+  EXPECT_EQ(crops_[0].offset, (Point{0, -75}));
+  EXPECT_NEAR(crops_[0].imageSize.width / crops_[0].imageSize.height, 390.0 / 844, 0.01);
+
+  scene_->captureModel()->eventsSubject().send(
+      ScanCaptureViewModel::Event::imported(Image(Bitmap::make(80, 50))));
+  settle();
+  ASSERT_EQ(crops_.size(), 2u);
+  EXPECT_EQ(crops_[1].offset, (Point{0, 0}));
+  EXPECT_EQ(crops_[1].imageSize, (Size{80, 50}));
+
+  // The chat takes the mode current when the crop is done.
+  scene_->handleModeChanged(ScanMode::plantDetector);
+  EXPECT_EQ(scene_->mode(), ScanMode::plantDetector);
+  EXPECT_FALSE(scene_->modeActive());
+  const ImageAttachment attachment = ImageAttachment::withId(UUID().uuidString(), {80, 50});
+  scene_->startChat(attachment);
+  ASSERT_EQ(chats_.size(), 1u);
+  EXPECT_EQ(chats_[0].meta.source, Chat::Source::scan(ScanMode::plantDetector));
+  EXPECT_EQ(chats_[0].messages.at(0).text, "What plant is it?");
+  EXPECT_EQ(chats_[0].messages.at(0).image, attachment);
+}
+
+}  // namespace
+}  // namespace tz
