@@ -1,5 +1,7 @@
 #include "swiftui/detail/graph_core.h"
 
+#include <cstdio>
+
 #include "dispatch/main_queue.h"
 #include "swiftui/detail/layout_nodes.h"
 
@@ -36,24 +38,75 @@ NodePtr Builder::buildSingle(const View& view, std::uint64_t identity) {
 
 NodeStorage& Builder::storage(std::uint64_t identity) {
   NodeStorage& storage = graph.storages[identity];
-  storage.generation = graph.generation;
+  if (storage.generation != graph.generation) {
+    storage.generation = graph.generation;
+    if (record) record->storages.push_back(identity);
+  }
+  storage.component = component;
   return storage;
+}
+
+void Builder::addPresentation(Presentation presentation) {
+  presentation.sourceLayer = layer;
+  if (record) record->presentations.push_back(presentation);
+  graph.presentations.push_back(std::move(presentation));
+}
+
+void Builder::addPreferenceHandler(PreferenceHandler handler) {
+  if (record) record->preferenceHandlers.push_back(handler);
+  graph.preferenceHandlers.push_back(std::move(handler));
+}
+
+BuildPoint BuildPoint::capture(Builder& builder) {
+  BuildPoint point;
+  point.environment = builder.environment;
+  point.ancestorEvaluated = builder.ancestorEvaluated;
+  point.component = builder.component;
+  point.layer = builder.layer;
+  if (builder.record) builder.record->children.push_back(point.record);
+  return point;
+}
+
+void BuildPoint::enter(Builder& builder) const {
+  builder.environment = environment;
+  builder.stackAxis.reset();
+  builder.ancestorEvaluated = ancestorEvaluated;
+  builder.component = component;
+  builder.layer = layer;
+  record->clear();
+  builder.record = record.get();
 }
 
 void buildComponent(Builder& builder, std::uint64_t identity, const std::string& typeName,
                     const std::function<View(Context&)>& body, std::vector<NodePtr>& out) {
-  auto node = builder.make<Node>(identity, typeName);
   NodeStorage& storage = builder.storage(identity);
+  const bool evaluate =
+      builder.ancestorEvaluated || !storage.lastBody || builder.graph.mustEvaluate(identity);
+  // Nothing inside changed: the last nodes stand, laid out as they were.
+  if (!evaluate && storage.lastNode && storage.lastRecord && builder.graph.mayReuse(identity)) {
+    NodePtr node = storage.lastNode;
+    std::shared_ptr<BuildRecord> record = storage.lastRecord;
+    if (builder.record) builder.record->children.push_back(record);
+    builder.graph.revive(builder, record);
+    node->parent = nullptr;
+    out.push_back(node);
+    return;
+  }
+  auto node = builder.make<Node>(identity, typeName);
+  auto record = std::make_shared<BuildRecord>();
+  if (builder.record) builder.record->children.push_back(record);
   Builder::Scope scope(builder);
+  builder.component = identity;
+  builder.record = record.get();
   std::shared_ptr<const View> content;
-  if (builder.ancestorEvaluated || !storage.lastBody || builder.graph.mustEvaluate(identity)) {
+  if (evaluate) {
     for (auto& [key, observation] : storage.observations) observation.used = false;
     {
       Context context(identity, storage, builder.graph.shared_from_this(), builder.environment);
       content = std::make_shared<const View>(body(context));
     }
     // The storage may have moved while the body ran; look it up again.
-    NodeStorage& after = builder.storage(identity);
+    NodeStorage& after = builder.graph.storages[identity];
     std::erase_if(after.observations, [](const auto& entry) { return !entry.second.used; });
     after.lastBody = content;
     builder.ancestorEvaluated = true;
@@ -61,10 +114,44 @@ void buildComponent(Builder& builder, std::uint64_t identity, const std::string&
     content = std::static_pointer_cast<const View>(storage.lastBody);
   }
   adopt(*node, builder.buildSingle(*content, combine(identity, 1)));
+  NodeStorage& after = builder.graph.storages[identity];
+  after.lastNode = node;
+  after.lastRecord = record;
   out.push_back(node);
 }
 
+void GraphCore::revive(Builder& builder, const std::shared_ptr<BuildRecord>& record) {
+  for (std::uint64_t identity : record->storages) {
+    if (auto found = storages.find(identity); found != storages.end())
+      found->second.generation = generation;
+  }
+  for (Presentation presentation : record->presentations) {
+    presentation.ancestorEvaluated = false;
+    presentation.sourceLayer = builder.layer;
+    presentations.push_back(std::move(presentation));
+  }
+  for (const PreferenceHandler& handler : record->preferenceHandlers)
+    preferenceHandlers.push_back(handler);
+  for (const auto& child : record->children) revive(builder, child);
+}
+
 void GraphCore::setNeedsUpdate() {
+  {
+    std::lock_guard lock(dirtyMutex_);
+    rebuildAll_ = true;
+  }
+  scheduleUpdate();
+}
+
+void GraphCore::invalidateNode(std::uint64_t identity) {
+  {
+    std::lock_guard lock(dirtyMutex_);
+    touched_.insert(identity);
+  }
+  scheduleUpdate();
+}
+
+void GraphCore::scheduleUpdate() {
   if (transactionAnimationSlot()) {
     std::lock_guard lock(dirtyMutex_);
     pendingAnimation_ = transactionAnimationSlot();
@@ -89,9 +176,24 @@ void GraphCore::invalidate(std::uint64_t identity) {
   {
     std::lock_guard lock(dirtyMutex_);
     dirty_.insert(identity);
-    if (transactionAnimationSlot()) pendingAnimation_ = transactionAnimationSlot();
   }
-  setNeedsUpdate();
+  scheduleUpdate();
+}
+
+// The components around a changed one are built again (their other
+// children reused); their bodies are not evaluated.
+void GraphCore::collectRebuilds() {
+  rebuild_.clear();
+  std::vector<std::uint64_t> starts(evaluating_.begin(), evaluating_.end());
+  starts.insert(starts.end(), touched_.begin(), touched_.end());
+  touched_.clear();
+  for (std::uint64_t identity : starts) {
+    while (identity != 0 && rebuild_.insert(identity).second) {
+      auto found = storages.find(identity);
+      if (found == storages.end()) break;
+      identity = found->second.component;
+    }
+  }
 }
 
 void GraphCore::update(bool evaluateAll) {
@@ -110,6 +212,7 @@ void GraphCore::update(bool evaluateAll) {
       graph.updating_ = false;
       graph.activeBuilder = nullptr;
       graph.evaluateAll_ = true;
+      graph.rebuildAll_ = true;
     }
   } reset{*this};
   needsUpdate_ = false;
@@ -121,16 +224,21 @@ void GraphCore::update(bool evaluateAll) {
     dirty_.clear();
     transaction = pendingAnimation_;
     pendingAnimation_.reset();
+    if (evaluateAll_) rebuildAll_ = true;
+    collectRebuilds();
   }
   ++generation;
   ++updateCount;
   deferred.clear();
   preferenceHandlers.clear();
   presentations.clear();
+  oneShotAnimations.clear();
   std::vector<NodePtr> built;
 
   Builder builder(*this);
   builder.environment = rootEnvironment;
+  BuildRecord rootRecord;
+  builder.record = &rootRecord;
   activeBuilder = &builder;
 
   const Rect safe(safeAreaInsets.left, safeAreaInsets.top,
@@ -147,13 +255,26 @@ void GraphCore::update(bool evaluateAll) {
   layOut(main, safe, safeAreaInsets);
   built.push_back(main);
 
-  // Presentations may present again; the list grows while it is walked.
+  // Presentations may present again; the list grows while it is walked. A
+  // layer presents one sheet or cover at a time: a second is refused.
+  std::vector<bool> layerPresents;
   for (std::size_t i = 0; i < presentations.size(); ++i) {
     const Presentation presentation = presentations[i];
+    if (presentation.kind != Presentation::Kind::alert) {
+      layerPresents.resize(std::max(layerPresents.size(), presentation.sourceLayer + 1), false);
+      if (layerPresents[presentation.sourceLayer]) {
+        std::fprintf(stderr, "tz::ui: a sheet is already presented; the new one is refused\n");
+        defer(presentation.dismiss);
+        continue;
+      }
+      layerPresents[presentation.sourceLayer] = true;
+    }
     builder.environment = presentation.environment;
     builder.environment.dismiss = presentation.dismiss;
     builder.stackAxis.reset();
     builder.ancestorEvaluated = presentation.ancestorEvaluated;
+    builder.component = 0;
+    builder.layer = built.size();
     View content = presentation.content();
     if (presentation.kind != Presentation::Kind::alert) {
       // Sheets and covers lie on the system background, which takes the touches.
@@ -174,7 +295,9 @@ void GraphCore::update(bool evaluateAll) {
   activeBuilder = nullptr;
   layers = std::move(built);
   evaluateAll_ = false;
+  rebuildAll_ = false;
   evaluating_.clear();
+  rebuild_.clear();
 
   applyAnimations(transaction);
   collectPreferences();
@@ -222,6 +345,43 @@ void GraphCore::collectPreferences() {
   }
 }
 
+namespace {
+
+// Where a view inserted with `transition` starts from (or a removed one goes).
+void applyTransition(const Transition& transition, const Node& node, Size screen,
+                     Node::Track& track) {
+  switch (transition.kind) {
+    case Transition::Kind::identity:
+      break;
+    case Transition::Kind::opacity:
+      track.fromOpacity = 0;
+      break;
+    case Transition::Kind::move: {
+      const Edge edge = transition.edge;
+      const double dx = edge == Edge::leading    ? -node.frame.maxX()
+                        : edge == Edge::trailing ? screen.width - node.frame.minX()
+                                                 : 0;
+      const double dy = edge == Edge::top      ? -node.frame.maxY()
+                        : edge == Edge::bottom ? screen.height - node.frame.minY()
+                                               : 0;
+      track.fromFrame = node.frame.offsetBy(dx, dy);
+      break;
+    }
+    case Transition::Kind::slide:
+      track.fromFrame = node.frame.offsetBy(-node.frame.maxX(), 0);
+      break;
+    case Transition::Kind::scale: {
+      const double s = transition.scale;
+      const Size size{node.frame.width() * s, node.frame.height() * s};
+      track.fromFrame = Rect(node.frame.midX() - size.width / 2,
+                             node.frame.midY() - size.height / 2, size.width, size.height);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
 void GraphCore::applyAnimations(std::optional<Animation> transaction) {
   const double now = MainQueue::shared().now();
   std::unordered_map<std::uint64_t, Shown> next;
@@ -230,60 +390,47 @@ void GraphCore::applyAnimations(std::optional<Animation> transaction) {
       [&](Node& node, std::optional<Animation> inherited) {
         if (node.animation) inherited = node.animation;
         const std::optional<Animation> animation = inherited ? inherited : transaction;
+        std::optional<Node::Track> track;
         auto previous = shown_.find(node.identity);
         if (previous != shown_.end()) {
           const Shown& old = previous->second;
           Node probe;
           probe.frame = old.frame;
           probe.opacity = old.opacity;
+          probe.scale = old.scale;
+          probe.rotation = old.rotation;
           probe.track = old.track;
-          const bool moved = !(old.frame == node.frame) || old.opacity != node.opacity;
+          const bool moved = !(old.frame == node.frame) || old.opacity != node.opacity ||
+                             !(old.scale == node.scale) || old.rotation != node.rotation;
           if (moved && animation) {
-            node.track = Node::Track{probe.presentationFrame(now), probe.presentationOpacity(now),
-                                     now + animation->delay, *animation};
+            track = Node::Track{probe.presentationFrame(now),
+                                probe.presentationOpacity(now),
+                                now + animation->delay,
+                                *animation,
+                                probe.presentationScale(now),
+                                probe.presentationRotation(now)};
           } else if (!moved && old.track && probe.isAnimating(now)) {
-            node.track = old.track;
+            track = old.track;
           }
-        } else if (animation && node.transition) {
-          Node::Track track{node.frame, node.opacity, now + animation->delay, *animation};
-          switch (node.transition->kind) {
-            case Transition::Kind::identity:
-              break;
-            case Transition::Kind::opacity:
-              track.fromOpacity = 0;
-              break;
-            case Transition::Kind::move: {
-              const Edge edge = node.transition->edge;
-              const double dx = edge == Edge::leading    ? -node.frame.maxX()
-                                : edge == Edge::trailing ? screenSize.width - node.frame.minX()
-                                                         : 0;
-              const double dy = edge == Edge::top      ? -node.frame.maxY()
-                                : edge == Edge::bottom ? screenSize.height - node.frame.minY()
-                                                       : 0;
-              track.fromFrame = node.frame.offsetBy(dx, dy);
-              break;
-            }
-            case Transition::Kind::slide:
-              track.fromFrame = node.frame.offsetBy(-node.frame.maxX(), 0);
-              break;
-            case Transition::Kind::scale: {
-              const double s = node.transition->scale;
-              const Size size{node.frame.width() * s, node.frame.height() * s};
-              track.fromFrame = Rect(node.frame.midX() - size.width / 2,
-                                     node.frame.midY() - size.height / 2, size.width, size.height);
-              break;
-            }
-          }
-          if (node.transition->kind != Transition::Kind::identity) node.track = track;
+        } else if (animation && node.transition &&
+                   node.transition->kind != Transition::Kind::identity) {
+          track = Node::Track{node.frame,      node.opacity, now + animation->delay,
+                              *animation,      node.scale,   node.rotation};
+          applyTransition(*node.transition, node, screenSize, *track);
         }
-        if (node.track)
+        node.track = track;
+        if (track)
           animatingUntil_ =
-              std::max(animatingUntil_, node.track->start + node.track->animation.duration);
-        next[node.identity] = Shown{node.frame, node.opacity, node.track};
+              std::max(animatingUntil_, track->start + track->animation.totalDuration());
+        next[node.identity] =
+            Shown{node.frame, node.opacity, node.scale, node.rotation, node.track};
         for (const NodePtr& child : node.children) visit(*child, inherited);
       };
   for (const NodePtr& layer : layers) visit(*layer, std::nullopt);
   shown_ = std::move(next);
+  // An animation(_, value) animates the update in which the value changed.
+  for (Node* node : oneShotAnimations) node->animation.reset();
+  oneShotAnimations.clear();
   if (animatingUntil_ > now) scheduleAnimationTick();
 }
 

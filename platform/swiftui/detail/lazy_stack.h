@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "swiftui/detail/graph_core.h"
+#include "swiftui/node.h"
+#include "swiftui/view.h"
+
+namespace tz::ui::detail {
+
+// The rows of a lazy container: each element of a ForEach among its
+// children is a row, each other child one row. Views are made on demand.
+class RowSource {
+ public:
+  RowSource(const std::vector<View>& children, std::uint64_t parentIdentity);
+
+  std::size_t size() const { return identities_.size(); }
+  std::uint64_t identity(std::size_t row) const { return identities_[row]; }
+  // The ForEach key of a row, or nothing.
+  const std::string* key(std::size_t row) const;
+  View view(std::size_t row) const;
+  std::optional<std::size_t> find(const std::string& key) const;
+  // The ForEach a row comes from and its offset there (for onDelete).
+  const RowList* rowList(std::size_t row) const;
+  std::size_t offsetInList(std::size_t row) const;
+
+ private:
+  struct Segment {
+    std::size_t start = 0;
+    std::shared_ptr<const RowList> rows;  // a ForEach
+    View view;                            // otherwise
+  };
+  const Segment& segmentOf(std::size_t row) const;
+  std::vector<Segment> segments_;
+  std::vector<std::uint64_t> identities_;
+};
+
+// Heights of a lazy container's rows by identity, kept between updates.
+struct RowHeights {
+  double width = -1;
+  std::unordered_map<std::uint64_t, double> measured;
+  double total = 0;  // of the measured
+  double widest = 0;
+  static constexpr double kDefaultEstimate = 44;
+
+  double estimate() const {
+    return measured.empty() ? kDefaultEstimate : total / static_cast<double>(measured.size());
+  }
+  double height(std::uint64_t identity) const {
+    auto found = measured.find(identity);
+    return found == measured.end() ? estimate() : found->second;
+  }
+  void record(std::uint64_t identity, Size size);
+};
+
+// A vertical stack that builds and lays out only the rows in and near the
+// visible area of the scroll view around it (the screen without one).
+class LazyStackNode : public Node {
+ public:
+  // `decorate` wraps each row's view (a List's insets, separators, swipes).
+  using Decorate = std::function<View(View row, std::size_t index, const RowSource& rows)>;
+
+  LazyStackNode(std::string name, Alignment alignment, double spacing, RowSource rows,
+                std::shared_ptr<RowHeights> heights, BuildPoint point, Decorate decorate = {})
+      : Node(std::move(name)),
+        alignment_(alignment),
+        spacing_(spacing),
+        rows_(std::move(rows)),
+        heights_(std::move(heights)),
+        point_(std::move(point)),
+        decorate_(std::move(decorate)) {}
+
+  const RowSource& rows() const { return rows_; }
+  // Where the row with this key lies, measured or estimated.
+  std::optional<Rect> estimatedFrame(const std::string& key) const;
+
+ protected:
+  Size computeSize(const ProposedSize& proposal) override;
+  void placeChildren(const Rect& frame, const EdgeInsets& safeArea) override;
+
+ private:
+  double totalHeight() const;
+  Rect visibleWindow() const;
+  NodePtr buildRow(Builder& builder, std::size_t row);
+
+  Alignment alignment_;
+  double spacing_;
+  RowSource rows_;
+  std::shared_ptr<RowHeights> heights_;
+  BuildPoint point_;
+  Decorate decorate_;
+  // Rows built in this update, reused when the node is placed again.
+  std::unordered_map<std::uint64_t, NodePtr> built_;
+  std::uint64_t builtGeneration_ = 0;
+};
+
+}  // namespace tz::ui::detail
