@@ -42,8 +42,7 @@ View ScrollViewReader(std::function<View(ScrollViewProxy)> content) {
 View GeometryReader(std::function<View(const GeometryProxy&)> content) {
   return View("GeometryReader", [content = std::move(content)](Builder& b, std::uint64_t id,
                                                                std::vector<NodePtr>& out) {
-    out.push_back(
-        b.make<detail::GeometryReaderNode>(id, content, detail::BuildPoint::capture(b)));
+    out.push_back(b.make<detail::GeometryReaderNode>(id, content, detail::BuildPoint::capture(b)));
   });
 }
 

@@ -386,46 +386,42 @@ void GraphCore::applyAnimations(std::optional<Animation> transaction) {
   const double now = MainQueue::shared().now();
   std::unordered_map<std::uint64_t, Shown> next;
   next.reserve(shown_.size());
-  std::function<void(Node&, std::optional<Animation>)> visit =
-      [&](Node& node, std::optional<Animation> inherited) {
-        if (node.animation) inherited = node.animation;
-        const std::optional<Animation> animation = inherited ? inherited : transaction;
-        std::optional<Node::Track> track;
-        auto previous = shown_.find(node.identity);
-        if (previous != shown_.end()) {
-          const Shown& old = previous->second;
-          Node probe;
-          probe.frame = old.frame;
-          probe.opacity = old.opacity;
-          probe.scale = old.scale;
-          probe.rotation = old.rotation;
-          probe.track = old.track;
-          const bool moved = !(old.frame == node.frame) || old.opacity != node.opacity ||
-                             !(old.scale == node.scale) || old.rotation != node.rotation;
-          if (moved && animation) {
-            track = Node::Track{probe.presentationFrame(now),
-                                probe.presentationOpacity(now),
-                                now + animation->delay,
-                                *animation,
-                                probe.presentationScale(now),
-                                probe.presentationRotation(now)};
-          } else if (!moved && old.track && probe.isAnimating(now)) {
-            track = old.track;
-          }
-        } else if (animation && node.transition &&
-                   node.transition->kind != Transition::Kind::identity) {
-          track = Node::Track{node.frame,      node.opacity, now + animation->delay,
-                              *animation,      node.scale,   node.rotation};
-          applyTransition(*node.transition, node, screenSize, *track);
-        }
-        node.track = track;
-        if (track)
-          animatingUntil_ =
-              std::max(animatingUntil_, track->start + track->animation.totalDuration());
-        next[node.identity] =
-            Shown{node.frame, node.opacity, node.scale, node.rotation, node.track};
-        for (const NodePtr& child : node.children) visit(*child, inherited);
-      };
+  std::function<void(Node&, std::optional<Animation>)> visit = [&](Node& node,
+                                                                   std::optional<Animation>
+                                                                       inherited) {
+    if (node.animation) inherited = node.animation;
+    const std::optional<Animation> animation = inherited ? inherited : transaction;
+    std::optional<Node::Track> track;
+    auto previous = shown_.find(node.identity);
+    if (previous != shown_.end()) {
+      const Shown& old = previous->second;
+      Node probe;
+      probe.frame = old.frame;
+      probe.opacity = old.opacity;
+      probe.scale = old.scale;
+      probe.rotation = old.rotation;
+      probe.track = old.track;
+      const bool moved = !(old.frame == node.frame) || old.opacity != node.opacity ||
+                         !(old.scale == node.scale) || old.rotation != node.rotation;
+      if (moved && animation) {
+        track = Node::Track{probe.presentationFrame(now), probe.presentationOpacity(now),
+                            now + animation->delay,       *animation,
+                            probe.presentationScale(now), probe.presentationRotation(now)};
+      } else if (!moved && old.track && probe.isAnimating(now)) {
+        track = old.track;
+      }
+    } else if (animation && node.transition &&
+               node.transition->kind != Transition::Kind::identity) {
+      track = Node::Track{node.frame, node.opacity, now + animation->delay,
+                          *animation, node.scale,   node.rotation};
+      applyTransition(*node.transition, node, screenSize, *track);
+    }
+    node.track = track;
+    if (track)
+      animatingUntil_ = std::max(animatingUntil_, track->start + track->animation.totalDuration());
+    next[node.identity] = Shown{node.frame, node.opacity, node.scale, node.rotation, node.track};
+    for (const NodePtr& child : node.children) visit(*child, inherited);
+  };
   for (const NodePtr& layer : layers) visit(*layer, std::nullopt);
   shown_ = std::move(next);
   // An animation(_, value) animates the update in which the value changed.

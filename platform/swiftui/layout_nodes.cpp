@@ -538,13 +538,20 @@ void ScrollNode::placeChildren(const Rect&, const EdgeInsets&) {
   // what is visible of it may have changed.
   if (children.size() > 1) children.resize(1);
   Node& content = *children.front();
-  for (int pass = 0; pass < 6; ++pass) {
+  for (int pass = 0; pass < 8; ++pass) {
     content.setNeedsPlacement();
     contentChanged = false;
+    pendingShift = 0;
     placeContent(content);
     // Lazy rows measured for the first time change the content's length;
     // a scrollTo() moves as rows near the target are measured.
-    const bool moved = state->targetId && seekTarget(content);
+    bool moved = false;
+    if (state->targetId) {
+      moved = seekTarget(content);
+    } else if (pendingShift != 0) {
+      (axis == Axis::vertical ? state->offset.y : state->offset.x) += pendingShift;
+      moved = true;
+    }
     if (!contentChanged && !moved) break;
   }
   state->targetId.reset();
@@ -571,10 +578,9 @@ void ScrollNode::placeIndicator() {
   bar->allowsHitTesting = false;
   bar->fill = Fill{Fill::Kind::color, Color::white(0.5, 0.6), {}, {}, {}};
   bar->cornerRadius = kThickness / 2;
-  bar->frame = vertical ? Rect(frame.maxX() - kInset - kThickness, frame.minY() + start,
-                               kThickness, length)
-                        : Rect(frame.minX() + start, frame.maxY() - kInset - kThickness, length,
-                               kThickness);
+  bar->frame =
+      vertical ? Rect(frame.maxX() - kInset - kThickness, frame.minY() + start, kThickness, length)
+               : Rect(frame.minX() + start, frame.maxY() - kInset - kThickness, length, kThickness);
   bar->path = Path::roundedRect(bar->frame, kThickness / 2);
   adopt(*this, bar);
 }

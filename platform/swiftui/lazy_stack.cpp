@@ -14,8 +14,7 @@ RowSource::RowSource(const std::vector<View>& children, std::uint64_t parentIden
   std::unordered_set<std::uint64_t> seen;
   for (std::size_t i = 0; i < children.size(); ++i) {
     const View& child = children[i];
-    const std::uint64_t identity =
-        combine(combine(parentIdentity, i), hashText(child.typeName()));
+    const std::uint64_t identity = combine(combine(parentIdentity, i), hashText(child.typeName()));
     Segment segment;
     segment.start = identities_.size();
     if (const auto& rows = child.rows()) {
@@ -129,9 +128,17 @@ void LazyStackNode::placeChildren(const Rect& given, const EdgeInsets&) {
   if (heights_->width != given.width()) {
     heights_->measured.clear();
     heights_->total = 0;
+    heights_->frozenEstimate.reset();
     heights_->width = given.width();
   }
+  ScrollNode* scroll = nullptr;
+  for (Node* node = parent; node && !scroll; node = node->parent)
+    scroll = dynamic_cast<ScrollNode*>(node);
+  const double visibleTop = scroll ? scroll->visibleRect().minY() : 0;
   const Rect window = visibleWindow();
+  // Rows above the visible area that change height move the content by as
+  // much, so that what is on screen stays put.
+  double shiftAbove = 0;
   children.clear();
   Builder::Scope scope(*builder);
   point_.enter(*builder);
@@ -144,6 +151,7 @@ void LazyStackNode::placeChildren(const Rect& given, const EdgeInsets&) {
     if (y + height >= window.minY() && y <= window.maxY()) {
       NodePtr node = buildRow(*builder, i);
       const Size size = node->sizeThatFits(proposal);
+      if (y + size.height <= visibleTop) shiftAbove += size.height - height;
       heights_->record(rows_.identity(i), size);
       adopt(*this, node);
       const Rect slot(given.minX(), y, given.width(), size.height);
@@ -152,12 +160,14 @@ void LazyStackNode::placeChildren(const Rect& given, const EdgeInsets&) {
     }
     y += height + (i + 1 < count ? spacing_ : 0);
   }
+  heights_->freezeEstimate();
+  if (scroll && std::abs(shiftAbove) > 0.01) scroll->pendingShift += shiftAbove;
   // Rows measured for the first time change the length: the scroll view
   // around measures again.
   if (std::abs((y - given.minY()) - given.height()) > 0.5) {
     invalidateSize();
     for (Node* node = parent; node; node = node->parent) {
-      if (auto* scroll = dynamic_cast<ScrollNode*>(node)) {
+      if (node == scroll) {
         scroll->contentChanged = true;
         break;
       }
@@ -186,9 +196,10 @@ View View::fromRows(std::shared_ptr<const RowList> rows) {
       const std::size_t first = out.size();
       const int repeat = seen[key]++;
       const std::uint64_t identity = detail::combine(id, detail::hashText(key));
-      b.build(rows->make(i),
-              repeat == 0 ? identity : detail::combine(identity, static_cast<std::uint64_t>(repeat)),
-              out);
+      b.build(
+          rows->make(i),
+          repeat == 0 ? identity : detail::combine(identity, static_cast<std::uint64_t>(repeat)),
+          out);
       for (std::size_t n = first; n < out.size(); ++n) out[n]->explicitId = key;
     }
   });
@@ -218,9 +229,8 @@ View ForEach(int count, const std::function<View(int)>& content) {
 
 View LazyVStack(HorizontalAlignment alignment, std::optional<double> spacing,
                 std::vector<View> children) {
-  return View("LazyVStack", [=, children = std::move(children)](detail::Builder& b,
-                                                                std::uint64_t id,
-                                                                std::vector<NodePtr>& out) {
+  return View("LazyVStack", [=, children = std::move(children)](
+                                detail::Builder& b, std::uint64_t id, std::vector<NodePtr>& out) {
     auto heights = b.storage(id).shared<detail::RowHeights>(detail::kLazyHeights,
                                                             [] { return detail::RowHeights{}; });
     out.push_back(b.make<detail::LazyStackNode>(

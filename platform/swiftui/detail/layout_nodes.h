@@ -278,8 +278,10 @@ class ScrollNode : public Node {
   std::shared_ptr<ScrollState> state;
   bool showsIndicators;
   Size contentSize;
-  // Set by lazy content whose size changed while it was placed.
+  // Set by lazy content whose size changed while it was placed, and how far
+  // rows above the visible area grew.
   bool contentChanged = false;
+  double pendingShift = 0;
   // The largest offset along the axis.
   double maxOffset() const;
   const Point& offset() const { return state->offset; }

@@ -42,15 +42,22 @@ class RowSource {
 };
 
 // Heights of a lazy container's rows by identity, kept between updates.
+// Rows never measured count with the average of the first rows measured, so
+// that measuring more rows moves only what lies after them.
 struct RowHeights {
   double width = -1;
   std::unordered_map<std::uint64_t, double> measured;
   double total = 0;  // of the measured
   double widest = 0;
+  std::optional<double> frozenEstimate;
   static constexpr double kDefaultEstimate = 44;
 
   double estimate() const {
+    if (frozenEstimate) return *frozenEstimate;
     return measured.empty() ? kDefaultEstimate : total / static_cast<double>(measured.size());
+  }
+  void freezeEstimate() {
+    if (!frozenEstimate && !measured.empty()) frozenEstimate = estimate();
   }
   double height(std::uint64_t identity) const {
     auto found = measured.find(identity);

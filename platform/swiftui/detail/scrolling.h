@@ -42,7 +42,9 @@ struct ScrollState {
   double along() const { return axis == Axis::vertical ? offset.y : offset.x; }
   // Sets the offset along the axis (clamped); true when it moved.
   bool scrollTo(double value);
-  bool decelerating() const { return motion.isValid() && !motion.isCancelled() && !motion.hasRun(); }
+  bool decelerating() const {
+    return motion.isValid() && !motion.isCancelled() && !motion.hasRun();
+  }
   bool showsIndicator(double now) const {
     return tracking || decelerating() || now - lastScrolled < kIndicatorLinger;
   }
