@@ -526,10 +526,9 @@ View TextEditor(Binding<std::string> text);
 View ScrollView(View content, Axis axis = Axis::vertical, bool showsIndicators = true);
 View ScrollViewReader(std::function<View(ScrollViewProxy)> content);
 // A scrolling, lazily built list of rows (a ForEach inside gives one row per
-// element) with separators, in the style set by listStyle().
+// element) with separators, in the style set by listStyle() (insetGrouped:
+// the rows form one rounded card on the grouped background).
 View List(std::vector<View> rows);
-// A group of list rows with an optional header (insetGrouped: a card each).
-View Section(std::string header, std::vector<View> rows);
 View GeometryReader(std::function<View(const GeometryProxy&)> content);
 
 }  // namespace tz::ui

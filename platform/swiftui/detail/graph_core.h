@@ -32,6 +32,7 @@ inline std::uint64_t combine(std::uint64_t seed, std::uint64_t value) {
 }
 
 class GraphCore;
+struct ListRowOptions;
 struct Presentation;
 struct PreferenceHandler;
 
@@ -55,6 +56,8 @@ class Builder {
   BuildRecord* record = nullptr;
   // The layer being built: 0 the root, then each presentation.
   std::size_t layer = 0;
+  // The options of the List row being built, set by its modifiers.
+  ListRowOptions* listRow = nullptr;
 
   void build(const View& view, std::uint64_t identity, std::vector<NodePtr>& out);
   // Children of a container: each gets an identity from its position and type.

@@ -86,6 +86,7 @@ enum StorageKey : int {
   kLazyHeights,
   kSheetState,
   kListState,
+  kListRowOptions,
 };
 
 }  // namespace tz::ui::detail
