@@ -4,6 +4,7 @@
 
 #include "dispatch/main_queue.h"
 #include "swiftui/detail/layout_nodes.h"
+#include "swiftui/detail/sheets.h"
 
 namespace tz::ui::detail {
 
@@ -257,17 +258,30 @@ void GraphCore::update(bool evaluateAll) {
 
   // Presentations may present again; the list grows while it is walked. A
   // layer presents one sheet or cover at a time: a second is refused.
-  std::vector<bool> layerPresents;
+  // The one already on screen keeps its place; otherwise the first asked for.
+  std::unordered_set<std::uint64_t> onScreen;
+  for (const NodePtr& layer : layers) {
+    if (layer->allowsHitTesting) onScreen.insert(layer->identity);
+  }
+  std::unordered_map<std::size_t, std::uint64_t> chosen;
+  auto isSheet = [](const Presentation& p) { return p.kind != Presentation::Kind::alert; };
   for (std::size_t i = 0; i < presentations.size(); ++i) {
     const Presentation presentation = presentations[i];
-    if (presentation.kind != Presentation::Kind::alert) {
-      layerPresents.resize(std::max(layerPresents.size(), presentation.sourceLayer + 1), false);
-      if (layerPresents[presentation.sourceLayer]) {
+    if (isSheet(presentation)) {
+      auto [slot, first] = chosen.emplace(presentation.sourceLayer, presentation.identity);
+      if (first) {
+        for (std::size_t j = i + 1; j < presentations.size(); ++j) {
+          const Presentation& other = presentations[j];
+          if (isSheet(other) && other.sourceLayer == presentation.sourceLayer &&
+              onScreen.count(other.identity) && !onScreen.count(presentation.identity))
+            slot->second = other.identity;
+        }
+      }
+      if (slot->second != presentation.identity) {
         std::fprintf(stderr, "tz::ui: a sheet is already presented; the new one is refused\n");
         defer(presentation.dismiss);
         continue;
       }
-      layerPresents[presentation.sourceLayer] = true;
     }
     builder.environment = presentation.environment;
     builder.environment.dismiss = presentation.dismiss;
@@ -275,24 +289,27 @@ void GraphCore::update(bool evaluateAll) {
     builder.ancestorEvaluated = presentation.ancestorEvaluated;
     builder.component = 0;
     builder.layer = built.size();
+    builder.presentation = presentation.identity;
     View content = presentation.content();
-    if (presentation.kind != Presentation::Kind::alert) {
-      // Sheets and covers lie on the system background, which takes the touches.
-      const Color background = Color::dynamic(Color::black(), Color::white());
-      content = ZStack({View(background).ignoresSafeArea(), content})
-                    .accessibilityIdentifier("presentation");
-    }
+    std::shared_ptr<SheetState> sheet;
+    if (presentation.kind == Presentation::Kind::sheet)
+      sheet = sheetState(builder, presentation.identity);
+    if (presentation.kind != Presentation::Kind::alert)
+      content = presentationContainer(content, presentation.kind, sheet);
     NodePtr layer = builder.buildSingle(content, presentation.identity);
-    if (presentation.kind == Presentation::Kind::sheet) {
-      const double top = safeAreaInsets.top + 10;
-      layOut(layer, Rect(0, top, screenSize.width, screenSize.height - top - safeAreaInsets.bottom),
-             EdgeInsets{0, 0, safeAreaInsets.bottom, 0});
+    if (sheet) {
+      layOutSheet(*this, *layer, presentation, sheet);
     } else {
       layOut(layer, safe, safeAreaInsets);
     }
+    // Sheets and covers come up from the bottom and go back down.
+    if (presentation.kind != Presentation::Kind::alert)
+      layer->transition = Transition::move(Edge::bottom);
     built.push_back(layer);
   }
   activeBuilder = nullptr;
+  builder.presentation = 0;
+  std::vector<NodePtr> previous = std::move(layers);
   layers = std::move(built);
   evaluateAll_ = false;
   rebuildAll_ = false;
@@ -300,6 +317,7 @@ void GraphCore::update(bool evaluateAll) {
   rebuild_.clear();
 
   applyAnimations(transaction);
+  keepLeavingLayers(previous, transaction);
   collectPreferences();
   sweepStorages();
   updating_ = false;
@@ -422,12 +440,64 @@ void GraphCore::applyAnimations(std::optional<Animation> transaction) {
     next[node.identity] = Shown{node.frame, node.opacity, node.scale, node.rotation, node.track};
     for (const NodePtr& child : node.children) visit(*child, inherited);
   };
-  for (const NodePtr& layer : layers) visit(*layer, std::nullopt);
+  for (std::size_t i = 0; i < layers.size(); ++i) {
+    // A new sheet or cover comes in animated even outside withAnimation.
+    std::optional<Animation> start;
+    if (i > 0 && !shown_.count(layers[i]->identity))
+      start = transaction.value_or(Animation::easeOut(kLayerDuration));
+    visit(*layers[i], start);
+  }
   shown_ = std::move(next);
   // An animation(_, value) animates the update in which the value changed.
   for (Node* node : oneShotAnimations) node->animation.reset();
   oneShotAnimations.clear();
   if (animatingUntil_ > now) scheduleAnimationTick();
+}
+
+// A sheet or cover that went away stays on top, out of reach of touches,
+// while it moves down and out; then an update drops it.
+void GraphCore::keepLeavingLayers(const std::vector<NodePtr>& previous,
+                                  std::optional<Animation> transaction) {
+  const double now = MainQueue::shared().now();
+  std::unordered_set<std::uint64_t> present;
+  for (const NodePtr& layer : layers) present.insert(layer->identity);
+  for (std::size_t i = 1; i < previous.size(); ++i) {
+    const NodePtr& old = previous[i];
+    if (!old->transition || !old->allowsHitTesting || present.count(old->identity)) continue;
+    const Animation animation = transaction.value_or(Animation::easeOut(kLayerDuration));
+    const Rect fromFrame = old->presentationFrame(now);
+    const double fromOpacity = old->presentationOpacity(now);
+    // Where the transition would bring it in from is where it goes.
+    Node::Track away{old->frame, old->opacity, now, animation, old->scale, old->rotation};
+    applyTransition(*old->transition, *old, screenSize, away);
+    old->frame = away.fromFrame;
+    old->opacity = away.fromOpacity;
+    old->track = Node::Track{fromFrame, fromOpacity, now, animation, old->scale, old->rotation};
+    old->allowsHitTesting = false;
+    leaving_.push_back({old, now + animation.totalDuration()});
+  }
+  std::erase_if(leaving_, [&](const Leaving& leaving) {
+    return leaving.until <= now || present.count(leaving.layer->identity) > 0;
+  });
+  for (const Leaving& leaving : leaving_) {
+    layers.push_back(leaving.layer);
+    std::weak_ptr<GraphCore> weak = weak_from_this();
+    MainQueue::shared().asyncAfter(leaving.until - now, [weak] {
+      if (auto graph = weak.lock()) graph->invalidateNode(0);
+    });
+  }
+  if (!leaving_.empty()) {
+    for (const Leaving& leaving : leaving_)
+      animatingUntil_ = std::max(animatingUntil_, leaving.until);
+    scheduleAnimationTick();
+  }
+}
+
+NodePtr GraphCore::frontLayer() const {
+  for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+    if ((*it)->allowsHitTesting) return *it;
+  }
+  return nullptr;
 }
 
 // While animations run, the host redraws at 60 frames a second.

@@ -85,12 +85,14 @@ View presentation(const View& content, detail::Presentation::Kind kind, Binding<
     const bool presented = isPresented.get();
     if (*wasPresented && !presented && onDismiss) b.graph.defer(onDismiss);
     *wasPresented = presented;
+    // The content first: of two sheets asked for at once, the one written
+    // first (innermost) is presented.
+    b.build(content, combine(id, kContent), out);
     if (presented) {
       b.addPresentation({kind, combine(id, 7), makeContent,
                          [isPresented] { isPresented.set(false); }, b.environment,
                          b.ancestorEvaluated});
     }
-    b.build(content, combine(id, kContent), out);
   });
 }
 

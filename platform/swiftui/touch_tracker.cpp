@@ -84,17 +84,17 @@ bool isPrimaryKind(GestureHandler::Kind kind) {
 }  // namespace
 
 const Node* TouchTracker::hitTest(Point location) const {
-  if (core_->layers.empty()) return nullptr;
-  return hit(*core_->layers.back(), location);
+  const NodePtr layer = core_->frontLayer();
+  return layer ? hit(*layer, location) : nullptr;
 }
 
 void TouchTracker::began(Point location) {
   if (active_) cancelled();
-  if (core_->layers.empty()) return;
+  if (!core_->frontLayer()) return;
   auto active = std::make_shared<Active>();
   active->start = location;
   active->last = location;
-  active->layer = core_->layers.back();
+  active->layer = core_->frontLayer();
   const Node* target = hit(*active->layer, location);
   bool primaryChosen = false;
   for (const Node* node = target; node; node = node->parent) {
@@ -296,8 +296,9 @@ void TouchTracker::endScrolling(Active& active) {
 }
 
 bool TouchTracker::scrollWheel(Point location, double dx, double dy) {
-  if (core_->layers.empty()) return false;
-  for (const Node* node = hit(*core_->layers.back(), location); node; node = node->parent) {
+  const NodePtr layer = core_->frontLayer();
+  if (!layer) return false;
+  for (const Node* node = hit(*layer, location); node; node = node->parent) {
     auto* scroll = dynamic_cast<const ScrollNode*>(node);
     if (!scroll) continue;
     const double delta = scroll->axis == Axis::vertical ? dy : dx;

@@ -318,7 +318,7 @@ class View {
   View alert(std::string title, Binding<bool> isPresented, std::vector<AlertButton> buttons,
              std::string message = {}) const;
   // For the content of a sheet: the heights it may rest at (large only by
-  // default), smallest first after sorting; it opens at the first given.
+  // default); it opens at the smallest.
   View presentationDetents(std::vector<PresentationDetent> detents) const;
   // For the content of a sheet: whether the grabber shows (automatic: when
   // there is more than one detent).

@@ -58,6 +58,8 @@ class Builder {
   std::size_t layer = 0;
   // The options of the List row being built, set by its modifiers.
   ListRowOptions* listRow = nullptr;
+  // The identity of the presentation whose layer is being built, or 0.
+  std::uint64_t presentation = 0;
 
   void build(const View& view, std::uint64_t identity, std::vector<NodePtr>& out);
   // Children of a container: each gets an identity from its position and type.
@@ -211,6 +213,10 @@ class GraphCore : public UpdateSink, public std::enable_shared_from_this<GraphCo
   // Runs `work` after the current update's layout (or at once outside one).
   void defer(std::function<void()> work) { deferred.push_back(std::move(work)); }
 
+  // The frontmost layer that takes touches (sheets leaving do not).
+  NodePtr frontLayer() const;
+  static constexpr double kLayerDuration = 0.35;
+
   // Nodes of the last update, for scrolling by identity.
   Node* findExplicitId(const std::string& id) const;
   void setAppeared(bool visible);
@@ -234,6 +240,13 @@ class GraphCore : public UpdateSink, public std::enable_shared_from_this<GraphCo
   std::optional<Animation> pendingAnimation_;
 
   void collectRebuilds();
+  void keepLeavingLayers(const std::vector<NodePtr>& previous,
+                         std::optional<Animation> transaction);
+  struct Leaving {
+    NodePtr layer;
+    double until = 0;
+  };
+  std::vector<Leaving> leaving_;
   void scheduleUpdate();
 
   std::mutex dirtyMutex_;
