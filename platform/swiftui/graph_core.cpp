@@ -228,6 +228,7 @@ void GraphCore::update(bool evaluateAll) {
     if (evaluateAll_) rebuildAll_ = true;
     collectRebuilds();
   }
+  takeOutExitingViews();
   ++generation;
   ++updateCount;
   deferred.clear();
@@ -318,6 +319,7 @@ void GraphCore::update(bool evaluateAll) {
 
   applyAnimations(transaction);
   keepLeavingLayers(previous, transaction);
+  keepExitingViews(previous, transaction);
   collectPreferences();
   sweepStorages();
   updating_ = false;
@@ -491,6 +493,71 @@ void GraphCore::keepLeavingLayers(const std::vector<NodePtr>& previous,
       animatingUntil_ = std::max(animatingUntil_, leaving.until);
     scheduleAnimationTick();
   }
+}
+
+void GraphCore::takeOutExitingViews() {
+  for (Exiting& exiting : exiting_) {
+    if (!exiting.host) continue;
+    std::erase(exiting.host->children, exiting.node);
+    exiting.host = nullptr;
+  }
+}
+
+// A view removed in an animated update, with a transition, moves to where
+// the transition would bring it in from, on the clock, drawn over its old
+// parent and out of reach of touches; then it goes.
+void GraphCore::keepExitingViews(const std::vector<NodePtr>& previous,
+                                 std::optional<Animation> transaction) {
+  const double now = MainQueue::shared().now();
+  std::unordered_map<std::uint64_t, Node*> current;
+  for (const NodePtr& layer : layers) {
+    if (!layer->allowsHitTesting) continue;
+    forEachNode(*layer, [&](const Node& node) {
+      current.emplace(node.identity, const_cast<Node*>(&node));
+    });
+  }
+  std::function<void(Node&, std::optional<Animation>)> visit =
+      [&](Node& node, std::optional<Animation> inherited) {
+        if (node.animation) inherited = node.animation;
+        for (const NodePtr& child : node.children) {
+          const std::optional<Animation> animation =
+              child->animation ? child->animation : (inherited ? inherited : transaction);
+          const bool removed = !current.count(child->identity);
+          if (removed && animation && child->transition && child->allowsHitTesting &&
+              child->transition->kind != Transition::Kind::identity) {
+            const Rect fromFrame = child->presentationFrame(now);
+            const double fromOpacity = child->presentationOpacity(now);
+            Node::Track away{child->frame, child->opacity, now,
+                             *animation,   child->scale,   child->rotation};
+            applyTransition(*child->transition, *child, screenSize, away);
+            child->frame = away.fromFrame;
+            child->opacity = away.fromOpacity;
+            child->track =
+                Node::Track{fromFrame, fromOpacity, now, *animation, child->scale, child->rotation};
+            child->allowsHitTesting = false;
+            exiting_.push_back(
+                {child, node.identity, nullptr, now + animation->delay + animation->duration});
+            continue;
+          }
+          if (!removed) visit(*child, inherited);
+        }
+      };
+  for (const NodePtr& layer : previous) {
+    if (layer->allowsHitTesting) visit(*layer, std::nullopt);
+  }
+  std::erase_if(exiting_, [&](const Exiting& exiting) {
+    return exiting.until <= now || !current.count(exiting.parentIdentity);
+  });
+  for (Exiting& exiting : exiting_) {
+    exiting.host = current[exiting.parentIdentity];
+    exiting.host->children.push_back(exiting.node);
+    animatingUntil_ = std::max(animatingUntil_, exiting.until);
+    std::weak_ptr<GraphCore> weak = weak_from_this();
+    MainQueue::shared().asyncAfter(exiting.until - now, [weak] {
+      if (auto graph = weak.lock()) graph->invalidateNode(0);
+    });
+  }
+  if (!exiting_.empty()) scheduleAnimationTick();
 }
 
 NodePtr GraphCore::frontLayer() const {

@@ -134,7 +134,8 @@ View listRow(View row, std::size_t index, const detail::RowSource& rows, const R
                                                 .allowsHitTesting(false),
                                             Alignment::trailing())
                                    .onTapGesture(remove)
-                                   .accessibilityIdentifier("delete"));
+                                   .accessibilityIdentifier("delete"))
+                   .clipped();
       }
     }
     if (list.style == ListStyle::insetGrouped && (first || last))

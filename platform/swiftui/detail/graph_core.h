@@ -247,6 +247,17 @@ class GraphCore : public UpdateSink, public std::enable_shared_from_this<GraphCo
     double until = 0;
   };
   std::vector<Leaving> leaving_;
+  // Views removed with a transition, kept in their parent's place while they
+  // leave; taken out again at the start of each update.
+  struct Exiting {
+    NodePtr node;
+    std::uint64_t parentIdentity = 0;
+    Node* host = nullptr;
+    double until = 0;
+  };
+  std::vector<Exiting> exiting_;
+  void keepExitingViews(const std::vector<NodePtr>& previous, std::optional<Animation> transaction);
+  void takeOutExitingViews();
   void scheduleUpdate();
 
   std::mutex dirtyMutex_;
