@@ -64,7 +64,24 @@ const RowList* RowSource::rowList(std::size_t row) const { return segmentOf(row)
 
 std::size_t RowSource::offsetInList(std::size_t row) const { return row - segmentOf(row).start; }
 
-void RowHeights::record(std::uint64_t identity, Size size) {
+std::shared_ptr<const RowSource> RowHeights::rowsOf(const std::vector<View>& children,
+                                                    std::uint64_t parentIdentity) {
+  const bool same = rows_ && parentIdentity == parent_ && children.size() == children_.size() &&
+                    std::equal(children.begin(), children.end(), children_.begin(),
+                               [](const View& a, const View& b) { return a.sameAs(b); });
+  if (same) return rows_;
+  children_ = children;
+  parent_ = parentIdentity;
+  rows_ = std::make_shared<const RowSource>(children, parentIdentity);
+  byRow.assign(rows_->size(), -1);
+  for (std::size_t i = 0; i < rows_->size(); ++i) {
+    if (auto found = measured.find(rows_->identity(i)); found != measured.end())
+      byRow[i] = found->second;
+  }
+  return rows_;
+}
+
+void RowHeights::record(std::size_t row, std::uint64_t identity, Size size) {
   auto [it, inserted] = measured.emplace(identity, size.height);
   if (!inserted) {
     total -= it->second;
@@ -72,17 +89,22 @@ void RowHeights::record(std::uint64_t identity, Size size) {
   }
   total += size.height;
   widest = std::max(widest, size.width);
+  if (row < byRow.size()) byRow[row] = size.height;
+}
+
+void RowHeights::clear() {
+  measured.clear();
+  total = 0;
+  widest = 0;
+  frozenEstimate.reset();
+  std::fill(byRow.begin(), byRow.end(), -1);
 }
 
 double LazyStackNode::totalHeight() const {
-  const std::size_t count = rows_.size();
+  const std::size_t count = rows_->size();
   if (count == 0) return 0;
   double total = spacing_ * static_cast<double>(count - 1);
-  const double estimate = heights_->estimate();
-  for (std::size_t i = 0; i < count; ++i) {
-    auto found = heights_->measured.find(rows_.identity(i));
-    total += found == heights_->measured.end() ? estimate : found->second;
-  }
+  for (std::size_t i = 0; i < count; ++i) total += heights_->height(i);
   return total;
 }
 
@@ -108,12 +130,12 @@ Rect LazyStackNode::visibleWindow() const {
 }
 
 NodePtr LazyStackNode::buildRow(Builder& builder, std::size_t row) {
-  const std::uint64_t identity = rows_.identity(row);
+  const std::uint64_t identity = rows_->identity(row);
   if (auto found = built_.find(identity); found != built_.end()) return found->second;
-  View view = rows_.view(row);
-  if (decorate_) view = decorate_(std::move(view), row, rows_);
+  View view = rows_->view(row);
+  if (decorate_) view = decorate_(std::move(view), row, *rows_);
   NodePtr node = builder.buildSingle(view, identity);
-  if (const std::string* key = rows_.key(row)) node->explicitId = *key;
+  if (const std::string* key = rows_->key(row)) node->explicitId = *key;
   built_.emplace(identity, node);
   return node;
 }
@@ -126,9 +148,7 @@ void LazyStackNode::placeChildren(const Rect& given, const EdgeInsets&) {
     builtGeneration_ = graph->generation;
   }
   if (heights_->width != given.width()) {
-    heights_->measured.clear();
-    heights_->total = 0;
-    heights_->frozenEstimate.reset();
+    heights_->clear();
     heights_->width = given.width();
   }
   ScrollNode* scroll = nullptr;
@@ -145,14 +165,14 @@ void LazyStackNode::placeChildren(const Rect& given, const EdgeInsets&) {
   builder->stackAxis = Axis::vertical;
   const ProposedSize proposal{given.width(), std::nullopt};
   double y = given.minY();
-  const std::size_t count = rows_.size();
+  const std::size_t count = rows_->size();
   for (std::size_t i = 0; i < count; ++i) {
-    double height = heights_->height(rows_.identity(i));
+    double height = heights_->height(i);
     if (y + height >= window.minY() && y <= window.maxY()) {
       NodePtr node = buildRow(*builder, i);
       const Size size = node->sizeThatFits(proposal);
       if (y + size.height <= visibleTop) shiftAbove += size.height - height;
-      heights_->record(rows_.identity(i), size);
+      heights_->record(i, rows_->identity(i), size);
       adopt(*this, node);
       const Rect slot(given.minX(), y, given.width(), size.height);
       node->place(Rect(alignedOrigin(slot, size, alignment_), size), EdgeInsets{});
@@ -177,11 +197,11 @@ void LazyStackNode::placeChildren(const Rect& given, const EdgeInsets&) {
 }
 
 std::optional<Rect> LazyStackNode::estimatedFrame(const std::string& key) const {
-  const auto row = rows_.find(key);
+  const auto row = rows_->find(key);
   if (!row) return std::nullopt;
   double y = frame.minY();
-  for (std::size_t i = 0; i < *row; ++i) y += heights_->height(rows_.identity(i)) + spacing_;
-  return Rect(frame.minX(), y, frame.width(), heights_->height(rows_.identity(*row)));
+  for (std::size_t i = 0; i < *row; ++i) y += heights_->height(i) + spacing_;
+  return Rect(frame.minX(), y, frame.width(), heights_->height(*row));
 }
 
 }  // namespace detail
@@ -235,7 +255,7 @@ View LazyVStack(HorizontalAlignment alignment, std::optional<double> spacing,
                                                             [] { return detail::RowHeights{}; });
     out.push_back(b.make<detail::LazyStackNode>(
         id, "LazyVStack", Alignment{alignment, VerticalAlignment::center}, spacing.value_or(8),
-        detail::RowSource(children, id), heights, detail::BuildPoint::capture(b)));
+        heights->rowsOf(children, id), heights, detail::BuildPoint::capture(b)));
   });
 }
 

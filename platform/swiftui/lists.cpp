@@ -194,7 +194,7 @@ View List(std::vector<View> rows) {
         View content("ListRows", [rows, heights, context](Builder& b, std::uint64_t contentId,
                                                           std::vector<NodePtr>& out) {
           out.push_back(b.make<detail::LazyStackNode>(
-              contentId, "ListRows", Alignment::leading(), 0, detail::RowSource(rows, contentId),
+              contentId, "ListRows", Alignment::leading(), 0, heights->rowsOf(rows, contentId),
               heights, detail::BuildPoint::capture(b),
               [context](View row, std::size_t index, const detail::RowSource& source) {
                 return listRow(std::move(row), index, source, context);

@@ -75,8 +75,8 @@ struct GestureHandler {
 
 // One node of the laid-out tree: what a view became after its body was
 // evaluated and the layout pass ran. Frames are in the root's coordinates.
-// The tree is rebuilt by each update of the graph; a node held from before
-// an update is a snapshot of that update.
+// Each update builds the tree again, reusing the nodes of components in which
+// nothing changed; a node held from before an update may be reused by it.
 class Node {
  public:
   Node() = default;

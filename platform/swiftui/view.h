@@ -184,6 +184,8 @@ class View {
     desc_->build(builder, identity, out);
   }
   bool isEmpty() const { return desc_->typeName == "EmptyView"; }
+  // Whether both are copies of one view value.
+  bool sameAs(const View& other) const { return desc_ == other.desc_; }
   // The rows of a ForEach, or nothing for other views.
   const std::shared_ptr<const RowList>& rows() const { return desc_->rows; }
   // A view over `rows`, built row by row.

@@ -41,7 +41,8 @@ class RowSource {
   std::vector<std::uint64_t> identities_;
 };
 
-// Heights of a lazy container's rows by identity, kept between updates.
+// Heights of a lazy container's rows by identity, kept between updates,
+// with the rows themselves while the children stay the same views.
 // Rows never measured count with the average of the first rows measured, so
 // that measuring more rows moves only what lies after them.
 struct RowHeights {
@@ -52,6 +53,9 @@ struct RowHeights {
   std::optional<double> frozenEstimate;
   static constexpr double kDefaultEstimate = 44;
 
+  // The rows of `children`: the last ones when the children are the same.
+  std::shared_ptr<const RowSource> rowsOf(const std::vector<View>& children,
+                                          std::uint64_t parentIdentity);
   double estimate() const {
     if (frozenEstimate) return *frozenEstimate;
     return measured.empty() ? kDefaultEstimate : total / static_cast<double>(measured.size());
@@ -59,11 +63,19 @@ struct RowHeights {
   void freezeEstimate() {
     if (!frozenEstimate && !measured.empty()) frozenEstimate = estimate();
   }
-  double height(std::uint64_t identity) const {
-    auto found = measured.find(identity);
-    return found == measured.end() ? estimate() : found->second;
+  // The height of a row of the current rows, measured or estimated.
+  double height(std::size_t row) const {
+    const double h = byRow[row];
+    return h >= 0 ? h : estimate();
   }
-  void record(std::uint64_t identity, Size size);
+  void record(std::size_t row, std::uint64_t identity, Size size);
+  void clear();
+
+ private:
+  std::vector<View> children_;
+  std::uint64_t parent_ = 0;
+  std::shared_ptr<const RowSource> rows_;
+  std::vector<double> byRow;  // -1: not measured
 };
 
 // A vertical stack that builds and lays out only the rows in and near the
@@ -73,8 +85,9 @@ class LazyStackNode : public Node {
   // `decorate` wraps each row's view (a List's insets, separators, swipes).
   using Decorate = std::function<View(View row, std::size_t index, const RowSource& rows)>;
 
-  LazyStackNode(std::string name, Alignment alignment, double spacing, RowSource rows,
-                std::shared_ptr<RowHeights> heights, BuildPoint point, Decorate decorate = {})
+  LazyStackNode(std::string name, Alignment alignment, double spacing,
+                std::shared_ptr<const RowSource> rows, std::shared_ptr<RowHeights> heights,
+                BuildPoint point, Decorate decorate = {})
       : Node(std::move(name)),
         alignment_(alignment),
         spacing_(spacing),
@@ -83,7 +96,7 @@ class LazyStackNode : public Node {
         point_(std::move(point)),
         decorate_(std::move(decorate)) {}
 
-  const RowSource& rows() const { return rows_; }
+  const RowSource& rows() const { return *rows_; }
   // Where the row with this key lies, measured or estimated.
   std::optional<Rect> estimatedFrame(const std::string& key) const;
 
@@ -98,7 +111,7 @@ class LazyStackNode : public Node {
 
   Alignment alignment_;
   double spacing_;
-  RowSource rows_;
+  std::shared_ptr<const RowSource> rows_;
   std::shared_ptr<RowHeights> heights_;
   BuildPoint point_;
   Decorate decorate_;
