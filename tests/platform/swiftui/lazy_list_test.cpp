@@ -142,6 +142,26 @@ TEST_F(LazyListTest, ScrollToARowNeverBuiltLandsItAtTheAnchor) {
   }
 }
 
+TEST_F(LazyListTest, RowsMeasuredAboveTheScreenDoNotMoveWhatIsOnIt) {
+  auto proxy = std::make_shared<std::optional<ScrollViewProxy>>();
+  ViewGraph graph(ChatScreen{2000, evaluations_, proxy});
+  // Far down the rows above are estimated, not measured.
+  (*proxy)->scrollTo(1500, UnitPoint::top());
+  drain();
+  ASSERT_NEAR(require(findIdentifier(graph, "row1500"), "row").frame.minY(), 47, 1e-6);
+  // Dragging the content down brings rows above into reach one step at a
+  // time; each is measured (every tenth is three times the estimate), yet
+  // the rows on screen follow the finger exactly.
+  TouchDriver driver(graph);
+  for (int step = 1; step <= 2; ++step) {
+    driver.drag({200, 100}, {200, 400}, 6);
+    EXPECT_NEAR(require(findIdentifier(graph, "row1500"), "row").frame.minY(), 47 + 300 * step,
+                1e-6)
+        << step;
+  }
+  EXPECT_TRUE(built(graph, "row1480"));
+}
+
 TEST_F(LazyListTest, AFlickGoesOnScrollingOnTheClockAndStops) {
   ViewGraph graph(ChatScreen{2000, evaluations_, nullptr});
   TouchDriver driver(graph);
