@@ -219,5 +219,18 @@ TEST_F(HostingTest, ControllersWhoseRegionsLeaveOutTheContainerGetNoSafeArea) {
   }
 }
 
+TEST_F(HostingTest, AHostingViewJoiningAWindowIsLaidOutOnTheNextTurn) {
+  auto root = std::make_shared<UIViewController>();
+  auto window = show(root);
+  auto hosting = std::make_shared<UIHostingView>(
+      View(Color::white()).accessibilityIdentifier("fill"), Rect(0, 0, 390, 844));
+  root->view()->addSubview(hosting);
+  // Nobody asks for layout: the main queue's next turn does it, with the
+  // window's safe area.
+  drain();
+  EXPECT_EQ(hosting->graph().safeAreaInsets(), (EdgeInsets{47, 0, 34, 0}));
+  EXPECT_EQ(require(findIdentifier(hosting->graph(), "fill"), "fill").frame, Rect(0, 47, 390, 763));
+}
+
 }  // namespace
 }  // namespace tz::ui
