@@ -138,6 +138,16 @@ View listRow(View row, std::size_t index, const detail::RowSource& rows, const R
                    .clipped();
       }
     }
+    // While a row is open, a tap on another row only closes it.
+    if (swiped == 0 && !list.state->swipe.empty()) {
+      auto state = list.state;
+      auto graph = list.graph;
+      const std::uint64_t listId = list.list;
+      cell = cell.overlay(View(Color::clear()).contentShape(Rectangle()).onTapGesture([=] {
+        state->swipe.clear();
+        if (auto alive = graph.lock()) alive->invalidateNode(listId);
+      }));
+    }
     if (list.style == ListStyle::insetGrouped && (first || last))
       cell = cell.clipShape(cardShape(first, last));
     NodePtr node = b.buildSingle(cell, combine(id, 2));

@@ -72,6 +72,13 @@ TEST_F(ListTest, SwipingLeftRevealsDeleteAndTappingItDeletesTheRow) {
   driver.drag({300, y}, {300, y + 40});
   EXPECT_EQ(findIdentifier(graph, "delete"), nullptr);
 
+  // Open, a tap on another row closes it and does nothing else.
+  driver.drag({300, y}, {200, y});
+  ASSERT_NE(findIdentifier(graph, "delete"), nullptr);
+  driver.tap(require(findText(graph, "damson"), "damson").frame.center());
+  EXPECT_EQ(findIdentifier(graph, "delete"), nullptr);
+  EXPECT_EQ(names_->size(), 5u);
+
   driver.drag({300, y}, {200, y});
   const Node& button = require(findIdentifier(graph, "delete"), "delete");
   EXPECT_EQ(require(findText(graph, "banana"), "banana").frame.minX(), 16 - 80);
