@@ -77,6 +77,14 @@ class NodePainter {
                  QTransform::fromScale(node.scale.width, node.scale.height) *
                  QTransform::fromTranslate(ax, ay) * parentToDevice;
     }
+    if (node.rotation != 0) {
+      const double ax = node.frame.minX() + node.rotationAnchor.x * node.frame.width();
+      const double ay = node.frame.minY() + node.rotationAnchor.y * node.frame.height();
+      QTransform turn;
+      turn.rotateRadians(node.rotation);
+      toDevice =
+          QTransform::fromTranslate(-ax, -ay) * turn * QTransform::fromTranslate(ax, ay) * toDevice;
+    }
     const bool blurs = node.blurRadius > 0;
     const bool blends = node.blendMode != ui::BlendMode::normal;
     const bool group = blurs || blends || node.mask || (opacity < 1 && !node.children.empty());

@@ -52,10 +52,10 @@ View Button(View label, std::function<void()> action) {
     GestureHandler gesture;
     gesture.kind = GestureHandler::Kind::button;
     gesture.action = action;
-    gesture.pressingChanged = [pressed, graph](bool isPressed) {
+    gesture.pressingChanged = [pressed, graph, id](bool isPressed) {
       if (*pressed == isPressed) return;
       *pressed = isPressed;
-      if (auto alive = graph.lock()) alive->setNeedsUpdate();
+      if (auto alive = graph.lock()) alive->invalidateNode(id);
     };
     node->gestures.push_back(std::move(gesture));
     const auto style =
@@ -100,82 +100,6 @@ View Toggle(View label, Binding<bool> isOn) {
 
 View Toggle(std::string title, Binding<bool> isOn) {
   return Toggle(Text(std::move(title)), std::move(isOn));
-}
-
-View ScrollView(View content, Axis axis, bool) {
-  return View("ScrollView", [content = std::move(content), axis](Builder& b, std::uint64_t id,
-                                                                 std::vector<NodePtr>& out) {
-    auto offset = b.storage(id).shared<Point>(detail::kScrollOffset, [] { return Point{}; });
-    auto node = b.make<detail::ScrollNode>(id, axis, offset);
-    GestureHandler gesture;
-    gesture.kind = GestureHandler::Kind::scroll;
-    node->gestures.push_back(std::move(gesture));
-    {
-      Builder::Scope scope(b);
-      b.stackAxis.reset();
-      adopt(*node, b.buildSingle(content, combine(id, 1)));
-    }
-    out.push_back(node);
-  });
-}
-
-View ScrollViewReader(std::function<View(ScrollViewProxy)> content) {
-  return View("ScrollViewReader", [content = std::move(content)](Builder& b, std::uint64_t id,
-                                                                 std::vector<NodePtr>& out) {
-    auto node = b.make<Node>(id, "ScrollViewReader");
-    adopt(*node,
-          b.buildSingle(content(ScrollViewProxy(b.graph.shared_from_this(), id)), combine(id, 1)));
-    out.push_back(node);
-  });
-}
-
-View GeometryReader(std::function<View(const GeometryProxy&)> content) {
-  return View("GeometryReader", [content = std::move(content)](Builder& b, std::uint64_t id,
-                                                               std::vector<NodePtr>& out) {
-    out.push_back(b.make<detail::GeometryReaderNode>(id, content, b.environment));
-  });
-}
-
-Rect GeometryProxy::frameInGlobal() const { return node_ ? node_->frame : Rect(Point{}, size_); }
-
-Rect GeometryProxy::frameIn(const std::string& coordinateSpace) const {
-  return node_ ? node_->frameIn(coordinateSpace) : Rect(Point{}, size_);
-}
-
-void ScrollViewProxy::scrollTo(const std::string& id, std::optional<UnitPoint> anchor) const {
-  const auto graph = graph_.lock();
-  if (!graph) return;
-  Node* target = graph->findExplicitId(id);
-  if (!target) return;
-  detail::ScrollNode* scroll = nullptr;
-  for (Node* node = target->parent; node; node = node->parent) {
-    if ((scroll = dynamic_cast<detail::ScrollNode*>(node))) break;
-  }
-  if (!scroll || scroll->children.empty()) return;
-  bool insideReader = false;
-  for (const Node* node = scroll; node; node = node->parent)
-    insideReader = insideReader || node->identity == readerIdentity_;
-  if (!insideReader) return;
-  const Node& content = *scroll->children.front();
-  const bool vertical = scroll->axis == Axis::vertical;
-  const double position = vertical ? target->frame.minY() - content.frame.minY()
-                                   : target->frame.minX() - content.frame.minX();
-  const double length = vertical ? target->frame.height() : target->frame.width();
-  const double viewport = vertical ? scroll->frame.height() : scroll->frame.width();
-  const double current = vertical ? scroll->offset->y : scroll->offset->x;
-  double offset = current;
-  if (anchor) {
-    const double unit = vertical ? anchor->y : anchor->x;
-    offset = position + unit * length - unit * viewport;
-  } else if (position < current) {
-    offset = position;
-  } else if (position + length > current + viewport) {
-    offset = position + length - viewport;
-  }
-  offset = std::clamp(offset, 0.0, scroll->maxOffset());
-  if (offset == current) return;
-  (vertical ? scroll->offset->y : scroll->offset->x) = offset;
-  graph->setNeedsUpdate();
 }
 
 }  // namespace tz::ui

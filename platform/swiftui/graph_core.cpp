@@ -1,7 +1,10 @@
 #include "swiftui/detail/graph_core.h"
 
+#include <cstdio>
+
 #include "dispatch/main_queue.h"
 #include "swiftui/detail/layout_nodes.h"
+#include "swiftui/detail/sheets.h"
 
 namespace tz::ui::detail {
 
@@ -36,24 +39,75 @@ NodePtr Builder::buildSingle(const View& view, std::uint64_t identity) {
 
 NodeStorage& Builder::storage(std::uint64_t identity) {
   NodeStorage& storage = graph.storages[identity];
-  storage.generation = graph.generation;
+  if (storage.generation != graph.generation) {
+    storage.generation = graph.generation;
+    if (record) record->storages.push_back(identity);
+  }
+  storage.component = component;
   return storage;
+}
+
+void Builder::addPresentation(Presentation presentation) {
+  presentation.sourceLayer = layer;
+  if (record) record->presentations.push_back(presentation);
+  graph.presentations.push_back(std::move(presentation));
+}
+
+void Builder::addPreferenceHandler(PreferenceHandler handler) {
+  if (record) record->preferenceHandlers.push_back(handler);
+  graph.preferenceHandlers.push_back(std::move(handler));
+}
+
+BuildPoint BuildPoint::capture(Builder& builder) {
+  BuildPoint point;
+  point.environment = builder.environment;
+  point.ancestorEvaluated = builder.ancestorEvaluated;
+  point.component = builder.component;
+  point.layer = builder.layer;
+  if (builder.record) builder.record->children.push_back(point.record);
+  return point;
+}
+
+void BuildPoint::enter(Builder& builder) const {
+  builder.environment = environment;
+  builder.stackAxis.reset();
+  builder.ancestorEvaluated = ancestorEvaluated;
+  builder.component = component;
+  builder.layer = layer;
+  record->clear();
+  builder.record = record.get();
 }
 
 void buildComponent(Builder& builder, std::uint64_t identity, const std::string& typeName,
                     const std::function<View(Context&)>& body, std::vector<NodePtr>& out) {
-  auto node = builder.make<Node>(identity, typeName);
   NodeStorage& storage = builder.storage(identity);
+  const bool evaluate =
+      builder.ancestorEvaluated || !storage.lastBody || builder.graph.mustEvaluate(identity);
+  // Nothing inside changed: the last nodes stand, laid out as they were.
+  if (!evaluate && storage.lastNode && storage.lastRecord && builder.graph.mayReuse(identity)) {
+    NodePtr node = storage.lastNode;
+    std::shared_ptr<BuildRecord> record = storage.lastRecord;
+    if (builder.record) builder.record->children.push_back(record);
+    builder.graph.revive(builder, record);
+    node->parent = nullptr;
+    out.push_back(node);
+    return;
+  }
+  auto node = builder.make<Node>(identity, typeName);
+  auto record = std::make_shared<BuildRecord>();
+  if (builder.record) builder.record->children.push_back(record);
   Builder::Scope scope(builder);
+  builder.component = identity;
+  builder.record = record.get();
   std::shared_ptr<const View> content;
-  if (builder.ancestorEvaluated || !storage.lastBody || builder.graph.mustEvaluate(identity)) {
+  if (evaluate) {
     for (auto& [key, observation] : storage.observations) observation.used = false;
     {
       Context context(identity, storage, builder.graph.shared_from_this(), builder.environment);
       content = std::make_shared<const View>(body(context));
     }
     // The storage may have moved while the body ran; look it up again.
-    NodeStorage& after = builder.storage(identity);
+    NodeStorage& after = builder.graph.storages[identity];
     std::erase_if(after.observations, [](const auto& entry) { return !entry.second.used; });
     after.lastBody = content;
     builder.ancestorEvaluated = true;
@@ -61,10 +115,44 @@ void buildComponent(Builder& builder, std::uint64_t identity, const std::string&
     content = std::static_pointer_cast<const View>(storage.lastBody);
   }
   adopt(*node, builder.buildSingle(*content, combine(identity, 1)));
+  NodeStorage& after = builder.graph.storages[identity];
+  after.lastNode = node;
+  after.lastRecord = record;
   out.push_back(node);
 }
 
+void GraphCore::revive(Builder& builder, const std::shared_ptr<BuildRecord>& record) {
+  for (std::uint64_t identity : record->storages) {
+    if (auto found = storages.find(identity); found != storages.end())
+      found->second.generation = generation;
+  }
+  for (Presentation presentation : record->presentations) {
+    presentation.ancestorEvaluated = false;
+    presentation.sourceLayer = builder.layer;
+    presentations.push_back(std::move(presentation));
+  }
+  for (const PreferenceHandler& handler : record->preferenceHandlers)
+    preferenceHandlers.push_back(handler);
+  for (const auto& child : record->children) revive(builder, child);
+}
+
 void GraphCore::setNeedsUpdate() {
+  {
+    std::lock_guard lock(dirtyMutex_);
+    rebuildAll_ = true;
+  }
+  scheduleUpdate();
+}
+
+void GraphCore::invalidateNode(std::uint64_t identity) {
+  {
+    std::lock_guard lock(dirtyMutex_);
+    touched_.insert(identity);
+  }
+  scheduleUpdate();
+}
+
+void GraphCore::scheduleUpdate() {
   if (transactionAnimationSlot()) {
     std::lock_guard lock(dirtyMutex_);
     pendingAnimation_ = transactionAnimationSlot();
@@ -89,9 +177,24 @@ void GraphCore::invalidate(std::uint64_t identity) {
   {
     std::lock_guard lock(dirtyMutex_);
     dirty_.insert(identity);
-    if (transactionAnimationSlot()) pendingAnimation_ = transactionAnimationSlot();
   }
-  setNeedsUpdate();
+  scheduleUpdate();
+}
+
+// The components around a changed one are built again (their other
+// children reused); their bodies are not evaluated.
+void GraphCore::collectRebuilds() {
+  rebuild_.clear();
+  std::vector<std::uint64_t> starts(evaluating_.begin(), evaluating_.end());
+  starts.insert(starts.end(), touched_.begin(), touched_.end());
+  touched_.clear();
+  for (std::uint64_t identity : starts) {
+    while (identity != 0 && rebuild_.insert(identity).second) {
+      auto found = storages.find(identity);
+      if (found == storages.end()) break;
+      identity = found->second.component;
+    }
+  }
 }
 
 void GraphCore::update(bool evaluateAll) {
@@ -110,6 +213,7 @@ void GraphCore::update(bool evaluateAll) {
       graph.updating_ = false;
       graph.activeBuilder = nullptr;
       graph.evaluateAll_ = true;
+      graph.rebuildAll_ = true;
     }
   } reset{*this};
   needsUpdate_ = false;
@@ -121,16 +225,22 @@ void GraphCore::update(bool evaluateAll) {
     dirty_.clear();
     transaction = pendingAnimation_;
     pendingAnimation_.reset();
+    if (evaluateAll_) rebuildAll_ = true;
+    collectRebuilds();
   }
+  takeOutExitingViews();
   ++generation;
   ++updateCount;
   deferred.clear();
   preferenceHandlers.clear();
   presentations.clear();
+  oneShotAnimations.clear();
   std::vector<NodePtr> built;
 
   Builder builder(*this);
   builder.environment = rootEnvironment;
+  BuildRecord rootRecord;
+  builder.record = &rootRecord;
   activeBuilder = &builder;
 
   const Rect safe(safeAreaInsets.left, safeAreaInsets.top,
@@ -147,36 +257,69 @@ void GraphCore::update(bool evaluateAll) {
   layOut(main, safe, safeAreaInsets);
   built.push_back(main);
 
-  // Presentations may present again; the list grows while it is walked.
+  // Presentations may present again; the list grows while it is walked. A
+  // layer presents one sheet or cover at a time: a second is refused.
+  // The one already on screen keeps its place; otherwise the first asked for.
+  std::unordered_set<std::uint64_t> onScreen;
+  for (const NodePtr& layer : layers) {
+    if (layer->allowsHitTesting) onScreen.insert(layer->identity);
+  }
+  std::unordered_map<std::size_t, std::uint64_t> chosen;
+  auto isSheet = [](const Presentation& p) { return p.kind != Presentation::Kind::alert; };
   for (std::size_t i = 0; i < presentations.size(); ++i) {
     const Presentation presentation = presentations[i];
+    if (isSheet(presentation)) {
+      auto [slot, first] = chosen.emplace(presentation.sourceLayer, presentation.identity);
+      if (first) {
+        for (std::size_t j = i + 1; j < presentations.size(); ++j) {
+          const Presentation& other = presentations[j];
+          if (isSheet(other) && other.sourceLayer == presentation.sourceLayer &&
+              onScreen.count(other.identity) && !onScreen.count(presentation.identity))
+            slot->second = other.identity;
+        }
+      }
+      if (slot->second != presentation.identity) {
+        std::fprintf(stderr, "tz::ui: a sheet is already presented; the new one is refused\n");
+        defer(presentation.dismiss);
+        continue;
+      }
+    }
     builder.environment = presentation.environment;
     builder.environment.dismiss = presentation.dismiss;
     builder.stackAxis.reset();
     builder.ancestorEvaluated = presentation.ancestorEvaluated;
+    builder.component = 0;
+    builder.layer = built.size();
+    builder.presentation = presentation.identity;
     View content = presentation.content();
-    if (presentation.kind != Presentation::Kind::alert) {
-      // Sheets and covers lie on the system background, which takes the touches.
-      const Color background = Color::dynamic(Color::black(), Color::white());
-      content = ZStack({View(background).ignoresSafeArea(), content})
-                    .accessibilityIdentifier("presentation");
-    }
+    std::shared_ptr<SheetState> sheet;
+    if (presentation.kind == Presentation::Kind::sheet)
+      sheet = sheetState(builder, presentation.identity);
+    if (presentation.kind != Presentation::Kind::alert)
+      content = presentationContainer(content, presentation.kind, sheet);
     NodePtr layer = builder.buildSingle(content, presentation.identity);
-    if (presentation.kind == Presentation::Kind::sheet) {
-      const double top = safeAreaInsets.top + 10;
-      layOut(layer, Rect(0, top, screenSize.width, screenSize.height - top - safeAreaInsets.bottom),
-             EdgeInsets{0, 0, safeAreaInsets.bottom, 0});
+    if (sheet) {
+      layOutSheet(*this, *layer, presentation, sheet);
     } else {
       layOut(layer, safe, safeAreaInsets);
     }
+    // Sheets and covers come up from the bottom and go back down.
+    if (presentation.kind != Presentation::Kind::alert)
+      layer->transition = Transition::move(Edge::bottom);
     built.push_back(layer);
   }
   activeBuilder = nullptr;
+  builder.presentation = 0;
+  std::vector<NodePtr> previous = std::move(layers);
   layers = std::move(built);
   evaluateAll_ = false;
+  rebuildAll_ = false;
   evaluating_.clear();
+  rebuild_.clear();
 
   applyAnimations(transaction);
+  keepLeavingLayers(previous, transaction);
+  keepExitingViews(previous, transaction);
   collectPreferences();
   sweepStorages();
   updating_ = false;
@@ -222,69 +365,206 @@ void GraphCore::collectPreferences() {
   }
 }
 
+namespace {
+
+// Where a view inserted with `transition` starts from (or a removed one goes).
+void applyTransition(const Transition& transition, const Node& node, Size screen,
+                     Node::Track& track) {
+  switch (transition.kind) {
+    case Transition::Kind::identity:
+      break;
+    case Transition::Kind::opacity:
+      track.fromOpacity = 0;
+      break;
+    case Transition::Kind::move: {
+      const Edge edge = transition.edge;
+      const double dx = edge == Edge::leading    ? -node.frame.maxX()
+                        : edge == Edge::trailing ? screen.width - node.frame.minX()
+                                                 : 0;
+      const double dy = edge == Edge::top      ? -node.frame.maxY()
+                        : edge == Edge::bottom ? screen.height - node.frame.minY()
+                                               : 0;
+      track.fromFrame = node.frame.offsetBy(dx, dy);
+      break;
+    }
+    case Transition::Kind::slide:
+      track.fromFrame = node.frame.offsetBy(-node.frame.maxX(), 0);
+      break;
+    case Transition::Kind::scale: {
+      const double s = transition.scale;
+      const Size size{node.frame.width() * s, node.frame.height() * s};
+      track.fromFrame = Rect(node.frame.midX() - size.width / 2,
+                             node.frame.midY() - size.height / 2, size.width, size.height);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
 void GraphCore::applyAnimations(std::optional<Animation> transaction) {
   const double now = MainQueue::shared().now();
   std::unordered_map<std::uint64_t, Shown> next;
   next.reserve(shown_.size());
+  std::function<void(Node&, std::optional<Animation>)> visit = [&](Node& node,
+                                                                   std::optional<Animation>
+                                                                       inherited) {
+    if (node.animation) inherited = node.animation;
+    const std::optional<Animation> animation = inherited ? inherited : transaction;
+    std::optional<Node::Track> track;
+    auto previous = shown_.find(node.identity);
+    if (previous != shown_.end()) {
+      const Shown& old = previous->second;
+      Node probe;
+      probe.frame = old.frame;
+      probe.opacity = old.opacity;
+      probe.scale = old.scale;
+      probe.rotation = old.rotation;
+      probe.track = old.track;
+      const bool moved = !(old.frame == node.frame) || old.opacity != node.opacity ||
+                         !(old.scale == node.scale) || old.rotation != node.rotation;
+      if (moved && animation) {
+        track = Node::Track{probe.presentationFrame(now), probe.presentationOpacity(now),
+                            now + animation->delay,       *animation,
+                            probe.presentationScale(now), probe.presentationRotation(now)};
+      } else if (!moved && old.track && probe.isAnimating(now)) {
+        track = old.track;
+      }
+    } else if (animation && node.transition &&
+               node.transition->kind != Transition::Kind::identity) {
+      track = Node::Track{node.frame, node.opacity, now + animation->delay,
+                          *animation, node.scale,   node.rotation};
+      applyTransition(*node.transition, node, screenSize, *track);
+    }
+    node.track = track;
+    if (track)
+      animatingUntil_ = std::max(animatingUntil_, track->start + track->animation.totalDuration());
+    next[node.identity] = Shown{node.frame, node.opacity, node.scale, node.rotation, node.track};
+    for (const NodePtr& child : node.children) visit(*child, inherited);
+  };
+  for (std::size_t i = 0; i < layers.size(); ++i) {
+    // A new sheet or cover comes in animated even outside withAnimation.
+    std::optional<Animation> start;
+    if (i > 0 && !shown_.count(layers[i]->identity))
+      start = transaction.value_or(Animation::easeOut(kLayerDuration));
+    visit(*layers[i], start);
+  }
+  shown_ = std::move(next);
+  // An animation(_, value) animates the update in which the value changed.
+  for (Node* node : oneShotAnimations) node->animation.reset();
+  oneShotAnimations.clear();
+  if (animatingUntil_ > now) scheduleAnimationTick();
+}
+
+// A sheet or cover that went away stays on top, out of reach of touches,
+// while it moves down and out; then an update drops it.
+void GraphCore::keepLeavingLayers(const std::vector<NodePtr>& previous,
+                                  std::optional<Animation> transaction) {
+  const double now = MainQueue::shared().now();
+  std::unordered_set<std::uint64_t> present;
+  for (const NodePtr& layer : layers) present.insert(layer->identity);
+  for (std::size_t i = 1; i < previous.size(); ++i) {
+    const NodePtr& old = previous[i];
+    if (!old->transition || !old->allowsHitTesting || present.count(old->identity)) continue;
+    const Animation animation = transaction.value_or(Animation::easeOut(kLayerDuration));
+    const Rect fromFrame = old->presentationFrame(now);
+    const double fromOpacity = old->presentationOpacity(now);
+    // Where the transition would bring it in from is where it goes.
+    Node::Track away{old->frame, old->opacity, now, animation, old->scale, old->rotation};
+    applyTransition(*old->transition, *old, screenSize, away);
+    old->frame = away.fromFrame;
+    old->opacity = away.fromOpacity;
+    old->track = Node::Track{fromFrame, fromOpacity, now, animation, old->scale, old->rotation};
+    old->allowsHitTesting = false;
+    leaving_.push_back({old, now + animation.totalDuration()});
+  }
+  std::erase_if(leaving_, [&](const Leaving& leaving) {
+    return leaving.until <= now || present.count(leaving.layer->identity) > 0;
+  });
+  for (const Leaving& leaving : leaving_) {
+    layers.push_back(leaving.layer);
+    std::weak_ptr<GraphCore> weak = weak_from_this();
+    MainQueue::shared().asyncAfter(leaving.until - now, [weak] {
+      if (auto graph = weak.lock()) graph->invalidateNode(0);
+    });
+  }
+  if (!leaving_.empty()) {
+    for (const Leaving& leaving : leaving_)
+      animatingUntil_ = std::max(animatingUntil_, leaving.until);
+    scheduleAnimationTick();
+  }
+}
+
+void GraphCore::takeOutExitingViews() {
+  for (Exiting& exiting : exiting_) {
+    if (!exiting.host) continue;
+    std::erase(exiting.host->children, exiting.node);
+    exiting.host = nullptr;
+  }
+}
+
+// A view removed in an animated update, with a transition, moves to where
+// the transition would bring it in from, on the clock, drawn over its old
+// parent and out of reach of touches; then it goes.
+void GraphCore::keepExitingViews(const std::vector<NodePtr>& previous,
+                                 std::optional<Animation> transaction) {
+  const double now = MainQueue::shared().now();
+  std::unordered_map<std::uint64_t, Node*> current;
+  for (const NodePtr& layer : layers) {
+    if (!layer->allowsHitTesting) continue;
+    forEachNode(*layer, [&](const Node& node) {
+      current.emplace(node.identity, const_cast<Node*>(&node));
+    });
+  }
   std::function<void(Node&, std::optional<Animation>)> visit =
       [&](Node& node, std::optional<Animation> inherited) {
         if (node.animation) inherited = node.animation;
-        const std::optional<Animation> animation = inherited ? inherited : transaction;
-        auto previous = shown_.find(node.identity);
-        if (previous != shown_.end()) {
-          const Shown& old = previous->second;
-          Node probe;
-          probe.frame = old.frame;
-          probe.opacity = old.opacity;
-          probe.track = old.track;
-          const bool moved = !(old.frame == node.frame) || old.opacity != node.opacity;
-          if (moved && animation) {
-            node.track = Node::Track{probe.presentationFrame(now), probe.presentationOpacity(now),
-                                     now + animation->delay, *animation};
-          } else if (!moved && old.track && probe.isAnimating(now)) {
-            node.track = old.track;
+        for (const NodePtr& child : node.children) {
+          const std::optional<Animation> animation =
+              child->animation ? child->animation : (inherited ? inherited : transaction);
+          const bool removed = !current.count(child->identity);
+          if (removed && animation && child->transition && child->allowsHitTesting &&
+              child->transition->kind != Transition::Kind::identity) {
+            const Rect fromFrame = child->presentationFrame(now);
+            const double fromOpacity = child->presentationOpacity(now);
+            Node::Track away{child->frame, child->opacity, now,
+                             *animation,   child->scale,   child->rotation};
+            applyTransition(*child->transition, *child, screenSize, away);
+            child->frame = away.fromFrame;
+            child->opacity = away.fromOpacity;
+            child->track =
+                Node::Track{fromFrame, fromOpacity, now, *animation, child->scale, child->rotation};
+            child->allowsHitTesting = false;
+            exiting_.push_back(
+                {child, node.identity, nullptr, now + animation->delay + animation->duration});
+            continue;
           }
-        } else if (animation && node.transition) {
-          Node::Track track{node.frame, node.opacity, now + animation->delay, *animation};
-          switch (node.transition->kind) {
-            case Transition::Kind::identity:
-              break;
-            case Transition::Kind::opacity:
-              track.fromOpacity = 0;
-              break;
-            case Transition::Kind::move: {
-              const Edge edge = node.transition->edge;
-              const double dx = edge == Edge::leading    ? -node.frame.maxX()
-                                : edge == Edge::trailing ? screenSize.width - node.frame.minX()
-                                                         : 0;
-              const double dy = edge == Edge::top      ? -node.frame.maxY()
-                                : edge == Edge::bottom ? screenSize.height - node.frame.minY()
-                                                       : 0;
-              track.fromFrame = node.frame.offsetBy(dx, dy);
-              break;
-            }
-            case Transition::Kind::slide:
-              track.fromFrame = node.frame.offsetBy(-node.frame.maxX(), 0);
-              break;
-            case Transition::Kind::scale: {
-              const double s = node.transition->scale;
-              const Size size{node.frame.width() * s, node.frame.height() * s};
-              track.fromFrame = Rect(node.frame.midX() - size.width / 2,
-                                     node.frame.midY() - size.height / 2, size.width, size.height);
-              break;
-            }
-          }
-          if (node.transition->kind != Transition::Kind::identity) node.track = track;
+          if (!removed) visit(*child, inherited);
         }
-        if (node.track)
-          animatingUntil_ =
-              std::max(animatingUntil_, node.track->start + node.track->animation.duration);
-        next[node.identity] = Shown{node.frame, node.opacity, node.track};
-        for (const NodePtr& child : node.children) visit(*child, inherited);
       };
-  for (const NodePtr& layer : layers) visit(*layer, std::nullopt);
-  shown_ = std::move(next);
-  if (animatingUntil_ > now) scheduleAnimationTick();
+  for (const NodePtr& layer : previous) {
+    if (layer->allowsHitTesting) visit(*layer, std::nullopt);
+  }
+  std::erase_if(exiting_, [&](const Exiting& exiting) {
+    return exiting.until <= now || !current.count(exiting.parentIdentity);
+  });
+  for (Exiting& exiting : exiting_) {
+    exiting.host = current[exiting.parentIdentity];
+    exiting.host->children.push_back(exiting.node);
+    animatingUntil_ = std::max(animatingUntil_, exiting.until);
+    std::weak_ptr<GraphCore> weak = weak_from_this();
+    MainQueue::shared().asyncAfter(exiting.until - now, [weak] {
+      if (auto graph = weak.lock()) graph->invalidateNode(0);
+    });
+  }
+  if (!exiting_.empty()) scheduleAnimationTick();
+}
+
+NodePtr GraphCore::frontLayer() const {
+  for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+    if ((*it)->allowsHitTesting) return *it;
+  }
+  return nullptr;
 }
 
 // While animations run, the host redraws at 60 frames a second.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dispatch/main_queue.h"
 #include "swiftui/representable.h"
 #include "uikit/screen.h"
 #include "uikit/window.h"
@@ -23,7 +24,14 @@ void UIHostingView::setRootView(ui::View root) { graph_->setRoot(std::move(root)
 
 void UIHostingView::syncGeometry() {
   if (!(graph_->screenSize() == bounds().size)) graph_->setScreenSize(bounds().size);
-  if (!(graph_->safeAreaInsets() == safeAreaInsets())) graph_->setSafeAreaInsets(safeAreaInsets());
+  EdgeInsets insets = safeAreaInsets();
+  for (UIView* view = this; view; view = view->superview().get()) {
+    if (UIViewController* controller = view->viewController()) {
+      if (!controller->safeAreaRegions().contains(UISafeAreaRegions::container())) insets = {};
+      break;
+    }
+  }
+  if (!(graph_->safeAreaInsets() == insets)) graph_->setSafeAreaInsets(insets);
   const ui::ColorScheme scheme = traitCollection().userInterfaceStyle == UIUserInterfaceStyle::dark
                                      ? ui::ColorScheme::dark
                                      : ui::ColorScheme::light;
@@ -37,7 +45,22 @@ void UIHostingView::layoutSubviews() {
   placeEmbeddedViews();
 }
 
-void UIHostingView::safeAreaInsetsDidChange() { setNeedsLayout(); }
+void UIHostingView::safeAreaInsetsDidChange() { scheduleLayout(); }
+
+// As the platform does, a change lays the view out on the next turn of the
+// main queue (several changes before it make one layout).
+void UIHostingView::scheduleLayout() {
+  setNeedsLayout();
+  if (layoutScheduled_) return;
+  layoutScheduled_ = true;
+  std::weak_ptr<UIView> weak = sharedView();
+  MainQueue::shared().async([weak] {
+    auto view = std::static_pointer_cast<UIHostingView>(weak.lock());
+    if (!view) return;
+    view->layoutScheduled_ = false;
+    view->layoutIfNeeded();
+  });
+}
 
 void UIHostingView::traitCollectionDidChange(const std::optional<UITraitCollection>& previous) {
   UIView::traitCollectionDidChange(previous);
@@ -47,7 +70,7 @@ void UIHostingView::traitCollectionDidChange(const std::optional<UITraitCollecti
 void UIHostingView::didMoveToWindow() {
   graph_->setAppeared(window() != nullptr);
   updateFirstResponder();
-  setNeedsLayout();
+  scheduleLayout();
 }
 
 Size UIHostingView::sizeThatFits(const Size& size) const {
@@ -130,6 +153,12 @@ void UIHostingView::updateFirstResponder() {
   } else if (isFirstResponder()) {
     resignFirstResponder();
   }
+}
+
+bool UIHostingView::scrollWheel(const ScrollWheelEvent& event) {
+  Point location = event.location;
+  if (auto host = window()) location = convertPointFrom(location, host.get());
+  return graph_->scrollWheel(location, event.dx, event.dy);
 }
 
 UIHostingController::UIHostingController(ui::View rootView) : rootView_(std::move(rootView)) {}

@@ -11,7 +11,8 @@
 namespace tz {
 
 // A UIKit view that shows declarative views: it runs a ViewGraph the size of
-// its bounds with its safe area and colour scheme, hands its touches to the
+// its bounds with its safe area (none when its controller's safe-area
+// regions leave out the container's) and colour scheme, hands its touches to the
 // graph, and places the UIKit views of representables as its subviews. The
 // renderer draws graph().layers() in its coordinates, then the subviews.
 // The views count as on screen while the view is in a window.
@@ -41,15 +42,20 @@ class UIHostingView : public UIView {
   // view is the window's first responder while one has the focus.
   bool canBecomeFirstResponder() const override { return true; }
   bool keyPressed(const KeyEvent& event) override;
+  // Wheel and touchpad scrolling go to the innermost declarative scroll view
+  // under the point that scrolls along a moved axis.
+  bool scrollWheel(const ScrollWheelEvent& event) override;
 
  private:
   void syncGeometry();
   void updateFirstResponder();
   void placeEmbeddedViews();
+  void scheduleLayout();
 
   std::unique_ptr<ui::ViewGraph> graph_;
   std::vector<std::weak_ptr<UIView>> embedded_;
   const UITouch* tracked_ = nullptr;
+  bool layoutScheduled_ = false;
 };
 
 // A controller whose view is a UIHostingView of `rootView`. Bodies are

@@ -93,10 +93,11 @@ void TouchDriver::longPress(const Node& node, double seconds) {
   settle();
 }
 
-void TouchDriver::drag(Point from, Point to, int steps) {
+void TouchDriver::drag(Point from, Point to, int steps, double secondsPerStep) {
   graph_.touchBegan(from);
   const int count = std::max(1, steps);
   for (int i = 1; i <= count; ++i) {
+    if (secondsPerStep > 0) MainQueue::shared().advance(secondsPerStep);
     const double t = static_cast<double>(i) / count;
     graph_.touchMoved({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
   }

@@ -36,8 +36,9 @@ class TouchDriver {
   void tap(Point location);
   // Holds for `seconds` on the virtual clock, then lifts.
   void longPress(const Node& node, double seconds);
-  // Presses at `from`, moves in `steps` steps to `to`, lifts.
-  void drag(Point from, Point to, int steps = 5);
+  // Presses at `from`, moves in `steps` steps to `to`, lifts; with
+  // `secondsPerStep` the virtual clock advances between moves (a flick).
+  void drag(Point from, Point to, int steps = 5, double secondsPerStep = 0);
   // Replaces the text of a text field or editor through its binding.
   void typeText(const Node& input, const std::string& text);
 

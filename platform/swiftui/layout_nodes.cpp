@@ -9,6 +9,7 @@
 #include "graphics/attributed_string.h"
 #include "graphics/text_measurer.h"
 #include "swiftui/detail/graph_core.h"
+#include "swiftui/detail/lazy_stack.h"
 
 namespace tz::ui::detail {
 
@@ -283,17 +284,33 @@ Size LayeredNode::computeSize(const ProposedSize& proposal) {
   return children[contentIndex]->sizeThatFits(proposal);
 }
 
-void LayeredNode::placeChildren(const Rect& frame, const EdgeInsets& safeArea) {
+// The safe area of `grown`, a frame that reaches out of `frame`.
+EdgeInsets grownSafeArea(const Rect& frame, const EdgeInsets& insets, const Rect& grown) {
+  return {std::max(0.0, insets.top - (frame.minY() - grown.minY())),
+          std::max(0.0, insets.left - (frame.minX() - grown.minX())),
+          std::max(0.0, insets.bottom - (grown.maxY() - frame.maxY())),
+          std::max(0.0, insets.right - (grown.maxX() - frame.maxX()))};
+}
+
+void LayeredNode::placeChildren(const Rect& given, const EdgeInsets& safeArea) {
   if (children.empty()) return;
-  children[contentIndex]->place(frame, safeArea);
+  Node& content = *children[contentIndex];
+  content.place(given, safeArea);
+  // Layers follow a content that grew into the unsafe area.
+  EdgeInsets layerSafeArea = safeArea;
+  if (content.extendsIntoUnsafeArea) {
+    frame = content.frame;
+    extendsIntoUnsafeArea = true;
+    layerSafeArea = grownSafeArea(given, safeArea, frame);
+  }
   for (std::size_t i = 0; i < children.size(); ++i) {
     if (i == contentIndex) continue;
-    placeChild(*this, *children[i], frame, alignments[i], safeArea);
+    placeChild(*this, *children[i], frame, alignments[i], layerSafeArea);
   }
 }
 
-void EffectNode::placeChildren(const Rect& frame, const EdgeInsets& safeArea) {
-  Node::placeChildren(frame, safeArea);
+void EffectNode::placeChildren(const Rect& given, const EdgeInsets& safeArea) {
+  Node::placeChildren(given, safeArea);
   if (clipShapeFn) clipPath = clipShapeFn(frame);
   if (contentShapeFn) contentShape = contentShapeFn(frame);
   if (mask) placeChild(*this, *mask, frame, maskAlignment, EdgeInsets{});
@@ -305,8 +322,8 @@ void OffsetNode::placeChildren(const Rect& given, const EdgeInsets& safeArea) {
   for (const NodePtr& child : children) child->place(frame, safeArea);
 }
 
-void IgnoresSafeAreaNode::placeChildren(const Rect& frame, const EdgeInsets& safeArea) {
-  Rect expanded = frame;
+void IgnoresSafeAreaNode::placeChildren(const Rect& given, const EdgeInsets& safeArea) {
+  Rect expanded = given;
   EdgeInsets remaining = safeArea;
   if (edges_.contains(Edge::top)) {
     expanded.origin.y -= safeArea.top;
@@ -326,6 +343,9 @@ void IgnoresSafeAreaNode::placeChildren(const Rect& frame, const EdgeInsets& saf
     expanded.size.width += safeArea.right;
     remaining.right = 0;
   }
+  // The modifiers after this one see the grown frame.
+  frame = expanded;
+  extendsIntoUnsafeArea = !(expanded == given);
   for (const NodePtr& child : children) {
     const Size size = child->sizeThatFits(ProposedSize::of(expanded.size));
     child->place(Rect(alignedOrigin(expanded, size, Alignment::center()), size), remaining);
@@ -443,24 +463,126 @@ Size ScrollNode::computeSize(const ProposedSize& proposal) {
   return proposal.replacingUnspecified(content);
 }
 
-void ScrollNode::placeChildren(const Rect& frame, const EdgeInsets&) {
-  if (children.empty()) return;
-  Node& content = *children.front();
-  contentSize = content.sizeThatFits(proposalOf(std::nullopt, across(frame.size, axis), axis));
-  Point& value = *offset;
+void ScrollNode::placeContent(Node& content) {
+  const Rect& box = frame;
+  contentSize = content.sizeThatFits(proposalOf(std::nullopt, across(box.size, axis), axis));
+  state->maxOffset = maxOffset();
+  Point& value = state->offset;
   if (axis == Axis::vertical) {
     value.x = 0;
     value.y = std::clamp(value.y, 0.0, maxOffset());
-    const double x = frame.origin.x + (frame.size.width - contentSize.width) / 2;
-    content.place(Rect(x, frame.origin.y - value.y, contentSize.width, contentSize.height),
+    const double x = box.origin.x + (box.size.width - contentSize.width) / 2;
+    content.place(Rect(x, box.origin.y - value.y, contentSize.width, contentSize.height),
                   EdgeInsets{});
   } else {
     value.y = 0;
     value.x = std::clamp(value.x, 0.0, maxOffset());
-    const double y = frame.origin.y + (frame.size.height - contentSize.height) / 2;
-    content.place(Rect(frame.origin.x - value.x, y, contentSize.width, contentSize.height),
+    const double y = box.origin.y + (box.size.height - contentSize.height) / 2;
+    content.place(Rect(box.origin.x - value.x, y, contentSize.width, contentSize.height),
                   EdgeInsets{});
   }
+}
+
+namespace {
+
+Node* findExplicit(Node& node, const std::string& id) {
+  if (node.explicitId == id) return &node;
+  for (const NodePtr& child : node.children) {
+    if (Node* found = findExplicit(*child, id)) return found;
+  }
+  return nullptr;
+}
+
+// Where a row that may not be built lies, from the lazy stacks inside.
+std::optional<Rect> estimatedFrame(Node& node, const std::string& id) {
+  if (auto* lazy = dynamic_cast<LazyStackNode*>(&node)) return lazy->estimatedFrame(id);
+  if (dynamic_cast<ScrollNode*>(&node)) return std::nullopt;
+  for (const NodePtr& child : node.children) {
+    if (auto found = estimatedFrame(*child, id)) return found;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool ScrollNode::seekTarget(Node& content) {
+  const std::string& id = *state->targetId;
+  std::optional<Rect> target;
+  if (Node* found = findExplicit(content, id)) {
+    target = found->frame;
+  } else {
+    target = estimatedFrame(content, id);
+  }
+  if (!target) return false;
+  const bool vertical = axis == Axis::vertical;
+  const double position =
+      vertical ? target->minY() - content.frame.minY() : target->minX() - content.frame.minX();
+  const double length = vertical ? target->height() : target->width();
+  const double viewport = vertical ? frame.height() : frame.width();
+  const double current = state->along();
+  double wanted = current;
+  if (state->targetAnchor) {
+    const double unit = vertical ? state->targetAnchor->y : state->targetAnchor->x;
+    wanted = position + unit * length - unit * viewport;
+  } else if (position < current) {
+    wanted = position;
+  } else if (position + length > current + viewport) {
+    wanted = position + length - viewport;
+  }
+  return state->scrollTo(wanted);
+}
+
+void ScrollNode::placeChildren(const Rect&, const EdgeInsets&) {
+  if (children.empty()) return;
+  // The indicator of the last layout goes; the content is placed afresh, as
+  // what is visible of it may have changed.
+  if (children.size() > 1) children.resize(1);
+  Node& content = *children.front();
+  for (int pass = 0; pass < 8; ++pass) {
+    content.setNeedsPlacement();
+    contentChanged = false;
+    pendingShift = 0;
+    placeContent(content);
+    // Lazy rows measured for the first time change the content's length;
+    // a scrollTo() moves as rows near the target are measured.
+    bool moved = false;
+    if (state->targetId) {
+      moved = seekTarget(content);
+    } else if (pendingShift != 0) {
+      (axis == Axis::vertical ? state->offset.y : state->offset.x) += pendingShift;
+      moved = true;
+    }
+    if (!contentChanged && !moved) break;
+  }
+  state->targetId.reset();
+  placeIndicator();
+}
+
+// A thin rounded bar along the trailing (or bottom) edge while scrolling.
+void ScrollNode::placeIndicator() {
+  const double max = maxOffset();
+  if (!showsIndicators || max <= 0 || !state->showsIndicator(MainQueue::shared().now())) return;
+  constexpr double kThickness = 3;
+  constexpr double kInset = 3;
+  constexpr double kMinimumLength = 36;
+  const bool vertical = axis == Axis::vertical;
+  const double viewport = vertical ? frame.height() : frame.width();
+  const double track = viewport - 2 * kInset;
+  const double length =
+      std::clamp(track * viewport / along(contentSize, axis), kMinimumLength, track);
+  const double start = kInset + (track - length) * (state->along() / max);
+  auto bar = std::make_shared<Node>("ScrollIndicator");
+  bar->identity = combine(identity, 0x5c011);
+  bar->graph = graph;
+  bar->draw = DrawKind::shape;
+  bar->allowsHitTesting = false;
+  bar->fill = Fill{Fill::Kind::color, Color::white(0.5, 0.6), {}, {}, {}};
+  bar->cornerRadius = kThickness / 2;
+  bar->frame =
+      vertical ? Rect(frame.maxX() - kInset - kThickness, frame.minY() + start, kThickness, length)
+               : Rect(frame.minX() + start, frame.maxY() - kInset - kThickness, length, kThickness);
+  bar->path = Path::roundedRect(bar->frame, kThickness / 2);
+  adopt(*this, bar);
 }
 
 Size GeometryReaderNode::computeSize(const ProposedSize& proposal) {
@@ -475,8 +597,7 @@ void GeometryReaderNode::placeChildren(const Rect& frame, const EdgeInsets& safe
   NodePtr child;
   {
     Builder::Scope scope(*builder);
-    builder->environment = environment_;
-    builder->stackAxis.reset();
+    point_.enter(*builder);
     // The content depends on the geometry: its components are evaluated again.
     builder->ancestorEvaluated = true;
     child = builder->buildSingle(content_(proxy), combine(identity, 1));

@@ -85,12 +85,14 @@ View presentation(const View& content, detail::Presentation::Kind kind, Binding<
     const bool presented = isPresented.get();
     if (*wasPresented && !presented && onDismiss) b.graph.defer(onDismiss);
     *wasPresented = presented;
-    if (presented) {
-      b.graph.presentations.push_back({kind, combine(id, 7), makeContent,
-                                       [isPresented] { isPresented.set(false); }, b.environment,
-                                       b.ancestorEvaluated});
-    }
+    // The content first: of two sheets asked for at once, the one written
+    // first (innermost) is presented.
     b.build(content, combine(id, kContent), out);
+    if (presented) {
+      b.addPresentation({kind, combine(id, 7), makeContent,
+                         [isPresented] { isPresented.set(false); }, b.environment,
+                         b.ancestorEvaluated});
+    }
   });
 }
 
@@ -262,6 +264,15 @@ View View::scaleEffect(Size scale, UnitPoint anchor) const {
   });
 }
 
+View View::rotationEffect(double radians, UnitPoint anchor) const {
+  return wrapped(*this, "rotationEffect", [radians, anchor](Builder& b, std::uint64_t id) {
+    auto node = effect(b, id, "rotationEffect");
+    node->rotation = radians;
+    node->rotationAnchor = anchor;
+    return node;
+  });
+}
+
 View View::blur(double radius, bool opaque) const {
   return wrapped(*this, "blur", [radius, opaque](Builder& b, std::uint64_t id) {
     auto node = effect(b, id, "blur");
@@ -298,6 +309,7 @@ View View::animationErased(std::optional<Animation> anim, std::any value,
     auto last = b.storage(id).shared<std::any>(detail::kOnChangeValue, [&] { return value; });
     if (!equal(*last, value)) {
       node.animation = anim;
+      b.graph.oneShotAnimations.push_back(&node);
       *last = value;
     }
   });
@@ -521,7 +533,7 @@ View View::onPreferenceChangeErased(std::type_index key, std::any defaultValue,
   return direct(*this, "onPreferenceChange",
                 [key, defaultValue, equal, action](Builder& b, std::uint64_t id, Node& node) {
                   b.storage(id);
-                  b.graph.preferenceHandlers.push_back(
+                  b.addPreferenceHandler(
                       detail::PreferenceHandler{&node, id, key, defaultValue, equal, action});
                 });
 }

@@ -16,6 +16,10 @@ Size Node::sizeThatFits(const ProposedSize& proposal) {
 }
 
 void Node::place(const Rect& newFrame, const EdgeInsets& safeArea) {
+  if (placed_ && placedFrame_ == newFrame && placedSafeArea_ == safeArea) return;
+  placed_ = true;
+  placedFrame_ = newFrame;
+  placedSafeArea_ = safeArea;
   frame = newFrame;
   placeChildren(newFrame, safeArea);
 }
@@ -27,13 +31,17 @@ Size Node::computeSize(const ProposedSize& proposal) {
 
 void Node::placeChildren(const Rect& newFrame, const EdgeInsets& safeArea) {
   for (const NodePtr& child : children) child->place(newFrame, safeArea);
+  // A single content that grew into the unsafe area takes this node along.
+  if (children.size() == 1 && children.front()->extendsIntoUnsafeArea) {
+    frame = children.front()->frame;
+    extendsIntoUnsafeArea = true;
+  }
 }
 
 namespace {
 
 double progressOf(const Node::Track& track, double now) {
-  if (track.animation.duration <= 0) return 1;
-  return track.animation.progress((now - track.start) / track.animation.duration);
+  return track.animation.progressAt(now - track.start);
 }
 
 double mixed(double from, double to, double t) { return from + (to - from) * t; }
@@ -54,8 +62,20 @@ double Node::presentationOpacity(double now) const {
   return mixed(track->fromOpacity, opacity, progressOf(*track, now));
 }
 
+Size Node::presentationScale(double now) const {
+  if (!track) return scale;
+  const double t = progressOf(*track, now);
+  return {mixed(track->fromScale.width, scale.width, t),
+          mixed(track->fromScale.height, scale.height, t)};
+}
+
+double Node::presentationRotation(double now) const {
+  if (!track) return rotation;
+  return mixed(track->fromRotation, rotation, progressOf(*track, now));
+}
+
 bool Node::isAnimating(double now) const {
-  return track && now < track->start + track->animation.duration;
+  return track && now < track->start + track->animation.totalDuration();
 }
 
 const Node* Node::coordinateSpace(const std::string& name) const {

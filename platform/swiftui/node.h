@@ -69,6 +69,7 @@ struct GestureHandler {
   double maximumDistance = 10;                // long press
   double minimumDistance = 10;                // drag
   bool measuresEachAxis = false;              // drag: starts once either axis moves that far
+  std::optional<Axis> dragAxis;               // drag: only along this axis
   std::function<void()> action;               // tap, long press, button, toggle, text input (focus)
   std::function<void(bool)> pressingChanged;  // long press, button
   std::function<void(const DragValue&)> dragChanged;
@@ -80,8 +81,8 @@ struct GestureHandler {
 
 // One node of the laid-out tree: what a view became after its body was
 // evaluated and the layout pass ran. Frames are in the root's coordinates.
-// The tree is rebuilt by each update of the graph; a node held from before
-// an update is a snapshot of that update.
+// Each update builds the tree again, reusing the nodes of components in which
+// nothing changed; a node held from before an update may be reused by it.
 class Node {
  public:
   Node() = default;
@@ -141,6 +142,8 @@ class Node {
   BlendMode blendMode = BlendMode::normal;
   Size scale{1, 1};
   UnitPoint scaleAnchor = UnitPoint::center();
+  double rotation = 0;  // radians, clockwise on screen
+  UnitPoint rotationAnchor = UnitPoint::center();
   bool clipsToBounds = false;
   std::optional<Path> clipPath;  // root coordinates
   std::shared_ptr<Node> mask;    // drawn content is kept where the mask paints
@@ -156,12 +159,16 @@ class Node {
     double fromOpacity = 1;
     double start = 0;
     Animation animation;
+    Size fromScale{1, 1};
+    double fromRotation = 0;
   };
   std::optional<Track> track;
   // What is on screen at `now` (the main queue's clock): the laid-out values
   // once no animation runs.
   Rect presentationFrame(double now) const;
   double presentationOpacity(double now) const;
+  Size presentationScale(double now) const;
+  double presentationRotation(double now) const;
   bool isAnimating(double now) const;
   // An embedded platform view (see representable.h), kept alive by the node.
   std::shared_ptr<void> hostedObject;
@@ -181,8 +188,16 @@ class Node {
   // The node's size for a proposal. Cached per layout pass.
   Size sizeThatFits(const ProposedSize& proposal);
   // Sets the frame (and the children's); `safeArea` is how far each edge of
-  // `frame` reaches into the screen's unsafe area.
+  // `frame` reaches into the screen's unsafe area. A node placed again where
+  // it was, with nothing changed inside, keeps its children's frames.
   void place(const Rect& frame, const EdgeInsets& safeArea);
+  // The next place() lays the children out again.
+  void setNeedsPlacement() { placed_ = false; }
+  // Forgets the sizes measured for proposals (the content changed).
+  void invalidateSize() { cacheCount_ = 0; }
+  // The frame grew into the unsafe area (ignoresSafeArea); the modifiers
+  // around it take the grown frame.
+  bool extendsIntoUnsafeArea = false;
 
   // Whether the node stretches along an axis in a stack (spacers do).
   virtual bool isSpacer() const { return false; }
@@ -206,6 +221,9 @@ class Node {
   CacheEntry cache_[4];
   int cacheCount_ = 0;
   int cacheNext_ = 0;
+  bool placed_ = false;
+  Rect placedFrame_;
+  EdgeInsets placedSafeArea_;
 };
 
 using NodePtr = std::shared_ptr<Node>;

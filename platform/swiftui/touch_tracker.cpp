@@ -84,17 +84,17 @@ bool isPrimaryKind(GestureHandler::Kind kind) {
 }  // namespace
 
 const Node* TouchTracker::hitTest(Point location) const {
-  if (core_->layers.empty()) return nullptr;
-  return hit(*core_->layers.back(), location);
+  const NodePtr layer = core_->frontLayer();
+  return layer ? hit(*layer, location) : nullptr;
 }
 
 void TouchTracker::began(Point location) {
   if (active_) cancelled();
-  if (core_->layers.empty()) return;
+  if (!core_->frontLayer()) return;
   auto active = std::make_shared<Active>();
   active->start = location;
   active->last = location;
-  active->layer = core_->layers.back();
+  active->layer = core_->frontLayer();
   const Node* target = hit(*active->layer, location);
   bool primaryChosen = false;
   for (const Node* node = target; node; node = node->parent) {
@@ -108,9 +108,16 @@ void TouchTracker::began(Point location) {
         }
       } else if (gesture.kind == GestureHandler::Kind::drag && !active->drag && node->isEnabled) {
         active->drag = gesture;
+        active->dragAroundScroll = active->scroll != nullptr;
       } else if (gesture.kind == GestureHandler::Kind::scroll && !active->scroll) {
         active->scroll = dynamic_cast<ScrollNode*>(const_cast<Node*>(node));
-        if (active->scroll) active->scrollStart = *active->scroll->offset;
+        if (active->scroll) {
+          active->scrollState = active->scroll->state;
+          active->scrollIdentity = active->scroll->identity;
+          // A finger on moving content stops it.
+          active->scrollState->stop();
+          active->scrollStart = active->scrollState->offset;
+        }
       }
     }
   }
@@ -164,22 +171,42 @@ void TouchTracker::moved(Point location) {
     return;
   }
   if (active.scrolling) {
-    Point offset = active.scrollStart;
-    if (active.scroll->axis == Axis::vertical) {
-      offset.y = std::clamp(active.scrollStart.y - dy, 0.0, active.scroll->maxOffset());
-    } else {
-      offset.x = std::clamp(active.scrollStart.x - dx, 0.0, active.scroll->maxOffset());
-    }
-    if (!(offset == *active.scroll->offset)) {
-      *active.scroll->offset = offset;
-      core_->setNeedsUpdate();
-    }
+    ScrollState& state = *active.scrollState;
+    const bool vertical = state.axis == Axis::vertical;
+    const double start = vertical ? active.scrollStart.y : active.scrollStart.x;
+    const double wanted = start - (vertical ? dy : dx);
+    active.samples.emplace_back(MainQueue::shared().now(), vertical ? location.y : location.x);
+    if (active.samples.size() > 8) active.samples.erase(active.samples.begin());
+    scrollBy(*core_, active.scrollIdentity, active.scrollState, wanted - state.along());
     return;
   }
   const double dragDistance = active.drag && active.drag->measuresEachAxis
                                   ? std::max(std::abs(dx), std::abs(dy))
                                   : distance;
-  if (active.drag && dragDistance >= active.drag->minimumDistance) {
+  // A drag around a scroll view leaves moves along its axis to it.
+  if (active.drag && active.dragAroundScroll && active.scroll) {
+    const bool vertical = active.scroll->axis == Axis::vertical;
+    const double along = vertical ? std::abs(dy) : std::abs(dx);
+    const double acrossMove = vertical ? std::abs(dx) : std::abs(dy);
+    const bool atStart = active.scrollState->along() <= 0;
+    const bool towardsStart = (vertical ? dy : dx) > 0;
+    // At the start of its content, pulling further goes to the drag (a sheet).
+    if (along > acrossMove && !(atStart && towardsStart)) active.drag.reset();
+  }
+  if (active.drag && active.drag->dragAxis) {
+    const bool horizontal = *active.drag->dragAxis == Axis::horizontal;
+    const double along = horizontal ? std::abs(dx) : std::abs(dy);
+    const double acrossMove = horizontal ? std::abs(dy) : std::abs(dx);
+    if (acrossMove > along && acrossMove >= active.drag->minimumDistance) {
+      active.drag.reset();
+    } else if (along >= active.drag->minimumDistance) {
+      active.dragging = true;
+      cancelPrimary(active);
+      if (active.drag->dragChanged) active.drag->dragChanged(dragValue(active, location));
+      return;
+    }
+  }
+  if (active.drag && !active.drag->dragAxis && dragDistance >= active.drag->minimumDistance) {
     active.dragging = true;
     cancelPrimary(active);
     if (active.drag->dragChanged) active.drag->dragChanged(dragValue(active, location));
@@ -187,8 +214,9 @@ void TouchTracker::moved(Point location) {
   }
   if (active.scroll) {
     const double along = active.scroll->axis == Axis::vertical ? std::abs(dy) : std::abs(dx);
-    if (along > kScrollSlop) {
+    if (along > kScrollSlop && active.scroll->maxOffset() > 0) {
       active.scrolling = true;
+      active.scrollState->tracking = true;
       cancelPrimary(active);
       moved(location);
       return;
@@ -211,7 +239,11 @@ void TouchTracker::ended(Point location) {
     if (active->drag->dragEnded) active->drag->dragEnded(dragValue(*active, location));
     return;
   }
-  if (active->scrolling || active->primaryCancelled || !active->primary) return;
+  if (active->scrolling) {
+    endScrolling(*active);
+    return;
+  }
+  if (active->primaryCancelled || !active->primary) return;
   active->longPressTimer.cancel();
   const GestureHandler primary = *active->primary;
   switch (primary.kind) {
@@ -246,10 +278,46 @@ void TouchTracker::ended(Point location) {
   }
 }
 
+// The speed over the last tenth of a second, if the finger was still moving.
+void TouchTracker::endScrolling(Active& active) {
+  ScrollState& state = *active.scrollState;
+  state.tracking = false;
+  double velocity = 0;
+  if (active.samples.size() >= 2) {
+    const auto& last = active.samples.back();
+    for (auto it = active.samples.rbegin() + 1; it != active.samples.rend(); ++it) {
+      const double dt = last.first - it->first;
+      if (dt <= 0) continue;
+      // Content moves against the finger.
+      velocity = -(last.second - it->second) / dt;
+      if (dt >= 0.05) break;
+    }
+    if (MainQueue::shared().now() - last.first > 0.1) velocity = 0;
+  }
+  decelerate(*core_, active.scrollIdentity, active.scrollState, velocity);
+  core_->invalidateNode(active.scrollIdentity);
+}
+
+bool TouchTracker::scrollWheel(Point location, double dx, double dy) {
+  const NodePtr layer = core_->frontLayer();
+  if (!layer) return false;
+  for (const Node* node = hit(*layer, location); node; node = node->parent) {
+    auto* scroll = dynamic_cast<const ScrollNode*>(node);
+    if (!scroll) continue;
+    const double delta = scroll->axis == Axis::vertical ? dy : dx;
+    if (delta == 0 || scroll->maxOffset() <= 0) continue;
+    scroll->state->stop();
+    scrollBy(*core_, scroll->identity, scroll->state, delta);
+    return true;
+  }
+  return false;
+}
+
 void TouchTracker::cancelled() {
   if (!active_) return;
   auto active = active_;
   active_.reset();
+  if (active->scrolling) endScrolling(*active);
   cancelPrimary(*active);
   if (active->dragging && active->drag->dragEnded)
     active->drag->dragEnded(dragValue(*active, active->last));

@@ -25,4 +25,20 @@ double Animation::progress(double fraction) const {
   return t;
 }
 
+double Animation::totalDuration() const {
+  if (repeatCount <= 0) return infinity;
+  return duration * repeatCount;
+}
+
+double Animation::progressAt(double elapsed) const {
+  // Once every run is over the new value shows.
+  if (duration <= 0 || elapsed >= totalDuration()) return 1;
+  if (elapsed <= 0) return progress(0);
+  const double runs = elapsed / duration;
+  const double run = std::floor(runs);
+  const double fraction = runs - run;
+  const bool reversed = autoreverses && static_cast<long long>(run) % 2 == 1;
+  return progress(reversed ? 1 - fraction : fraction);
+}
+
 }  // namespace tz::ui

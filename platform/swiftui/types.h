@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -134,6 +135,28 @@ struct ProposedSize {
 
 enum class ColorScheme { light, dark };
 
+enum class Visibility { automatic, visible, hidden };
+
+enum class ListStyle { plain, insetGrouped };
+
+// A height a sheet can rest at.
+struct PresentationDetent {
+  enum class Kind { medium, large, height, fraction };
+  Kind kind = Kind::large;
+  double value = 0;
+
+  static constexpr PresentationDetent medium() { return {Kind::medium, 0.5}; }
+  static constexpr PresentationDetent large() { return {Kind::large, 1}; }
+  static constexpr PresentationDetent height(double points) { return {Kind::height, points}; }
+  static constexpr PresentationDetent fraction(double part) { return {Kind::fraction, part}; }
+  // The sheet's height for the largest height a sheet can have.
+  double resolve(double largest) const {
+    const double h = kind == Kind::height ? value : largest * value;
+    return std::clamp(h, 0.0, largest);
+  }
+  friend constexpr bool operator==(const PresentationDetent&, const PresentationDetent&) = default;
+};
+
 enum class ContentMode { fit, fill };
 
 enum class TextAlignmentMode { leading, center, trailing };
@@ -151,20 +174,41 @@ struct Animation {
   Curve curve = Curve::easeInOut;
   double duration = 0.35;
   double delay = 0;
+  // How many times the curve runs (0: for ever); with `autoreverses` every
+  // other run goes back from the new value to the old.
+  int repeatCount = 1;
+  bool autoreverses = false;
 
-  static Animation linear(double duration = 0.35) { return {Curve::linear, duration, 0}; }
-  static Animation easeIn(double duration = 0.35) { return {Curve::easeIn, duration, 0}; }
-  static Animation easeOut(double duration = 0.35) { return {Curve::easeOut, duration, 0}; }
-  static Animation easeInOut(double duration = 0.35) { return {Curve::easeInOut, duration, 0}; }
-  static Animation spring(double duration = 0.5) { return {Curve::spring, duration, 0}; }
+  static Animation linear(double duration = 0.35) { return {Curve::linear, duration}; }
+  static Animation easeIn(double duration = 0.35) { return {Curve::easeIn, duration}; }
+  static Animation easeOut(double duration = 0.35) { return {Curve::easeOut, duration}; }
+  static Animation easeInOut(double duration = 0.35) { return {Curve::easeInOut, duration}; }
+  static Animation spring(double duration = 0.5) { return {Curve::spring, duration}; }
   static Animation defaultAnimation() { return {}; }
   Animation delayed(double seconds) const {
     Animation copy = *this;
     copy.delay = seconds;
     return copy;
   }
+  Animation repeatForever(bool autoreverses = true) const {
+    Animation copy = *this;
+    copy.repeatCount = 0;
+    copy.autoreverses = autoreverses;
+    return copy;
+  }
+  Animation repeatCountTimes(int count, bool autoreverses = true) const {
+    Animation copy = *this;
+    copy.repeatCount = std::max(1, count);
+    copy.autoreverses = autoreverses;
+    return copy;
+  }
   // The curve's progress (0..1) at a fraction (0..1) of the duration.
   double progress(double fraction) const;
+  // The progress `elapsed` seconds after the start, repeats and reversals
+  // included (1 once every run is over).
+  double progressAt(double elapsed) const;
+  // How long all runs last (infinity for ever).
+  double totalDuration() const;
 
   friend bool operator==(const Animation&, const Animation&) = default;
 };

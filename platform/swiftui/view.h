@@ -35,6 +35,15 @@ class View;
 class ButtonStyle;
 class PrimitiveButtonStyle;
 
+// The rows of a ForEach: keys known up front, views made on demand, so that
+// lazy stacks and lists make only the rows they show.
+struct RowList {
+  std::vector<std::string> keys;
+  std::function<View(std::size_t)> make;
+  // Set by onDelete(): removes the rows at these offsets.
+  std::function<void(const std::vector<int>&)> onDelete;
+};
+
 // A view type with its own body: `View body(Context&) const`.
 template <typename C>
 concept Component = requires(const C& component, Context& context) {
@@ -176,6 +185,12 @@ class View {
     desc_->build(builder, identity, out);
   }
   bool isEmpty() const { return desc_->typeName == "EmptyView"; }
+  // Whether both are copies of one view value.
+  bool sameAs(const View& other) const { return desc_ == other.desc_; }
+  // The rows of a ForEach, or nothing for other views.
+  const std::shared_ptr<const RowList>& rows() const { return desc_->rows; }
+  // A view over `rows`, built row by row.
+  static View fromRows(std::shared_ptr<const RowList> rows);
 
   // Layout.
   View padding(double length = 16) const;
@@ -208,6 +223,9 @@ class View {
   View opacity(double value) const;
   View scaleEffect(double scale, UnitPoint anchor = UnitPoint::center()) const;
   View scaleEffect(Size scale, UnitPoint anchor = UnitPoint::center()) const;
+  // Turns the drawing by `radians` (clockwise on screen) about `anchor`;
+  // layout keeps the unturned frame.
+  View rotationEffect(double radians, UnitPoint anchor = UnitPoint::center()) const;
   View blur(double radius, bool opaque = false) const;
   // Composites this view, drawn as one layer, onto what lies below it.
   View blendMode(BlendMode mode) const;
@@ -317,6 +335,20 @@ class View {
                        std::function<void()> onDismiss = {}) const;
   View alert(std::string title, Binding<bool> isPresented, std::vector<AlertButton> buttons,
              std::string message = {}) const;
+  // For the content of a sheet: the heights it may rest at (large only by
+  // default); it opens at the smallest.
+  View presentationDetents(std::vector<PresentationDetent> detents) const;
+  // For the content of a sheet: whether the grabber shows (automatic: when
+  // there is more than one detent).
+  View presentationDragIndicator(Visibility visibility) const;
+
+  // Lists.
+  // On a ForEach inside a List: rows can be deleted by swiping them left.
+  View onDelete(std::function<void(const std::vector<int>&)> action) const;
+  View listStyle(ListStyle style) const;
+  // The padding of a List row's content (default 11 x 16 / 20).
+  View listRowInsets(std::optional<EdgeInsets> insets) const;
+  View listRowSeparator(Visibility visibility) const;
 
   // Coordinate spaces and preferences.
   View coordinateSpace(const std::string& name) const;
@@ -380,6 +412,7 @@ class View {
   struct Desc {
     std::string typeName;
     BuildFn build;
+    std::shared_ptr<const RowList> rows;
   };
 
   template <typename C>
@@ -471,7 +504,10 @@ View HStack(double spacing, std::vector<View> children);
 View HStack(VerticalAlignment alignment, std::optional<double> spacing, std::vector<View> children);
 View ZStack(std::vector<View> children);
 View ZStack(Alignment alignment, std::vector<View> children);
-// A vertical stack as wide as it is offered, for the content of a scroll view.
+// A vertical stack as wide as it is offered, for the content of a scroll
+// view: only the rows in and near the visible area are built and laid out
+// (the rows of a ForEach inside count one by one); the heights of the others
+// are the ones last measured, or estimated.
 View LazyVStack(HorizontalAlignment alignment, std::optional<double> spacing,
                 std::vector<View> children);
 View LazyVStack(std::vector<View> children);
@@ -485,11 +521,16 @@ View KeyedGroup(std::vector<std::pair<std::string, View>> children);
 View If(bool condition, View then, View otherwise = EmptyView());
 
 // One view per element, identified by `idOf(element)`.
+// The keys are taken at once; a row's view is made when the row is built.
 template <typename Collection, typename IdFn, typename ContentFn>
 View ForEach(const Collection& items, IdFn idOf, ContentFn content) {
-  std::vector<std::pair<std::string, View>> views;
-  for (const auto& item : items) views.emplace_back(View::idText(idOf(item)), View(content(item)));
-  return KeyedGroup(std::move(views));
+  using Item = std::decay_t<decltype(*std::begin(items))>;
+  auto shared = std::make_shared<const std::vector<Item>>(std::begin(items), std::end(items));
+  auto rows = std::make_shared<RowList>();
+  rows->keys.reserve(shared->size());
+  for (const Item& item : *shared) rows->keys.push_back(View::idText(idOf(item)));
+  rows->make = [shared, content](std::size_t index) { return View(content((*shared)[index])); };
+  return View::fromRows(std::move(rows));
 }
 // One view per index 0..count-1, identified by the index.
 View ForEach(int count, const std::function<View(int)>& content);
@@ -505,6 +546,10 @@ View TextEditor(Binding<std::string> text);
 // Containers.
 View ScrollView(View content, Axis axis = Axis::vertical, bool showsIndicators = true);
 View ScrollViewReader(std::function<View(ScrollViewProxy)> content);
+// A scrolling, lazily built list of rows (a ForEach inside gives one row per
+// element) with separators, in the style set by listStyle() (insetGrouped:
+// the rows form one rounded card on the grouped background).
+View List(std::vector<View> rows);
 View GeometryReader(std::function<View(const GeometryProxy&)> content);
 
 }  // namespace tz::ui

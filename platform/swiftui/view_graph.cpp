@@ -75,5 +75,8 @@ void ViewGraph::touchMoved(Point location) { touches_->moved(location); }
 void ViewGraph::touchEnded(Point location) { touches_->ended(location); }
 void ViewGraph::touchCancelled() { touches_->cancelled(); }
 const Node* ViewGraph::hitTest(Point location) const { return touches_->hitTest(location); }
+bool ViewGraph::scrollWheel(Point location, double dx, double dy) {
+  return touches_->scrollWheel(location, dx, dy);
+}
 
 }  // namespace tz::ui

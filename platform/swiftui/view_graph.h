@@ -72,6 +72,10 @@ class ViewGraph {
   void touchCancelled();
   // The node a touch at `location` lands on, or nothing.
   const Node* hitTest(Point location) const;
+  // A wheel or touchpad scroll at `location` (positive `dy` moves the
+  // content up): the innermost scroll view there along a moved axis scrolls.
+  // False when no scroll view takes it.
+  bool scrollWheel(Point location, double dx, double dy);
 
   // A key for the focused text input, or the text whose selection is newer;
   // true when handled.

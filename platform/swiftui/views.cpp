@@ -121,7 +121,7 @@ void setImageProvider(std::function<std::optional<tz::Image>(const std::string&)
 View::View() : View("EmptyView", [](Builder&, std::uint64_t, std::vector<NodePtr>&) {}) {}
 
 View::View(std::string typeName, BuildFn build)
-    : desc_(std::make_shared<const Desc>(Desc{std::move(typeName), std::move(build)})) {}
+    : desc_(std::make_shared<const Desc>(Desc{std::move(typeName), std::move(build), nullptr})) {}
 
 View::View(const Color& color)
     : View("Color", [color](Builder& b, std::uint64_t id, std::vector<NodePtr>& out) {
@@ -136,7 +136,7 @@ View::View(const Shape& shape) : View(shapeView(shape, std::nullopt, std::nullop
 
 View::View(const LinearGradient& gradient)
     : View(shapeView(Rectangle(), gradient.asFill(), std::nullopt)) {
-  desc_ = std::make_shared<const Desc>(Desc{"LinearGradient", desc_->build});
+  desc_ = std::make_shared<const Desc>(Desc{"LinearGradient", desc_->build, nullptr});
 }
 
 View Shape::fill(const Color& color) const {
@@ -307,15 +307,6 @@ View HStack(VerticalAlignment alignment, std::optional<double> spacing,
   return stack("HStack", Axis::horizontal, Alignment{HorizontalAlignment::center, alignment},
                spacing, false, std::move(children));
 }
-View LazyVStack(HorizontalAlignment alignment, std::optional<double> spacing,
-                std::vector<View> children) {
-  return stack("LazyVStack", Axis::vertical, Alignment{alignment, VerticalAlignment::center},
-               spacing, true, std::move(children));
-}
-View LazyVStack(std::vector<View> children) {
-  return LazyVStack(HorizontalAlignment::center, std::nullopt, std::move(children));
-}
-
 View ZStack(std::vector<View> children) { return ZStack(Alignment::center(), std::move(children)); }
 View ZStack(Alignment alignment, std::vector<View> children) {
   return View("ZStack", [alignment, children = std::move(children)](Builder& b, std::uint64_t id,
@@ -337,29 +328,6 @@ View Group(std::vector<View> children) {
                                                         std::vector<NodePtr>& out) {
     b.buildList(children, id, out);
   });
-}
-
-View KeyedGroup(std::vector<std::pair<std::string, View>> children) {
-  return View("ForEach", [children = std::move(children)](Builder& b, std::uint64_t id,
-                                                          std::vector<NodePtr>& out) {
-    // A key given twice would share state between two rows: later ones get
-    // the count of earlier ones added to their identity.
-    std::unordered_map<std::string, int> seen;
-    for (const auto& [key, view] : children) {
-      const std::size_t first = out.size();
-      const int repeat = seen[key]++;
-      const std::uint64_t identity = combine(id, hashText(key));
-      b.build(view, repeat == 0 ? identity : combine(identity, static_cast<std::uint64_t>(repeat)),
-              out);
-      for (std::size_t i = first; i < out.size(); ++i) out[i]->explicitId = key;
-    }
-  });
-}
-
-View ForEach(int count, const std::function<View(int)>& content) {
-  std::vector<std::pair<std::string, View>> children;
-  for (int i = 0; i < count; ++i) children.emplace_back(std::to_string(i), content(i));
-  return KeyedGroup(std::move(children));
 }
 
 View If(bool condition, View then, View otherwise) {

@@ -32,6 +32,9 @@ inline std::uint64_t combine(std::uint64_t seed, std::uint64_t value) {
 }
 
 class GraphCore;
+struct ListRowOptions;
+struct Presentation;
+struct PreferenceHandler;
 
 // The animation of the running withAnimation() on this thread.
 std::optional<Animation>& transactionAnimationSlot();
@@ -48,6 +51,15 @@ class Builder {
   // True below a component whose body was evaluated in this update: the
   // components there may have new inputs and are evaluated too.
   bool ancestorEvaluated = false;
+  // The component being built (0 at the top of a layer) and its record.
+  std::uint64_t component = 0;
+  BuildRecord* record = nullptr;
+  // The layer being built: 0 the root, then each presentation.
+  std::size_t layer = 0;
+  // The options of the List row being built, set by its modifiers.
+  ListRowOptions* listRow = nullptr;
+  // The identity of the presentation whose layer is being built, or 0.
+  std::uint64_t presentation = 0;
 
   void build(const View& view, std::uint64_t identity, std::vector<NodePtr>& out);
   // Children of a container: each gets an identity from its position and type.
@@ -56,6 +68,8 @@ class Builder {
   // Exactly one node: several become an implicit vertical stack, none an empty node.
   NodePtr buildSingle(const View& view, std::uint64_t identity);
   NodeStorage& storage(std::uint64_t identity);
+  void addPresentation(Presentation presentation);
+  void addPreferenceHandler(PreferenceHandler handler);
 
   template <typename T, typename... Args>
   std::shared_ptr<T> make(std::uint64_t identity, Args&&... args) {
@@ -73,11 +87,15 @@ class Builder {
         : builder_(builder),
           environment_(builder.environment),
           axis_(builder.stackAxis),
-          evaluated_(builder.ancestorEvaluated) {}
+          evaluated_(builder.ancestorEvaluated),
+          component_(builder.component),
+          record_(builder.record) {}
     ~Scope() {
       builder_.environment = std::move(environment_);
       builder_.stackAxis = axis_;
       builder_.ancestorEvaluated = evaluated_;
+      builder_.component = component_;
+      builder_.record = record_;
     }
 
    private:
@@ -85,6 +103,8 @@ class Builder {
     EnvironmentValues environment_;
     std::optional<Axis> axis_;
     bool evaluated_;
+    std::uint64_t component_;
+    BuildRecord* record_;
   };
 };
 
@@ -105,6 +125,41 @@ struct Presentation {
   std::function<void()> dismiss;
   EnvironmentValues environment;
   bool ancestorEvaluated = false;
+  // The layer that presents it.
+  std::size_t sourceLayer = 0;
+};
+
+// What building a subtree left with the graph besides nodes: the storages it
+// used, the presentations and preference handlers it registered, and the
+// records of the components and lazily built content inside. A reused
+// subtree replays it.
+struct BuildRecord {
+  std::vector<std::uint64_t> storages;
+  std::vector<Presentation> presentations;
+  std::vector<PreferenceHandler> preferenceHandlers;
+  std::vector<std::shared_ptr<BuildRecord>> children;
+  void clear() {
+    storages.clear();
+    presentations.clear();
+    preferenceHandlers.clear();
+    children.clear();
+  }
+};
+
+// Where a node that builds content while it is laid out (geometry readers,
+// lazy stacks) builds it: the builder's state at the node's place in the tree.
+struct BuildPoint {
+  EnvironmentValues environment;
+  bool ancestorEvaluated = false;
+  std::uint64_t component = 0;
+  std::size_t layer = 0;
+  // What the content built last time recorded; part of the record around.
+  std::shared_ptr<BuildRecord> record = std::make_shared<BuildRecord>();
+
+  // Captures the builder's state and joins the record to the current one.
+  static BuildPoint capture(Builder& builder);
+  // Sets the builder up to build at this point (restored by the scope).
+  void enter(Builder& builder) const;
 };
 
 // The state of a view graph: the root view, the storage of every identity,
@@ -130,8 +185,21 @@ class GraphCore : public UpdateSink, public std::enable_shared_from_this<GraphCo
   Builder* activeBuilder = nullptr;
   std::function<void()> didUpdate;
 
+  // Schedules an update that builds every node again (bodies are
+  // evaluated only where they changed).
   void setNeedsUpdate() override;
   void invalidate(std::uint64_t identity) override;
+  // Schedules an update that builds again the component around `identity`
+  // (a scroll view, a pressed button ...), without evaluating bodies.
+  void invalidateNode(std::uint64_t identity);
+  // Whether the last node of this component can stand for it in this update.
+  bool mayReuse(std::uint64_t identity) const {
+    return !evaluateAll_ && !rebuildAll_ && rebuild_.count(identity) == 0;
+  }
+  // Replays what a reused subtree recorded when it was built.
+  void revive(Builder& builder, const std::shared_ptr<BuildRecord>& record);
+  // Animated values to forget after this update (animation(_, value)).
+  std::vector<Node*> oneShotAnimations;
   bool needsUpdate() const { return needsUpdate_.load(); }
   // Evaluates the bodies of changed components (all of them when
   // `evaluateAll`), lays out and runs the deferred actions.
@@ -144,6 +212,10 @@ class GraphCore : public UpdateSink, public std::enable_shared_from_this<GraphCo
   }
   // Runs `work` after the current update's layout (or at once outside one).
   void defer(std::function<void()> work) { deferred.push_back(std::move(work)); }
+
+  // The frontmost layer that takes touches (sheets leaving do not).
+  NodePtr frontLayer() const;
+  static constexpr double kLayerDuration = 0.35;
 
   // Nodes of the last update, for scrolling by identity.
   Node* findExplicitId(const std::string& id) const;
@@ -158,6 +230,8 @@ class GraphCore : public UpdateSink, public std::enable_shared_from_this<GraphCo
   struct Shown {
     Rect frame;
     double opacity = 1;
+    Size scale{1, 1};
+    double rotation = 0;
     std::optional<Node::Track> track;
   };
   std::unordered_map<std::uint64_t, Shown> shown_;
@@ -165,8 +239,32 @@ class GraphCore : public UpdateSink, public std::enable_shared_from_this<GraphCo
   bool tickScheduled_ = false;
   std::optional<Animation> pendingAnimation_;
 
+  void collectRebuilds();
+  void keepLeavingLayers(const std::vector<NodePtr>& previous,
+                         std::optional<Animation> transaction);
+  struct Leaving {
+    NodePtr layer;
+    double until = 0;
+  };
+  std::vector<Leaving> leaving_;
+  // Views removed with a transition, kept in their parent's place while they
+  // leave; taken out again at the start of each update.
+  struct Exiting {
+    NodePtr node;
+    std::uint64_t parentIdentity = 0;
+    Node* host = nullptr;
+    double until = 0;
+  };
+  std::vector<Exiting> exiting_;
+  void keepExitingViews(const std::vector<NodePtr>& previous, std::optional<Animation> transaction);
+  void takeOutExitingViews();
+  void scheduleUpdate();
+
   std::mutex dirtyMutex_;
   std::unordered_set<std::uint64_t> dirty_;
+  std::unordered_set<std::uint64_t> touched_;
+  std::unordered_set<std::uint64_t> rebuild_;
+  bool rebuildAll_ = true;
   std::unordered_set<std::uint64_t> evaluating_;
   bool evaluateAll_ = true;
   std::atomic<bool> needsUpdate_{false};

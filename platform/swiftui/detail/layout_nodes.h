@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 
+#include "swiftui/detail/graph_core.h"
+#include "swiftui/detail/scrolling.h"
 #include "swiftui/environment.h"
 #include "swiftui/node.h"
 #include "swiftui/view.h"
@@ -267,28 +269,40 @@ class FixedSizeNode : public Node {
 
 class ScrollNode : public Node {
  public:
-  ScrollNode(Axis axis, std::shared_ptr<Point> offset)
-      : Node("ScrollView"), axis(axis), offset(std::move(offset)) {
+  ScrollNode(Axis axis, std::shared_ptr<ScrollState> state, bool showsIndicators)
+      : Node("ScrollView"), axis(axis), state(std::move(state)), showsIndicators(showsIndicators) {
     clipsToBounds = true;
+    this->state->axis = axis;
   }
   Axis axis;
-  std::shared_ptr<Point> offset;
+  std::shared_ptr<ScrollState> state;
+  bool showsIndicators;
   Size contentSize;
+  // Set by lazy content whose size changed while it was placed, and how far
+  // rows above the visible area grew.
+  bool contentChanged = false;
+  double pendingShift = 0;
   // The largest offset along the axis.
   double maxOffset() const;
+  const Point& offset() const { return state->offset; }
+  // The visible area, in root coordinates.
+  Rect visibleRect() const { return frame; }
 
  protected:
   Size computeSize(const ProposedSize& proposal) override;
   void placeChildren(const Rect& frame, const EdgeInsets& safeArea) override;
+
+ private:
+  void placeContent(Node& content);
+  // Moves to a pending scrollTo() target; true when the offset changed.
+  bool seekTarget(Node& content);
+  void placeIndicator();
 };
 
 class GeometryReaderNode : public Node {
  public:
-  GeometryReaderNode(std::function<View(const GeometryProxy&)> content,
-                     EnvironmentValues environment)
-      : Node("GeometryReader"),
-        content_(std::move(content)),
-        environment_(std::move(environment)) {}
+  GeometryReaderNode(std::function<View(const GeometryProxy&)> content, BuildPoint point)
+      : Node("GeometryReader"), content_(std::move(content)), point_(std::move(point)) {}
 
  protected:
   Size computeSize(const ProposedSize& proposal) override;
@@ -296,7 +310,7 @@ class GeometryReaderNode : public Node {
 
  private:
   std::function<View(const GeometryProxy&)> content_;
-  EnvironmentValues environment_;
+  BuildPoint point_;
 };
 
 class FixedSizeLeafNode : public Node {

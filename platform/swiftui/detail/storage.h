@@ -10,7 +10,13 @@
 
 #include "combine/cancellable.h"
 
+namespace tz::ui {
+class Node;
+}
+
 namespace tz::ui::detail {
+
+struct BuildRecord;
 
 // What the graph keeps for one identity between updates: the component's
 // state stateSlots, its observations, and the private memory of modifiers
@@ -35,6 +41,13 @@ struct NodeStorage {
   bool appeared = false;
   std::function<void()> onDisappear;
   std::uint64_t generation = 0;
+  // The component this identity was built in (for a component: the one
+  // around it); 0 at the top of a layer.
+  std::uint64_t component = 0;
+  // A component's last node and what building it recorded: reused while
+  // nothing inside changed.
+  std::shared_ptr<Node> lastNode;
+  std::shared_ptr<BuildRecord> lastRecord;
 
   template <typename T, typename Make>
   T& value(int key, Make make) {
@@ -69,6 +82,11 @@ enum StorageKey : int {
   kLongPress,
   kFocus,
   kPresented,
+  kScrollState,
+  kLazyHeights,
+  kSheetState,
+  kListState,
+  kListRowOptions,
 };
 
 }  // namespace tz::ui::detail

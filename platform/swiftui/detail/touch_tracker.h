@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "dispatch/main_queue.h"
 #include "swiftui/node.h"
@@ -10,6 +12,7 @@ namespace tz::ui::detail {
 
 class GraphCore;
 class ScrollNode;
+struct ScrollState;
 
 // Follows one touch at a time through the laid-out tree: the innermost node
 // with a tap, long-press, button, toggle or text-input gesture gets the touch;
@@ -25,6 +28,9 @@ class TouchTracker {
   void ended(Point location);
   void cancelled();
   const Node* hitTest(Point location) const;
+  // A wheel or touchpad scroll at `location`: the innermost scroll view
+  // there that scrolls along a moved axis takes it. False when none does.
+  bool scrollWheel(Point location, double dx, double dy);
 
   static constexpr double kScrollSlop = 10;
 
@@ -38,7 +44,15 @@ class TouchTracker {
     Rect primaryFrame;
     std::optional<GestureHandler> drag;
     ScrollNode* scroll = nullptr;
+    std::shared_ptr<ScrollState> scrollState;
+    std::uint64_t scrollIdentity = 0;
     Point scrollStart;
+    // Recent positions along the scroll axis with their times, for the
+    // speed at the end of a flick.
+    std::vector<std::pair<double, double>> samples;
+    // The drag belongs to a view around the scroll view: it yields to
+    // scrolling along the scroll view's axis.
+    bool dragAroundScroll = false;
     bool dragging = false;
     bool scrolling = false;
     bool primaryCancelled = false;
@@ -47,6 +61,7 @@ class TouchTracker {
   };
 
   void cancelPrimary(Active& active);
+  void endScrolling(Active& active);
   DragValue dragValue(const Active& active, Point location) const;
 
   std::shared_ptr<GraphCore> core_;

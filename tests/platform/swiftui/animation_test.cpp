@@ -92,5 +92,91 @@ TEST_F(AnimationTest, AnAnimationTiedToAValueAnimatesItsSubtreeWhenTheValueChang
       << "ease-in: a quarter of the way at half time";
 }
 
+TEST_F(AnimationTest, ARemovedViewLeavesByItsTransitionBeforeItGoes) {
+  ViewGraph graph(Mover{Animation::linear(1.0)}, {400, 400}, {});
+  TouchDriver driver(graph);
+  driver.tap(require(findIdentifier(graph, "move"), "move"));
+  MainQueue::shared().advance(2);
+  const Rect shownAt = require(findText(graph, "arrived"), "arrived").frame;
+  driver.tap(require(findIdentifier(graph, "move"), "move"));
+  const Node* leaving = findText(graph, "arrived");
+  ASSERT_NE(leaving, nullptr) << "still drawn while it fades out";
+  const double now = MainQueue::shared().now();
+  EXPECT_EQ(leaving->frame, shownAt);
+  EXPECT_DOUBLE_EQ(leaving->presentationOpacity(now), 1);
+  EXPECT_DOUBLE_EQ(leaving->presentationOpacity(now + 0.75), 0.25);
+  EXPECT_EQ(graph.hitTest(shownAt.center()), nullptr) << "a leaving view takes no touches";
+  MainQueue::shared().advance(0.5);
+  EXPECT_NE(findText(graph, "arrived"), nullptr);
+  MainQueue::shared().advance(0.6);
+  EXPECT_EQ(findText(graph, "arrived"), nullptr);
+  // Without animation it goes at once.
+  ViewGraph plain(Mover{std::nullopt}, {400, 400}, {});
+  TouchDriver plainDriver(plain);
+  plainDriver.tap(require(findIdentifier(plain, "move"), "move"));
+  plainDriver.tap(require(findIdentifier(plain, "move"), "move"));
+  EXPECT_EQ(findText(plain, "arrived"), nullptr);
+}
+
+struct Pulse {
+  Animation animation;
+  View body(Context& context) const {
+    auto on = context.state(false);
+    return View(Circle())
+        .frame(40, 40)
+        .scaleEffect(*on ? 1.5 : 1)
+        .rotationEffect(*on ? 3.14159265358979 : 0, UnitPoint::topLeading())
+        .accessibilityIdentifier("pulse")
+        .animation(animation, *on)
+        .onAppear([on] { on.set(true); });
+  }
+};
+
+TEST_F(AnimationTest, RepeatingAnimationsRunOnTheClockForwardsOrBackAndForth) {
+  struct Case {
+    const char* name;
+    Animation animation;
+    // Seconds after the start and the scale then.
+    std::vector<std::pair<double, double>> samples;
+  };
+  const std::vector<Case> cases{
+      {"for ever, reversing",
+       Animation::linear(1).repeatForever(true),
+       {{0.5, 1.25}, {1, 1.5}, {1.5, 1.25}, {2, 1}, {10.25, 1.125}, {11.25, 1.375}}},
+      {"for ever, restarting",
+       Animation::linear(1).repeatForever(false),
+       {{0.5, 1.25}, {1.5, 1.25}, {10.25, 1.125}}},
+      {"three times, reversing",
+       Animation::linear(1).repeatCountTimes(3),
+       {{1.5, 1.25}, {2.5, 1.25}, {4, 1.5}}},
+  };
+  for (const Case& c : cases) {
+    ViewGraph graph(Pulse{c.animation}, {400, 400}, {});
+    drain();
+    const Node& scaled = *require(findIdentifier(graph, "pulse"), "pulse").children.front();
+    const Node& turned = require(findIdentifier(graph, "pulse"), "pulse");
+    ASSERT_EQ(scaled.typeName, "scaleEffect") << c.name;
+    ASSERT_EQ(turned.typeName, "rotationEffect") << c.name;
+    EXPECT_DOUBLE_EQ(scaled.scale.width, 1.5) << c.name;
+    EXPECT_NEAR(turned.rotation, 3.14159265358979, 1e-12);
+    EXPECT_EQ(turned.rotationAnchor, UnitPoint::topLeading());
+    const double start = MainQueue::shared().now();
+    for (const auto& [at, scale] : c.samples) {
+      EXPECT_NEAR(scaled.presentationScale(start + at).width, scale, 1e-9) << c.name << " " << at;
+      // The rotation runs the same curve: half a turn at full scale.
+      EXPECT_NEAR(turned.presentationRotation(start + at), (scale - 1) * 2 * 3.14159265358979, 1e-9)
+          << c.name << " " << at;
+    }
+  }
+  // A repeating animation keeps the host redrawing.
+  ViewGraph graph(Pulse{Animation::linear(1).repeatForever()}, {400, 400}, {});
+  int redraws = 0;
+  graph.setDidUpdate([&redraws] { ++redraws; });
+  MainQueue::shared().advance(30);
+  const int before = redraws;
+  MainQueue::shared().advance(1);
+  EXPECT_GE(redraws - before, 55);
+}
+
 }  // namespace
 }  // namespace tz::ui

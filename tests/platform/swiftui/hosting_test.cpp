@@ -158,5 +158,79 @@ TEST_F(HostingTest, ControllerRepresentablesBecomeChildren) {
   EXPECT_EQ(child->view()->frame(), Rect(10, 57, 370, 743));
 }
 
+TEST_F(HostingTest, WheelEventsThroughTheWindowScrollTheScrollViewUnderThePoint) {
+  struct Screen {
+    View body(Context&) const {
+      std::vector<View> left, right;
+      for (int i = 0; i < 30; ++i) {
+        left.push_back(Text("L" + std::to_string(i)).frame(150, 60));
+        right.push_back(Text("R" + std::to_string(i)).frame(150, 60));
+      }
+      return HStack(0, {ScrollView(VStack(0, std::move(left))).frame(195, 400),
+                        ScrollView(VStack(0, std::move(right))).frame(195, 400)})
+          .frame(FlexibleFrame{
+              .maxWidth = infinity, .maxHeight = infinity, .alignment = Alignment::top()});
+    }
+  };
+  auto controller = std::make_shared<UIHostingController>(Screen{});
+  auto window = show(controller);
+  drain();
+  ViewGraph& graph = controller->graph();
+  auto top = [&](const char* text) { return require(findText(graph, text), text).frame.minY(); };
+  const double start = top("L0");
+  EXPECT_EQ(top("R0"), start);
+
+  struct Case {
+    Point at;
+    double dy;
+    bool taken;
+    double leftMoved, rightMoved;
+  };
+  const std::vector<Case> cases{
+      {{300, 200}, 90, true, 0, -90},     // over the right list
+      {{100, 200}, 30, true, -30, -90},   // over the left list
+      {{100, 200}, 0, false, -30, -90},   // no vertical motion: nothing takes it
+      {{100, 700}, 50, false, -30, -90},  // below both lists
+  };
+  for (const Case& c : cases) {
+    ScrollWheelEvent event;
+    event.location = c.at;
+    event.dy = c.dy;
+    EXPECT_EQ(window->sendScrollWheel(event), c.taken);
+    drain();
+    EXPECT_EQ(top("L0") - start, c.leftMoved);
+    EXPECT_EQ(top("R0") - start, c.rightMoved);
+  }
+}
+
+TEST_F(HostingTest, ControllersWhoseRegionsLeaveOutTheContainerGetNoSafeArea) {
+  struct Case {
+    UISafeAreaRegions regions;
+    Rect expected;
+  };
+  for (const Case& c : {Case{UISafeAreaRegions::all(), Rect(0, 47, 390, 763)},
+                        Case{UISafeAreaRegions::keyboard(), Rect(0, 0, 390, 844)}}) {
+    auto controller =
+        std::make_shared<UIHostingController>(View(Color::white()).accessibilityIdentifier("fill"));
+    controller->setSafeAreaRegions(c.regions);
+    auto window = show(controller);
+    drain();
+    EXPECT_EQ(require(findIdentifier(controller->graph(), "fill"), "fill").frame, c.expected);
+  }
+}
+
+TEST_F(HostingTest, AHostingViewJoiningAWindowIsLaidOutOnTheNextTurn) {
+  auto root = std::make_shared<UIViewController>();
+  auto window = show(root);
+  auto hosting = std::make_shared<UIHostingView>(
+      View(Color::white()).accessibilityIdentifier("fill"), Rect(0, 0, 390, 844));
+  root->view()->addSubview(hosting);
+  // Nobody asks for layout: the main queue's next turn does it, with the
+  // window's safe area.
+  drain();
+  EXPECT_EQ(hosting->graph().safeAreaInsets(), (EdgeInsets{47, 0, 34, 0}));
+  EXPECT_EQ(require(findIdentifier(hosting->graph(), "fill"), "fill").frame, Rect(0, 47, 390, 763));
+}
+
 }  // namespace
 }  // namespace tz::ui

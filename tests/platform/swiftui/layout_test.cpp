@@ -129,6 +129,37 @@ TEST_F(LayoutTest, ParentsProposeChildrenAnswerParentsPlace) {
   }
 }
 
+struct FullScreenColour {
+  View body(Context&) const { return View(Color::white(0.5)).ignoresSafeArea(); }
+};
+
+TEST_F(LayoutTest, ModifiersAfterIgnoresSafeAreaTakeTheGrownFrame) {
+  const Color red = Color::fromRGB(0xFF0000);
+  const Color blue = Color::fromRGB(0x0000FF);
+  struct Case {
+    const char* name;
+    View view;
+    Rect expected;
+  };
+  const Rect screen(0, 0, 390, 844);
+  const std::vector<Case> cases{
+      {"background", View(red).ignoresSafeArea().background(tagged(View(blue), "x")), screen},
+      {"overlay", View(red).ignoresSafeArea().overlay(tagged(View(blue), "x")), screen},
+      {"effect then background",
+       View(red).ignoresSafeArea().opacity(0.5).background(tagged(View(blue), "x")), screen},
+      {"a component that ignores it", View(FullScreenColour{}).background(tagged(View(blue), "x")),
+       screen},
+      {"top only", View(red).ignoresSafeArea(Edge::top).background(tagged(View(blue), "x")),
+       Rect(0, 0, 390, 810)},
+      {"the background's own content stays in the safe area",
+       View(red).background(tagged(View(blue), "x")), Rect(0, 47, 390, 763)},
+  };
+  for (const Case& c : cases) {
+    ViewGraph graph(c.view, {390, 844}, {47, 0, 34, 0});
+    EXPECT_EQ(require(findIdentifier(graph, "x"), c.name).frame, c.expected) << c.name;
+  }
+}
+
 TEST_F(LayoutTest, ScrollContentIsOfferedUnlimitedLengthAndClipped) {
   std::vector<View> rows;
   for (int i = 0; i < 10; ++i) rows.push_back(tagged(box(50, 30), "row" + std::to_string(i)));

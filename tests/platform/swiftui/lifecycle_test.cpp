@@ -152,6 +152,7 @@ TEST_F(LifecycleTest, SheetsAndAlertsArePresentedOverTheScreen) {
   ViewGraph graph(Screen{log});
   TouchDriver driver(graph);
   driver.tap(require(findIdentifier(graph, "open"), "open"));
+  MainQueue::shared().advance(0.5);
   ASSERT_EQ(graph.layers().size(), 2u);
   EXPECT_EQ(graph.layers()[1]->frame.minY(), 47 + 10)
       << "a sheet leaves a strip of the screen above it";
@@ -162,8 +163,18 @@ TEST_F(LifecycleTest, SheetsAndAlertsArePresentedOverTheScreen) {
   while (root->parent) root = root->parent;
   EXPECT_EQ(root, graph.layers()[1].get());
   driver.tap(require(findIdentifier(graph, "close"), "close"));
-  EXPECT_EQ(graph.layers().size(), 1u);
   EXPECT_EQ(*log, std::vector<std::string>{"sheet dismissed"});
+  // The sheet moves down and out on the clock; the screen takes touches at once.
+  ASSERT_EQ(graph.layers().size(), 2u);
+  const Node& leaving = *graph.layers()[1];
+  EXPECT_EQ(leaving.frame.minY(), 844);
+  EXPECT_LT(leaving.presentationFrame(MainQueue::shared().now()).minY(), 844);
+  const Node* onScreen = graph.hitTest(require(findIdentifier(graph, "ask"), "ask").frame.center());
+  ASSERT_NE(onScreen, nullptr);
+  while (onScreen->parent) onScreen = onScreen->parent;
+  EXPECT_EQ(onScreen, graph.layers()[0].get());
+  MainQueue::shared().advance(0.5);
+  EXPECT_EQ(graph.layers().size(), 1u);
 
   driver.tap(require(findIdentifier(graph, "ask"), "ask"));
   ASSERT_EQ(graph.layers().size(), 2u);

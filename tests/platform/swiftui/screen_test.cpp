@@ -93,7 +93,11 @@ TEST_F(ScreenTest, TapOnARowButtonChangesStateAndEvaluatesTheBodyAgain) {
   EXPECT_EQ(*screen.evaluations, 2);
   ASSERT_NE(findText(graph, "Tap 1"), nullptr);
   EXPECT_EQ(ancestorOfType(*findText(graph, "Tap 1"), "Button")->accessibilityIdentifier, "tap-3");
-  EXPECT_EQ(findAllNodes(graph, [](const Node& n) { return n.text == "Tap 0"; }).size(), 49u);
+  // The lazy stack built only the rows near the screen; every other built row is unchanged.
+  const auto builtRows = findAllNodes(graph, [](const Node& n) { return n.typeName == "Button"; });
+  EXPECT_LT(builtRows.size(), 50u);
+  EXPECT_EQ(findAllNodes(graph, [](const Node& n) { return n.text == "Tap 0"; }).size(),
+            builtRows.size() - 1);
 
   driver.tap(require(findIdentifier(graph, "tap-3"), "button 3"));
   EXPECT_NE(findText(graph, "Tap 2"), nullptr);

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "swiftui/detail/graph_core.h"
+#include "swiftui/node.h"
+#include "swiftui/view.h"
+
+namespace tz::ui::detail {
+
+// The rows of a lazy container: each element of a ForEach among its
+// children is a row, each other child one row. Views are made on demand.
+class RowSource {
+ public:
+  RowSource(const std::vector<View>& children, std::uint64_t parentIdentity);
+
+  std::size_t size() const { return identities_.size(); }
+  std::uint64_t identity(std::size_t row) const { return identities_[row]; }
+  // The ForEach key of a row, or nothing.
+  const std::string* key(std::size_t row) const;
+  View view(std::size_t row) const;
+  std::optional<std::size_t> find(const std::string& key) const;
+  // The ForEach a row comes from and its offset there (for onDelete).
+  const RowList* rowList(std::size_t row) const;
+  std::size_t offsetInList(std::size_t row) const;
+
+ private:
+  struct Segment {
+    std::size_t start = 0;
+    std::shared_ptr<const RowList> rows;  // a ForEach
+    View view;                            // otherwise
+  };
+  const Segment& segmentOf(std::size_t row) const;
+  std::vector<Segment> segments_;
+  std::vector<std::uint64_t> identities_;
+};
+
+// Heights of a lazy container's rows by identity, kept between updates,
+// with the rows themselves while the children stay the same views.
+// Rows never measured count with the average of the first rows measured, so
+// that measuring more rows moves only what lies after them.
+struct RowHeights {
+  double width = -1;
+  std::unordered_map<std::uint64_t, double> measured;
+  double total = 0;  // of the measured
+  double widest = 0;
+  std::optional<double> frozenEstimate;
+  static constexpr double kDefaultEstimate = 44;
+
+  // The rows of `children`: the last ones when the children are the same.
+  std::shared_ptr<const RowSource> rowsOf(const std::vector<View>& children,
+                                          std::uint64_t parentIdentity);
+  double estimate() const {
+    if (frozenEstimate) return *frozenEstimate;
+    return measured.empty() ? kDefaultEstimate : total / static_cast<double>(measured.size());
+  }
+  void freezeEstimate() {
+    if (!frozenEstimate && !measured.empty()) frozenEstimate = estimate();
+  }
+  // The height of a row of the current rows, measured or estimated.
+  double height(std::size_t row) const {
+    const double h = byRow[row];
+    return h >= 0 ? h : estimate();
+  }
+  void record(std::size_t row, std::uint64_t identity, Size size);
+  void clear();
+
+ private:
+  std::vector<View> children_;
+  std::uint64_t parent_ = 0;
+  std::shared_ptr<const RowSource> rows_;
+  std::vector<double> byRow;  // -1: not measured
+};
+
+// A vertical stack that builds and lays out only the rows in and near the
+// visible area of the scroll view around it (the screen without one).
+class LazyStackNode : public Node {
+ public:
+  // `decorate` wraps each row's view (a List's insets, separators, swipes).
+  using Decorate = std::function<View(View row, std::size_t index, const RowSource& rows)>;
+
+  LazyStackNode(std::string name, Alignment alignment, double spacing,
+                std::shared_ptr<const RowSource> rows, std::shared_ptr<RowHeights> heights,
+                BuildPoint point, Decorate decorate = {})
+      : Node(std::move(name)),
+        alignment_(alignment),
+        spacing_(spacing),
+        rows_(std::move(rows)),
+        heights_(std::move(heights)),
+        point_(std::move(point)),
+        decorate_(std::move(decorate)) {}
+
+  const RowSource& rows() const { return *rows_; }
+  // Where the row with this key lies, measured or estimated.
+  std::optional<Rect> estimatedFrame(const std::string& key) const;
+
+ protected:
+  Size computeSize(const ProposedSize& proposal) override;
+  void placeChildren(const Rect& frame, const EdgeInsets& safeArea) override;
+
+ private:
+  double totalHeight() const;
+  Rect visibleWindow() const;
+  NodePtr buildRow(Builder& builder, std::size_t row);
+
+  Alignment alignment_;
+  double spacing_;
+  std::shared_ptr<const RowSource> rows_;
+  std::shared_ptr<RowHeights> heights_;
+  BuildPoint point_;
+  Decorate decorate_;
+  // Rows built in this update, reused when the node is placed again.
+  std::unordered_map<std::uint64_t, NodePtr> built_;
+  std::uint64_t builtGeneration_ = 0;
+};
+
+}  // namespace tz::ui::detail

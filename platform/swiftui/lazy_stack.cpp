@@ -1,0 +1,266 @@
+#include "swiftui/detail/lazy_stack.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include "swiftui/detail/layout_nodes.h"
+
+namespace tz::ui {
+
+namespace detail {
+
+RowSource::RowSource(const std::vector<View>& children, std::uint64_t parentIdentity) {
+  std::unordered_set<std::uint64_t> seen;
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    const View& child = children[i];
+    const std::uint64_t identity = combine(combine(parentIdentity, i), hashText(child.typeName()));
+    Segment segment;
+    segment.start = identities_.size();
+    if (const auto& rows = child.rows()) {
+      segment.rows = rows;
+      for (const std::string& key : rows->keys) {
+        // A key given twice gets the count of earlier ones, as in a stack.
+        std::uint64_t rowIdentity = combine(identity, hashText(key));
+        for (std::uint64_t repeat = 1; !seen.insert(rowIdentity).second; ++repeat)
+          rowIdentity = combine(combine(identity, hashText(key)), repeat);
+        identities_.push_back(rowIdentity);
+      }
+    } else {
+      segment.view = child;
+      identities_.push_back(identity);
+    }
+    segments_.push_back(std::move(segment));
+  }
+}
+
+const RowSource::Segment& RowSource::segmentOf(std::size_t row) const {
+  auto it = std::upper_bound(segments_.begin(), segments_.end(), row,
+                             [](std::size_t value, const Segment& s) { return value < s.start; });
+  return *(it - 1);
+}
+
+const std::string* RowSource::key(std::size_t row) const {
+  const Segment& segment = segmentOf(row);
+  return segment.rows ? &segment.rows->keys[row - segment.start] : nullptr;
+}
+
+View RowSource::view(std::size_t row) const {
+  const Segment& segment = segmentOf(row);
+  return segment.rows ? segment.rows->make(row - segment.start) : segment.view;
+}
+
+std::optional<std::size_t> RowSource::find(const std::string& key) const {
+  for (const Segment& segment : segments_) {
+    if (!segment.rows) continue;
+    const auto& keys = segment.rows->keys;
+    auto it = std::find(keys.begin(), keys.end(), key);
+    if (it != keys.end()) return segment.start + static_cast<std::size_t>(it - keys.begin());
+  }
+  return std::nullopt;
+}
+
+const RowList* RowSource::rowList(std::size_t row) const { return segmentOf(row).rows.get(); }
+
+std::size_t RowSource::offsetInList(std::size_t row) const { return row - segmentOf(row).start; }
+
+std::shared_ptr<const RowSource> RowHeights::rowsOf(const std::vector<View>& children,
+                                                    std::uint64_t parentIdentity) {
+  const bool same = rows_ && parentIdentity == parent_ && children.size() == children_.size() &&
+                    std::equal(children.begin(), children.end(), children_.begin(),
+                               [](const View& a, const View& b) { return a.sameAs(b); });
+  if (same) return rows_;
+  children_ = children;
+  parent_ = parentIdentity;
+  rows_ = std::make_shared<const RowSource>(children, parentIdentity);
+  byRow.assign(rows_->size(), -1);
+  for (std::size_t i = 0; i < rows_->size(); ++i) {
+    if (auto found = measured.find(rows_->identity(i)); found != measured.end())
+      byRow[i] = found->second;
+  }
+  return rows_;
+}
+
+void RowHeights::record(std::size_t row, std::uint64_t identity, Size size) {
+  auto [it, inserted] = measured.emplace(identity, size.height);
+  if (!inserted) {
+    total -= it->second;
+    it->second = size.height;
+  }
+  total += size.height;
+  widest = std::max(widest, size.width);
+  if (row < byRow.size()) byRow[row] = size.height;
+}
+
+void RowHeights::clear() {
+  measured.clear();
+  total = 0;
+  widest = 0;
+  frozenEstimate.reset();
+  std::fill(byRow.begin(), byRow.end(), -1);
+}
+
+double LazyStackNode::totalHeight() const {
+  const std::size_t count = rows_->size();
+  if (count == 0) return 0;
+  double total = spacing_ * static_cast<double>(count - 1);
+  for (std::size_t i = 0; i < count; ++i) total += heights_->height(i);
+  return total;
+}
+
+Size LazyStackNode::computeSize(const ProposedSize& proposal) {
+  double width = heights_->widest;
+  if (proposal.width && std::isfinite(*proposal.width)) width = *proposal.width;
+  return {width, totalHeight()};
+}
+
+// The visible area of the scroll view around, grown by half its length on
+// each side so that rows are ready before they show.
+Rect LazyStackNode::visibleWindow() const {
+  Rect visible(Point{}, graph ? graph->screenSize : Size{});
+  for (const Node* node = parent; node; node = node->parent) {
+    if (auto* scroll = dynamic_cast<const ScrollNode*>(node)) {
+      visible = scroll->visibleRect();
+      break;
+    }
+  }
+  const double margin = std::max(100.0, visible.height() / 2);
+  return Rect(visible.minX(), visible.minY() - margin, visible.width(),
+              visible.height() + 2 * margin);
+}
+
+NodePtr LazyStackNode::buildRow(Builder& builder, std::size_t row) {
+  const std::uint64_t identity = rows_->identity(row);
+  if (auto found = built_.find(identity); found != built_.end()) return found->second;
+  View view = rows_->view(row);
+  if (decorate_) view = decorate_(std::move(view), row, *rows_);
+  NodePtr node = builder.buildSingle(view, identity);
+  if (const std::string* key = rows_->key(row)) node->explicitId = *key;
+  built_.emplace(identity, node);
+  return node;
+}
+
+void LazyStackNode::placeChildren(const Rect& given, const EdgeInsets&) {
+  Builder* builder = graph ? graph->activeBuilder : nullptr;
+  if (!builder) return;
+  if (builtGeneration_ != graph->generation) {
+    built_.clear();
+    builtGeneration_ = graph->generation;
+  }
+  if (heights_->width != given.width()) {
+    heights_->clear();
+    heights_->width = given.width();
+  }
+  ScrollNode* scroll = nullptr;
+  for (Node* node = parent; node && !scroll; node = node->parent)
+    scroll = dynamic_cast<ScrollNode*>(node);
+  const double visibleTop = scroll ? scroll->visibleRect().minY() : 0;
+  const Rect window = visibleWindow();
+  // Rows above the visible area that change height move the content by as
+  // much, so that what is on screen stays put.
+  double shiftAbove = 0;
+  children.clear();
+  Builder::Scope scope(*builder);
+  point_.enter(*builder);
+  builder->stackAxis = Axis::vertical;
+  const ProposedSize proposal{given.width(), std::nullopt};
+  double y = given.minY();
+  const std::size_t count = rows_->size();
+  for (std::size_t i = 0; i < count; ++i) {
+    double height = heights_->height(i);
+    if (y + height >= window.minY() && y <= window.maxY()) {
+      NodePtr node = buildRow(*builder, i);
+      const Size size = node->sizeThatFits(proposal);
+      if (y + size.height <= visibleTop) shiftAbove += size.height - height;
+      heights_->record(i, rows_->identity(i), size);
+      adopt(*this, node);
+      const Rect slot(given.minX(), y, given.width(), size.height);
+      node->place(Rect(alignedOrigin(slot, size, alignment_), size), EdgeInsets{});
+      height = size.height;
+    }
+    y += height + (i + 1 < count ? spacing_ : 0);
+  }
+  heights_->freezeEstimate();
+  if (scroll && std::abs(shiftAbove) > 0.01) scroll->pendingShift += shiftAbove;
+  // Rows measured for the first time change the length: the scroll view
+  // around measures again.
+  if (std::abs((y - given.minY()) - given.height()) > 0.5) {
+    invalidateSize();
+    for (Node* node = parent; node; node = node->parent) {
+      if (node == scroll) {
+        scroll->contentChanged = true;
+        break;
+      }
+      node->invalidateSize();
+    }
+  }
+}
+
+std::optional<Rect> LazyStackNode::estimatedFrame(const std::string& key) const {
+  const auto row = rows_->find(key);
+  if (!row) return std::nullopt;
+  double y = frame.minY();
+  for (std::size_t i = 0; i < *row; ++i) y += heights_->height(i) + spacing_;
+  return Rect(frame.minX(), y, frame.width(), heights_->height(*row));
+}
+
+}  // namespace detail
+
+View View::fromRows(std::shared_ptr<const RowList> rows) {
+  View view("ForEach", [rows](detail::Builder& b, std::uint64_t id, std::vector<NodePtr>& out) {
+    // A key given twice would share state between two rows: later ones get
+    // the count of earlier ones added to their identity.
+    std::unordered_map<std::string, int> seen;
+    for (std::size_t i = 0; i < rows->keys.size(); ++i) {
+      const std::string& key = rows->keys[i];
+      const std::size_t first = out.size();
+      const int repeat = seen[key]++;
+      const std::uint64_t identity = detail::combine(id, detail::hashText(key));
+      b.build(
+          rows->make(i),
+          repeat == 0 ? identity : detail::combine(identity, static_cast<std::uint64_t>(repeat)),
+          out);
+      for (std::size_t n = first; n < out.size(); ++n) out[n]->explicitId = key;
+    }
+  });
+  auto desc = std::make_shared<Desc>(*view.desc_);
+  desc->rows = std::move(rows);
+  view.desc_ = std::move(desc);
+  return view;
+}
+
+View KeyedGroup(std::vector<std::pair<std::string, View>> children) {
+  auto rows = std::make_shared<RowList>();
+  auto views = std::make_shared<std::vector<View>>();
+  for (auto& [key, view] : children) {
+    rows->keys.push_back(key);
+    views->push_back(std::move(view));
+  }
+  rows->make = [views](std::size_t index) { return (*views)[index]; };
+  return View::fromRows(std::move(rows));
+}
+
+View ForEach(int count, const std::function<View(int)>& content) {
+  auto rows = std::make_shared<RowList>();
+  for (int i = 0; i < count; ++i) rows->keys.push_back(std::to_string(i));
+  rows->make = [content](std::size_t index) { return content(static_cast<int>(index)); };
+  return View::fromRows(std::move(rows));
+}
+
+View LazyVStack(HorizontalAlignment alignment, std::optional<double> spacing,
+                std::vector<View> children) {
+  return View("LazyVStack", [=, children = std::move(children)](
+                                detail::Builder& b, std::uint64_t id, std::vector<NodePtr>& out) {
+    auto heights = b.storage(id).shared<detail::RowHeights>(detail::kLazyHeights,
+                                                            [] { return detail::RowHeights{}; });
+    out.push_back(b.make<detail::LazyStackNode>(
+        id, "LazyVStack", Alignment{alignment, VerticalAlignment::center}, spacing.value_or(8),
+        heights->rowsOf(children, id), heights, detail::BuildPoint::capture(b)));
+  });
+}
+
+View LazyVStack(std::vector<View> children) {
+  return LazyVStack(HorizontalAlignment::center, std::nullopt, std::move(children));
+}
+
+}  // namespace tz::ui

@@ -1,0 +1,145 @@
+#include "swiftui/detail/sheets.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "swiftui/detail/layout_nodes.h"
+#include "swiftui/view.h"
+
+namespace tz::ui {
+
+namespace detail {
+
+namespace {
+
+constexpr double kGapAboveLargest = 10;
+constexpr double kCornerRadius = 10;
+// Below this part of the smallest detent, letting go dismisses the sheet.
+constexpr double kDismissFraction = 0.6;
+
+double largestHeight(const GraphCore& graph) {
+  return graph.screenSize.height - graph.safeAreaInsets.top - kGapAboveLargest;
+}
+
+}  // namespace
+
+std::vector<double> SheetState::heights(double largest) const {
+  std::vector<double> result;
+  for (const PresentationDetent& detent : detents) result.push_back(detent.resolve(largest));
+  if (result.empty()) result.push_back(largest);
+  std::sort(result.begin(), result.end());
+  result.erase(std::unique(result.begin(), result.end()), result.end());
+  return result;
+}
+
+std::shared_ptr<SheetState> sheetState(Builder& builder, std::uint64_t presentation) {
+  return builder.storage(presentation).shared<SheetState>(kSheetState, [] { return SheetState{}; });
+}
+
+View presentationContainer(View content, Presentation::Kind kind,
+                           std::shared_ptr<SheetState> sheet) {
+  // Sheets and covers lie on the system background, which takes the touches.
+  const Color background = Color::dynamic(Color::black(), Color::white());
+  std::vector<View> layers;
+  if (kind == Presentation::Kind::sheet) {
+    layers.push_back(RoundedRectangle(kCornerRadius).fill(background).ignoresSafeArea());
+  } else {
+    layers.push_back(View(background).ignoresSafeArea());
+  }
+  layers.push_back(std::move(content));
+  if (kind == Presentation::Kind::sheet) {
+    // Built after the content, whose modifiers set the detents.
+    layers.push_back(
+        View("Grabber", [sheet](Builder& b, std::uint64_t id, std::vector<NodePtr>& out) {
+          if (!sheet->showsGrabber()) return;
+          b.build(Capsule()
+                      .fill(Color::white(0.5, 0.4))
+                      .frame(36, 5)
+                      .padding(Edge::top, 5)
+                      .allowsHitTesting(false)
+                      .accessibilityIdentifier("grabber"),
+                  id, out);
+        }));
+  }
+  return ZStack(Alignment::top(), std::move(layers)).accessibilityIdentifier("presentation");
+}
+
+void layOutSheet(GraphCore& graph, Node& layer, const Presentation& presentation,
+                 const std::shared_ptr<SheetState>& sheet) {
+  const double largest = largestHeight(graph);
+  const std::vector<double> heights = sheet->heights(largest);
+  if (!sheet->resting || *sheet->resting >= heights.size()) sheet->resting = 0;
+  const double screenHeight = graph.screenSize.height;
+  const double bottom = graph.safeAreaInsets.bottom;
+  double top = screenHeight - heights[*sheet->resting] + sheet->drag;
+  top = std::max(top, screenHeight - largest);
+  const Rect area(0, top, graph.screenSize.width, std::max(0.0, screenHeight - top - bottom));
+  const Size size = layer.sizeThatFits(ProposedSize::of(area.size));
+  const Rect frame(alignedOrigin(area, size, Alignment::top()), size);
+  layer.place(frame, childSafeArea(area, EdgeInsets{0, 0, bottom, 0}, frame));
+
+  // Dragging the sheet: it follows the finger, then rests at the nearest
+  // detent, or leaves when let go well below the smallest one.
+  std::weak_ptr<GraphCore> weak = graph.weak_from_this();
+  const std::uint64_t identity = presentation.identity;
+  const double restingHeight = heights[*sheet->resting];
+  GestureHandler drag;
+  drag.kind = GestureHandler::Kind::drag;
+  drag.dragAxis = Axis::vertical;
+  drag.dragChanged = [weak, sheet, identity](const DragValue& value) {
+    sheet->drag = value.translation.height;
+    if (auto alive = weak.lock()) alive->invalidateNode(identity);
+  };
+  auto dismiss = presentation.dismiss;
+  drag.dragEnded = [weak, sheet, identity, heights, restingHeight,
+                    dismiss](const DragValue& value) {
+    const double height = restingHeight - value.translation.height;
+    sheet->drag = 0;
+    auto alive = weak.lock();
+    if (!alive) return;
+    if (height < heights.front() * kDismissFraction) {
+      withAnimation(Animation::easeOut(0.3), [&] {
+        alive->invalidateNode(identity);
+        if (dismiss) dismiss();
+      });
+      return;
+    }
+    std::size_t nearest = 0;
+    for (std::size_t i = 1; i < heights.size(); ++i) {
+      if (std::abs(heights[i] - height) < std::abs(heights[nearest] - height)) nearest = i;
+    }
+    sheet->resting = nearest;
+    withAnimation(Animation::spring(0.4), [&] { alive->invalidateNode(identity); });
+  };
+  layer.gestures.push_back(std::move(drag));
+}
+
+}  // namespace detail
+
+View View::presentationDetents(std::vector<PresentationDetent> detents) const {
+  View content = *this;
+  return View("presentationDetents",
+              [content, detents = std::move(detents)](detail::Builder& b, std::uint64_t id,
+                                                      std::vector<NodePtr>& out) {
+                if (b.presentation != 0) {
+                  auto sheet = detail::sheetState(b, b.presentation);
+                  if (sheet->detents != detents) {
+                    sheet->detents = detents;
+                    sheet->resting.reset();
+                  }
+                }
+                b.build(content, detail::combine(id, 1), out);
+              });
+}
+
+View View::presentationDragIndicator(Visibility visibility) const {
+  View content = *this;
+  return View(
+      "presentationDragIndicator",
+      [content, visibility](detail::Builder& b, std::uint64_t id, std::vector<NodePtr>& out) {
+        if (b.presentation != 0) detail::sheetState(b, b.presentation)->dragIndicator = visibility;
+        b.build(content, detail::combine(id, 1), out);
+      });
+}
+
+}  // namespace tz::ui
