@@ -64,7 +64,8 @@ void SongCatalogue::loadLocked() {
   loaded_ = true;
 }
 
-void SongCatalogue::setAsideLocked(const std::string& reason, const std::vector<CatalogueEntry>& recovered,
+void SongCatalogue::setAsideLocked(const std::string& reason,
+                                   const std::vector<CatalogueEntry>& recovered,
                                    std::uint32_t announced) {
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
                            std::chrono::system_clock::now().time_since_epoch())
@@ -84,7 +85,8 @@ void SongCatalogue::setAsideLocked(const std::string& reason, const std::vector<
   if (!recovered.empty()) writeCatalogueIndex(indexPath(), recovered, nextId_);
   std::string message = reason + " ";
   if (announced > 0) {
-    message += std::to_string(recovered.size()) + " of " + std::to_string(announced) + " songs were kept. ";
+    message += std::to_string(recovered.size()) + " of " + std::to_string(announced) +
+               " songs were kept. ";
   }
   message += "The damaged file is kept as " + aside.string() + ".";
   warning_ = message;
@@ -141,8 +143,9 @@ CatalogueEntry SongCatalogue::add(const std::filesystem::path& file) {
 
   std::vector<CatalogueEntry> updated = entries_;
   std::uint64_t nextId = nextId_;
-  auto existing = std::find_if(updated.begin(), updated.end(),
-                               [&](const CatalogueEntry& e) { return e.filePath == entry.filePath; });
+  auto existing = std::find_if(updated.begin(), updated.end(), [&](const CatalogueEntry& e) {
+    return e.filePath == entry.filePath;
+  });
   std::string oldArtwork;
   if (existing != updated.end()) {
     entry.id = existing->id;
@@ -150,7 +153,8 @@ CatalogueEntry SongCatalogue::add(const std::filesystem::path& file) {
   } else {
     entry.id = std::to_string(nextId++);
   }
-  if (!tags.coverBytes.empty()) entry.artworkFile = writeArtworkLocked(entry.id, tags.coverBytes, tags.coverExtension);
+  if (!tags.coverBytes.empty())
+    entry.artworkFile = writeArtworkLocked(entry.id, tags.coverBytes, tags.coverExtension);
   if (existing != updated.end()) {
     *existing = entry;
   } else {
@@ -171,7 +175,8 @@ bool SongCatalogue::remove(const std::string& id) {
   std::lock_guard lock(mutex_);
   loadLocked();
   std::vector<CatalogueEntry> updated = entries_;
-  auto found = std::find_if(updated.begin(), updated.end(), [&](const CatalogueEntry& e) { return e.id == id; });
+  auto found = std::find_if(updated.begin(), updated.end(),
+                            [&](const CatalogueEntry& e) { return e.id == id; });
   if (found == updated.end()) return false;
   const std::string artwork = found->artworkFile;
   updated.erase(found);
@@ -199,9 +204,11 @@ std::optional<CatalogueSong> SongCatalogue::song(const std::string& id) {
   loadLocked();
   for (const CatalogueEntry& entry : entries_) {
     if (entry.id != id) continue;
-    CatalogueSong song{entry.id, nonEmpty(entry.title), nonEmpty(entry.artist), std::nullopt, entry.filePath};
+    CatalogueSong song{entry.id, nonEmpty(entry.title), nonEmpty(entry.artist), std::nullopt,
+                       entry.filePath};
     if (!entry.artworkFile.empty()) {
-      song.artworkURL = URL::fileURLWithPath((artworkFolder() / entry.artworkFile).string()).absoluteString();
+      song.artworkURL =
+          URL::fileURLWithPath((artworkFolder() / entry.artworkFile).string()).absoluteString();
     }
     return song;
   }

@@ -24,9 +24,12 @@ constexpr int kMaxChannels = 64;
 
 CatalogueAudio fingerprintAudioFile(const std::filesystem::path& path) {
   SF_INFO info{};
-  std::unique_ptr<SNDFILE, decltype(&sf_close)> file(sf_open(path.c_str(), SFM_READ, &info), &sf_close);
-  if (!file) refuse(path, std::string("not an audio file that can be read (") + sf_strerror(nullptr) + ").");
-  if (info.channels < 1 || info.channels > kMaxChannels || info.samplerate < 1000 || info.samplerate > 768000) {
+  std::unique_ptr<SNDFILE, decltype(&sf_close)> file(sf_open(path.c_str(), SFM_READ, &info),
+                                                     &sf_close);
+  if (!file)
+    refuse(path, std::string("not an audio file that can be read (") + sf_strerror(nullptr) + ").");
+  if (info.channels < 1 || info.channels > kMaxChannels || info.samplerate < 1000 ||
+      info.samplerate > 768000) {
     refuse(path, "unsupported channel count or sample rate.");
   }
   const auto channels = static_cast<std::size_t>(info.channels);
@@ -42,7 +45,8 @@ CatalogueAudio fingerprintAudioFile(const std::filesystem::path& path) {
     if (got <= 0) break;
     for (sf_count_t f = 0; f < got; ++f) {
       float sum = 0;
-      for (std::size_t c = 0; c < channels; ++c) sum += block[static_cast<std::size_t>(f) * channels + c];
+      for (std::size_t c = 0; c < channels; ++c)
+        sum += block[static_cast<std::size_t>(f) * channels + c];
       mono[static_cast<std::size_t>(f)] = sum / static_cast<float>(channels);
     }
     total += got;
@@ -68,7 +72,8 @@ CatalogueAudio fingerprintAudioFile(const std::filesystem::path& path) {
   auto made = fingerprinter.takeLandmarks();
   audio.landmarks.insert(audio.landmarks.end(), made.begin(), made.end());
   audio.durationSeconds = static_cast<double>(total) / info.samplerate;
-  if (audio.landmarks.empty()) refuse(path, "there is nothing to recognise in it (silent or too short).");
+  if (audio.landmarks.empty())
+    refuse(path, "there is nothing to recognise in it (silent or too short).");
   return audio;
 }
 

@@ -19,7 +19,8 @@ std::string duration(double seconds) {
   const auto total = static_cast<long long>(std::llround(seconds));
   char text[32];
   if (total >= 3600) {
-    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", total / 3600, total / 60 % 60, total % 60);
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", total / 3600, total / 60 % 60,
+                  total % 60);
   } else {
     std::snprintf(text, sizeof text, "%lld:%02lld", total / 60, total % 60);
   }
@@ -32,14 +33,15 @@ void reportWarning(SongCatalogue& catalogue, std::ostream& err) {
   if (auto warning = catalogue.loadWarning()) err << "tezmo catalogue: " << *warning << "\n";
 }
 
-int add(const std::vector<std::string>& files, std::ostream& out, std::ostream& err, SongCatalogue& catalogue) {
+int add(const std::vector<std::string>& files, std::ostream& out, std::ostream& err,
+        SongCatalogue& catalogue) {
   reportWarning(catalogue, err);
   int status = 0;
   for (const std::string& file : files) {
     try {
       const CatalogueEntry entry = catalogue.add(file);
-      out << "added " << entry.id << "\t" << orDash(entry.title) << "\t" << orDash(entry.artist) << "\t"
-          << duration(entry.durationSeconds) << "\t" << entry.filePath << "\n";
+      out << "added " << entry.id << "\t" << orDash(entry.title) << "\t" << orDash(entry.artist)
+          << "\t" << duration(entry.durationSeconds) << "\t" << entry.filePath << "\n";
     } catch (const Error& error) {
       err << "tezmo catalogue: " << error.localizedDescription() << "\n";
       status = 1;
@@ -93,7 +95,8 @@ int runCatalogueCommand(const std::vector<std::string>& args, std::ostream& out,
   return 2;
 }
 
-int runCatalogueCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int runCatalogueCommand(const std::vector<std::string>& args, std::ostream& out,
+                        std::ostream& err) {
   SongCatalogue catalogue(SongCatalogue::defaultFolder());
   return runCatalogueCommand(args, out, err, catalogue);
 }

@@ -65,14 +65,16 @@ class Reader {
   bool u32(std::uint32_t& v) {
     if (size_ - at_ < 4) return false;
     v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(data_[at_ + i])) << (8 * i);
+    for (int i = 0; i < 4; ++i)
+      v |= static_cast<std::uint32_t>(static_cast<unsigned char>(data_[at_ + i])) << (8 * i);
     at_ += 4;
     return true;
   }
   bool u64(std::uint64_t& v) {
     if (size_ - at_ < 8) return false;
     v = 0;
-    for (int i = 0; i < 8; ++i) v |= static_cast<std::uint64_t>(static_cast<unsigned char>(data_[at_ + i])) << (8 * i);
+    for (int i = 0; i < 8; ++i)
+      v |= static_cast<std::uint64_t>(static_cast<unsigned char>(data_[at_ + i])) << (8 * i);
     at_ += 8;
     return true;
   }
@@ -116,9 +118,10 @@ void encodeEntry(Writer& out, const CatalogueEntry& entry) {
 
 bool decodeEntry(Reader& in, CatalogueEntry& entry) {
   std::uint32_t count = 0;
-  if (!in.text(entry.id) || !in.text(entry.title) || !in.text(entry.artist) || !in.text(entry.url) ||
-      !in.text(entry.artworkFile) || !in.text(entry.filePath) || !in.f64(entry.durationSeconds) ||
-      !in.u32(count) || in.remaining() != static_cast<std::size_t>(count) * 8) {
+  if (!in.text(entry.id) || !in.text(entry.title) || !in.text(entry.artist) ||
+      !in.text(entry.url) || !in.text(entry.artworkFile) || !in.text(entry.filePath) ||
+      !in.f64(entry.durationSeconds) || !in.u32(count) ||
+      in.remaining() != static_cast<std::size_t>(count) * 8) {
     return false;
   }
   entry.landmarks.resize(count);
@@ -132,7 +135,8 @@ bool decodeEntry(Reader& in, CatalogueEntry& entry) {
 }  // namespace
 
 Error catalogueError(CatalogueErrorCode code, std::string description) {
-  return Error::described(kCatalogueErrorDomain, static_cast<std::int64_t>(code), std::move(description));
+  return Error::described(kCatalogueErrorDomain, static_cast<std::int64_t>(code),
+                          std::move(description));
 }
 
 std::string encodeCatalogueIndex(const std::vector<CatalogueEntry>& entries, std::uint64_t nextId) {
@@ -159,19 +163,22 @@ CatalogueIndexContents decodeCatalogueIndex(const std::string& bytes) {
   Reader header(bytes.data() + sizeof kMagic, bytes.size() - sizeof kMagic);
   std::uint32_t version = 0;
   if (!header.u32(version)) {
-    throw catalogueError(CatalogueErrorCode::damaged, "The song catalogue index is cut short in its header.");
+    throw catalogueError(CatalogueErrorCode::damaged,
+                         "The song catalogue index is cut short in its header.");
   }
   if (version > kCatalogueIndexVersion) {
-    throw catalogueError(CatalogueErrorCode::futureVersion,
-                         "The song catalogue index was written by a newer version of Tezmo (format " +
-                             std::to_string(version) + "; this version reads format " +
-                             std::to_string(kCatalogueIndexVersion) + "). It is left unchanged.");
+    throw catalogueError(
+        CatalogueErrorCode::futureVersion,
+        "The song catalogue index was written by a newer version of Tezmo (format " +
+            std::to_string(version) + "; this version reads format " +
+            std::to_string(kCatalogueIndexVersion) + "). It is left unchanged.");
   }
   CatalogueIndexContents contents;
   std::uint32_t storedCrc = 0;
   if (version == 0 || !header.u32(contents.announcedCount) || !header.u64(contents.nextId) ||
       !header.u32(storedCrc) || crc32(bytes.data(), kHeaderSize - 4) != storedCrc) {
-    throw catalogueError(CatalogueErrorCode::damaged, "The song catalogue index has a damaged header.");
+    throw catalogueError(CatalogueErrorCode::damaged,
+                         "The song catalogue index has a damaged header.");
   }
   Reader body(bytes.data() + kHeaderSize, bytes.size() - kHeaderSize);
   while (contents.entries.size() < contents.announcedCount) {
@@ -203,16 +210,17 @@ std::optional<CatalogueIndexContents> readCatalogueIndex(const std::filesystem::
   return decodeCatalogueIndex(bytes.str());
 }
 
-void writeCatalogueIndex(const std::filesystem::path& path, const std::vector<CatalogueEntry>& entries,
-                         std::uint64_t nextId) {
+void writeCatalogueIndex(const std::filesystem::path& path,
+                         const std::vector<CatalogueEntry>& entries, std::uint64_t nextId) {
   const std::string bytes = encodeCatalogueIndex(entries, nextId);
   std::filesystem::path temporary = path;
   temporary += ".tmp-" + std::to_string(::getpid());
   auto fail = [&](const std::string& what) {
     const std::string reason = std::strerror(errno);
     ::unlink(temporary.c_str());
-    throw catalogueError(CatalogueErrorCode::unwritable,
-                         "The song catalogue index " + path.string() + " cannot be " + what + ": " + reason + ".");
+    throw catalogueError(
+        CatalogueErrorCode::unwritable,
+        "The song catalogue index " + path.string() + " cannot be " + what + ": " + reason + ".");
   };
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) fail("written");

@@ -51,7 +51,7 @@ CatalogueIndexContents decodeCatalogueIndex(const std::string& bytes);
 
 // Writes the index through a temporary file in the same folder, flushed and
 // then renamed over `path`, so a reader sees the old or the new file whole.
-void writeCatalogueIndex(const std::filesystem::path& path, const std::vector<CatalogueEntry>& entries,
-                         std::uint64_t nextId);
+void writeCatalogueIndex(const std::filesystem::path& path,
+                         const std::vector<CatalogueEntry>& entries, std::uint64_t nextId);
 
 }  // namespace tz

@@ -44,7 +44,8 @@ const CatalogueEntry* CatalogueSnapshot::find(const std::string& id) const {
   return nullptr;
 }
 
-std::optional<std::filesystem::path> CatalogueSnapshot::artworkPath(const CatalogueEntry& entry) const {
+std::optional<std::filesystem::path> CatalogueSnapshot::artworkPath(
+    const CatalogueEntry& entry) const {
   if (entry.artworkFile.empty()) return std::nullopt;
   return artworkFolder_ / entry.artworkFile;
 }

@@ -24,7 +24,8 @@ struct Picture {
 // "jpg" or "png" by the bytes themselves; empty for anything else.
 std::string imageExtension(const std::string& bytes) {
   if (bytes.size() > 3 && static_cast<unsigned char>(bytes[0]) == 0xff &&
-      static_cast<unsigned char>(bytes[1]) == 0xd8 && static_cast<unsigned char>(bytes[2]) == 0xff) {
+      static_cast<unsigned char>(bytes[1]) == 0xd8 &&
+      static_cast<unsigned char>(bytes[2]) == 0xff) {
     return "jpg";
   }
   if (bytes.size() > 8 && bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0) return "png";

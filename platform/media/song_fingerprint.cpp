@@ -3,8 +3,8 @@
 #include <fftw3.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <deque>
 #include <limits>
 #include <mutex>
@@ -17,7 +17,7 @@ namespace tz {
 namespace {
 
 constexpr int kBins = kSongFrameSize / 2;
-constexpr int kMinBin = 5;  // ~40 Hz
+constexpr int kMinBin = 5;    // ~40 Hz
 constexpr int kMaxBin = 500;  // ~3.9 kHz
 constexpr int kFrequencyRadius = 12;
 constexpr int kTimeRadius = 4;
@@ -91,7 +91,8 @@ struct SongFingerprinter::Impl {
   }
 
   void analyse(const float* frame) {
-    for (int i = 0; i < kSongFrameSize; ++i) input[i] = frame[i] * window[static_cast<std::size_t>(i)];
+    for (int i = 0; i < kSongFrameSize; ++i)
+      input[i] = frame[i] * window[static_cast<std::size_t>(i)];
     fftwf_execute(plan);
     const std::size_t slot = filled % kNeighbourhood;
     std::vector<float>& level = levels[slot];
@@ -137,10 +138,12 @@ struct SongFingerprinter::Impl {
       if (largest) framePeaks.push_back({value, b});
     }
     if (framePeaks.size() > kMaxPeaksPerFrame) {
-      std::nth_element(framePeaks.begin(), framePeaks.begin() + static_cast<std::ptrdiff_t>(kMaxPeaksPerFrame),
-                       framePeaks.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+      std::nth_element(
+          framePeaks.begin(), framePeaks.begin() + static_cast<std::ptrdiff_t>(kMaxPeaksPerFrame),
+          framePeaks.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
       framePeaks.resize(kMaxPeaksPerFrame);
-      std::sort(framePeaks.begin(), framePeaks.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+      std::sort(framePeaks.begin(), framePeaks.end(),
+                [](const auto& a, const auto& b) { return a.second < b.second; });
     }
     for (const auto& [level, bin] : framePeaks) peaks.push_back({frameNumber, bin, level});
     framePeaks.clear();
@@ -167,7 +170,8 @@ struct SongFingerprinter::Impl {
       candidates.push_back(target);
     }
     const std::size_t keep = std::min(candidates.size(), kFanOut);
-    std::partial_sort(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(keep), candidates.end(),
+    std::partial_sort(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(keep),
+                      candidates.end(),
                       [](const Peak& a, const Peak& b) { return a.level > b.level; });
     for (std::size_t i = 0; i < keep; ++i) {
       landmarks.push_back({songLandmarkHash(static_cast<std::uint32_t>(anchor.bin),

@@ -11,14 +11,16 @@ namespace {
 constexpr std::int64_t kOffsetBias = std::int64_t{1} << 31;
 
 std::uint64_t votingKey(std::uint32_t song, std::int64_t offset) {
-  return (static_cast<std::uint64_t>(song) << 32) | static_cast<std::uint64_t>(offset + kOffsetBias);
+  return (static_cast<std::uint64_t>(song) << 32) |
+         static_cast<std::uint64_t>(offset + kOffsetBias);
 }
 
 }  // namespace
 
 void SongIndex::add(std::uint32_t song, const SongLandmarks& landmarks) {
   entries_.reserve(entries_.size() + landmarks.size());
-  for (const SongLandmark& landmark : landmarks) entries_.push_back({landmark.hash, song, landmark.time});
+  for (const SongLandmark& landmark : landmarks)
+    entries_.push_back({landmark.hash, song, landmark.time});
   sealed_ = false;
 }
 
@@ -27,7 +29,9 @@ void SongIndex::seal() { sealed(); }
 const std::vector<SongIndex::Entry>& SongIndex::sealed() const {
   if (!sealed_) {
     std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
-      return a.hash != b.hash ? a.hash < b.hash : a.song != b.song ? a.song < b.song : a.time < b.time;
+      return a.hash != b.hash   ? a.hash < b.hash
+             : a.song != b.song ? a.song < b.song
+                                : a.time < b.time;
     });
     sealed_ = true;
   }
@@ -38,9 +42,8 @@ std::optional<SongIndexMatch> SongIndex::bestCandidate(const SongLandmarks& quer
   const std::vector<Entry>& entries = sealed();
   std::vector<std::uint64_t> votes;
   for (const SongLandmark& landmark : query) {
-    auto range = std::equal_range(
-        entries.begin(), entries.end(), Entry{landmark.hash, 0, 0},
-        [](const Entry& a, const Entry& b) { return a.hash < b.hash; });
+    auto range = std::equal_range(entries.begin(), entries.end(), Entry{landmark.hash, 0, 0},
+                                  [](const Entry& a, const Entry& b) { return a.hash < b.hash; });
     for (auto it = range.first; it != range.second; ++it) {
       const std::int64_t offset = static_cast<std::int64_t>(it->time) - landmark.time;
       votes.push_back(votingKey(it->song, offset));
@@ -67,7 +70,8 @@ std::optional<SongIndexMatch> SongIndex::bestCandidate(const SongLandmarks& quer
   for (std::size_t i = 0; i < runs.size(); ++i) {
     const std::size_t count = runs[i].second;
     const auto song = static_cast<std::uint32_t>(runs[i].first >> 32);
-    const std::int64_t offset = static_cast<std::int64_t>(runs[i].first & 0xffffffffu) - kOffsetBias;
+    const std::int64_t offset =
+        static_cast<std::int64_t>(runs[i].first & 0xffffffffu) - kOffsetBias;
     if (perSong.empty() || perSong.back().first != song) perSong.emplace_back(song, 0);
     perSong.back().second = std::max(perSong.back().second, count);
     if (count > bestCount) {
@@ -84,7 +88,8 @@ std::optional<SongIndexMatch> SongIndex::bestCandidate(const SongLandmarks& quer
   for (const auto& [key, count] : runs) {
     const auto song = static_cast<std::uint32_t>(key >> 32);
     const std::int64_t offset = static_cast<std::int64_t>(key & 0xffffffffu) - kOffsetBias;
-    if (song == bestSong && std::abs(offset - bestOffset) > 2) otherOffset = std::max(otherOffset, count);
+    if (song == bestSong && std::abs(offset - bestOffset) > 2)
+      otherOffset = std::max(otherOffset, count);
   }
   best = SongIndexMatch{bestSong, bestOffset, bestCount, runnerUp, otherOffset};
   return best;
@@ -94,7 +99,8 @@ std::optional<SongIndexMatch> SongIndex::match(const SongLandmarks& query,
                                                const SongMatchRules& rules) const {
   std::optional<SongIndexMatch> candidate = bestCandidate(query);
   if (!candidate || candidate->aligned < rules.minimumAligned) return std::nullopt;
-  if (static_cast<double>(candidate->aligned) < rules.minimumLead * static_cast<double>(candidate->runnerUp)) {
+  if (static_cast<double>(candidate->aligned) <
+      rules.minimumLead * static_cast<double>(candidate->runnerUp)) {
     return std::nullopt;
   }
   return candidate;

@@ -22,7 +22,8 @@ double blackman(double x) {  // x in -1...1
 
 SongResampler::SongResampler(double inputRate, double outputRate)
     : inputRate_(inputRate), outputRate_(outputRate) {
-  if (!(inputRate > 0) || !(outputRate > 0)) throw std::invalid_argument("sample rates must be positive");
+  if (!(inputRate > 0) || !(outputRate > 0))
+    throw std::invalid_argument("sample rates must be positive");
   step_ = inputRate / outputRate;
   passThrough_ = std::abs(step_ - 1) < 1e-12;
   // Cut-off as a fraction of the input's Nyquist frequency, a little below

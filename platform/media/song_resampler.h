@@ -27,8 +27,8 @@ class SongResampler {
 
   double inputRate_;
   double outputRate_;
-  double step_;        // input samples per output sample
-  double halfWidth_;   // kernel reach, in input samples
+  double step_;       // input samples per output sample
+  double halfWidth_;  // kernel reach, in input samples
   bool passThrough_;
   std::vector<float> table_;  // kernel by distance, kTableResolution steps per sample
   std::vector<float> history_;

@@ -42,7 +42,8 @@ void SongSession::startWindow() {
 void SongSession::process(const SongAudioBuffer& buffer, double sampleTime) {
   if (!(buffer.sampleRate > 0) || !std::isfinite(buffer.sampleRate)) {
     if (auto target = delegate()) {
-      target->didFail(*this, Error::described("tz.SongSession", 1, "The audio has no sample rate."));
+      target->didFail(*this,
+                      Error::described("tz.SongSession", 1, "The audio has no sample rate."));
     }
     return;
   }
@@ -55,7 +56,8 @@ void SongSession::process(const SongAudioBuffer& buffer, double sampleTime) {
   expectedSampleTime_ = sampleTime + static_cast<double>(buffer.samples.size());
   resampler_->process(buffer.samples.data(), buffer.samples.size(), window_);
 
-  const auto firstAttempt = static_cast<std::size_t>(rules_.firstAttemptSeconds * kSongFingerprintRate);
+  const auto firstAttempt =
+      static_cast<std::size_t>(rules_.firstAttemptSeconds * kSongFingerprintRate);
   const auto every = static_cast<std::size_t>(rules_.attemptEverySeconds * kSongFingerprintRate);
   if (window_.size() >= firstAttempt &&
       (samplesAtLastAttempt_ == 0 || window_.size() >= samplesAtLastAttempt_ + every)) {
@@ -78,7 +80,8 @@ SongLandmarks SongSession::queryLandmarks() const {
 
 void SongSession::attempt() {
   samplesAtLastAttempt_ = window_.size();
-  const bool windowFull = static_cast<double>(window_.size()) >= rules_.windowSeconds * kSongFingerprintRate;
+  const bool windowFull =
+      static_cast<double>(window_.size()) >= rules_.windowSeconds * kSongFingerprintRate;
   std::shared_ptr<const CatalogueSnapshot> snapshot;
   try {
     snapshot = catalogue_();
@@ -89,7 +92,8 @@ void SongSession::attempt() {
     if (windowFull) startWindow();
     if (auto target = report ? delegate() : nullptr) {
       const auto* error = dynamic_cast<const Error*>(&failure);
-      target->didFail(*this, error ? *error : Error::described("tz.SongSession", 2, describe(failure)));
+      target->didFail(*this,
+                      error ? *error : Error::described("tz.SongSession", 2, describe(failure)));
     }
     return;
   }
@@ -106,7 +110,8 @@ void SongSession::attempt() {
   if (found) {
     SongMatch match;
     match.mediaItems.push_back(snapshot->mediaItem(found->song));
-    match.offsetSeconds = found->offsetSeconds() + static_cast<double>(window_.size()) / kSongFingerprintRate;
+    match.offsetSeconds =
+        found->offsetSeconds() + static_cast<double>(window_.size()) / kSongFingerprintRate;
     match.aligned = found->aligned;
     startWindow();
     if (auto target = delegate()) target->didFind(*this, match);

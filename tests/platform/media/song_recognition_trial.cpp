@@ -21,7 +21,8 @@ class RecordingDelegate : public SongSessionDelegate {
  public:
   void didFind(SongRecognitionSession&, const SongMatch& match) override {
     std::lock_guard lock(mutex);
-    if (!found && !match.mediaItems.empty()) found = match.mediaItems.front().catalogueId.value_or("");
+    if (!found && !match.mediaItems.empty())
+      found = match.mediaItems.front().catalogueId.value_or("");
   }
   std::optional<std::string> result() {
     std::lock_guard lock(mutex);
@@ -41,8 +42,9 @@ std::pair<std::optional<std::string>, double> stream(const GeneratedCatalogue& c
   for (std::size_t at = 0; at < audio.size(); at += kBufferFrames) {
     SongAudioBuffer buffer;
     buffer.sampleRate = catalogue.sampleRate;
-    buffer.samples.assign(audio.begin() + static_cast<std::ptrdiff_t>(at),
-                          audio.begin() + static_cast<std::ptrdiff_t>(std::min(audio.size(), at + kBufferFrames)));
+    buffer.samples.assign(
+        audio.begin() + static_cast<std::ptrdiff_t>(at),
+        audio.begin() + static_cast<std::ptrdiff_t>(std::min(audio.size(), at + kBufferFrames)));
     session.matchStreamingBuffer(buffer, static_cast<double>(at));
     session.waitUntilIdle();
     if (auto found = delegate->result()) {
@@ -73,26 +75,31 @@ GeneratedCatalogue makeGeneratedCatalogue(std::size_t songCount, double sampleRa
     entry.landmarks = fingerprintSamples(resampled.data(), resampled.size());
     entries.push_back(std::move(entry));
   }
-  catalogue.snapshot = std::make_shared<const CatalogueSnapshot>(std::move(entries), "/nonexistent");
+  catalogue.snapshot =
+      std::make_shared<const CatalogueSnapshot>(std::move(entries), "/nonexistent");
   return catalogue;
 }
 
 RecognitionTrial runRecognitionTrial(const GeneratedCatalogue& catalogue, std::size_t queries,
-                                     double snrDb, double maxSeconds, const SongSessionRules& rules) {
+                                     double snrDb, double maxSeconds,
+                                     const SongSessionRules& rules) {
   RecognitionTrial trial;
   SongRandom random(77);
   const auto length = static_cast<std::size_t>(maxSeconds * catalogue.sampleRate);
   double totalSeconds = 0;
   for (std::size_t q = 0; q < queries; ++q) {
-    const auto song = static_cast<std::size_t>(random.integer(0, static_cast<int>(catalogue.songs.size()) - 1));
+    const auto song =
+        static_cast<std::size_t>(random.integer(0, static_cast<int>(catalogue.songs.size()) - 1));
     const std::vector<float>& audio = catalogue.songs[song];
-    const auto start = static_cast<std::size_t>(random.uniform(0, static_cast<double>(audio.size() - length)));
+    const auto start =
+        static_cast<std::size_t>(random.uniform(0, static_cast<double>(audio.size() - length)));
     std::vector<float> excerpt(audio.begin() + static_cast<std::ptrdiff_t>(start),
                                audio.begin() + static_cast<std::ptrdiff_t>(start + length));
     // A level change partway through: one gain, then another 6 dB away.
     const double gain = std::pow(10.0, random.uniform(-12, 6) / 20);
     const double step = std::pow(10.0, (random.uniform(0, 1) < 0.5 ? -6 : 6) / 20.0);
-    const auto change = static_cast<std::size_t>(random.uniform(0.3, 0.7) * static_cast<double>(length));
+    const auto change =
+        static_cast<std::size_t>(random.uniform(0.3, 0.7) * static_cast<double>(length));
     for (std::size_t i = 0; i < excerpt.size(); ++i) {
       excerpt[i] *= static_cast<float>(i < change ? gain : gain * step);
     }
@@ -110,18 +117,20 @@ RecognitionTrial runRecognitionTrial(const GeneratedCatalogue& catalogue, std::s
       ++trial.foundWrong;
     }
   }
-  if (trial.foundRight > 0) trial.meanSecondsToMatch = totalSeconds / static_cast<double>(trial.foundRight);
+  if (trial.foundRight > 0)
+    trial.meanSecondsToMatch = totalSeconds / static_cast<double>(trial.foundRight);
   return trial;
 }
 
-std::size_t falseMatches(const GeneratedCatalogue& catalogue, std::size_t unrelatedSongs, double seconds,
-                         const SongSessionRules& rules) {
+std::size_t falseMatches(const GeneratedCatalogue& catalogue, std::size_t unrelatedSongs,
+                         double seconds, const SongSessionRules& rules) {
   const auto count = static_cast<std::size_t>(seconds * catalogue.sampleRate);
   std::vector<std::vector<float>> signals;
   signals.emplace_back(count, 0.0f);
   signals.push_back(makeWhiteNoise(9001, count));
   signals.push_back(makeBabble(9002, count, catalogue.sampleRate));
-  for (std::size_t i = 0; i < unrelatedSongs; ++i) signals.push_back(makeSong(900000 + i, seconds, catalogue.sampleRate));
+  for (std::size_t i = 0; i < unrelatedSongs; ++i)
+    signals.push_back(makeSong(900000 + i, seconds, catalogue.sampleRate));
   std::size_t matches = 0;
   for (const auto& signal : signals) {
     if (stream(catalogue, signal, rules).first) ++matches;

@@ -32,11 +32,12 @@ struct RecognitionTrial {
 // babble noise (alternately) at `snrDb`, streamed in 2048-frame buffers into
 // a fresh session each; a find counts when it comes within `maxSeconds`.
 RecognitionTrial runRecognitionTrial(const GeneratedCatalogue& catalogue, std::size_t queries,
-                                     double snrDb, double maxSeconds, const SongSessionRules& rules = {});
+                                     double snrDb, double maxSeconds,
+                                     const SongSessionRules& rules = {});
 
 // How many of these gave any match: silence, white noise, babble, and songs
 // that are not in the catalogue, `seconds` of each.
-std::size_t falseMatches(const GeneratedCatalogue& catalogue, std::size_t unrelatedSongs, double seconds,
-                         const SongSessionRules& rules = {});
+std::size_t falseMatches(const GeneratedCatalogue& catalogue, std::size_t unrelatedSongs,
+                         double seconds, const SongSessionRules& rules = {});
 
 }  // namespace tz::testing

@@ -13,8 +13,8 @@ constexpr double kTwoPi = 2 * std::numbers::pi;
 double midiFrequency(double note) { return 440.0 * std::pow(2.0, (note - 69) / 12); }
 
 // Adds a note of `harmonics` partials with a short attack and an exponential decay.
-void addNote(std::vector<float>& out, double sampleRate, double start, double length, double frequency,
-             const std::vector<double>& harmonics, double level) {
+void addNote(std::vector<float>& out, double sampleRate, double start, double length,
+             double frequency, const std::vector<double>& harmonics, double level) {
   const auto first = static_cast<std::size_t>(start * sampleRate);
   const auto count = static_cast<std::size_t>(length * sampleRate);
   const double nyquist = sampleRate / 2;
@@ -27,7 +27,8 @@ void addNote(std::vector<float>& out, double sampleRate, double start, double le
       const double attack = std::min(1.0, t / 0.01);
       const double release = std::min(1.0, (length - t) / 0.03);
       const double envelope = attack * release * (0.4 + 0.6 * std::exp(-t * 3));
-      out[first + i] += static_cast<float>(level * harmonics[h] * envelope * std::sin(step * static_cast<double>(i)));
+      out[first + i] += static_cast<float>(level * harmonics[h] * envelope *
+                                           std::sin(step * static_cast<double>(i)));
     }
   }
 }
@@ -64,7 +65,8 @@ std::vector<float> makeSong(std::uint64_t seed, double seconds, double sampleRat
   const std::vector<int>& scale = scales[static_cast<std::size_t>(random.integer(0, 3))];
   const int root = random.integer(55, 67);
   std::vector<double> melodyHarmonics;
-  for (int h = 1; h <= 6; ++h) melodyHarmonics.push_back(std::pow(static_cast<double>(h), -random.uniform(0.8, 1.8)));
+  for (int h = 1; h <= 6; ++h)
+    melodyHarmonics.push_back(std::pow(static_cast<double>(h), -random.uniform(0.8, 1.8)));
   const std::vector<double> bassHarmonics{1.0, 0.5, 0.25};
 
   // Melody: a walk over two octaves of the scale.
@@ -76,22 +78,28 @@ std::vector<float> makeSong(std::uint64_t seed, double seconds, double sampleRat
     const int octave = degree / static_cast<int>(scale.size());
     const int note = root + 12 * octave + scale[static_cast<std::size_t>(degree) % scale.size()];
     if (random.uniform(0, 1) > 0.1) {
-      addNote(out, sampleRate, t, std::min(length, seconds - t), midiFrequency(note), melodyHarmonics, 0.3);
+      addNote(out, sampleRate, t, std::min(length, seconds - t), midiFrequency(note),
+              melodyHarmonics, 0.3);
     }
     t += length;
   }
   // Bass: a note every two beats.
   for (double t = 0; t + 2 * beat <= seconds; t += 2 * beat) {
-    const int note = root - 24 + scale[static_cast<std::size_t>(random.integer(0, static_cast<int>(scale.size()) - 1))];
+    const int note =
+        root - 24 +
+        scale[static_cast<std::size_t>(random.integer(0, static_cast<int>(scale.size()) - 1))];
     addNote(out, sampleRate, t, 2 * beat, midiFrequency(note), bassHarmonics, 0.25);
   }
   // Drums: a kick on every other beat, a hi-hat on every beat.
   for (int n = 0; n * beat < seconds; ++n) {
     const auto start = static_cast<std::size_t>(n * beat * sampleRate);
-    for (std::size_t i = 0; i < static_cast<std::size_t>(0.15 * sampleRate) && start + i < out.size(); ++i) {
+    for (std::size_t i = 0;
+         i < static_cast<std::size_t>(0.15 * sampleRate) && start + i < out.size(); ++i) {
       const double t = static_cast<double>(i) / sampleRate;
-      if (n % 2 == 0) out[start + i] += static_cast<float>(0.4 * std::exp(-t * 25) * std::sin(kTwoPi * 55 * t));
-      if (t < 0.04) out[start + i] += static_cast<float>(0.08 * std::exp(-t * 80) * random.gaussian());
+      if (n % 2 == 0)
+        out[start + i] += static_cast<float>(0.4 * std::exp(-t * 25) * std::sin(kTwoPi * 55 * t));
+      if (t < 0.04)
+        out[start + i] += static_cast<float>(0.08 * std::exp(-t * 80) * random.gaussian());
     }
   }
   float peak = 0;
@@ -118,8 +126,10 @@ std::vector<float> makeBabble(std::uint64_t seed, std::size_t count, double samp
                                  0.5 * std::exp(-std::pow((f - formant2) / 250, 2)) + 0.02;
         const double step = kTwoPi * f / sampleRate;
         for (std::size_t i = 0; i < syllable && at + i < count; ++i) {
-          const double envelope = std::sin(std::numbers::pi * static_cast<double>(i) / static_cast<double>(syllable));
-          out[at + i] += static_cast<float>(0.1 * amplitude * envelope * std::sin(step * static_cast<double>(i)));
+          const double envelope =
+              std::sin(std::numbers::pi * static_cast<double>(i) / static_cast<double>(syllable));
+          out[at + i] += static_cast<float>(0.1 * amplitude * envelope *
+                                            std::sin(step * static_cast<double>(i)));
         }
       }
       at += syllable + static_cast<std::size_t>(random.uniform(0.02, 0.15) * sampleRate);
@@ -142,9 +152,11 @@ double rootMeanSquare(const std::vector<float>& samples) {
   return std::sqrt(sum / static_cast<double>(samples.size()));
 }
 
-std::vector<float> mixAtSnr(const std::vector<float>& signal, const std::vector<float>& noise, double snrDb) {
+std::vector<float> mixAtSnr(const std::vector<float>& signal, const std::vector<float>& noise,
+                            double snrDb) {
   const double noiseRms = rootMeanSquare(noise);
-  const double scale = noiseRms > 0 ? rootMeanSquare(signal) / std::pow(10.0, snrDb / 20) / noiseRms : 0;
+  const double scale =
+      noiseRms > 0 ? rootMeanSquare(signal) / std::pow(10.0, snrDb / 20) / noiseRms : 0;
   std::vector<float> out(signal.size());
   for (std::size_t i = 0; i < signal.size(); ++i) {
     out[i] = signal[i] + static_cast<float>(scale * noise[i % noise.size()]);

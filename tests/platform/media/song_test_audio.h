@@ -29,6 +29,7 @@ std::vector<float> makeWhiteNoise(std::uint64_t seed, std::size_t count);
 
 double rootMeanSquare(const std::vector<float>& samples);
 // `signal` plus `noise` scaled to the given signal-to-noise ratio.
-std::vector<float> mixAtSnr(const std::vector<float>& signal, const std::vector<float>& noise, double snrDb);
+std::vector<float> mixAtSnr(const std::vector<float>& signal, const std::vector<float>& noise,
+                            double snrDb);
 
 }  // namespace tz::testing
