@@ -134,8 +134,8 @@ CatalogueEntry SongCatalogue::add(const std::filesystem::path& file) {
   std::lock_guard lock(mutex_);
   loadLocked();
   CatalogueEntry entry;
-  entry.title = tags.title;
-  entry.artist = tags.artist;
+  entry.title = tags.title.empty() ? audio.title : tags.title;
+  entry.artist = tags.artist.empty() ? audio.artist : tags.artist;
   entry.url = tags.url;
   entry.filePath = absolute.string();
   entry.durationSeconds = audio.durationSeconds;

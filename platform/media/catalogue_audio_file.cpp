@@ -57,7 +57,8 @@ CatalogueAudio fingerprintAudioFile(const std::filesystem::path& path) {
     audio.landmarks.insert(audio.landmarks.end(), made.begin(), made.end());
   }
   if (sf_error(file.get()) != SF_ERR_NO_ERROR) {
-    refuse(path, std::string("the audio is damaged (") + sf_strerror(file.get()) + ").");
+    refuse(path,
+           std::string("the audio is damaged or cut short (") + sf_strerror(file.get()) + ").");
   }
   // A file whose header announces more frames than it holds was cut short.
   const int major = info.format & SF_FORMAT_TYPEMASK;
@@ -72,6 +73,8 @@ CatalogueAudio fingerprintAudioFile(const std::filesystem::path& path) {
   auto made = fingerprinter.takeLandmarks();
   audio.landmarks.insert(audio.landmarks.end(), made.begin(), made.end());
   audio.durationSeconds = static_cast<double>(total) / info.samplerate;
+  if (const char* title = sf_get_string(file.get(), SF_STR_TITLE)) audio.title = title;
+  if (const char* artist = sf_get_string(file.get(), SF_STR_ARTIST)) audio.artist = artist;
   if (audio.landmarks.empty())
     refuse(path, "there is nothing to recognise in it (silent or too short).");
   return audio;

@@ -13,6 +13,10 @@ namespace tz {
 struct CatalogueAudio {
   SongLandmarks landmarks;
   double durationSeconds = 0;
+  // What the decoder read of the title and artist (WAV and AIFF info chunks
+  // among others); the tags come first.
+  std::string title;
+  std::string artist;
 };
 
 // Throws a catalogue error (badAudio) with a plain reason: not an audio

@@ -65,6 +65,7 @@ struct SongFingerprinter::Impl {
     }
     for (auto& frame : levels) frame.assign(kBins, kMissing);
     for (auto& frame : spreads) frame.assign(kBins, kMissing);
+    std::fill(std::begin(silent), std::end(silent), true);
     // Frames before the start count as silent, so the first ones can peak.
     filled = kTimeRadius;
   }
@@ -97,14 +98,21 @@ struct SongFingerprinter::Impl {
     const std::size_t slot = filled % kNeighbourhood;
     std::vector<float>& level = levels[slot];
     constexpr float kScale = 4.0f / kSongFrameSize;  // a full-scale sine gives about 1
+    bool heard = false;
     for (int b = 0; b < kBins; ++b) {
       const float re = output[b][0] * kScale;
       const float im = output[b][1] * kScale;
       const float power = re * re + im * im;
       level[static_cast<std::size_t>(b)] =
           power > kAmplitudeFloor * kAmplitudeFloor ? 10.0f * std::log10(power) : kMissing;
+      heard = heard || level[static_cast<std::size_t>(b)] != kMissing;
     }
-    spread(level, spreads[slot]);
+    silent[slot] = !heard;
+    if (heard) {
+      spread(level, spreads[slot]);
+    } else {
+      std::fill(spreads[slot].begin(), spreads[slot].end(), kMissing);
+    }
     ++filled;
     ++analysed;
     pickCentre();
@@ -128,7 +136,7 @@ struct SongFingerprinter::Impl {
     const std::vector<float>& centre = levels[centreIndex % kNeighbourhood];
     // Frame numbers count from the first real frame.
     const auto frameNumber = static_cast<std::uint32_t>(centreIndex - kTimeRadius);
-    for (int b = kMinBin; b <= kMaxBin; ++b) {
+    for (int b = kMinBin; b <= kMaxBin && !silent[centreIndex % kNeighbourhood]; ++b) {
       const float value = centre[static_cast<std::size_t>(b)];
       if (value == kMissing) continue;
       bool largest = true;
@@ -185,11 +193,12 @@ struct SongFingerprinter::Impl {
   void finish() {
     if (finished) return;
     finished = true;
-    std::vector<float> silent(kBins, kMissing);
+    const std::vector<float> quiet(kBins, kMissing);
     for (int i = 0; i < kTimeRadius; ++i) {
       const std::size_t slot = filled % kNeighbourhood;
-      levels[slot] = silent;
-      spreads[slot] = silent;
+      levels[slot] = quiet;
+      spreads[slot] = quiet;
+      silent[slot] = true;
       ++filled;
       pickCentre();
     }
@@ -204,6 +213,7 @@ struct SongFingerprinter::Impl {
   std::vector<float> pending;
   std::vector<float> levels[kNeighbourhood];
   std::vector<float> spreads[kNeighbourhood];
+  bool silent[kNeighbourhood];
   std::size_t filled = 0;
   std::size_t analysed = 0;
   std::deque<Peak> peaks;

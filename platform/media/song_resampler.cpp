@@ -42,9 +42,13 @@ SongResampler::SongResampler(double inputRate, double outputRate)
     const double sinc = d == 0 ? 1.0 : std::sin(x) / x;
     table_[i] = static_cast<float>(cutoff * sinc * blackman(d / halfWidth_));
   }
-  const auto lead = static_cast<std::size_t>(std::ceil(halfWidth_)) + 1;
-  history_.assign(lead, 0.0f);
-  position_ = static_cast<double>(lead);
+  lead_ = static_cast<std::uint64_t>(std::ceil(halfWidth_)) + 1;
+  history_.assign(lead_, 0.0f);
+}
+
+double SongResampler::position() const {
+  return static_cast<double>(lead_) + static_cast<double>(produced_) * step_ -
+         static_cast<double>(dropped_);
 }
 
 float SongResampler::kernel(double distance) const {
@@ -57,22 +61,22 @@ float SongResampler::kernel(double distance) const {
 
 void SongResampler::produce(std::vector<float>& output, double limit) {
   const auto available = static_cast<double>(history_.size());
-  while (position_ + halfWidth_ + 1 < available && position_ < limit) {
-    const auto first = static_cast<std::ptrdiff_t>(std::ceil(position_ - halfWidth_));
-    const auto last = static_cast<std::ptrdiff_t>(std::floor(position_ + halfWidth_));
+  for (double at = position(); at + halfWidth_ + 1 < available && at < limit; at = position()) {
+    const auto first = static_cast<std::ptrdiff_t>(std::ceil(at - halfWidth_));
+    const auto last = static_cast<std::ptrdiff_t>(std::floor(at + halfWidth_));
     double sum = 0;
     for (std::ptrdiff_t k = std::max<std::ptrdiff_t>(first, 0); k <= last; ++k) {
-      sum += history_[static_cast<std::size_t>(k)] * kernel(position_ - static_cast<double>(k));
+      sum += history_[static_cast<std::size_t>(k)] * kernel(at - static_cast<double>(k));
     }
     output.push_back(static_cast<float>(sum));
-    position_ += step_;
+    ++produced_;
   }
   // Keep only the samples later outputs still reach.
-  const auto keepFrom = static_cast<std::ptrdiff_t>(std::floor(position_ - halfWidth_)) - 1;
+  const auto keepFrom = static_cast<std::ptrdiff_t>(std::floor(position() - halfWidth_)) - 1;
   if (keepFrom > 0) {
     const auto drop = std::min<std::size_t>(static_cast<std::size_t>(keepFrom), history_.size());
     history_.erase(history_.begin(), history_.begin() + static_cast<std::ptrdiff_t>(drop));
-    position_ -= static_cast<double>(drop);
+    dropped_ += drop;
   }
 }
 
@@ -82,13 +86,14 @@ void SongResampler::process(const float* samples, std::size_t count, std::vector
     return;
   }
   history_.insert(history_.end(), samples, samples + count);
+  received_ += count;
   produce(output, std::numeric_limits<double>::infinity());
 }
 
 void SongResampler::finish(std::vector<float>& output) {
   if (passThrough_) return;
   // Outputs up to the last input sample's time.
-  const double end = static_cast<double>(history_.size());
+  const double end = static_cast<double>(lead_ + received_) - static_cast<double>(dropped_);
   history_.insert(history_.end(), static_cast<std::size_t>(std::ceil(halfWidth_)) + 2, 0.0f);
   produce(output, end);
   history_.clear();

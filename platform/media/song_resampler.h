@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace tz {
@@ -24,6 +25,8 @@ class SongResampler {
  private:
   float kernel(double distance) const;
   void produce(std::vector<float>& output, double limit);
+  // Where output `produced_` falls, as an index into history_.
+  double position() const;
 
   double inputRate_;
   double outputRate_;
@@ -32,7 +35,11 @@ class SongResampler {
   bool passThrough_;
   std::vector<float> table_;  // kernel by distance, kTableResolution steps per sample
   std::vector<float> history_;
-  double position_ = 0;  // time of the next output sample, as an index into history_
+  // Counted in whole samples so the output does not depend on block sizes.
+  std::uint64_t lead_ = 0;      // zeros before the first input sample
+  std::uint64_t received_ = 0;  // input samples so far
+  std::uint64_t dropped_ = 0;   // samples removed from the front of history_
+  std::uint64_t produced_ = 0;  // output samples so far
 };
 
 }  // namespace tz
