@@ -1,16 +1,24 @@
 #include <cstdio>
 #include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
 
 #include "app/notifications/notifications_client.h"
 #include "app/startup/tezmo_app.h"
 #include "combine/notification_center.h"
 #include "dispatch/main_queue.h"
+#include "media/catalogue_command.h"
 #include "termination_signals.h"
 
 // Starts the app's services on the main queue and keeps the main loop running
 // until SIGINT or SIGTERM.
-int main() {
+int main(int argc, char** argv) {
   using namespace tz;
+  if (argc >= 2 && std::string(argv[1]) == "catalogue") {
+    return runCatalogueCommand(std::vector<std::string>(argv + 2, argv + argc), std::cout,
+                               std::cerr);
+  }
   try {
     MainQueue& queue = MainQueue::shared();
     queue.useRealClock();

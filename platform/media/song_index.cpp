@@ -18,7 +18,10 @@ std::uint64_t votingKey(std::uint32_t song, std::int64_t offset) {
 }  // namespace
 
 void SongIndex::add(std::uint32_t song, const SongLandmarks& landmarks) {
-  entries_.reserve(entries_.size() + landmarks.size());
+  // Grows geometrically: an exact reserve per song would copy everything each time.
+  if (entries_.capacity() < entries_.size() + landmarks.size()) {
+    entries_.reserve(std::max(entries_.size() + landmarks.size(), entries_.capacity() * 2));
+  }
   for (const SongLandmark& landmark : landmarks)
     entries_.push_back({landmark.hash, song, landmark.time});
   sealed_ = false;
