@@ -20,9 +20,20 @@ void writeAudioFile(const std::filesystem::path& path, const std::vector<float>&
   SF_INFO info{};
   info.samplerate = sampleRate;
   info.channels = 1;
-  info.format = kind == AudioFileKind::wav    ? SF_FORMAT_WAV | SF_FORMAT_PCM_16
-                : kind == AudioFileKind::flac ? SF_FORMAT_FLAC | SF_FORMAT_PCM_16
-                                              : SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+  switch (kind) {
+    case AudioFileKind::wav:
+      info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+      break;
+    case AudioFileKind::flac:
+      info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+      break;
+    case AudioFileKind::ogg:
+      info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+      break;
+    case AudioFileKind::mp3:
+      info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+      break;
+  }
   SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
   if (file == nullptr) throw std::runtime_error(sf_strerror(nullptr));
   if (!title.empty()) sf_set_string(file, SF_STR_TITLE, title.c_str());

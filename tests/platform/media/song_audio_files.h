@@ -6,7 +6,7 @@
 
 namespace tz::testing {
 
-enum class AudioFileKind { wav, flac, ogg };
+enum class AudioFileKind { wav, flac, ogg, mp3 };
 
 // Writes mono samples as an audio file of `kind`, with title and artist tags
 // when given.

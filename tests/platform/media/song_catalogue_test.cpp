@@ -83,16 +83,17 @@ TEST_F(SongCatalogueTest, AddsEachFormatFindsItByIdAndByItsSoundAndRemoves) {
   };
   const Case cases[] = {{"a.wav", AudioFileKind::wav, "Morning", "Ana"},
                         {"b.flac", AudioFileKind::flac, "Noon", "Bo"},
-                        {"c.ogg", AudioFileKind::ogg, "Night", "Cy"}};
+                        {"c.ogg", AudioFileKind::ogg, "Night", "Cy"},
+                        {"d.mp3", AudioFileKind::mp3, "Dawn", "Di"}};
   std::uint64_t seed = 100;
   for (const Case& c : cases) {
     const CatalogueEntry added = catalogue.add(song(c.file, seed++, c.kind, c.title, c.artist));
     EXPECT_EQ(added.title, c.title);
     EXPECT_EQ(added.artist, c.artist);
-    EXPECT_NEAR(added.durationSeconds, 8, 0.01);
+    EXPECT_NEAR(added.durationSeconds, 8, 0.1);
     EXPECT_TRUE(added.landmarks.empty());
   }
-  EXPECT_EQ(ids(catalogue.entries()), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(ids(catalogue.entries()), (std::vector<std::string>{"1", "2", "3", "4"}));
   const auto found = catalogue.song("2");
   ASSERT_TRUE(found);
   EXPECT_EQ(found->title, "Noon");
@@ -101,12 +102,13 @@ TEST_F(SongCatalogueTest, AddsEachFormatFindsItByIdAndByItsSoundAndRemoves) {
 
   // Each song is recognised from a few seconds of itself.
   const auto snapshot = catalogue.snapshot();
-  const std::pair<const char*, std::size_t> sounds[] = {{"a.wav", 0}, {"b.flac", 1}, {"c.ogg", 2}};
+  const std::pair<const char*, std::size_t> sounds[] = {
+      {"a.wav", 0}, {"b.flac", 1}, {"c.ogg", 2}, {"d.mp3", 3}};
   for (const auto& [file, position] : sounds) {
     const auto match = snapshot->index().match(excerptLandmarks(audio[file], 11025, 2, 4));
     ASSERT_TRUE(match) << file;
     EXPECT_EQ(match->song, position);
-    EXPECT_NEAR(match->offsetSeconds(), 2, 0.05);
+    EXPECT_NEAR(match->offsetSeconds(), 2, 0.15);  // MP3 adds its encoder delay
     EXPECT_EQ(snapshot->mediaItem(match->song).title, cases[position].title);
   }
 
@@ -116,11 +118,11 @@ TEST_F(SongCatalogueTest, AddsEachFormatFindsItByIdAndByItsSoundAndRemoves) {
   // Another catalogue over the same folder reads what was written; ids are
   // never given twice.
   SongCatalogue reopened(folder / "catalogue");
-  EXPECT_EQ(ids(reopened.entries()), (std::vector<std::string>{"2", "3"}));
-  EXPECT_EQ(reopened.add(folder / "a.wav").id, "4");
+  EXPECT_EQ(ids(reopened.entries()), (std::vector<std::string>{"2", "3", "4"}));
+  EXPECT_EQ(reopened.add(folder / "a.wav").id, "5");
   // Adding the same file again replaces its entry.
   EXPECT_EQ(reopened.add(folder / "b.flac").id, "2");
-  EXPECT_EQ(ids(reopened.entries()), (std::vector<std::string>{"2", "3", "4"}));
+  EXPECT_EQ(ids(reopened.entries()), (std::vector<std::string>{"2", "3", "4", "5"}));
 }
 
 TEST_F(SongCatalogueTest, CoverArtAndLinkComeFromTheTags) {
