@@ -1,18 +1,26 @@
 #include <cstdio>
 #include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
 
 #include "app/notifications/notifications_client.h"
 #include "combine/notification_center.h"
 #include "dispatch/main_queue.h"
 #include "foundation/data_folder_lock.h"
 #include "foundation/data_root.h"
+#include "media/catalogue_command.h"
 #include "shell/startup/tezmo_app.h"
 #include "termination_signals.h"
 
 // Starts the app's services on the main queue and keeps the main loop running
 // until SIGINT or SIGTERM.
-int main() {
+int main(int argc, char** argv) {
   using namespace tz;
+  if (argc >= 2 && std::string(argv[1]) == "catalogue") {
+    return runCatalogueCommand(std::vector<std::string>(argv + 2, argv + argc), std::cout,
+                               std::cerr);
+  }
   try {
     // One process per data folder; a second one touches nothing.
     const auto folderLock = DataFolderLock::acquire(dataRoot());
