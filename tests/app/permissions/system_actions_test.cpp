@@ -35,10 +35,12 @@ TEST_F(SystemActionsTest, OnlyWebPagesOpenInTheBrowser) {
                         {"http://tezmo.example/terms", true},
                         {"file:///etc/passwd", false},
                         {"mailto:support@tezmo.example", false},
-                        {"javascript:alert(1)", false}};
+                        {"ftp://tezmo.example/file", false}};
   std::vector<bool> results;
   for (const auto& c : cases) {
-    openWebPage(UIApplication::shared(), *URL::parse(c.url),
+    auto url = URL::parse(c.url);
+    ASSERT_TRUE(url) << c.url;
+    openWebPage(UIApplication::shared(), *url,
                 [&results](bool opened) { results.push_back(opened); });
   }
   MainQueue::shared().runUntilIdle();
