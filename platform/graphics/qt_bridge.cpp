@@ -321,6 +321,26 @@ void drawAttributedString(QPainter& painter, const AttributedString& text, const
   }
 }
 
+struct PreparedText {
+  Layout layout;
+};
+
+std::shared_ptr<const PreparedText> prepareAttributedString(const AttributedString& text,
+                                                           double maxWidth,
+                                                           UserInterfaceStyle style) {
+  auto prepared = std::make_shared<PreparedText>();
+  prepared->layout = layOut(text, maxWidth, style);
+  return prepared;
+}
+
+void drawPreparedText(QPainter& painter, const PreparedText& text, const Point& origin) {
+  double y = origin.y;
+  for (const Paragraph& paragraph : text.layout.paragraphs) {
+    paragraph.layout->draw(&painter, QPointF(origin.x, y));
+    y += paragraph.height + paragraph.style.lineSpacing;
+  }
+}
+
 Size layoutSize(const AttributedString& text, double maxWidth) {
   const Layout layout = layOut(text, maxWidth, UserInterfaceStyle::unspecified);
   return {layout.width, layout.height};

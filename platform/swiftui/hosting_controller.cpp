@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "swiftui/drawing.h"
 #include "swiftui/representable.h"
 #include "uikit/screen.h"
 #include "uikit/window.h"
@@ -13,6 +14,7 @@ UIHostingView::UIHostingView(ui::View root, const Rect& frame) : UIView(frame) {
   graph_->setDidUpdate([this] {
     placeEmbeddedViews();
     setNeedsLayout();
+    setNeedsDisplay();
   });
 }
 
@@ -37,6 +39,11 @@ void UIHostingView::layoutSubviews() {
 }
 
 void UIHostingView::safeAreaInsetsDidChange() { setNeedsLayout(); }
+
+void UIHostingView::draw(Canvas& canvas, const Rect& rect) {
+  (void)rect;
+  ui::drawGraph(canvas, *graph_);
+}
 
 void UIHostingView::traitCollectionDidChange(const std::optional<UITraitCollection>& previous) {
   UIView::traitCollectionDidChange(previous);

@@ -15,11 +15,17 @@
 #include "swiftui/preference.h"
 #include "swiftui/types.h"
 
+namespace tz {
+class Canvas;
+}
+
 namespace tz::ui {
 
 namespace detail {
 class GraphCore;
 }
+
+struct NodeDrawingCache;
 
 struct GradientStop {
   Color color;
@@ -166,6 +172,13 @@ class Node {
   // Sets the frame (and the children's); `safeArea` is how far each edge of
   // `frame` reaches into the screen's unsafe area.
   void place(const Rect& frame, const EdgeInsets& safeArea);
+
+  // Paints what the node shows itself, in root coordinates, before its
+  // children; the default draws the built-in look named by `draw`.
+  virtual void drawContent(Canvas& canvas, UserInterfaceStyle style) const;
+  // What drawing worked out for this node (fitted text, resolved pictures),
+  // kept until the next update rebuilds the node.
+  mutable std::shared_ptr<NodeDrawingCache> drawingCache;
 
   // Whether the node stretches along an axis in a stack (spacers do).
   virtual bool isSpacer() const { return false; }

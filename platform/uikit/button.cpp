@@ -1,5 +1,7 @@
 #include "uikit/button.h"
 
+#include "graphics/canvas.h"
+
 #include <algorithm>
 
 namespace tz {
@@ -125,7 +127,17 @@ void UIButton::refresh() {
   setNeedsLayout();
 }
 
-void UIButton::stateDidChange() { refresh(); }
+void UIButton::stateDidChange() {
+  refresh();
+  setNeedsDisplay();
+}
+
+void UIButton::draw(Canvas& canvas, const Rect& rect) {
+  (void)rect;
+  if (auto background = backgroundImage(state())) {
+    canvas.drawImage(*background, presentationBounds());
+  }
+}
 
 void UIButton::tintColorDidChange() {
   if (titleLabel_) titleLabel_->setTextColor(currentTitleColor());

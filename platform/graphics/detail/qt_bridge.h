@@ -40,6 +40,14 @@ QFont toQFont(const Font& font);
 // wrapping) and aligning lines by their paragraph style.
 void drawAttributedString(QPainter& painter, const AttributedString& text, const Rect& rect,
                           UserInterfaceStyle style);
+// Text laid out once, to be drawn many times (renderers cache it until the
+// text, width or style changes).
+struct PreparedText;
+std::shared_ptr<const PreparedText> prepareAttributedString(const AttributedString& text,
+                                                           double maxWidth,
+                                                           UserInterfaceStyle style);
+// Draws prepared text with its top-left at `origin` (painter coordinates).
+void drawPreparedText(QPainter& painter, const PreparedText& text, const Point& origin);
 // The laid-out size of the text wrapped at maxWidth.
 Size layoutSize(const AttributedString& text, double maxWidth);
 
