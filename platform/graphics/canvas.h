@@ -35,7 +35,7 @@ struct Paint {
   std::optional<Gradient> gradient;
 
   Paint() = default;
-  Paint(const Color& color) : color(color) {}  // NOLINT: a colour is a paint
+  Paint(const Color& color) : color(color) {}                  // NOLINT: a colour is a paint
   Paint(Gradient gradient) : gradient(std::move(gradient)) {}  // NOLINT
   friend bool operator==(const Paint&, const Paint&) = default;
 };
@@ -67,7 +67,7 @@ struct CanvasShadow {
 struct LayerOptions {
   double opacity = 1;
   CanvasBlendMode blendMode = CanvasBlendMode::normal;
-  double blurRadius = 0;  // the picture is blurred (canvas coordinates)
+  double blurRadius = 0;               // the picture is blurred (canvas coordinates)
   std::optional<CanvasShadow> shadow;  // drawn beneath the picture
 };
 

@@ -326,8 +326,8 @@ struct PreparedText {
 };
 
 std::shared_ptr<const PreparedText> prepareAttributedString(const AttributedString& text,
-                                                           double maxWidth,
-                                                           UserInterfaceStyle style) {
+                                                            double maxWidth,
+                                                            UserInterfaceStyle style) {
   auto prepared = std::make_shared<PreparedText>();
   prepared->layout = layOut(text, maxWidth, style);
   return prepared;

@@ -12,7 +12,7 @@ namespace tz {
 
 struct WindowHostOptions {
   std::string title = "Tezmo";
-  Size size{390, 844};        // points, at first; the window is resizable
+  Size size{390, 844};         // points, at first; the window is resizable
   Size minimumSize{240, 320};  // points
 };
 

@@ -26,8 +26,7 @@ View CanvasView(CanvasRenderer renderer);
 // The node of a CanvasView.
 class DrawingNode : public Node {
  public:
-  explicit DrawingNode(CanvasRenderer renderer)
-      : Node("Canvas"), renderer_(std::move(renderer)) {}
+  explicit DrawingNode(CanvasRenderer renderer) : Node("Canvas"), renderer_(std::move(renderer)) {}
   void drawContent(Canvas& canvas, UserInterfaceStyle style) const override;
 
  protected:

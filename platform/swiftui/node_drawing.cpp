@@ -118,8 +118,8 @@ void drawImage(Canvas& canvas, const Node& node, UserInterfaceStyle style) {
   std::optional<tz::Image> image = node.image;
   if (!image || !image->hasBitmap()) {
     NodeDrawingCache& cache = cacheOf(node);
-    const NamedImageRequest request{node.imageName, node.isSymbol, frame.size,
-                                    canvas.lengthScale(), tint};
+    const NamedImageRequest request{node.imageName, node.isSymbol, frame.size, canvas.lengthScale(),
+                                    tint};
     const bool same = cache.imageRequest && cache.imageRequest->name == request.name &&
                       cache.imageRequest->isSymbol == request.isSymbol &&
                       cache.imageRequest->size == request.size &&
@@ -164,8 +164,7 @@ void drawTextInput(Canvas& canvas, const Node& node, UserInterfaceStyle style) {
     drawText(canvas, node, node.text, node.foregroundColor, style);
   } else {
     // The placeholder in a faint grey of the scheme.
-    drawText(canvas, node, node.placeholder, Color(60 / 255.0, 60 / 255.0, 67 / 255.0, 0.3),
-             style);
+    drawText(canvas, node, node.placeholder, Color(60 / 255.0, 60 / 255.0, 67 / 255.0, 0.3), style);
   }
   if (!node.isFocused) return;
   // The caret after the text.
@@ -290,9 +289,9 @@ class NodeTreeDrawer {
     if (node.clipsToBounds) canvas_.clipToRect(node.frame);
     if (node.clipPath) canvas_.clipToPath(*node.clipPath);
     const Rect visible = canvas_.clipBounds();
-    if (clips && !node.frame.intersects(visible)) return;
+    if (clips && node.frame.intersection(visible).isEmpty()) return;
     const double reach = reachOf(node);
-    if (node.frame.insetBy(-reach, -reach).intersects(visible)) {
+    if (!node.frame.insetBy(-reach, -reach).intersection(visible).isEmpty()) {
       canvas_.save();
       node.drawContent(canvas_, style_);
       canvas_.restore();

@@ -1,8 +1,8 @@
 #include "uikit/button.h"
 
-#include "graphics/canvas.h"
-
 #include <algorithm>
+
+#include "graphics/canvas.h"
 
 namespace tz {
 

@@ -1,5 +1,3 @@
-#include "uikit/label_fitting.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -8,6 +6,7 @@
 #include "graphics/canvas.h"
 #include "graphics/text_measurer.h"
 #include "uikit/label.h"
+#include "uikit/label_fitting.h"
 
 namespace tz {
 namespace {
@@ -55,8 +54,8 @@ AttributedString ellipsisLike(const AttributedString& text, std::size_t location
 double lineHeightOf(const AttributedString& text) {
   double height = 0;
   for (const AttributedString::Run& run : text.runs()) {
-    height = std::max(height,
-                      textMeasurer()->measure(AttributedString("X", run.attributes), kInfinity).height);
+    height = std::max(
+        height, textMeasurer()->measure(AttributedString("X", run.attributes), kInfinity).height);
   }
   return height;
 }
@@ -186,8 +185,9 @@ struct UILabel::FitCache {
 };
 
 const FittedText& UILabel::fittedText(const Size& size) const {
-  FitCache::Key key{displayedText(),           size, numberOfLines_, lineBreakMode,
-                    adjustsFontSizeToFitWidth, minimumScaleFactor};
+  FitCache::Key key{
+      displayedText(),   size, numberOfLines_, lineBreakMode, adjustsFontSizeToFitWidth,
+      minimumScaleFactor};
   if (!fitted_ || !(fitted_->key == key)) {
     FittedText fitted = fitLabelText(*this, size);
     fitted_ = std::make_shared<FitCache>(FitCache{std::move(key), std::move(fitted)});

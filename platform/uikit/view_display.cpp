@@ -24,10 +24,9 @@ Rect coveredArea(const UIView& view) {
   const CALayer& layer = view.layer();
   Rect area = view.bounds();
   if (layer.shadowOpacity > 0) {
-    const double reach = std::max(0.0, layer.shadowRadius) * 1.5 +
-                         std::max(std::abs(layer.shadowOffset.width),
-                                  std::abs(layer.shadowOffset.height)) +
-                         1;
+    const double reach =
+        std::max(0.0, layer.shadowRadius) * 1.5 +
+        std::max(std::abs(layer.shadowOffset.width), std::abs(layer.shadowOffset.height)) + 1;
     area = area.insetBy(-reach, -reach);
   }
   if (layer.masksToBounds) return area;

@@ -88,7 +88,7 @@ class HierarchyDrawer {
     if (layer.masksToBounds) canvas_.clipToPath(shape);
     const Rect visible = canvas_.clipBounds();
     const double reach = shadowReach(layer);
-    const bool shown = bounds.insetBy(-reach, -reach).intersects(visible);
+    const bool shown = !bounds.insetBy(-reach, -reach).intersection(visible).isEmpty();
     // A clipping view outside what is redrawn hides its whole subtree.
     if (!shown && layer.masksToBounds) return;
     if (shown) {
@@ -129,10 +129,10 @@ class HierarchyDrawer {
     if (layer.isHidden || !(layer.opacity > 0)) return;
     canvas_.save();
     canvas_.setAlpha(std::min(1.0, layer.opacity));
-    canvas_.concat(AffineTransform::translation(-layer.bounds.midX(), -layer.bounds.midY())
-                       .concatenating(layer.presentationTransform().affine())
-                       .concatenating(
-                           AffineTransform::translation(layer.position.x, layer.position.y)));
+    canvas_.concat(
+        AffineTransform::translation(-layer.bounds.midX(), -layer.bounds.midY())
+            .concatenating(layer.presentationTransform().affine())
+            .concatenating(AffineTransform::translation(layer.position.x, layer.position.y)));
     const Path shape = Path::roundedRect(layer.bounds, layer.cornerRadius);
     if (layer.masksToBounds) canvas_.clipToPath(shape);
     if (layer.backgroundColor) canvas_.fillPath(shape, layer.backgroundColor->resolved(style));

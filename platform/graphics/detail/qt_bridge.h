@@ -44,8 +44,8 @@ void drawAttributedString(QPainter& painter, const AttributedString& text, const
 // text, width or style changes).
 struct PreparedText;
 std::shared_ptr<const PreparedText> prepareAttributedString(const AttributedString& text,
-                                                           double maxWidth,
-                                                           UserInterfaceStyle style);
+                                                            double maxWidth,
+                                                            UserInterfaceStyle style);
 // Draws prepared text with its top-left at `origin` (painter coordinates).
 void drawPreparedText(QPainter& painter, const PreparedText& text, const Point& origin);
 // The laid-out size of the text wrapped at maxWidth.

@@ -4,7 +4,7 @@
 #include "uikit/label_fitting.h"
 
 namespace tz::render_support {
-using tz::FittedText;
 using tz::fitLabelText;
+using tz::FittedText;
 using tz::truncated;
 }  // namespace tz::render_support
