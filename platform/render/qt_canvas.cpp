@@ -1,10 +1,12 @@
 #include "render/detail/qt_canvas.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QThread>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
@@ -131,6 +133,11 @@ class TextLayoutCache {
   std::uint64_t generation_ = 0;
 };
 
+bool onInterfaceThread() {
+  const QCoreApplication* app = QCoreApplication::instance();
+  return app != nullptr && QThread::currentThread() == app->thread();
+}
+
 TextLayoutCache& textLayouts() {
   static TextLayoutCache cache;
   return cache;
@@ -159,7 +166,9 @@ QtCanvas::QtCanvas(QImage& target, const AffineTransform& toDevice, const QRect*
   if (region != nullptr) root->painter->setClipRect(*region);
   root->painter->setTransform(toQt(toDevice));
   layers_.push_back(std::move(root));
-  textLayouts().nextGeneration();
+  if (onInterfaceThread()) {
+    textLayouts().nextGeneration();
+  }
 }
 
 QtCanvas::~QtCanvas() {
@@ -233,7 +242,10 @@ void QtCanvas::drawImage(const Image& image, const Rect& rect, const ImageDrawOp
 
 void QtCanvas::drawText(const AttributedString& text, const Rect& rect, UserInterfaceStyle style) {
   if (text.empty()) return;
-  const auto prepared = textLayouts().prepared(text, rect.width(), style);
+  // The cache belongs to the interface thread; drawing elsewhere lays out anew.
+  const auto prepared = onInterfaceThread()
+                            ? textLayouts().prepared(text, rect.width(), style)
+                            : detail::prepareAttributedString(text, rect.width(), style);
   detail::drawPreparedText(painter(), *prepared, rect.origin);
 }
 
