@@ -195,6 +195,23 @@ void drawAttributedString(QPainter& painter, const AttributedString& text, const
   drawTextLayout(painter, *TextLayout::make(text, options), rect.origin, style);
 }
 
+struct PreparedText {
+  std::shared_ptr<const TextLayout> layout;
+  UserInterfaceStyle style;
+};
+
+std::shared_ptr<const PreparedText> prepareAttributedString(const AttributedString& text,
+                                                            double maxWidth,
+                                                            UserInterfaceStyle style) {
+  TextLayoutOptions options;
+  options.width = maxWidth;
+  return std::make_shared<PreparedText>(PreparedText{TextLayout::make(text, options), style});
+}
+
+void drawPreparedText(QPainter& painter, const PreparedText& text, const Point& origin) {
+  drawTextLayout(painter, *text.layout, origin, text.style);
+}
+
 Size layoutSize(const AttributedString& text, double maxWidth) {
   TextLayoutOptions options;
   options.width = maxWidth;

@@ -3,32 +3,41 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
+#include <QInputMethodEvent>
+#include <QInputMethodQueryEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
-#include <QPixmap>
 #include <QRasterWindow>
-#include <QScreen>
+#include <QRegion>
+#include <QResizeEvent>
 #include <QTimer>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <mutex>
+#include <vector>
 
 #include "dispatch/main_queue.h"
 #include "foundation/error.h"
 #include "foundation/file_manager.h"
 #include "graphics/detail/qt_bridge.h"
 #include "render/detail/canvas.h"
-#include "render/detail/key_input.h"
-#include "render/detail/view_canvas.h"
-#include "uikit/activity_indicator_view.h"
+#include "render/detail/input_translation.h"
+#include "render/detail/qt_canvas.h"
 #include "uikit/animation.h"
+#include "uikit/presentation_escape.h"
+#include "uikit/view_drawing.h"
 
 namespace tz {
 namespace {
 
 const QEvent::Type kWakeUpEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 constexpr double kFrameInterval = 1.0 / 60;
+// Above this share of the window, changed areas are redrawn as one.
+constexpr double kWholeWindowShare = 0.6;
 
 // Lets the main queue's wake-up handler, called on any thread, reach the
 // surface only while it lives.
@@ -42,16 +51,17 @@ struct WakeUpTarget {
   }
 };
 
-// Whether a shown activity wheel turns, which needs frames drawn.
-bool hasTurningWheel(const UIView& view) {
-  if (view.isHidden()) return false;
-  if (const auto* wheel = dynamic_cast<const UIActivityIndicatorView*>(&view)) {
-    if (wheel->isAnimating()) return true;
-  }
+QSize pointSize(const Size& size) {
+  return {static_cast<int>(std::lround(size.width)), static_cast<int>(std::lround(size.height))};
+}
+
+// Where shown views read what lies beneath them (window coordinates).
+void collectBackdrops(const UIView& view, std::vector<Rect>& areas) {
+  if (view.isHidden() || !(view.alpha() > 0)) return;
+  if (view.drawsBackdrop()) areas.push_back(view.convertRectTo(view.bounds(), nullptr));
   for (const auto& subview : view.subviews()) {
-    if (subview && hasTurningWheel(*subview)) return true;
+    if (subview) collectBackdrops(*subview, areas);
   }
-  return false;
 }
 
 }  // namespace
@@ -61,11 +71,9 @@ class WindowHost::Surface : public QRasterWindow {
   Surface(std::shared_ptr<UIWindow> window, const WindowHostOptions& options)
       : window_(std::move(window)), wakeUp_(std::make_shared<WakeUpTarget>()) {
     setTitle(QString::fromStdString(options.title));
-    const QSize size(static_cast<int>(std::lround(options.size.width)),
-                     static_cast<int>(std::lround(options.size.height)));
-    resize(size);
-    setMinimumSize(size);
-    setMaximumSize(size);
+    resize(pointSize(options.size));
+    setMinimumSize(pointSize(options.minimumSize));
+    followWindowSize();
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer_, &QTimer::timeout, this, [this] { pump(); });
@@ -89,84 +97,227 @@ class WindowHost::Surface : public QRasterWindow {
     cancelTouch();
   }
 
-  void saveScreenshot(const std::filesystem::path& path) const {
-    QScreen* screen = this->screen();
-    if (screen == nullptr) {
-      throw Error::described(kRenderErrorDomain, 3, "The window is on no screen.");
-    }
-    const QImage shot = screen->grabWindow(winId()).toImage();
-    if (shot.isNull()) {
-      throw Error::described(kRenderErrorDomain, 3, "The screen could not be read.");
+  void saveScreenshot(const std::filesystem::path& path) {
+    drawFrame();
+    QImage shot(backing_.size(), QImage::Format_ARGB32_Premultiplied);
+    shot.fill(Qt::black);
+    {
+      QPainter painter(&shot);
+      painter.drawImage(QPoint(0, 0), backing_);
     }
     FileManager::writeAtomically(path, render_support::pngBytes(shot));
   }
 
+  // Draws the changed areas into the kept picture; true when any was.
+  bool drawFrame() {
+    try {
+      window_->layoutIfNeeded();
+    } catch (const std::exception& error) {
+      std::cerr << "The window could not be laid out: " << error.what() << "\n";
+    }
+    const double ratio = devicePixelRatio();
+    const QSize pixels(static_cast<int>(std::lround(width() * ratio)),
+                       static_cast<int>(std::lround(height() * ratio)));
+    if (backing_.size() != pixels || backingRatio_ != ratio) {
+      backing_ = render_support::makeCanvas(pixels.width(), pixels.height());
+      backingRatio_ = ratio;
+      redrawAll_ = true;
+    }
+    std::vector<Rect> areas = window_->takeDirtyRects();
+    areas.insert(areas.end(), continuous_.begin(), continuous_.end());
+    const bool animating = animation::runningCount() > 0;
+    if (animating || wasAnimating_) redrawAll_ = true;
+    wasAnimating_ = animating;
+    if (!redrawAll_ && areas.empty()) return false;
+
+    std::vector<QRect> regions = deviceRegions(areas, ratio);
+    redrawAll_ = false;
+    continuous_.clear();
+    lastFrame_ = {};
+    QRect drawn;
+    for (const QRect& region : regions) {
+      drawRegion(region, ratio);
+      drawn = drawn.united(region);
+    }
+    lastFrame_.area = {drawn.x() / ratio, drawn.y() / ratio, drawn.width() / ratio,
+                       drawn.height() / ratio};
+    QRegion changed;
+    for (const QRect& region : regions) changed += toLogical(region, ratio);
+    update(changed);
+    return true;
+  }
+
+  const WindowHostFrame& lastFrame() const { return lastFrame_; }
+
  protected:
   bool event(QEvent* event) override {
-    if (event->type() == kWakeUpEvent) {
-      schedule();
-      return true;
+    switch (event->type()) {
+      case QEvent::Hide:
+      case QEvent::Close:
+        cancelTouch();
+        break;
+      case QEvent::InputMethodQuery: {
+        auto* query = static_cast<QInputMethodQueryEvent*>(event);
+        if (query->queries() & Qt::ImEnabled) query->setValue(Qt::ImEnabled, true);
+        query->accept();
+        return true;
+      }
+      case QEvent::InputMethod: {
+        const QString commit = static_cast<QInputMethodEvent*>(event)->commitString();
+        if (!commit.isEmpty()) {
+          const KeyEvent key{KeyCode::character, commit.toStdString(), keyModifierNone};
+          deliver([&] { window_->sendKeyEvent(key); });
+        }
+        event->accept();
+        return true;
+      }
+      default:
+        if (event->type() == kWakeUpEvent) {
+          pump();
+          return true;
+        }
+        break;
     }
-    if (event->type() == QEvent::Hide || event->type() == QEvent::Close) cancelTouch();
     return QRasterWindow::event(event);
   }
 
-  void paintEvent(QPaintEvent*) override {
+  void paintEvent(QPaintEvent* event) override {
+    drawFrame();
     QPainter painter(this);
-    painter.fillRect(QRect(QPoint(0, 0), size()), Qt::black);
-    try {
-      const QImage picture = render_support::renderViewCanvas(*window_, devicePixelRatio());
-      painter.drawImage(QRectF(0, 0, width(), height()), picture);
-    } catch (const std::exception& error) {
-      std::cerr << "The window could not be drawn: " << error.what() << "\n";
+    const double ratio = backingRatio_ > 0 ? backingRatio_ : devicePixelRatio();
+    for (const QRect& rect : event->region()) {
+      painter.fillRect(rect, Qt::black);
+      const QRectF source(rect.x() * ratio, rect.y() * ratio, rect.width() * ratio,
+                          rect.height() * ratio);
+      painter.drawImage(QRectF(rect), backing_, source);
     }
+  }
+
+  void resizeEvent(QResizeEvent* event) override {
+    QRasterWindow::resizeEvent(event);
+    followWindowSize();
+    redrawAll_ = true;
+    pump();
   }
 
   void mousePressEvent(QMouseEvent* event) override {
     if (event->button() != Qt::LeftButton) return;
     cancelTouch();
-    deliver([&] { touch_ = window_->touchDown(location(*event), now()); });
+    deliver([&] { touch_ = window_->touchDown(location(event->position()), now()); });
   }
 
   void mouseMoveEvent(QMouseEvent* event) override {
     if (!touch_) return;
-    deliver([&] { window_->touchMove(touch_, location(*event), now()); });
+    deliver([&] { window_->touchMove(touch_, location(event->position()), now()); });
   }
 
   void mouseReleaseEvent(QMouseEvent* event) override {
     if (event->button() != Qt::LeftButton || !touch_) return;
     auto touch = std::move(touch_);
-    deliver([&] { window_->touchUp(touch, location(*event), now()); });
+    deliver([&] { window_->touchUp(touch, location(event->position()), now()); });
+  }
+
+  void wheelEvent(QWheelEvent* event) override {
+    auto scroll = render_support::translateWheel(*event, location(event->position()), now());
+    event->accept();
+    if (scroll) deliver([&] { window_->sendScrollWheel(*scroll); });
   }
 
   void keyPressEvent(QKeyEvent* event) override {
-    const KeyEvent key = render_support::keyEventFrom(*event);
-    if (key.key == KeyCode::other) return QRasterWindow::keyPressEvent(event);
-    deliver([&] { window_->sendKeyEvent(key); });
+    const KeyEvent key = render_support::translateKey(*event);
+    event->accept();
+    deliver([&] {
+      if (!window_->sendKeyEvent(key) && key.key == KeyCode::escape) {
+        cancelTopPresentation(*window_);
+      }
+    });
   }
 
  private:
   static double now() { return MainQueue::shared().now(); }
 
-  Point location(const QMouseEvent& event) const {
+  Point location(const QPointF& position) const {
     const Rect bounds = window_->bounds();
-    return {bounds.minX() + event.position().x(), bounds.minY() + event.position().y()};
+    return {bounds.minX() + position.x(), bounds.minY() + position.y()};
   }
 
-  void cancelTouch() {
-    if (!touch_) return;
-    auto touch = std::move(touch_);
-    deliver([&] { window_->touchCancel(touch, now()); });
+  static QRect toLogical(const QRect& region, double ratio) {
+    return QRectF(region.x() / ratio, region.y() / ratio, region.width() / ratio,
+                  region.height() / ratio)
+        .toAlignedRect();
+  }
+
+  // The UIWindow takes the Qt window's size and is laid out again.
+  void followWindowSize() {
+    const Rect frame = window_->frame();
+    const Size size{static_cast<double>(width()), static_cast<double>(height())};
+    if (frame.size == size) return;
+    try {
+      window_->setFrame({frame.origin, size});
+      window_->layoutIfNeeded();
+    } catch (const std::exception& error) {
+      std::cerr << "The window could not be laid out: " << error.what() << "\n";
+    }
+  }
+
+  // The changed areas in pixels of the kept picture, with the whole of any
+  // blur view they touch (its drawing reads what lies beneath it).
+  std::vector<QRect> deviceRegions(const std::vector<Rect>& areas, double ratio) const {
+    const QRect all = backing_.rect();
+    if (redrawAll_) return {all};
+    const Rect origin = window_->bounds();
+    auto toDevice = [&](const Rect& rect) {
+      return QRectF((rect.minX() - origin.minX()) * ratio, (rect.minY() - origin.minY()) * ratio,
+                    rect.width() * ratio, rect.height() * ratio)
+          .toAlignedRect()
+          .adjusted(-1, -1, 1, 1)
+          .intersected(all);
+    };
+    std::vector<QRect> regions;
+    for (const Rect& area : areas) {
+      const QRect region = toDevice(area);
+      if (!region.isEmpty()) regions.push_back(region);
+    }
+    std::vector<Rect> backdrops;
+    collectBackdrops(*window_, backdrops);
+    for (const Rect& backdrop : backdrops) {
+      const QRect region = toDevice(backdrop);
+      const bool touched = std::any_of(regions.begin(), regions.end(),
+                                       [&](const QRect& r) { return r.intersects(region); });
+      if (touched) regions.push_back(region);
+    }
+    double covered = 0;
+    for (const QRect& region : regions) covered += double(region.width()) * region.height();
+    if (covered > kWholeWindowShare * all.width() * all.height()) return {all};
+    return regions;
+  }
+
+  void drawRegion(const QRect& region, double ratio) {
+    {
+      QPainter clear(&backing_);
+      clear.setCompositionMode(QPainter::CompositionMode_Source);
+      clear.fillRect(region, Qt::transparent);
+    }
+    try {
+      render_support::QtCanvas canvas(backing_, AffineTransform::scale(ratio, ratio), &region);
+      ViewDrawingReport report;
+      drawViewHierarchy(canvas, *window_, &report);
+      lastFrame_.viewsDrawn += report.viewsDrawn;
+      continuous_.insert(continuous_.end(), report.continuousAreas.begin(),
+                         report.continuousAreas.end());
+    } catch (const std::exception& error) {
+      std::cerr << "The window could not be drawn: " << error.what() << "\n";
+    }
   }
 
   // Runs interface work from an input event: errors are reported, never
-  // thrown through Qt, and the screen is redrawn afterwards.
+  // thrown through Qt, and what changed is drawn afterwards.
   template <typename Body>
   void deliver(Body&& body) {
     try {
       body();
     } catch (const std::exception& error) {
-      std::cerr << "Touch handling failed: " << error.what() << "\n";
+      std::cerr << "Input handling failed: " << error.what() << "\n";
     }
     pump();
   }
@@ -177,7 +328,7 @@ class WindowHost::Surface : public QRasterWindow {
     } catch (const std::exception& error) {
       std::cerr << "Main queue work failed: " << error.what() << "\n";
     }
-    update();
+    if (isVisible()) drawFrame();
     schedule();
   }
 
@@ -186,8 +337,9 @@ class WindowHost::Surface : public QRasterWindow {
     MainQueue& queue = MainQueue::shared();
     std::optional<double> wait;
     if (auto due = queue.nextDueTime()) wait = std::max(0.0, *due - queue.now());
-    if (animation::runningCount() > 0)
+    if (animation::runningCount() > 0 || wasAnimating_ || !continuous_.empty()) {
       wait = std::min(wait.value_or(kFrameInterval), kFrameInterval);
+    }
     if (!wait) {
       timer_.stop();
       return;
@@ -196,10 +348,22 @@ class WindowHost::Surface : public QRasterWindow {
     timer_.start(milliseconds);
   }
 
+  void cancelTouch() {
+    if (!touch_) return;
+    auto touch = std::move(touch_);
+    deliver([&] { window_->touchCancel(touch, now()); });
+  }
+
   std::shared_ptr<UIWindow> window_;
   std::shared_ptr<WakeUpTarget> wakeUp_;
   QTimer timer_;
   std::shared_ptr<UITouch> touch_;
+  QImage backing_;
+  double backingRatio_ = 0;
+  bool redrawAll_ = true;
+  bool wasAnimating_ = false;
+  std::vector<Rect> continuous_;
+  WindowHostFrame lastFrame_;
 };
 
 WindowHost::WindowHost(std::shared_ptr<UIWindow> window, WindowHostOptions options) {
@@ -215,8 +379,11 @@ void WindowHost::close() { surface_->close(); }
 bool WindowHost::isVisible() const { return surface_->isVisible(); }
 int WindowHost::exec() { return QGuiApplication::exec(); }
 
-void WindowHost::saveScreenshot(const std::filesystem::path& path) const {
+void WindowHost::saveScreenshot(const std::filesystem::path& path) {
   surface_->saveScreenshot(path);
 }
+
+bool WindowHost::drawPendingFrame() { return surface_->drawFrame(); }
+const WindowHostFrame& WindowHost::lastFrame() const { return surface_->lastFrame(); }
 
 }  // namespace tz

@@ -12,14 +12,26 @@ namespace tz {
 
 struct WindowHostOptions {
   std::string title = "Tezmo";
-  Size size{390, 844};  // points; the window keeps this size
+  Size size{390, 844};         // points, at first; the window is resizable
+  Size minimumSize{240, 320};  // points
 };
 
-// A real desktop window showing a UIWindow. It drives the main queue from the
-// Qt event loop (switching it to the real clock), redraws after the queue ran
-// and while animations or activity wheels run, and turns mouse presses,
-// moves and releases into one touch delivered through the window's hit
-// testing. A Qt application must exist. Main thread only.
+// What the last frame drew.
+struct WindowHostFrame {
+  Rect area;           // the part of the window redrawn (points)
+  int viewsDrawn = 0;  // views whose background or content was painted
+};
+
+// A real desktop window showing a UIWindow at the screen's device pixel
+// ratio. It drives the main queue from the Qt event loop (switching it to the
+// real clock) and keeps the window's picture between frames: a frame redraws
+// only what views marked as changed (the whole window while animations run),
+// and none is drawn when nothing changed. Resizing the window resizes and
+// lays out the UIWindow. Input: the left mouse button becomes one touch
+// (hiding or closing mid-touch cancels it), the wheel and touchpad scroll
+// (`sendScrollWheel`), keys and input-method text go to the first responder
+// (`sendKeyEvent`); an Escape no view takes cancels the top alert or sheet.
+// A Qt application must exist. Main thread only.
 class WindowHost {
  public:
   explicit WindowHost(std::shared_ptr<UIWindow> window, WindowHostOptions options = {});
@@ -32,9 +44,14 @@ class WindowHost {
   bool isVisible() const;
   // Runs the Qt event loop until the last window closes; its exit code.
   int exec();
-  // Writes what the screen shows of the window as a PNG file; throws Error
-  // when the screen cannot be read or the file not written.
-  void saveScreenshot(const std::filesystem::path& path) const;
+  // Writes what the window shows as a PNG file (its pixels); throws Error
+  // when the file cannot be written.
+  void saveScreenshot(const std::filesystem::path& path);
+
+  // Draws what changed since the last frame now (the event loop does this by
+  // itself); false when nothing had changed.
+  bool drawPendingFrame();
+  const WindowHostFrame& lastFrame() const;
 
  private:
   class Surface;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dispatch/main_queue.h"
+#include "swiftui/drawing.h"
 #include "swiftui/representable.h"
 #include "uikit/screen.h"
 #include "uikit/window.h"
@@ -15,6 +16,7 @@ UIHostingView::UIHostingView(ui::View root, const Rect& frame) : UIView(frame) {
     placeEmbeddedViews();
     updateFirstResponder();
     setNeedsLayout();
+    setNeedsDisplay();
   });
 }
 
@@ -60,6 +62,11 @@ void UIHostingView::scheduleLayout() {
     view->layoutScheduled_ = false;
     view->layoutIfNeeded();
   });
+}
+
+void UIHostingView::draw(Canvas& canvas, const Rect& rect) {
+  (void)rect;
+  ui::drawGraph(canvas, *graph_);
 }
 
 void UIHostingView::traitCollectionDidChange(const std::optional<UITraitCollection>& previous) {

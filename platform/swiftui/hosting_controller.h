@@ -30,6 +30,8 @@ class UIHostingView : public UIView {
   void traitCollectionDidChange(const std::optional<UITraitCollection>& previous) override;
   void didMoveToWindow() override;
   Size sizeThatFits(const Size& size) const override;
+  // The graph's layers in the view's coordinates, under its subviews.
+  void draw(Canvas& canvas, const Rect& rect) override;
   // Points on declarative content (or on the background colour, when one is
   // set) belong to this view; a representable's area to its UIKit view;
   // anything else passes through.

@@ -18,11 +18,17 @@
 #include "swiftui/types.h"
 #include "uikit/input_event.h"
 
+namespace tz {
+class Canvas;
+}
+
 namespace tz::ui {
 
 namespace detail {
 class GraphCore;
 }
+
+struct NodeDrawingCache;
 
 struct GradientStop {
   Color color;
@@ -198,6 +204,13 @@ class Node {
   // The frame grew into the unsafe area (ignoresSafeArea); the modifiers
   // around it take the grown frame.
   bool extendsIntoUnsafeArea = false;
+
+  // Paints what the node shows itself, in root coordinates, before its
+  // children; the default draws the built-in look named by `draw`.
+  virtual void drawContent(Canvas& canvas, UserInterfaceStyle style) const;
+  // What drawing worked out for this node (fitted text, resolved pictures),
+  // kept until the next update rebuilds the node.
+  mutable std::shared_ptr<NodeDrawingCache> drawingCache;
 
   // Whether the node stretches along an axis in a stack (spacers do).
   virtual bool isSpacer() const { return false; }

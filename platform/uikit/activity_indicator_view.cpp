@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "dispatch/main_queue.h"
+#include "graphics/canvas.h"
 
 namespace tz {
 
@@ -44,6 +45,30 @@ double UIActivityIndicatorView::rotationAngle() const {
 
 Size UIActivityIndicatorView::intrinsicContentSize() const {
   return style_ == Style::large ? Size{37, 37} : Size{20, 20};
+}
+
+void UIActivityIndicatorView::draw(Canvas& canvas, const Rect& rect) {
+  (void)rect;
+  const Rect bounds = presentationBounds();
+  const double radius = std::min(bounds.width(), bounds.height()) / 2;
+  if (radius <= 0) return;
+  const Color base = color.value_or(Color::dynamic(Color::white(0.92), Color::white(0.55)))
+                         .resolved(traitCollection().userInterfaceStyle);
+  constexpr int kSpokes = 8;
+  constexpr double kTurn = 6.283185307179586;
+  canvas.translate(bounds.midX(), bounds.midY());
+  canvas.concat(AffineTransform::rotation(rotationAngle()));
+  StrokeStyle style;
+  style.lineWidth = radius * 0.22;
+  style.cap = LineCap::round;
+  Path spoke;
+  spoke.moveTo({0, -radius * 0.5});
+  spoke.addLineTo({0, -radius * 0.9});
+  for (int i = 0; i < kSpokes; ++i) {
+    // The leading spoke is solid; those behind it fade.
+    canvas.strokePath(spoke, base.withAlphaComponent(base.alpha() * (1.0 - 0.1 * i)), style);
+    canvas.concat(AffineTransform::rotation(-kTurn / kSpokes));
+  }
 }
 
 }  // namespace tz

@@ -23,6 +23,8 @@ class UIActivityIndicatorView : public UIView {
   double rotationAngle() const;
 
   Size intrinsicContentSize() const override;
+  void draw(Canvas& canvas, const Rect& rect) override;
+  bool drawsContinuously() const override { return animating_ && !isHidden(); }
 
  private:
   Style style_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "graphics/canvas.h"
+
 namespace tz {
 
 UIButton::UIButton(UIButtonType type, const Rect& frame) : UIControl(frame), type_(type) {
@@ -125,7 +127,17 @@ void UIButton::refresh() {
   setNeedsLayout();
 }
 
-void UIButton::stateDidChange() { refresh(); }
+void UIButton::stateDidChange() {
+  refresh();
+  setNeedsDisplay();
+}
+
+void UIButton::draw(Canvas& canvas, const Rect& rect) {
+  (void)rect;
+  if (auto background = backgroundImage(state())) {
+    canvas.drawImage(*background, presentationBounds());
+  }
+}
 
 void UIButton::tintColorDidChange() {
   if (titleLabel_) titleLabel_->setTextColor(currentTitleColor());

@@ -47,6 +47,7 @@ class UIButton : public UIControl {
   Size intrinsicContentSize() const override;
   Size sizeThatFits(const Size& size) const override;
   void layoutSubviews() override;
+  void draw(Canvas& canvas, const Rect& rect) override;
   void tintColorDidChange() override;
 
  protected:

@@ -1,5 +1,8 @@
 #include "uikit/image_view.h"
 
+#include "graphics/canvas.h"
+#include "uikit/view_drawing.h"
+
 namespace tz {
 
 UIImageView::UIImageView(const Rect& frame) : UIView(frame) { setUserInteractionEnabled(false); }
@@ -13,6 +16,7 @@ UIImageView::UIImageView(std::optional<Image> image) : UIView(Rect::zero()) {
 void UIImageView::setImage(std::optional<Image> image) {
   image_ = std::move(image);
   invalidateIntrinsicContentSize();
+  setNeedsDisplay();
 }
 
 void UIImageView::setHighlightedImage(std::optional<Image> image) {
@@ -24,6 +28,7 @@ void UIImageView::setHighlighted(bool highlighted) {
   if (highlighted == highlighted_) return;
   highlighted_ = highlighted;
   if (highlightedImage_) invalidateIntrinsicContentSize();
+  setNeedsDisplay();
 }
 
 const std::optional<Image>& UIImageView::displayedImage() const {
@@ -39,6 +44,15 @@ Size UIImageView::intrinsicContentSize() const {
 Size UIImageView::sizeThatFits(const Size& size) const {
   const auto& shown = displayedImage();
   return shown ? shown->size() : size;
+}
+
+void UIImageView::draw(Canvas& canvas, const Rect& rect) {
+  (void)rect;
+  const auto& image = displayedImage();
+  if (!image) return;
+  ImageDrawOptions options;
+  if (rendersAsTemplate) options.tint = tintColor().resolved(traitCollection().userInterfaceStyle);
+  canvas.drawImage(*image, contentRect(contentMode, presentationBounds(), image->size()), options);
 }
 
 }  // namespace tz

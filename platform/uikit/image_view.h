@@ -26,6 +26,7 @@ class UIImageView : public UIView {
   bool rendersAsTemplate = false;
 
   Size intrinsicContentSize() const override;
+  void draw(Canvas& canvas, const Rect& rect) override;
   Size sizeThatFits(const Size& size) const override;
 
  private:

@@ -24,22 +24,26 @@ void UILabel::setText(std::string text) {
   text_ = std::move(text);
   attributedText_.reset();
   invalidateIntrinsicContentSize();
+  setNeedsDisplay();
 }
 
 void UILabel::setAttributedText(std::optional<AttributedString> text) {
   attributedText_ = std::move(text);
   if (attributedText_) text_ = attributedText_->string();
   invalidateIntrinsicContentSize();
+  setNeedsDisplay();
 }
 
 void UILabel::setFont(const Font& font) {
   font_ = font;
   invalidateIntrinsicContentSize();
+  setNeedsDisplay();
 }
 
 void UILabel::setNumberOfLines(int lines) {
   numberOfLines_ = std::max(0, lines);
   invalidateIntrinsicContentSize();
+  setNeedsDisplay();
 }
 
 void UILabel::setPreferredMaxLayoutWidth(double width) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,8 @@ enum class NSLineBreakMode {
 
 enum class UIBaselineAdjustment { alignBaselines, alignCenters, none };
 
+struct FittedText;
+
 // The label text colour: black in light appearance, white in dark.
 Color labelColor();
 
@@ -38,7 +41,10 @@ class UILabel : public UIView {
   const Font& font() const { return font_; }
   void setFont(const Font& font);
   const Color& textColor() const { return textColor_; }
-  void setTextColor(const Color& color) { textColor_ = color; }
+  void setTextColor(const Color& color) {
+    textColor_ = color;
+    setNeedsDisplay();
+  }
   TextAlignment textAlignment = TextAlignment::natural;
   int numberOfLines() const { return numberOfLines_; }
   void setNumberOfLines(int lines);
@@ -56,9 +62,14 @@ class UILabel : public UIView {
   Size intrinsicContentSize() const override;
   Size sizeThatFits(const Size& size) const override;
   void layoutSubviews() override;
+  void draw(Canvas& canvas, const Rect& rect) override;
 
  private:
   Size measure(double maxWidth) const;
+  // The text fitted to a size, kept until the text, size or settings change.
+  const FittedText& fittedText(const Size& size) const;
+  struct FitCache;
+  mutable std::shared_ptr<FitCache> fitted_;
 
   std::string text_;
   std::optional<AttributedString> attributedText_;

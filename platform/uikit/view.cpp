@@ -118,6 +118,7 @@ void UIView::insertSubviewAt(const std::shared_ptr<UIView>& view, std::size_t in
     index = std::min(index, subviews_.size());
     subviews_.insert(subviews_.begin() + index, view);
     (void)from;
+    view->displayChanged();
     return;
   }
   auto keep = view;  // the old superview may hold the last reference
@@ -135,6 +136,7 @@ void UIView::insertSubviewAt(const std::shared_ptr<UIView>& view, std::size_t in
   didAddSubview(keep.get());
   keep->notifyInheritedChanges(false);
   if (windowChanges) keep->notifyWindowMove(newWindow, true);
+  keep->displayChanged();
   setNeedsLayout();
 }
 
@@ -143,6 +145,7 @@ void UIView::detachFromSuperview(bool notify) {
   if (!parent) return;
   auto keep = sharedView();
   UIWindow* oldWindow = windowPointer();
+  displayChanged();
   if (notify) {
     willMoveToSuperview(nullptr);
     if (oldWindow) notifyWindowMove(nullptr, false);
@@ -184,6 +187,7 @@ void UIView::bringSubviewToFront(const UIView* view) {
   auto keep = *it;
   subviews_.erase(it);
   subviews_.push_back(keep);
+  keep->displayChanged();
 }
 
 void UIView::sendSubviewToBack(const UIView* view) {
@@ -193,6 +197,7 @@ void UIView::sendSubviewToBack(const UIView* view) {
   auto keep = *it;
   subviews_.erase(it);
   subviews_.insert(subviews_.begin(), keep);
+  keep->displayChanged();
 }
 
 // Geometry.
@@ -227,32 +232,38 @@ void UIView::setFrame(const Rect& frame) {
 
 void UIView::setBounds(const Rect& bounds) {
   if (bounds == bounds_) return;
+  displayChanged();
   recordAnimation("bounds", bounds_, bounds, [](UIView& view, const AnimatableValue& value) {
     view.setBounds(std::get<Rect>(value));
   });
   bool sizeChanged = !(bounds.size == bounds_.size);
   bounds_ = bounds;
   geometryChanged(sizeChanged);
+  displayChanged();
   if (!sizeChanged) setNeedsLayout();
 }
 
 void UIView::setCenter(const Point& center) {
   if (center == center_) return;
+  displayChanged();
   recordAnimation("center", center_, center, [](UIView& view, const AnimatableValue& value) {
     view.setCenter(std::get<Point>(value));
   });
   center_ = center;
   geometryChanged(false);
+  displayChanged();
 }
 
 void UIView::setTransform(const AffineTransform& transform) {
   if (transform == transform_) return;
+  displayChanged();
   recordAnimation("transform", transform_, transform,
                   [](UIView& view, const AnimatableValue& value) {
                     view.setTransform(std::get<AffineTransform>(value));
                   });
   transform_ = transform;
   geometryChanged(false);
+  displayChanged();
 }
 
 void UIView::geometryChanged(bool sizeChanged) {
@@ -326,12 +337,14 @@ void UIView::setAlpha(double alpha) {
   });
   alpha_ = alpha;
   layer_->opacity = alpha_;
+  displayChanged();
 }
 
 void UIView::setHidden(bool hidden) {
   if (hidden == hidden_) return;
   hidden_ = hidden;
   layer_->isHidden = hidden;
+  displayChanged();
   if (auto parent = superview()) parent->subviewHiddenDidChange(this);
 }
 
@@ -344,6 +357,7 @@ void UIView::setBackgroundColor(std::optional<Color> color) {
   }
   backgroundColor_ = std::move(color);
   layer_->backgroundColor = backgroundColor_;
+  displayChanged();
 }
 
 Color UIView::tintColor() const {
@@ -395,6 +409,7 @@ void UIView::notifyInheritedChanges(bool force) {
   if (force || !announcedTraits_ || !(*announcedTraits_ == traits)) {
     std::optional<UITraitCollection> previous = announcedTraits_;
     announcedTraits_ = traits;
+    if (previous) setNeedsDisplay();
     traitCollectionDidChange(previous);
     if (viewController_ != nullptr) viewController_->traitCollectionDidChange(previous);
   }

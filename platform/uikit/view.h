@@ -17,6 +17,7 @@
 
 namespace tz {
 
+class Canvas;
 class UIWindow;
 class UIViewController;
 class UIGestureRecognizer;
@@ -132,6 +133,21 @@ class UIView : public LayoutItem {
   }
   // The colour as it shows under this view's traits.
   Color resolvedColor(const Color& color) const;
+
+  // Drawing. `draw` paints what the view shows itself, in its bounds'
+  // coordinates, over its background and under its subviews; `rect` is the
+  // part being redrawn. Views that draw call setNeedsDisplay when what they
+  // show changes; geometry, alpha, visibility, background and the tree mark
+  // their areas themselves.
+  virtual void draw(Canvas& canvas, const Rect& rect);
+  void setNeedsDisplay();
+  void setNeedsDisplayInRect(const Rect& rect);
+  // True while the view changes on every frame without being told (a turning
+  // wheel); the window is then redrawn there at the frame rate.
+  virtual bool drawsContinuously() const { return false; }
+  // Whether drawing reads what lies beneath the view (a blur): a change
+  // under it then redraws it whole.
+  virtual bool drawsBackdrop() const { return false; }
 
   // Touches.
   bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
@@ -280,6 +296,8 @@ class UIView : public LayoutItem {
   void notifyInheritedChanges(bool force);
   void layoutPass();
   void updateSafeArea();
+  // Marks the area the view and its subviews cover in the window as changed.
+  void displayChanged();
   void recordAnimation(const char* key, AnimatableValue from, AnimatableValue to,
                        std::function<void(UIView&, const AnimatableValue&)> setter);
   UIWindow* windowPointer() const;

@@ -31,6 +31,9 @@ struct UIBlurEffect {
 // Shows its effect over the content behind it; subviews go into contentView.
 // Setting the effect inside an animation animates its strength, so an
 // animator frozen part-way leaves a partial blur.
+// The colour laid over the blurred backdrop of a blur style.
+Color blurTint(const UIBlurEffect& effect, UserInterfaceStyle style);
+
 class UIVisualEffectView : public UIView {
  public:
   explicit UIVisualEffectView(std::optional<UIBlurEffect> effect = std::nullopt);
@@ -42,6 +45,9 @@ class UIVisualEffectView : public UIView {
   const std::shared_ptr<UIView>& contentView() const { return contentView_; }
 
   void layoutSubviews() override;
+  // What lies beneath, blurred, under a tint of the style.
+  void draw(Canvas& canvas, const Rect& rect) override;
+  bool drawsBackdrop() const override { return true; }
 
  private:
   void setStrength(double strength);

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "uikit/view.h"
 #include "uikit/view_controller.h"
@@ -70,6 +71,12 @@ class UIWindow : public UIView {
 
   void layoutSubviews() override;
 
+  // The areas (window coordinates) whose drawing changed since they were
+  // last taken; views add them (setNeedsDisplay and their own changes).
+  const std::vector<Rect>& dirtyRects() const { return dirtyRects_; }
+  std::vector<Rect> takeDirtyRects();
+  void addDirtyRect(const Rect& rect);
+
  protected:
   EdgeInsets rootSafeAreaInsets() const override;
   UITraitCollection rootTraitCollection() const override;
@@ -87,6 +94,7 @@ class UIWindow : public UIView {
   std::weak_ptr<UIView> firstResponder_;
   std::weak_ptr<UIWindowScene> scene_;
   std::map<const UITouch*, std::shared_ptr<TouchRoute>> routes_;
+  std::vector<Rect> dirtyRects_;
 };
 
 }  // namespace tz

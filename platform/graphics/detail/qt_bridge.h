@@ -46,6 +46,14 @@ void drawAttributedString(QPainter& painter, const AttributedString& text, const
 // Lines outside the painter's clip are skipped.
 void drawTextLayout(QPainter& painter, const TextLayout& layout, Point origin,
                     UserInterfaceStyle style);
+// Text laid out once, to be drawn many times (renderers cache it until the
+// text, width or style changes).
+struct PreparedText;
+std::shared_ptr<const PreparedText> prepareAttributedString(const AttributedString& text,
+                                                            double maxWidth,
+                                                            UserInterfaceStyle style);
+// Draws prepared text with its top-left at `origin` (painter coordinates).
+void drawPreparedText(QPainter& painter, const PreparedText& text, const Point& origin);
 // The laid-out size of the text wrapped at maxWidth.
 Size layoutSize(const AttributedString& text, double maxWidth);
 

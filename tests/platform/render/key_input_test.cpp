@@ -1,4 +1,4 @@
-#include "render/detail/key_input.h"
+#include "render/detail/input_translation.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +47,7 @@ TEST(KeyInputTest, DesktopKeysBecomeWindowKeyEvents) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected.text + " " + std::to_string(c.key));
     const QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers, c.text);
-    EXPECT_EQ(render_support::keyEventFrom(event), c.expected);
+    EXPECT_EQ(render_support::translateKey(event), c.expected);
   }
 }
 

@@ -116,19 +116,16 @@ TEST_F(WindowHostTest, EventLoopRunsMainQueueWorkAndShowsTheWindow) {
   // The posted work wakes the loop; no waiting is needed.
   for (int turn = 0; turn < 20 && runs == 0; ++turn) QCoreApplication::processEvents();
   EXPECT_EQ(runs, 1);
-  // Redrawing follows the screen's update timer: wait for that event.
+  // The change is drawn when the queue's work is done; the window's paint
+  // events only show it.
   const auto path = std::filesystem::temp_directory_path() / "tezmo_window_host_test.png";
   const auto pixelAt = [](const Image& image, double x, double y) {
     const double s = image.pixelWidth() / 390.0;
     return image.bitmap()->color(static_cast<int>(x * s), static_cast<int>(y * s));
   };
-  Image shot;
-  for (int turn = 0; turn < 50; ++turn) {
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    host.saveScreenshot(path);
-    shot = Image::decode(FileManager::readData(path));
-    if (colorNear(pixelAt(shot, 150, 250), Color(0, 0, 1))) break;
-  }
+  EXPECT_FALSE(host.drawPendingFrame()) << "the loop left the change undrawn";
+  host.saveScreenshot(path);
+  const Image shot = Image::decode(FileManager::readData(path));
   if (const char* folder = std::getenv("TEZMO_SNAPSHOT_DIR")) {
     std::filesystem::copy_file(path, std::filesystem::path(folder) / "window_host_screen.png",
                                std::filesystem::copy_options::overwrite_existing);

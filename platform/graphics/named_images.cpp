@@ -1,4 +1,4 @@
-#include "render/named_images.h"
+#include "graphics/named_images.h"
 
 #include <mutex>
 

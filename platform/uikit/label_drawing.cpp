@@ -1,13 +1,14 @@
-#include "render/detail/text_fitting.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
 
-#include "graphics/detail/qt_bridge.h"
+#include "graphics/canvas.h"
+#include "graphics/text_measurer.h"
+#include "uikit/label.h"
+#include "uikit/label_fitting.h"
 
-namespace tz::render_support {
+namespace tz {
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
@@ -53,8 +54,8 @@ AttributedString ellipsisLike(const AttributedString& text, std::size_t location
 double lineHeightOf(const AttributedString& text) {
   double height = 0;
   for (const AttributedString::Run& run : text.runs()) {
-    height = std::max(height,
-                      detail::layoutSize(AttributedString("X", run.attributes), kInfinity).height);
+    height = std::max(
+        height, textMeasurer()->measure(AttributedString("X", run.attributes), kInfinity).height);
   }
   return height;
 }
@@ -124,7 +125,7 @@ FittedText fitLabelText(const UILabel& label, const Size& bounds) {
   fitted.wraps = lines != 1;
   const double width = std::max(0.0, bounds.width);
   auto measure = [&](const AttributedString& text) {
-    return detail::layoutSize(text, fitted.wraps ? width : kInfinity);
+    return textMeasurer()->measure(text, fitted.wraps ? width : kInfinity);
   };
   auto limitFor = [&](const AttributedString& text) {
     return lines > 0 ? lineHeightOf(text) * lines : kInfinity;
@@ -165,4 +166,64 @@ FittedText fitLabelText(const UILabel& label, const Size& bounds) {
   return fitted;
 }
 
-}  // namespace tz::render_support
+}  // namespace tz
+
+namespace tz {
+
+struct UILabel::FitCache {
+  struct Key {
+    AttributedString text;
+    Size size;
+    int lines;
+    NSLineBreakMode mode;
+    bool adjusts;
+    double minimumScale;
+    friend bool operator==(const Key&, const Key&) = default;
+  };
+  Key key;
+  FittedText fitted;
+};
+
+const FittedText& UILabel::fittedText(const Size& size) const {
+  FitCache::Key key{
+      displayedText(),   size, numberOfLines_, lineBreakMode, adjustsFontSizeToFitWidth,
+      minimumScaleFactor};
+  if (!fitted_ || !(fitted_->key == key)) {
+    FittedText fitted = fitLabelText(*this, size);
+    fitted_ = std::make_shared<FitCache>(FitCache{std::move(key), std::move(fitted)});
+  }
+  return fitted_->fitted;
+}
+
+void UILabel::draw(Canvas& canvas, const Rect& rect) {
+  (void)rect;
+  const Rect bounds = presentationBounds();
+  const FittedText& fitted = fittedText(bounds.size);
+  if (fitted.text.empty()) return;
+  // Text sits in the middle of the label's height; one line is placed by the
+  // alignment, wrapped lines are aligned by the layout itself.
+  const double y = bounds.minY() + (bounds.height() - fitted.size.height) / 2;
+  double x = bounds.minX();
+  if (!fitted.wraps && fitted.size.width < bounds.width()) {
+    const double room = bounds.width() - fitted.size.width;
+    switch (textAlignment) {
+      case TextAlignment::center:
+        x += room / 2;
+        break;
+      case TextAlignment::right:
+        x += room;
+        break;
+      case TextAlignment::natural:
+      case TextAlignment::left:
+      case TextAlignment::justified:
+        break;
+    }
+  }
+  // Lines beyond the limit, and text wider than a clipping label, are cut.
+  canvas.clipToRect(Rect(bounds.minX(), y, bounds.width(), fitted.size.height));
+  if (!isEnabled) canvas.setAlpha(0.5);
+  canvas.drawText(fitted.text, Rect(x, y, fitted.wraps ? bounds.width() : kInfinity, kInfinity),
+                  traitCollection().userInterfaceStyle);
+}
+
+}  // namespace tz

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "graphics/canvas.h"
+
+class QImage;
+class QPainter;
+class QRect;
+
+namespace tz::render_support {
+
+// The canvas over QPainter: draws on a premultiplied ARGB image whose pixels
+// are the surface's units. Transparency layers are pictures the size of what
+// may be painted (the clip, grown by what a blur or shadow spreads).
+class QtCanvas : public Canvas {
+ public:
+  // Paints on `target` with `toDevice` mapping the caller's coordinates to
+  // its pixels; with `region` (pixels) nothing outside it is touched.
+  QtCanvas(QImage& target, const AffineTransform& toDevice, const QRect* region = nullptr);
+  ~QtCanvas() override;
+  QtCanvas(const QtCanvas&) = delete;
+  QtCanvas& operator=(const QtCanvas&) = delete;
+
+  void save() override;
+  void restore() override;
+  void concat(const AffineTransform& transform) override;
+  AffineTransform transform() const override;
+  void clipToRect(const Rect& rect) override;
+  void clipToPath(const Path& path) override;
+  Rect clipBounds() const override;
+  void setAlpha(double alpha) override;
+
+  void fillPath(const Path& path, const Paint& paint) override;
+  void strokePath(const Path& path, const Paint& paint, const StrokeStyle& style) override;
+  void drawImage(const Image& image, const Rect& rect, const ImageDrawOptions& options) override;
+  void drawText(const AttributedString& text, const Rect& rect, UserInterfaceStyle style) override;
+  void drawTextLayout(const TextLayout& layout, Point origin, UserInterfaceStyle style) override;
+
+  void beginLayer(const LayerOptions& options) override;
+  void endLayer() override;
+  void drawBackdropBlur(const Path& shape, double radius) override;
+
+ private:
+  struct Layer;
+  QPainter& painter() const;
+  std::vector<std::unique_ptr<Layer>> layers_;
+};
+
+}  // namespace tz::render_support

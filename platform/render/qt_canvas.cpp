@@ -1,0 +1,338 @@
+#include "render/detail/qt_canvas.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QThread>
+#include <QTransform>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <unordered_map>
+
+#include "graphics/detail/qt_bridge.h"
+#include "render/detail/canvas.h"
+
+namespace tz::render_support {
+namespace {
+
+QTransform toQt(const AffineTransform& t) { return detail::toQTransform(t); }
+
+AffineTransform fromQt(const QTransform& t) {
+  return {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()};
+}
+
+double lengthScaleOf(const QTransform& t) {
+  return std::sqrt(std::abs(t.m11() * t.m22() - t.m12() * t.m21()));
+}
+
+QRectF toQt(const Rect& rect) {
+  const Rect r = rect.standardized();
+  return {r.minX(), r.minY(), r.width(), r.height()};
+}
+
+QBrush brushOf(const Paint& paint) {
+  if (!paint.gradient || paint.gradient->stops.empty()) return detail::toQColor(paint.color);
+  const Gradient& g = *paint.gradient;
+  auto withStops = [&](QGradient& gradient) {
+    for (const Gradient::Stop& stop : g.stops) {
+      gradient.setColorAt(std::clamp(stop.location, 0.0, 1.0), detail::toQColor(stop.color));
+    }
+  };
+  if (g.kind == Gradient::Kind::radial) {
+    QRadialGradient radial(QPointF(g.center.x, g.center.y), std::max(0.0, g.radius));
+    withStops(radial);
+    return radial;
+  }
+  QLinearGradient linear(QPointF(g.start.x, g.start.y), QPointF(g.end.x, g.end.y));
+  withStops(linear);
+  return linear;
+}
+
+Qt::PenCapStyle toQt(LineCap cap) {
+  switch (cap) {
+    case LineCap::butt:
+      return Qt::FlatCap;
+    case LineCap::round:
+      return Qt::RoundCap;
+    case LineCap::square:
+      break;
+  }
+  return Qt::SquareCap;
+}
+
+Qt::PenJoinStyle toQt(LineJoin join) {
+  switch (join) {
+    case LineJoin::miter:
+      return Qt::MiterJoin;
+    case LineJoin::round:
+      return Qt::RoundJoin;
+    case LineJoin::bevel:
+      break;
+  }
+  return Qt::BevelJoin;
+}
+
+QPainter::CompositionMode toQt(CanvasBlendMode mode) {
+  switch (mode) {
+    case CanvasBlendMode::destinationOut:
+      return QPainter::CompositionMode_DestinationOut;
+    case CanvasBlendMode::destinationIn:
+      return QPainter::CompositionMode_DestinationIn;
+    case CanvasBlendMode::normal:
+      break;
+  }
+  return QPainter::CompositionMode_SourceOver;
+}
+
+// Laid-out text kept until the text, its width or its style changes; texts
+// not drawn for a while are dropped when the cache fills.
+class TextLayoutCache {
+ public:
+  std::shared_ptr<const detail::PreparedText> prepared(const AttributedString& text, double width,
+                                                       UserInterfaceStyle style) {
+    const std::size_t key = std::hash<std::string>()(text.string()) ^
+                            (std::hash<double>()(width) * 31) ^ static_cast<std::size_t>(style);
+    auto [first, last] = entries_.equal_range(key);
+    for (auto it = first; it != last; ++it) {
+      Entry& entry = it->second;
+      if (entry.width == width && entry.style == style && entry.text == text) {
+        entry.used = generation_;
+        return entry.prepared;
+      }
+    }
+    if (entries_.size() >= kCapacity) evictOld();
+    auto prepared = detail::prepareAttributedString(text, width, style);
+    entries_.emplace(key, Entry{text, width, style, prepared, generation_});
+    return prepared;
+  }
+
+  // Called once per frame: entries unused since are the first to go.
+  void nextGeneration() { ++generation_; }
+
+ private:
+  static constexpr std::size_t kCapacity = 2048;
+  struct Entry {
+    AttributedString text;
+    double width;
+    UserInterfaceStyle style;
+    std::shared_ptr<const detail::PreparedText> prepared;
+    std::uint64_t used;
+  };
+
+  void evictOld() {
+    const std::uint64_t keepFrom = generation_ > 2 ? generation_ - 2 : 0;
+    std::erase_if(entries_, [&](const auto& item) { return item.second.used < keepFrom; });
+    if (entries_.size() >= kCapacity) entries_.clear();
+  }
+
+  std::unordered_multimap<std::size_t, Entry> entries_;
+  std::uint64_t generation_ = 0;
+};
+
+bool onInterfaceThread() {
+  const QCoreApplication* app = QCoreApplication::instance();
+  return app != nullptr && QThread::currentThread() == app->thread();
+}
+
+TextLayoutCache& textLayouts() {
+  static TextLayoutCache cache;
+  return cache;
+}
+
+// How far past the painted area a layer's pixels can reach what is shown: a
+// blur spreads about one and a half radii.
+int spread(double radius) { return static_cast<int>(std::ceil(std::max(0.0, radius) * 1.5)) + 2; }
+
+}  // namespace
+
+struct QtCanvas::Layer {
+  QImage owned;
+  QImage* image = nullptr;
+  QPoint origin;  // the layer's top-left in the target's pixels
+  std::unique_ptr<QPainter> painter;
+  LayerOptions options;
+  QTransform transformAtBegin;
+};
+
+QtCanvas::QtCanvas(QImage& target, const AffineTransform& toDevice, const QRect* region) {
+  auto root = std::make_unique<Layer>();
+  root->image = &target;
+  root->painter = std::make_unique<QPainter>(&target);
+  prepare(*root->painter);
+  if (region != nullptr) root->painter->setClipRect(*region);
+  root->painter->setTransform(toQt(toDevice));
+  layers_.push_back(std::move(root));
+  if (onInterfaceThread()) {
+    textLayouts().nextGeneration();
+  }
+}
+
+QtCanvas::~QtCanvas() {
+  while (layers_.size() > 1) endLayer();
+}
+
+QPainter& QtCanvas::painter() const { return *layers_.back()->painter; }
+
+void QtCanvas::save() { painter().save(); }
+void QtCanvas::restore() { painter().restore(); }
+
+void QtCanvas::concat(const AffineTransform& transform) {
+  painter().setTransform(toQt(transform) * painter().transform());
+}
+
+AffineTransform QtCanvas::transform() const {
+  const Layer& layer = *layers_.back();
+  return fromQt(layer.painter->transform() *
+                QTransform::fromTranslate(layer.origin.x(), layer.origin.y()));
+}
+
+void QtCanvas::clipToRect(const Rect& rect) {
+  QPainterPath path;
+  if (!rect.isNull() && rect.isFinite()) path.addRect(toQt(rect));
+  clipTo(painter(), path);
+}
+
+void QtCanvas::clipToPath(const Path& path) { clipTo(painter(), detail::toQPainterPath(path)); }
+
+Rect QtCanvas::clipBounds() const {
+  const Layer& layer = *layers_.back();
+  QPainter& p = *layer.painter;
+  const QTransform inverse = p.transform().inverted();
+  QRectF bounds = inverse.mapRect(QRectF(layer.image->rect()));
+  if (p.hasClipping()) bounds = bounds.intersected(p.clipBoundingRect());
+  if (bounds.isEmpty()) return {};
+  return {bounds.x(), bounds.y(), bounds.width(), bounds.height()};
+}
+
+void QtCanvas::setAlpha(double alpha) {
+  painter().setOpacity(painter().opacity() * std::clamp(alpha, 0.0, 1.0));
+}
+
+void QtCanvas::fillPath(const Path& path, const Paint& paint) {
+  if (path.isEmpty()) return;
+  painter().fillPath(detail::toQPainterPath(path), brushOf(paint));
+}
+
+void QtCanvas::strokePath(const Path& path, const Paint& paint, const StrokeStyle& style) {
+  if (path.isEmpty() || !(style.lineWidth > 0)) return;
+  QPen pen(brushOf(paint), style.lineWidth, Qt::SolidLine, toQt(style.cap), toQt(style.join));
+  painter().strokePath(detail::toQPainterPath(path), pen);
+}
+
+void QtCanvas::drawImage(const Image& image, const Rect& rect, const ImageDrawOptions& options) {
+  if (!image.hasBitmap() || rect.isEmpty() || !rect.isFinite() || !(options.opacity > 0)) return;
+  const QImage pixels = options.tint ? tinted(image, *options.tint) : uprightPixels(image);
+  QPainter& p = painter();
+  const double opacity = p.opacity();
+  if (options.opacity < 1) p.setOpacity(opacity * options.opacity);
+  if (options.source) {
+    const double s = image.scale();
+    const Rect src = options.source->standardized();
+    p.drawImage(toQt(rect), pixels,
+                QRectF(src.minX() * s, src.minY() * s, src.width() * s, src.height() * s));
+  } else {
+    p.drawImage(toQt(rect), pixels);
+  }
+  p.setOpacity(opacity);
+}
+
+void QtCanvas::drawText(const AttributedString& text, const Rect& rect, UserInterfaceStyle style) {
+  if (text.empty()) return;
+  // The cache belongs to the interface thread; drawing elsewhere lays out anew.
+  const auto prepared = onInterfaceThread()
+                            ? textLayouts().prepared(text, rect.width(), style)
+                            : detail::prepareAttributedString(text, rect.width(), style);
+  detail::drawPreparedText(painter(), *prepared, rect.origin);
+}
+
+void QtCanvas::drawTextLayout(const TextLayout& layout, Point origin, UserInterfaceStyle style) {
+  detail::drawTextLayout(painter(), layout, origin, style);
+}
+
+void QtCanvas::beginLayer(const LayerOptions& options) {
+  const Layer& current = *layers_.back();
+  QPainter& p = *current.painter;
+  const double scale = lengthScaleOf(p.transform());
+  QRect area = current.image->rect();
+  if (p.hasClipping()) {
+    // The clip in pixels, grown by how far a blur or shadow reaches into it.
+    int margin = 0;
+    if (options.blurRadius > 0) margin = spread(options.blurRadius * scale);
+    if (options.shadow) {
+      const double offset =
+          std::max(std::abs(options.shadow->offset.width), std::abs(options.shadow->offset.height));
+      margin = std::max(margin, spread(options.shadow->radius * scale) +
+                                    static_cast<int>(std::ceil(offset * scale)));
+    }
+    area = p.transform()
+               .mapRect(p.clipBoundingRect())
+               .toAlignedRect()
+               .adjusted(-margin, -margin, margin, margin)
+               .intersected(current.image->rect());
+  }
+  auto layer = std::make_unique<Layer>();
+  layer->owned = makeCanvas(std::max(1, area.width()), std::max(1, area.height()));
+  layer->image = &layer->owned;
+  layer->origin = current.origin + area.topLeft();
+  layer->options = options;
+  layer->transformAtBegin = p.transform();
+  layer->painter = std::make_unique<QPainter>(layer->image);
+  prepare(*layer->painter);
+  layer->painter->setTransform(p.transform() *
+                               QTransform::fromTranslate(-area.left(), -area.top()));
+  layers_.push_back(std::move(layer));
+}
+
+void QtCanvas::endLayer() {
+  if (layers_.size() < 2) return;
+  std::unique_ptr<Layer> layer = std::move(layers_.back());
+  layers_.pop_back();
+  layer->painter->end();
+  const LayerOptions& options = layer->options;
+  const double scale = lengthScaleOf(layer->transformAtBegin);
+  if (options.blurRadius > 0) blur(*layer->image, options.blurRadius * scale);
+  const Layer& below = *layers_.back();
+  QPainter& p = *below.painter;
+  const QPoint offset = layer->origin - below.origin;
+  p.save();
+  p.resetTransform();
+  p.setOpacity(p.opacity() * std::clamp(options.opacity, 0.0, 1.0));
+  if (options.shadow) {
+    QPoint origin;
+    const QImage shadow = shadowOf(*layer->image, options.shadow->color,
+                                   std::max(0.0, options.shadow->radius) * scale, origin);
+    if (!shadow.isNull()) {
+      // The offset is a length in the coordinates the layer began in.
+      const QTransform& t = layer->transformAtBegin;
+      const double dx = options.shadow->offset.width;
+      const double dy = options.shadow->offset.height;
+      const QPointF shift(t.m11() * dx + t.m21() * dy, t.m12() * dx + t.m22() * dy);
+      p.drawImage(QPointF(origin + offset) + shift, shadow);
+    }
+  }
+  p.setCompositionMode(toQt(options.blendMode));
+  p.drawImage(offset, *layer->image);
+  p.restore();
+}
+
+void QtCanvas::drawBackdropBlur(const Path& shape, double radius) {
+  const Layer& layer = *layers_.back();
+  QPainter& p = *layer.painter;
+  const QPainterPath path = detail::toQPainterPath(shape);
+  const QRect area =
+      p.transform().map(path).boundingRect().toAlignedRect().intersected(layer.image->rect());
+  if (area.isEmpty()) return;
+  QImage beneath = layer.image->copy(area);
+  blur(beneath, radius * lengthScaleOf(p.transform()));
+  p.save();
+  clipTo(p, path);
+  p.resetTransform();
+  p.drawImage(area.topLeft(), beneath);
+  p.restore();
+}
+
+}  // namespace tz::render_support

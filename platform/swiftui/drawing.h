@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+
+#include "graphics/canvas.h"
+#include "swiftui/node.h"
+#include "swiftui/view.h"
+#include "swiftui/view_graph.h"
+
+namespace tz::ui {
+
+// Draws a node and everything below it in drawing order, in root
+// coordinates: opacity, scale, clips, masks, blur and blend modes apply to a
+// node and its children as one picture. Nodes outside the canvas's clip
+// bounds are skipped.
+void drawNodeTree(Canvas& canvas, const Node& root, UserInterfaceStyle style);
+// Draws every layer of the graph (root, sheets, alerts) in its colour scheme.
+void drawGraph(Canvas& canvas, const ViewGraph& graph);
+
+// A view that draws with its own closure: it takes the size it is offered
+// (10 x 10 when none) and draws in its own coordinates, (0, 0) at its
+// top-left corner, given its size.
+using CanvasRenderer = std::function<void(Canvas& canvas, const Size& size)>;
+View CanvasView(CanvasRenderer renderer);
+
+// The node of a CanvasView.
+class DrawingNode : public Node {
+ public:
+  explicit DrawingNode(CanvasRenderer renderer) : Node("Canvas"), renderer_(std::move(renderer)) {}
+  void drawContent(Canvas& canvas, UserInterfaceStyle style) const override;
+
+ protected:
+  Size computeSize(const ProposedSize& proposal) override;
+
+ private:
+  CanvasRenderer renderer_;
+};
+
+}  // namespace tz::ui

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "uikit/window.h"
+
+namespace tz {
+
+// What the Escape key does when no view takes it: the top-most presented
+// alert runs its cancel action, else the top-most sheet (one the user may
+// dismiss) is dismissed. False when there is nothing to cancel.
+bool cancelTopPresentation(UIWindow& window);
+
+}  // namespace tz

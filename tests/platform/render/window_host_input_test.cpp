@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QWheelEvent>
+#include <QWindow>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "foundation/file_manager.h"
+#include "render/view_snapshot.h"
+#include "render/window_host.h"
+#include "render_fixture.h"
+#include "uikit/alert_controller.h"
+#include "uikit/animation.h"
+#include "uikit/view_controller.h"
+#include "uikit/window.h"
+
+namespace tz::testing {
+namespace {
+
+// Takes the keyboard and records the keys and wheel events it gets.
+class InputRecordingView : public UIView {
+ public:
+  using UIView::UIView;
+  std::vector<KeyEvent> keys;
+  std::vector<ScrollWheelEvent> wheels;
+  bool takesEscape = false;
+
+  bool canBecomeFirstResponder() const override { return true; }
+  bool keyPressed(const KeyEvent& event) override {
+    keys.push_back(event);
+    return event.key != KeyCode::escape || takesEscape;
+  }
+  bool scrollWheel(const ScrollWheelEvent& event) override {
+    wheels.push_back(event);
+    return true;
+  }
+};
+
+// Counts its draws.
+class CountingView : public UIView {
+ public:
+  using UIView::UIView;
+  int draws = 0;
+  void draw(Canvas&, const Rect&) override { ++draws; }
+};
+
+QWindow* hostWindow(const QString& title) {
+  for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    if (window->title() == title && window->isVisible()) return window;
+  }
+  return nullptr;
+}
+
+class WindowHostInputTest : public RenderTest {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    controller = std::make_shared<UIViewController>();
+    controller->view()->setBackgroundColor(Color::white());
+    field = std::make_shared<InputRecordingView>(Rect(100, 200, 100, 100));
+    field->setBackgroundColor(Color(1, 0, 0));
+    controller->view()->addSubview(field);
+    for (int i = 0; i < 8; ++i) {
+      auto tile = std::make_shared<CountingView>(Rect(10 + i * 45.0, 500, 40, 40));
+      tile->setBackgroundColor(Color(0, 0.1 * i, 0.5));
+      controller->view()->addSubview(tile);
+      tiles.push_back(tile);
+    }
+    window = std::make_shared<UIWindow>();
+    window->setRootViewController(controller);
+    window->makeKeyAndVisible();
+  }
+
+  std::shared_ptr<UIViewController> controller;
+  std::shared_ptr<InputRecordingView> field;
+  std::vector<std::shared_ptr<CountingView>> tiles;
+  std::shared_ptr<UIWindow> window;
+};
+
+TEST_F(WindowHostInputTest, KeysAndInputMethodTextReachTheFirstResponder) {
+  WindowHost host(window, {"host keys", {390, 844}});
+  host.show();
+  QWindow* surface = hostWindow("host keys");
+  ASSERT_NE(surface, nullptr);
+  ASSERT_TRUE(field->becomeFirstResponder());
+  struct Case {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    QString text;
+    KeyEvent expected;
+  };
+  const Case cases[] = {
+      {Qt::Key_A, Qt::NoModifier, "a", {KeyCode::character, "a", keyModifierNone}},
+      {Qt::Key_A, Qt::ShiftModifier, "A", {KeyCode::character, "A", keyModifierShift}},
+      {Qt::Key_Space, Qt::NoModifier, " ", {KeyCode::character, " ", keyModifierNone}},
+      {Qt::Key_Return, Qt::NoModifier, "\r", {KeyCode::enter, "", keyModifierNone}},
+      {Qt::Key_Enter, Qt::ShiftModifier, "\r", {KeyCode::enter, "", keyModifierShift}},
+      {Qt::Key_C, Qt::ControlModifier, "\x03", {KeyCode::character, "c", keyModifierControl}},
+      {Qt::Key_Backspace, Qt::NoModifier, "\b", {KeyCode::backspace, "", keyModifierNone}},
+      {Qt::Key_Delete, Qt::NoModifier, "", {KeyCode::deleteForward, "", keyModifierNone}},
+      {Qt::Key_Left, Qt::AltModifier, "", {KeyCode::left, "", keyModifierAlt}},
+      {Qt::Key_PageDown, Qt::NoModifier, "", {KeyCode::pageDown, "", keyModifierNone}},
+      {Qt::Key_Tab, Qt::NoModifier, "\t", {KeyCode::tab, "", keyModifierNone}},
+      {Qt::Key_F5, Qt::NoModifier, "", {KeyCode::other, "", keyModifierNone}},
+      {Qt::Key_unknown, Qt::NoModifier, "\u00e9", {KeyCode::character, "\u00e9", keyModifierNone}},
+  };
+  for (const Case& c : cases) {
+    QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers, c.text);
+    QCoreApplication::sendEvent(surface, &event);
+  }
+  QInputMethodEvent commit;
+  commit.setCommitString(QString::fromUtf8("\u65e5\u672c"));
+  QCoreApplication::sendEvent(surface, &commit);
+
+  ASSERT_EQ(field->keys.size(), std::size(cases) + 1);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(field->keys[i], cases[i].expected)
+        << "case " << i << ": got text '" << field->keys[i].text << "'";
+  }
+  EXPECT_EQ(field->keys.back(), (KeyEvent{KeyCode::character, "\u65e5\u672c", keyModifierNone}));
+}
+
+TEST_F(WindowHostInputTest, WheelAndTouchpadScrollInPoints) {
+  WindowHost host(window, {"host wheel", {390, 844}});
+  host.show();
+  QWindow* surface = hostWindow("host wheel");
+  ASSERT_NE(surface, nullptr);
+  struct Case {
+    QPoint pixels;
+    QPoint angle;
+    double dx, dy;
+    bool precise;
+  };
+  const Case cases[] = {
+      {{0, 0}, {0, -120}, 0, 48, false},  // one notch towards the user: content up
+      {{0, 0}, {0, 240}, 0, -96, false},  // two notches away
+      {{0, 0}, {-60, 0}, 24, 0, false},   // half a notch sideways
+      {{0, -7}, {0, -120}, 0, 7, true},   // a touchpad gives pixels
+      {{3, 12}, {24, 96}, -3, -12, true},
+  };
+  for (const Case& c : cases) {
+    QWheelEvent event(QPointF(150, 250), surface->mapToGlobal(QPointF(150, 250)), c.pixels, c.angle,
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(surface, &event);
+  }
+  // A wheel event that moves nothing is dropped.
+  QWheelEvent still(QPointF(150, 250), surface->mapToGlobal(QPointF(150, 250)), QPoint(), QPoint(),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(surface, &still);
+
+  ASSERT_EQ(field->wheels.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const ScrollWheelEvent& got = field->wheels[i];
+    EXPECT_DOUBLE_EQ(got.dx, cases[i].dx) << "case " << i;
+    EXPECT_DOUBLE_EQ(got.dy, cases[i].dy) << "case " << i;
+    EXPECT_EQ(got.precise, cases[i].precise) << "case " << i;
+    EXPECT_EQ(got.location, (Point{150, 250})) << "case " << i;
+  }
+}
+
+TEST_F(WindowHostInputTest, EscapeCancelsAPresentedAlertUnlessAViewTakesIt) {
+  for (const bool viewTakesEscape : {true, false}) {
+    SetUp();
+    field->takesEscape = viewTakesEscape;
+    WindowHost host(window, {"host escape", {390, 844}});
+    host.show();
+    QWindow* surface = hostWindow("host escape");
+    ASSERT_NE(surface, nullptr);
+    auto alert =
+        std::make_shared<UIAlertController>("Delete?", std::nullopt, UIAlertControllerStyle::alert);
+    alert->addAction(std::make_shared<UIAlertAction>("Delete", UIAlertActionStyle::destructive));
+    alert->addAction(std::make_shared<UIAlertAction>("Cancel", UIAlertActionStyle::cancel));
+    controller->present(alert, false);
+    ASSERT_EQ(controller->presentedViewController(), alert);
+    ASSERT_TRUE(field->becomeFirstResponder());
+
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, "\x1b");
+    QCoreApplication::sendEvent(surface, &escape);
+    ASSERT_EQ(field->keys.size(), 1u);
+    EXPECT_EQ(field->keys[0].key, KeyCode::escape);
+    EXPECT_EQ(alert->isBeingDismissed(), !viewTakesEscape) << viewTakesEscape;
+    if (!viewTakesEscape) {
+      // The host's loop plays the dismissal to its end.
+      for (int turn = 0; turn < 500 && controller->presentedViewController(); ++turn) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      }
+      EXPECT_EQ(controller->presentedViewController(), nullptr);
+    }
+    host.close();
+  }
+}
+
+TEST_F(WindowHostInputTest, ResizingTheWindowLaysTheInterfaceOutAgain) {
+  WindowHost host(window, {"host resize", {390, 844}});
+  host.show();
+  QWindow* surface = hostWindow("host resize");
+  ASSERT_NE(surface, nullptr);
+  EXPECT_EQ(window->bounds().size, (Size{390, 844}));
+  surface->resize(500, 640);
+  for (int turn = 0; turn < 20 && window->bounds().size != Size{500, 640}; ++turn) {
+    QCoreApplication::processEvents();
+  }
+  ASSERT_EQ(surface->size(), QSize(500, 640));
+  EXPECT_EQ(window->bounds().size, (Size{500, 640}));
+  EXPECT_EQ(controller->view()->frame(), (Rect{0, 0, 500, 640}));
+  // The next frame covers the whole new size.
+  host.drawPendingFrame();
+  EXPECT_EQ(host.lastFrame().area.size, (Size{500, 640}));
+}
+
+TEST_F(WindowHostInputTest, AFrameRedrawsOnlyWhatChangedAndMatchesAFullDrawing) {
+  ASSERT_EQ(animation::runningCount(), 0u) << "animations force whole frames";
+  WindowHost host(window, {"host frames", {390, 844}});
+  host.show();
+  host.drawPendingFrame();
+  EXPECT_FALSE(host.drawPendingFrame()) << "nothing changed, no frame";
+  for (const auto& tile : tiles) EXPECT_EQ(tile->draws, 1);
+
+  tiles[3]->setNeedsDisplay();
+  tiles[5]->setBackgroundColor(Color(1, 0.5, 0));
+  ASSERT_TRUE(host.drawPendingFrame());
+  // Tiles 3 and 5 (and the root view behind them) are redrawn, no others.
+  for (std::size_t i = 0; i < tiles.size(); ++i) {
+    EXPECT_EQ(tiles[i]->draws, i == 3 || i == 5 ? 2 : 1) << "tile " << i;
+  }
+  const Rect area = host.lastFrame().area;
+  EXPECT_GE(area.minX(), 10 + 3 * 45.0 - 1);
+  EXPECT_LE(area.maxX(), 10 + 5 * 45.0 + 40 + 1);
+  EXPECT_GE(area.minY(), 499);
+  EXPECT_LE(area.maxY(), 541);
+  EXPECT_LE(host.lastFrame().viewsDrawn, 6);
+
+  // What the window shows after the partial frame is what a full drawing gives.
+  const auto path = std::filesystem::temp_directory_path() / "tezmo_host_frames.png";
+  host.saveScreenshot(path);
+  const Image shown = Image::decode(FileManager::readData(path));
+  std::filesystem::remove(path);
+  const Image full = renderViewToImage(*window, shown.pixelWidth() / 390.0);
+  ASSERT_EQ(shown.pixelWidth(), full.pixelWidth());
+  ASSERT_EQ(shown.pixelHeight(), full.pixelHeight());
+  int differing = 0;
+  for (int y = 0; y < full.pixelHeight(); ++y) {
+    for (int x = 0; x < full.pixelWidth(); ++x) {
+      if (!colorNear(shown.bitmap()->color(x, y), full.bitmap()->color(x, y), 0.01)) ++differing;
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_TRUE(colorNear(colorAt(shown, 10 + 5 * 45.0 + 20, 520), Color(1, 0.5, 0)));
+}
+
+}  // namespace
+}  // namespace tz::testing
