@@ -1,8 +1,9 @@
 #include "uikit/collection_view.h"
 
 #include <algorithm>
-#include <iostream>
 #include <utility>
+
+#include "foundation/diagnostics.h"
 
 namespace tz {
 
@@ -163,7 +164,7 @@ std::shared_ptr<UICollectionViewCell> UICollectionView::dequeueReusableCell(
   }
   auto factory = cellFactories_.find(identifier);
   if (factory == cellFactories_.end() || !factory->second) {
-    std::cerr << "UICollectionView: no cell registered for identifier \"" << identifier << "\"\n";
+    reportMisuse("UICollectionView", "no cell registered for identifier \"" + identifier + "\"");
     return nullptr;
   }
   auto cell = factory->second();
@@ -183,8 +184,8 @@ std::shared_ptr<UICollectionReusableView> UICollectionView::dequeueReusableSuppl
   }
   auto factory = supplementaryFactories_.find({kind, identifier});
   if (factory == supplementaryFactories_.end() || !factory->second) {
-    std::cerr << "UICollectionView: no " << kind << " view registered for identifier \""
-              << identifier << "\"\n";
+    reportMisuse("UICollectionView",
+                 "no " + kind + " view registered for identifier \"" + identifier + "\"");
     return nullptr;
   }
   auto view = factory->second();

@@ -1,8 +1,8 @@
 #include "uikit/layout_constraint.h"
 
-#include <iostream>
 #include <sstream>
 
+#include "foundation/diagnostics.h"
 #include "uikit/layout_engine.h"
 #include "uikit/view.h"
 
@@ -112,8 +112,9 @@ void NSLayoutConstraint::setPriority(UILayoutPriority priority) {
   bool wasRequired = priority_ >= UILayoutPriorityRequired;
   bool isRequired = priority >= UILayoutPriorityRequired;
   if (active_ && wasRequired != isRequired) {
-    std::cerr << "Layout: the priority of an active constraint cannot change between required "
-                 "and optional; deactivate it first\n";
+    reportMisuse("Layout",
+                 "the priority of an active constraint cannot change between required and "
+                 "optional; deactivate it first");
     return;
   }
   priority_ = priority;

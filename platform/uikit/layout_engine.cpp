@@ -1,8 +1,8 @@
 #include "uikit/layout_engine.h"
 
 #include <algorithm>
-#include <iostream>
 
+#include "foundation/diagnostics.h"
 #include "uikit/detail/view_engine_state.h"
 #include "uikit/view.h"
 
@@ -46,8 +46,8 @@ bool LayoutEngine::add(const Constraint& constraint) {
     return true;
   } catch (const Error& error) {
     ++brokenCount_;
-    std::cerr << "Layout: unable to satisfy a constraint together with the required ones ("
-              << error.localizedDescription() << "); it will not be enforced\n";
+    reportMisuse("Layout", "unable to satisfy a constraint together with the required ones (" +
+                               error.localizedDescription() + "); it will not be enforced");
     return false;
   }
 }
@@ -322,14 +322,14 @@ bool LayoutEngine::activate(NSLayoutConstraint& constraint) {
   UIView* secondOwner = second ? second->layoutOwner() : firstOwner;
   bool secondMissing = constraint.secondAttribute() != NSLayoutAttribute::notAnAttribute && !second;
   if (firstOwner == nullptr || secondOwner == nullptr || secondMissing) {
-    std::cerr << "Layout: cannot activate " << constraint.debugDescription()
-              << ": an item is gone\n";
+    reportMisuse("Layout",
+                 "cannot activate " + constraint.debugDescription() + ": an item is gone");
     return false;
   }
   UIView* holder = commonAncestor(firstOwner, secondOwner);
   if (holder == nullptr) {
-    std::cerr << "Layout: cannot activate " << constraint.debugDescription()
-              << ": the items have no common ancestor\n";
+    reportMisuse("Layout", "cannot activate " + constraint.debugDescription() +
+                               ": the items have no common ancestor");
     return false;
   }
   for (const auto& item : {first, second}) {
@@ -380,8 +380,8 @@ void LayoutEngine::constantChanged(NSLayoutConstraint& constraint, double oldCon
     remove(*constraint.solver_);
     constraint.enforced_ = false;
     ++brokenCount_;
-    std::cerr << "Layout: the new constant of " << constraint.debugDescription()
-              << " contradicts the required constraints; it will not be enforced\n";
+    reportMisuse("Layout", "the new constant of " + constraint.debugDescription() +
+                               " contradicts the required constraints; it will not be enforced");
   }
 }
 

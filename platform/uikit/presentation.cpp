@@ -1,6 +1,6 @@
-#include <iostream>
 
 #include "dispatch/main_queue.h"
+#include "foundation/diagnostics.h"
 #include "uikit/detail/controller_transition.h"
 #include "uikit/view_controller.h"
 #include "uikit/window.h"
@@ -82,11 +82,11 @@ struct PresentationSteps {
     if (!presented || presented.get() == &source) return;
     auto presenter = contextRoot(source);
     if (presenter->presented_) {
-      std::cerr << "UIViewController: cannot present while already presenting\n";
+      reportMisuse("UIViewController", "cannot present while already presenting");
       return;
     }
     if (presented->presenting_.lock() || presented->parent()) {
-      std::cerr << "UIViewController: the controller is already presented or a child\n";
+      reportMisuse("UIViewController", "the controller is already presented or a child");
       return;
     }
     auto window = presenter->view_ ? presenter->view_->window() : nullptr;

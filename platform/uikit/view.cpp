@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <optional>
 
+#include "foundation/diagnostics.h"
 #include "uikit/detail/view_engine_state.h"
 #include "uikit/gesture_recognizer.h"
 #include "uikit/layout_engine.h"
@@ -108,7 +108,7 @@ void UIView::insertSubviewBelow(const std::shared_ptr<UIView>& view, const UIVie
 void UIView::insertSubviewAt(const std::shared_ptr<UIView>& view, std::size_t index) {
   if (!view) return;
   if (view.get() == this || isDescendantOf(view.get())) {
-    std::cerr << "UIView: refusing to add a view to itself or to one of its descendants\n";
+    reportMisuse("UIView", "refusing to add a view to itself or to one of its descendants");
     return;
   }
   if (view->superview().get() == this) {
