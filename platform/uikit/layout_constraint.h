@@ -13,6 +13,7 @@ namespace tz {
 class UIView;
 class NSLayoutConstraint;
 class LayoutItem;
+class LayoutEngine;
 
 using UILayoutPriority = float;
 inline constexpr UILayoutPriority UILayoutPriorityRequired = 1000;
@@ -236,7 +237,8 @@ class NSLayoutConstraint : public std::enable_shared_from_this<NSLayoutConstrain
   bool active_ = false;
   bool enforced_ = false;
   std::unique_ptr<layout::Constraint> solver_;
-  std::weak_ptr<UIView> holder_;  // the common ancestor keeping it active
+  std::weak_ptr<LayoutEngine> engine_;  // the engine `solver_` was added to
+  std::weak_ptr<UIView> holder_;        // the common ancestor keeping it active
 };
 
 }  // namespace tz

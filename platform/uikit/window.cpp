@@ -11,9 +11,11 @@ namespace tz {
 
 namespace {
 
+// Never destroyed: the application may release its scenes, and with them
+// windows, after the other statics are gone at exit.
 std::set<UIWindow*>& liveWindows() {
-  static std::set<UIWindow*> windows;
-  return windows;
+  static auto* windows = new std::set<UIWindow*>;
+  return *windows;
 }
 
 bool followsPresented(const UIViewController& controller) {
