@@ -454,6 +454,11 @@ void UIView::removeGestureRecognizer(const UIGestureRecognizer* recognizer) {
 
 // Layout.
 
+void UIView::setNeedsLayout() {
+  needsLayout_ = true;
+  if (UIWindow* window = windowPointer()) window->scheduleLayout();
+}
+
 void UIView::layoutIfNeeded() {
   auto keep = sharedView();
   // Layout can change constraints (intrinsic sizes, safe areas, frames of

@@ -178,8 +178,9 @@ class UIView : public LayoutItem {
     return gestureRecognizers_;
   }
 
-  // Layout.
-  void setNeedsLayout() { needsLayout_ = true; }
+  // Layout. A view in a window is laid out on the next turn of the main
+  // queue after it asks (once, however often it asks).
+  void setNeedsLayout();
   bool needsLayout() const { return needsLayout_; }
   // Solves pending constraints and lays out this subtree top-down.
   void layoutIfNeeded();

@@ -69,6 +69,8 @@ class UIWindow : public UIView {
   void simulateShake();
 
   void layoutSubviews() override;
+  // Lays the window out on the next turn of the main queue, once.
+  void scheduleLayout();
 
  protected:
   EdgeInsets rootSafeAreaInsets() const override;
@@ -87,6 +89,8 @@ class UIWindow : public UIView {
   std::weak_ptr<UIView> firstResponder_;
   std::weak_ptr<UIWindowScene> scene_;
   std::map<const UITouch*, std::shared_ptr<TouchRoute>> routes_;
+  bool layoutScheduled_ = false;
+  bool inScheduledLayout_ = false;
 };
 
 }  // namespace tz
