@@ -202,12 +202,12 @@ class NSLayoutConstraint : public std::enable_shared_from_this<NSLayoutConstrain
 
   UILayoutPriority priority() const { return priority_; }
   // Between required and optional only while inactive (as the platform
-  // demands); an invalid change is refused and reported on stderr.
+  // demands); an invalid change is refused and reported on the misuse channel.
   void setPriority(UILayoutPriority priority);
 
   bool isActive() const { return active_; }
   // Activation needs both items in one view tree; otherwise the constraint
-  // stays inactive and the fault is reported on stderr.
+  // stays inactive and the fault is reported on the misuse channel.
   void setActive(bool active);
   // False for an active constraint that contradicts the required ones and is
   // therefore not enforced.

@@ -468,6 +468,7 @@ void UIView::layoutIfNeeded() {
     layoutPass();
     if (LayoutEngine::changeCount() == before) break;
   }
+  if (isWindow()) static_cast<UIWindow*>(this)->layoutDidFinish();
 }
 
 void UIView::layoutPass() {

@@ -62,7 +62,7 @@ class UIView : public LayoutItem {
   const std::vector<std::shared_ptr<UIView>>& subviews() const { return subviews_; }
   // Moves the view here from any former superview; adding a view already here
   // brings it to the front. Adding a view to itself or to a descendant of it
-  // is refused (reported on stderr).
+  // is refused (reported on the misuse channel).
   void addSubview(const std::shared_ptr<UIView>& view);
   void insertSubview(const std::shared_ptr<UIView>& view, std::size_t index);
   void insertSubviewAbove(const std::shared_ptr<UIView>& view, const UIView* sibling);

@@ -167,19 +167,22 @@ void UIWindow::layoutSubviews() {
 void UIWindow::scheduleLayout() {
   // Views the scheduled pass itself marks wait for the next request, so a
   // view that always asks cannot keep the queue busy.
-  if (layoutScheduled_ || inScheduledLayout_) return;
+  bool waiting = layoutWork_.isValid() && !layoutWork_.isCancelled() && !layoutWork_.hasRun();
+  if (inScheduledLayout_ || waiting) return;
   std::weak_ptr<LayoutItem> weak = weak_from_this();
   if (weak.expired()) return;
-  layoutScheduled_ = true;
-  MainQueue::shared().async([weak] {
+  layoutWork_ = MainQueue::shared().asyncAfter(0, [weak] {
     auto self = weak.lock();
     if (!self) return;
     auto& window = static_cast<UIWindow&>(*self);
-    window.layoutScheduled_ = false;
     window.inScheduledLayout_ = true;
     window.layoutIfNeeded();
     window.inScheduledLayout_ = false;
   });
+}
+
+void UIWindow::layoutDidFinish() {
+  if (!inScheduledLayout_) layoutWork_.cancel();
 }
 
 void UIWindow::simulateShake() {

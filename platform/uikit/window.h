@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 
+#include "dispatch/main_queue.h"
 #include "uikit/view.h"
 #include "uikit/view_controller.h"
 
@@ -71,6 +72,8 @@ class UIWindow : public UIView {
   void layoutSubviews() override;
   // Lays the window out on the next turn of the main queue, once.
   void scheduleLayout();
+  // A full pass just ran: the scheduled one has nothing left to do.
+  void layoutDidFinish();
 
  protected:
   EdgeInsets rootSafeAreaInsets() const override;
@@ -89,7 +92,7 @@ class UIWindow : public UIView {
   std::weak_ptr<UIView> firstResponder_;
   std::weak_ptr<UIWindowScene> scene_;
   std::map<const UITouch*, std::shared_ptr<TouchRoute>> routes_;
-  bool layoutScheduled_ = false;
+  ScheduledWork layoutWork_;
   bool inScheduledLayout_ = false;
 };
 

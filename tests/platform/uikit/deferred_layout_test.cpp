@@ -92,6 +92,10 @@ TEST_F(DeferredLayoutTest, ChangesAreLaidOutOnTheNextTurnOnce) {
     EXPECT_EQ(MainQueue::shared().pendingCount(), 0u) << c.name;
     MainQueue::shared().runUntilIdle();
     EXPECT_EQ(controller->counting().layouts, after) << c.name;
+    // A later request on the same window gets its own pass.
+    controller->view()->setNeedsLayout();
+    MainQueue::shared().runUntilIdle();
+    EXPECT_EQ(controller->counting().layouts, after + 1) << c.name;
   }
   UIScreen::main().reset();
 }
@@ -113,6 +117,12 @@ TEST_F(DeferredLayoutTest, ViewThatAlwaysAsksAgainDoesNotSpin) {
   MainQueue::shared().runUntilIdle();
   EXPECT_EQ(restless->layouts, 1);
   EXPECT_EQ(MainQueue::shared().pendingCount(), 0u);
+  // A pass the queue dropped unrun does not block the next request.
+  restless->setFrame({0, 0, 20, 20});
+  MainQueue::resetForTesting();
+  restless->setFrame({0, 0, 30, 30});
+  MainQueue::shared().runUntilIdle();
+  EXPECT_EQ(restless->layouts, 2);
 }
 
 // Views outside a window lay out only when asked.
