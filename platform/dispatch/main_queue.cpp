@@ -268,7 +268,9 @@ void MainQueue::resetForTesting() {
     queue.stopRequested_ = false;
     queue.wakeUpHandler_.reset();
   }
-  // Destroyed outside the lock: a closure's destructor may post again.
+  // Dropped work counts as cancelled for its handles. Released outside the
+  // lock: a closure's destructor may post again.
+  for (const auto& [key, item] : dropped) ScheduledWork(item).cancel();
 }
 
 void MainQueue::useRealClock() {

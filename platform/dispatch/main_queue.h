@@ -95,8 +95,9 @@ class MainQueue {
 
   std::size_t pendingCount() const;
 
-  // Drops every pending item, sets the virtual clock to 0, removes the wake-up
-  // handler and makes the calling thread the driving thread. For tests.
+  // Drops every pending item (their handles report cancelled), sets the
+  // virtual clock to 0, removes the wake-up handler and makes the calling
+  // thread the driving thread. For tests.
   static void resetForTesting();
   // Switches the shared queue to the real clock (the app calls this at start).
   void useRealClock();

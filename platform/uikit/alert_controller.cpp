@@ -1,8 +1,8 @@
 #include "uikit/alert_controller.h"
 
 #include <algorithm>
-#include <iostream>
 
+#include "foundation/diagnostics.h"
 #include "uikit/button.h"
 #include "uikit/label.h"
 #include "uikit/screen.h"
@@ -25,7 +25,7 @@ void UIAlertController::addAction(const std::shared_ptr<UIAlertAction>& action) 
       std::any_of(actions_.begin(), actions_.end(), [](const auto& existing) {
         return existing->style() == UIAlertActionStyle::cancel;
       })) {
-    std::cerr << "UIAlertController: an alert can have only one cancel action\n";
+    reportMisuse("UIAlertController", "an alert can have only one cancel action");
     return;
   }
   actions_.push_back(action);

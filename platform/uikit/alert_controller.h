@@ -42,7 +42,7 @@ class UIAlertController : public UIViewController {
   const std::optional<std::string>& message() const { return message_; }
   UIAlertControllerStyle preferredStyle() const { return style_; }
 
-  // A second cancel action is refused (reported on stderr).
+  // A second cancel action is refused (reported on the misuse channel).
   void addAction(const std::shared_ptr<UIAlertAction>& action);
   const std::vector<std::shared_ptr<UIAlertAction>>& actions() const { return actions_; }
   std::shared_ptr<UIAlertAction> preferredAction() const { return preferred_; }

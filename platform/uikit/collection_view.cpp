@@ -1,18 +1,11 @@
 #include "uikit/collection_view.h"
 
 #include <algorithm>
-#include <iostream>
 #include <utility>
 
+#include "foundation/diagnostics.h"
+
 namespace tz {
-
-namespace {
-
-EdgeInsets sum(const EdgeInsets& a, const EdgeInsets& b) {
-  return {a.top + b.top, a.left + b.left, a.bottom + b.bottom, a.right + b.right};
-}
-
-}  // namespace
 
 UICollectionViewCell::UICollectionViewCell(const Rect& frame) : UICollectionReusableView(frame) {}
 
@@ -91,8 +84,7 @@ Size UICollectionViewFlowLayout::collectionViewContentSize() const {
 
 UICollectionView::UICollectionView(const Rect& frame,
                                    std::shared_ptr<UICollectionViewFlowLayout> layout)
-    : UIView(frame) {
-  setClipsToBounds(true);
+    : UIScrollView(frame) {
   setCollectionViewLayout(std::move(layout));
 }
 
@@ -111,21 +103,6 @@ void UICollectionView::setDataSource(
     const std::shared_ptr<UICollectionViewDataSource>& dataSource) {
   dataSource_ = dataSource;
   reloadData();
-}
-
-void UICollectionView::setContentInset(const EdgeInsets& insets) {
-  contentInset_ = insets;
-  setNeedsLayout();
-}
-
-EdgeInsets UICollectionView::adjustedContentInset() const {
-  return sum(contentInset_, safeAreaInsets());
-}
-
-void UICollectionView::setContentOffset(const Point& offset) {
-  offsetSet_ = true;
-  setBounds({offset, bounds().size});
-  setNeedsLayout();
 }
 
 Size UICollectionView::contentSize() const { return layout_->collectionViewContentSize(); }
@@ -163,7 +140,7 @@ std::shared_ptr<UICollectionViewCell> UICollectionView::dequeueReusableCell(
   }
   auto factory = cellFactories_.find(identifier);
   if (factory == cellFactories_.end() || !factory->second) {
-    std::cerr << "UICollectionView: no cell registered for identifier \"" << identifier << "\"\n";
+    reportMisuse("UICollectionView", "no cell registered for identifier \"" + identifier + "\"");
     return nullptr;
   }
   auto cell = factory->second();
@@ -183,8 +160,8 @@ std::shared_ptr<UICollectionReusableView> UICollectionView::dequeueReusableSuppl
   }
   auto factory = supplementaryFactories_.find({kind, identifier});
   if (factory == supplementaryFactories_.end() || !factory->second) {
-    std::cerr << "UICollectionView: no " << kind << " view registered for identifier \""
-              << identifier << "\"\n";
+    reportMisuse("UICollectionView",
+                 "no " + kind + " view registered for identifier \"" + identifier + "\"");
     return nullptr;
   }
   auto view = factory->second();
@@ -240,12 +217,9 @@ void UICollectionView::recycle(const std::shared_ptr<UICollectionViewCell>& cell
 }
 
 void UICollectionView::layoutSubviews() {
-  UIView::layoutSubviews();
+  UIScrollView::layoutSubviews();
   loadCountsIfNeeded();
-  if (!offsetSet_) {
-    const EdgeInsets adjusted = adjustedContentInset();
-    setBounds({Point{-adjusted.left, -adjusted.top}, bounds().size});
-  }
+  setContentSize(layout_->collectionViewContentSize());
   const Rect visible = bounds();
   std::map<IndexPath, Rect> wanted;
   for (const auto& [indexPath, frame] : layout_->itemFrames()) {

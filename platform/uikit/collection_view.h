@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "graphics/geometry.h"
-#include "uikit/view.h"
+#include "uikit/scroll_view.h"
 
 namespace tz {
 
@@ -94,8 +94,8 @@ class UICollectionViewFlowLayout {
 
 // A scrolling view of cells supplied by a data source and placed by a flow
 // layout. Cells that scroll out of the bounds go back to a reuse queue per
-// identifier.
-class UICollectionView : public UIView {
+// identifier. The content size is the layout's.
+class UICollectionView : public UIScrollView {
  public:
   static inline const std::string elementKindSectionHeader = "UICollectionElementKindSectionHeader";
   static inline const std::string elementKindSectionFooter = "UICollectionElementKindSectionFooter";
@@ -114,16 +114,7 @@ class UICollectionView : public UIView {
   std::shared_ptr<UICollectionViewDataSource> dataSource() const { return dataSource_.lock(); }
   void setDataSource(const std::shared_ptr<UICollectionViewDataSource>& dataSource);
 
-  EdgeInsets contentInset() const { return contentInset_; }
-  void setContentInset(const EdgeInsets& insets);
-  // The content inset plus the safe area.
-  EdgeInsets adjustedContentInset() const;
-  // The bounds' origin: which part of the content shows. Until set, the
-  // first layout places it at minus the adjusted insets' top and left, so
-  // the content starts inside the insets.
-  Point contentOffset() const { return bounds().origin; }
-  void setContentOffset(const Point& offset);
-  Size contentSize() const;
+  Size contentSize() const override;
 
   // A later registration under the same identifier replaces the earlier one.
   void registerCell(const std::string& identifier, CellFactory factory);
@@ -133,7 +124,7 @@ class UICollectionView : public UIView {
   bool isSupplementaryViewRegistered(const std::string& kind, const std::string& identifier) const;
 
   // A recycled cell of the identifier, else a new one from its factory; none
-  // (reported on stderr) for an identifier never registered.
+  // (reported on the misuse channel) for an identifier never registered.
   std::shared_ptr<UICollectionViewCell> dequeueReusableCell(const std::string& identifier,
                                                             const IndexPath& indexPath);
   std::shared_ptr<UICollectionReusableView> dequeueReusableSupplementaryView(
@@ -150,7 +141,6 @@ class UICollectionView : public UIView {
   std::shared_ptr<UICollectionViewCell> cellForItem(const IndexPath& indexPath) const;
 
   void layoutSubviews() override;
-  void safeAreaInsetsDidChange() override { setNeedsLayout(); }
 
  private:
   void loadCountsIfNeeded();
@@ -158,7 +148,6 @@ class UICollectionView : public UIView {
 
   std::shared_ptr<UICollectionViewFlowLayout> layout_;
   std::weak_ptr<UICollectionViewDataSource> dataSource_;
-  EdgeInsets contentInset_;
   std::map<std::string, CellFactory> cellFactories_;
   std::map<std::pair<std::string, std::string>, SupplementaryFactory> supplementaryFactories_;
   std::map<std::string, std::vector<std::shared_ptr<UICollectionViewCell>>> reusableCells_;
@@ -168,7 +157,6 @@ class UICollectionView : public UIView {
   std::map<IndexPath, std::shared_ptr<UICollectionViewCell>> visibleCells_;
   std::vector<int> itemCounts_;
   bool countsLoaded_ = false;
-  bool offsetSet_ = false;
 };
 
 }  // namespace tz

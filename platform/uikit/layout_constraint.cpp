@@ -1,8 +1,8 @@
 #include "uikit/layout_constraint.h"
 
-#include <iostream>
 #include <sstream>
 
+#include "foundation/diagnostics.h"
 #include "uikit/layout_engine.h"
 #include "uikit/view.h"
 
@@ -55,10 +55,11 @@ layout::Expression LayoutItem::expressionFor(NSLayoutAttribute attribute) {
 Rect UILayoutGuide::layoutFrame() const {
   auto owner = owningView();
   if (!owner || !hasLayoutVariables()) return Rect::zero();
-  auto& engine = LayoutEngine::shared();
+  auto engine = LayoutEngine::of(*owner);
+  if (!engine) return Rect::zero();
   auto* self = const_cast<UILayoutGuide*>(this);
-  Rect guide = engine.solvedFrame(*self);
-  Rect view = engine.solvedFrame(*owner);
+  Rect guide = engine->solvedFrame(*self);
+  Rect view = engine->solvedFrame(*owner);
   Rect bounds = owner->bounds();
   return {guide.origin.x - view.origin.x + bounds.origin.x,
           guide.origin.y - view.origin.y + bounds.origin.y, guide.size.width, guide.size.height};
@@ -77,12 +78,7 @@ NSLayoutConstraint::NSLayoutConstraint(std::weak_ptr<LayoutItem> firstItem,
       multiplier_(multiplier),
       constant_(constant) {}
 
-NSLayoutConstraint::~NSLayoutConstraint() {
-  if (solver_ && enforced_) {
-    auto& solver = LayoutEngine::shared().solver();
-    if (solver.hasConstraint(*solver_)) solver.removeConstraint(*solver_);
-  }
-}
+NSLayoutConstraint::~NSLayoutConstraint() { LayoutEngine::releaseConstraint(*this); }
 
 layout::Constraint NSLayoutConstraint::buildSolverConstraint() {
   auto first = firstItem();
@@ -103,7 +99,7 @@ void NSLayoutConstraint::setConstant(double constant) {
   if (constant == constant_) return;
   double old = constant_;
   constant_ = constant;
-  LayoutEngine::shared().constantChanged(*this, old);
+  LayoutEngine::constantChanged(*this, old);
 }
 
 void NSLayoutConstraint::setPriority(UILayoutPriority priority) {
@@ -112,25 +108,24 @@ void NSLayoutConstraint::setPriority(UILayoutPriority priority) {
   bool wasRequired = priority_ >= UILayoutPriorityRequired;
   bool isRequired = priority >= UILayoutPriorityRequired;
   if (active_ && wasRequired != isRequired) {
-    std::cerr << "Layout: the priority of an active constraint cannot change between required "
-                 "and optional; deactivate it first\n";
+    reportMisuse("Layout",
+                 "the priority of an active constraint cannot change between required and "
+                 "optional; deactivate it first");
     return;
   }
   priority_ = priority;
   if (active_) {
-    auto& engine = LayoutEngine::shared();
-    engine.deactivate(*this);
-    engine.activate(*this);
+    LayoutEngine::deactivate(*this);
+    LayoutEngine::activate(*this);
   }
 }
 
 void NSLayoutConstraint::setActive(bool active) {
   if (active == active_) return;
-  auto& engine = LayoutEngine::shared();
   if (active) {
-    engine.activate(*this);
+    LayoutEngine::activate(*this);
   } else {
-    engine.deactivate(*this);
+    LayoutEngine::deactivate(*this);
   }
 }
 

@@ -13,6 +13,7 @@ namespace tz {
 class UIView;
 class NSLayoutConstraint;
 class LayoutItem;
+class LayoutEngine;
 
 using UILayoutPriority = float;
 inline constexpr UILayoutPriority UILayoutPriorityRequired = 1000;
@@ -201,12 +202,12 @@ class NSLayoutConstraint : public std::enable_shared_from_this<NSLayoutConstrain
 
   UILayoutPriority priority() const { return priority_; }
   // Between required and optional only while inactive (as the platform
-  // demands); an invalid change is refused and reported on stderr.
+  // demands); an invalid change is refused and reported on the misuse channel.
   void setPriority(UILayoutPriority priority);
 
   bool isActive() const { return active_; }
   // Activation needs both items in one view tree; otherwise the constraint
-  // stays inactive and the fault is reported on stderr.
+  // stays inactive and the fault is reported on the misuse channel.
   void setActive(bool active);
   // False for an active constraint that contradicts the required ones and is
   // therefore not enforced.
@@ -236,7 +237,8 @@ class NSLayoutConstraint : public std::enable_shared_from_this<NSLayoutConstrain
   bool active_ = false;
   bool enforced_ = false;
   std::unique_ptr<layout::Constraint> solver_;
-  std::weak_ptr<UIView> holder_;  // the common ancestor keeping it active
+  std::weak_ptr<LayoutEngine> engine_;  // the engine `solver_` was added to
+  std::weak_ptr<UIView> holder_;        // the common ancestor keeping it active
 };
 
 }  // namespace tz

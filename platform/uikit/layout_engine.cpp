@@ -1,8 +1,8 @@
 #include "uikit/layout_engine.h"
 
 #include <algorithm>
-#include <iostream>
 
+#include "foundation/diagnostics.h"
 #include "uikit/detail/view_engine_state.h"
 #include "uikit/view.h"
 
@@ -26,11 +26,31 @@ bool ownedWithin(LayoutItem* item, const UIView* root) {
   return owner != nullptr && (owner == root || owner->isDescendantOf(root));
 }
 
+// Process-wide, so generations of different engines never coincide.
+std::uint64_t lastChange = 0;
+
+// The engine of a participating view; the view keeps it alive.
+LayoutEngine* engineOf(const UIView* view) { return LayoutEngine::of(*view).get(); }
+
 }  // namespace
 
-LayoutEngine& LayoutEngine::shared() {
-  static LayoutEngine engine;
-  return engine;
+LayoutEngine::LayoutEngine() : generation_(++lastChange) {}
+
+std::shared_ptr<LayoutEngine> LayoutEngine::of(const UIView& view) {
+  return view.engine_ && view.engine_->participating ? view.engine_->engine : nullptr;
+}
+
+std::uint64_t LayoutEngine::changeCount() { return lastChange; }
+
+void LayoutEngine::bump() {
+  generation_ = ++lastChange;
+  dirty_ = true;
+}
+
+Rect LayoutEngine::solvedFrame(LayoutItem& item) {
+  updateIfNeeded();
+  auto& vars = item.layoutVariables();
+  return {vars.minX.value(), vars.minY.value(), vars.width.value(), vars.height.value()};
 }
 
 void LayoutEngine::updateIfNeeded() {
@@ -46,8 +66,8 @@ bool LayoutEngine::add(const Constraint& constraint) {
     return true;
   } catch (const Error& error) {
     ++brokenCount_;
-    std::cerr << "Layout: unable to satisfy a constraint together with the required ones ("
-              << error.localizedDescription() << "); it will not be enforced\n";
+    reportMisuse("Layout", "unable to satisfy a constraint together with the required ones (" +
+                               error.localizedDescription() + "); it will not be enforced");
     return false;
   }
 }
@@ -98,23 +118,69 @@ void LayoutEngine::unpin(std::vector<Constraint>& pins) {
   pins.clear();
 }
 
-bool LayoutEngine::participates(const UIView* view) const {
+bool LayoutEngine::participates(const UIView* view) {
   return view->engine_ && view->engine_->participating;
 }
 
-void LayoutEngine::ensureParticipating(UIView* view) {
+void LayoutEngine::ensureParticipating(UIView* view) { join(view, nullptr); }
+
+// A view joins its superview's engine; a root without one starts
+// `rootEngine` when given, else a new engine.
+void LayoutEngine::join(UIView* view, const std::shared_ptr<LayoutEngine>& rootEngine) {
   if (participates(view)) return;
+  std::shared_ptr<LayoutEngine> engine;
+  if (auto superview = view->superview()) {
+    join(superview.get(), rootEngine);
+    engine = superview->engine_->engine;
+  } else {
+    engine = rootEngine ? rootEngine : std::make_shared<LayoutEngine>();
+  }
   if (!view->engine_) view->engine_ = std::make_unique<UIView::EngineState>();
   view->engine_->participating = true;
+  view->engine_->engine = engine;
   view->layoutVariables();
-  if (auto superview = view->superview()) ensureParticipating(superview.get());
-  pinPosition(view);
+  engine->pinPosition(view);
   if (view->translatesMask_) {
-    pinSize(view);
+    engine->pinSize(view);
   } else {
-    buildIntrinsic(view);
+    engine->buildIntrinsic(view);
   }
-  bump();
+  engine->bump();
+}
+
+// Takes the constraints of the subtree's views (their pins and the ones
+// they hold) out of their engine and into `target`.
+void LayoutEngine::moveSubtree(UIView* root, const std::shared_ptr<LayoutEngine>& target) {
+  std::vector<UIView*> pending{root};
+  while (!pending.empty()) {
+    UIView* view = pending.back();
+    pending.pop_back();
+    if (!participates(view)) continue;
+    for (const auto& subview : view->subviews_) pending.push_back(subview.get());
+    auto& state = *view->engine_;
+    auto source = state.engine;
+    if (source == target) continue;
+    auto move = [&](const Constraint& constraint) {
+      if (!source || !source->solver_.hasConstraint(constraint)) return false;
+      source->remove(constraint);
+      return target->add(constraint);
+    };
+    for (auto* pins :
+         {&state.positionPins, &state.sizePins, &state.safeAreaPins, &state.marginPins}) {
+      for (const auto& pin : *pins) move(pin);
+    }
+    for (auto& axis : state.intrinsic) {
+      if (axis.hugging) move(*axis.hugging);
+      if (axis.compression) move(*axis.compression);
+    }
+    for (const auto& constraint : view->constraints_) {
+      if (constraint->solver_ && constraint->enforced_) {
+        constraint->enforced_ = move(*constraint->solver_);
+      }
+      constraint->engine_ = target;
+    }
+    state.engine = target;
+  }
 }
 
 void LayoutEngine::pinPosition(UIView* view) {
@@ -165,10 +231,11 @@ void LayoutEngine::updatePins(UIView* view) {
 }
 
 void LayoutEngine::geometryChanged(UIView* view) {
-  if (!participates(view)) return;
-  updatePins(view);
+  LayoutEngine* engine = engineOf(view);
+  if (engine == nullptr) return;
+  engine->updatePins(view);
   for (const auto& subview : view->subviews_) {
-    if (participates(subview.get())) updatePins(subview.get());
+    if (participates(subview.get())) engine->updatePins(subview.get());
   }
 }
 
@@ -199,7 +266,8 @@ void LayoutEngine::buildIntrinsic(UIView* view) {
 }
 
 void LayoutEngine::intrinsicSizeChanged(UIView* view) {
-  if (!participates(view) || view->translatesMask_) return;
+  LayoutEngine* engine = engineOf(view);
+  if (engine == nullptr || view->translatesMask_) return;
   auto& state = *view->engine_;
   Size size = view->intrinsicContentSize();
   const double values[2] = {size.width, size.height};
@@ -211,7 +279,7 @@ void LayoutEngine::intrinsicSizeChanged(UIView* view) {
                 slot.compressionPriority == view->compression_[axis];
   }
   if (!sameShape) {
-    buildIntrinsic(view);
+    engine->buildIntrinsic(view);
     return;
   }
   // The bound that loosens moves first (compression resistance when the
@@ -227,18 +295,19 @@ void LayoutEngine::intrinsicSizeChanged(UIView* view) {
     changes.push_back({first, -values[axis]});
     changes.push_back({second, -values[axis]});
   }
-  setConstants(changes);
+  engine->setConstants(changes);
 }
 
 void LayoutEngine::translatesChanged(UIView* view) {
-  if (!participates(view)) return;
+  LayoutEngine* engine = engineOf(view);
+  if (engine == nullptr) return;
   auto& state = *view->engine_;
-  unpin(state.positionPins);
-  unpin(state.sizePins);
-  pinPosition(view);
-  if (view->translatesMask_) pinSize(view);
-  buildIntrinsic(view);
-  bump();
+  engine->unpin(state.positionPins);
+  engine->unpin(state.sizePins);
+  engine->pinPosition(view);
+  if (view->translatesMask_) engine->pinSize(view);
+  engine->buildIntrinsic(view);
+  engine->bump();
 }
 
 void LayoutEngine::superviewWillChange(UIView* view) {
@@ -252,14 +321,20 @@ void LayoutEngine::superviewWillChange(UIView* view) {
       }
     }
   }
-  if (participates(view)) unpin(view->engine_->positionPins);
+  if (LayoutEngine* engine = engineOf(view)) engine->unpin(view->engine_->positionPins);
 }
 
 void LayoutEngine::superviewDidChange(UIView* view) {
   if (!participates(view)) return;
-  if (auto superview = view->superview()) ensureParticipating(superview.get());
-  pinPosition(view);
-  bump();
+  if (auto superview = view->superview()) {
+    // A tree without an engine takes the subtree's; otherwise the subtree
+    // moves into the tree's engine.
+    join(superview.get(), view->engine_->engine);
+    moveSubtree(view, superview->engine_->engine);
+  }
+  auto engine = view->engine_->engine;
+  engine->pinPosition(view);
+  engine->bump();
 }
 
 void LayoutEngine::pinGuide(UIView* view, UILayoutGuide& guide, std::vector<Constraint>& pins,
@@ -279,21 +354,23 @@ void LayoutEngine::ensureGuide(UILayoutGuide* guide) {
   ensureParticipating(owner.get());
   guide->layoutVariables();
   auto& state = *owner->engine_;
+  auto& engine = *state.engine;
   if (guide->kind() == UILayoutGuide::Kind::safeArea && state.safeAreaPins.empty()) {
-    pinGuide(owner.get(), *guide, state.safeAreaPins, owner->safeAreaInsets_);
+    engine.pinGuide(owner.get(), *guide, state.safeAreaPins, owner->safeAreaInsets_);
   } else if (guide->kind() == UILayoutGuide::Kind::layoutMargins && state.marginPins.empty()) {
-    pinGuide(owner.get(), *guide, state.marginPins, owner->effectiveLayoutMargins());
+    engine.pinGuide(owner.get(), *guide, state.marginPins, owner->effectiveLayoutMargins());
   }
 }
 
 void LayoutEngine::guideInsetsChanged(UIView* view) {
-  if (!participates(view)) return;
+  LayoutEngine* engine = engineOf(view);
+  if (engine == nullptr) return;
   auto update = [&](std::vector<Constraint>& pins, const EdgeInsets& insets) {
     if (pins.size() != 4) return;
-    setConstants({{&pins[0], -insets.left},
-                  {&pins[1], -insets.top},
-                  {&pins[2], insets.horizontal()},
-                  {&pins[3], insets.vertical()}});
+    engine->setConstants({{&pins[0], -insets.left},
+                          {&pins[1], -insets.top},
+                          {&pins[2], insets.horizontal()},
+                          {&pins[3], insets.vertical()}});
   };
   update(view->engine_->safeAreaPins, view->safeAreaInsets_);
   update(view->engine_->marginPins, view->effectiveLayoutMargins());
@@ -304,13 +381,15 @@ void LayoutEngine::viewDestroyed(UIView* view) {
   for (const auto& constraint : held) constraint->setActive(false);
   if (!view->engine_) return;
   auto& state = *view->engine_;
-  unpin(state.positionPins);
-  unpin(state.sizePins);
-  unpin(state.safeAreaPins);
-  unpin(state.marginPins);
-  for (auto& axis : state.intrinsic) {
-    if (axis.hugging) remove(*axis.hugging);
-    if (axis.compression) remove(*axis.compression);
+  if (auto engine = state.engine) {
+    engine->unpin(state.positionPins);
+    engine->unpin(state.sizePins);
+    engine->unpin(state.safeAreaPins);
+    engine->unpin(state.marginPins);
+    for (auto& axis : state.intrinsic) {
+      if (axis.hugging) engine->remove(*axis.hugging);
+      if (axis.compression) engine->remove(*axis.compression);
+    }
   }
   view->engine_.reset();
 }
@@ -322,14 +401,14 @@ bool LayoutEngine::activate(NSLayoutConstraint& constraint) {
   UIView* secondOwner = second ? second->layoutOwner() : firstOwner;
   bool secondMissing = constraint.secondAttribute() != NSLayoutAttribute::notAnAttribute && !second;
   if (firstOwner == nullptr || secondOwner == nullptr || secondMissing) {
-    std::cerr << "Layout: cannot activate " << constraint.debugDescription()
-              << ": an item is gone\n";
+    reportMisuse("Layout",
+                 "cannot activate " + constraint.debugDescription() + ": an item is gone");
     return false;
   }
   UIView* holder = commonAncestor(firstOwner, secondOwner);
   if (holder == nullptr) {
-    std::cerr << "Layout: cannot activate " << constraint.debugDescription()
-              << ": the items have no common ancestor\n";
+    reportMisuse("Layout", "cannot activate " + constraint.debugDescription() +
+                               ": the items have no common ancestor");
     return false;
   }
   for (const auto& item : {first, second}) {
@@ -340,8 +419,10 @@ bool LayoutEngine::activate(NSLayoutConstraint& constraint) {
       ensureParticipating(item->layoutOwner());
     }
   }
+  auto engine = holder->engine_->engine;
   constraint.solver_ = std::make_unique<Constraint>(constraint.buildSolverConstraint());
-  constraint.enforced_ = add(*constraint.solver_);
+  constraint.enforced_ = engine->add(*constraint.solver_);
+  constraint.engine_ = engine;
   constraint.holder_ = holder->sharedView();
   constraint.active_ = true;
   holder->constraints_.push_back(constraint.shared_from_this());
@@ -350,8 +431,7 @@ bool LayoutEngine::activate(NSLayoutConstraint& constraint) {
 }
 
 void LayoutEngine::deactivate(NSLayoutConstraint& constraint) {
-  if (constraint.solver_) remove(*constraint.solver_);
-  constraint.solver_.reset();
+  releaseConstraint(constraint);
   constraint.enforced_ = false;
   constraint.active_ = false;
   if (auto holder = constraint.holder_.lock()) {
@@ -364,31 +444,34 @@ void LayoutEngine::deactivate(NSLayoutConstraint& constraint) {
   constraint.holder_.reset();
 }
 
+void LayoutEngine::releaseConstraint(NSLayoutConstraint& constraint) {
+  auto engine = constraint.engine_.lock();
+  if (constraint.solver_ && engine) engine->remove(*constraint.solver_);
+  constraint.solver_.reset();
+  constraint.engine_.reset();
+}
+
 void LayoutEngine::constantChanged(NSLayoutConstraint& constraint, double oldConstant) {
   if (!constraint.active_ || !constraint.solver_) return;
+  auto engine = constraint.engine_.lock();
+  if (!engine) return;
   double base = constraint.solver_->expression().constant + oldConstant;
   double target = base - constraint.constant();
   if (!constraint.enforced_) {
     // A broken constraint gets another chance with its new constant.
     *constraint.solver_ = constraint.buildSolverConstraint();
-    constraint.enforced_ = add(*constraint.solver_);
+    constraint.enforced_ = engine->add(*constraint.solver_);
     return;
   }
   try {
-    setConstant(*constraint.solver_, target);
-  } catch (const Error& error) {
-    remove(*constraint.solver_);
+    engine->setConstant(*constraint.solver_, target);
+  } catch (const Error&) {
+    engine->remove(*constraint.solver_);
     constraint.enforced_ = false;
-    ++brokenCount_;
-    std::cerr << "Layout: the new constant of " << constraint.debugDescription()
-              << " contradicts the required constraints; it will not be enforced\n";
+    ++engine->brokenCount_;
+    reportMisuse("Layout", "the new constant of " + constraint.debugDescription() +
+                               " contradicts the required constraints; it will not be enforced");
   }
-}
-
-Rect LayoutEngine::solvedFrame(LayoutItem& item) {
-  updateIfNeeded();
-  auto& vars = item.layoutVariables();
-  return {vars.minX.value(), vars.minY.value(), vars.width.value(), vars.height.value()};
 }
 
 }  // namespace tz

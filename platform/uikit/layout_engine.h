@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -12,46 +13,56 @@ namespace tz {
 
 class UIView;
 
-// The one constraint solver of the interface (main thread only). Views join
-// it when a constraint, a guide or a descendant needs their frame; their
-// frames are solved in the coordinate space of their tree's root.
+// The constraint solver of one view tree (main thread only); a window's
+// tree has one, so each window lays out on its own. A tree gets its engine
+// when its first view joins layout (a constraint, a guide or a descendant
+// needs its frame); frames are solved in the coordinate space of the tree's
+// root. A subtree moved into another tree brings its constraints over to
+// that tree's engine; one taken out keeps its engine until it joins another
+// tree.
 class LayoutEngine {
  public:
-  static LayoutEngine& shared();
+  LayoutEngine();
+  LayoutEngine(const LayoutEngine&) = delete;
+  LayoutEngine& operator=(const LayoutEngine&) = delete;
+
+  // The engine the view's constraints live in; none until the view takes
+  // part in layout.
+  static std::shared_ptr<LayoutEngine> of(const UIView& view);
+  // Moves on with every change of any engine's input.
+  static std::uint64_t changeCount();
 
   layout::Solver& solver() { return solver_; }
-  // Moves on with every change of the solver's input.
+  // Moves on with every change of this solver's input; values are unique
+  // across engines.
   std::uint64_t generation() const { return generation_; }
   // Writes the solution into the variables when something changed.
   void updateIfNeeded();
-
-  bool participates(const UIView* view) const;
-  void ensureParticipating(UIView* view);
-  void ensureGuide(UILayoutGuide* guide);
-
-  bool activate(NSLayoutConstraint& constraint);
-  void deactivate(NSLayoutConstraint& constraint);
-  void constantChanged(NSLayoutConstraint& constraint, double oldConstant);
-
-  void geometryChanged(UIView* view);
-  void superviewWillChange(UIView* view);
-  void superviewDidChange(UIView* view);
-  void translatesChanged(UIView* view);
-  void intrinsicSizeChanged(UIView* view);
-  void guideInsetsChanged(UIView* view);
-  void viewDestroyed(UIView* view);
-
-  // The solved frame of an item in root coordinates.
+  // Constraints rejected as contradicting the required ones.
+  std::size_t brokenConstraintCount() const { return brokenCount_; }
+  // The solved frame of an item of this engine, in root coordinates.
   Rect solvedFrame(LayoutItem& item);
 
-  // Constraints rejected as contradicting the required ones, most recent last.
-  std::size_t brokenConstraintCount() const { return brokenCount_; }
+  // Hooks the views and constraints call; each finds the engine concerned.
+  static bool participates(const UIView* view);
+  static void ensureParticipating(UIView* view);
+  static void ensureGuide(UILayoutGuide* guide);
+
+  static bool activate(NSLayoutConstraint& constraint);
+  static void deactivate(NSLayoutConstraint& constraint);
+  static void constantChanged(NSLayoutConstraint& constraint, double oldConstant);
+  static void releaseConstraint(NSLayoutConstraint& constraint);
+
+  static void geometryChanged(UIView* view);
+  static void superviewWillChange(UIView* view);
+  static void superviewDidChange(UIView* view);
+  static void translatesChanged(UIView* view);
+  static void intrinsicSizeChanged(UIView* view);
+  static void guideInsetsChanged(UIView* view);
+  static void viewDestroyed(UIView* view);
 
  private:
-  void bump() {
-    ++generation_;
-    dirty_ = true;
-  }
+  void bump();
   bool add(const layout::Constraint& constraint);
   void remove(const layout::Constraint& constraint);
   void setConstant(const layout::Constraint& constraint, double constant);
@@ -67,9 +78,11 @@ class LayoutEngine {
   void buildIntrinsic(UIView* view);
   void pinGuide(UIView* view, UILayoutGuide& guide, std::vector<layout::Constraint>& pins,
                 const EdgeInsets& insets);
+  static void join(UIView* view, const std::shared_ptr<LayoutEngine>& rootEngine);
+  static void moveSubtree(UIView* root, const std::shared_ptr<LayoutEngine>& target);
 
   layout::Solver solver_;
-  std::uint64_t generation_ = 1;
+  std::uint64_t generation_ = 0;
   bool dirty_ = false;
   std::size_t brokenCount_ = 0;
 };

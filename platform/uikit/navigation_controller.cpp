@@ -1,8 +1,8 @@
 #include "uikit/navigation_controller.h"
 
 #include <algorithm>
-#include <iostream>
 
+#include "foundation/diagnostics.h"
 #include "uikit/detail/controller_transition.h"
 #include "uikit/screen.h"
 #include "uikit/window.h"
@@ -151,8 +151,9 @@ void UINavigationController::pushViewController(const std::shared_ptr<UIViewCont
   if (!controller || contains(stack_, controller) ||
       (controller->parent() && controller->parent().get() != this) ||
       dynamic_cast<UINavigationController*>(controller.get()) != nullptr) {
-    std::cerr << "UINavigationController: refusing to push a controller that is in a stack, has "
-                 "another parent or is a navigation controller\n";
+    reportMisuse("UINavigationController",
+                 "refusing to push a controller that is in a stack, has another parent or is a "
+                 "navigation controller");
     return;
   }
   runOrQueue([this, controller, animated] {

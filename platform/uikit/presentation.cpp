@@ -1,7 +1,8 @@
-#include <iostream>
 
 #include "dispatch/main_queue.h"
+#include "foundation/diagnostics.h"
 #include "uikit/detail/controller_transition.h"
+#include "uikit/detail/presentation_container.h"
 #include "uikit/view_controller.h"
 #include "uikit/window.h"
 
@@ -17,12 +18,6 @@ bool coversPresenter(UIModalPresentationStyle style) {
 bool hasSheetController(UIModalPresentationStyle style) {
   return style == UIModalPresentationStyle::pageSheet ||
          style == UIModalPresentationStyle::formSheet;
-}
-
-bool isSheet(UIModalPresentationStyle style) {
-  return style == UIModalPresentationStyle::automatic ||
-         style == UIModalPresentationStyle::pageSheet ||
-         style == UIModalPresentationStyle::formSheet || style == UIModalPresentationStyle::popover;
 }
 
 constexpr const char* kGrabberIdentifier = "sheet-grabber";
@@ -67,26 +62,16 @@ struct PresentationSteps {
     return root;
   }
 
-  static Rect frameFor(const UIViewController& presented, const UIView& container) {
-    Rect box = container.bounds();
-    if (!isSheet(presented.modalPresentationStyle)) return box;
-    if (hasSheetController(presented.modalPresentationStyle) && presented.sheet_) {
-      return presented.sheet_->frameInContainer(box, container.safeAreaInsets().top);
-    }
-    double top = container.safeAreaInsets().top + UISheetPresentationController::kLargeTopGap;
-    return {0, top, box.size.width, box.size.height - top};
-  }
-
   static void present(UIViewController& source, const std::shared_ptr<UIViewController>& presented,
                       bool animated, UIViewController::Completion completion) {
     if (!presented || presented.get() == &source) return;
     auto presenter = contextRoot(source);
     if (presenter->presented_) {
-      std::cerr << "UIViewController: cannot present while already presenting\n";
+      reportMisuse("UIViewController", "cannot present while already presenting");
       return;
     }
     if (presented->presenting_.lock() || presented->parent()) {
-      std::cerr << "UIViewController: the controller is already presented or a child\n";
+      reportMisuse("UIViewController", "the controller is already presented or a child");
       return;
     }
     auto window = presenter->view_ ? presenter->view_->window() : nullptr;
@@ -97,20 +82,20 @@ struct PresentationSteps {
     bool covers = coversPresenter(presented->modalPresentationStyle);
 
     auto view = presented->view();
-    std::shared_ptr<UIView> container;
+    std::shared_ptr<PresentationContainerView> container;
     if (window) {
-      container = std::make_shared<UIView>(window->bounds());
-      container->accessibilityIdentifier = "presentation-container";
+      container = std::make_shared<PresentationContainerView>(window->bounds());
       window->addSubview(container);
       container->layoutIfNeeded();
     }
     presented->presentationContainer_ = container;
     presented->beginAppearanceTransition(true, animate);
     if (covers) presenter->beginAppearanceTransition(false, animate);
-    Rect finalFrame = container ? frameFor(*presented, *container) : view->frame();
+    Rect finalFrame = container ? presentedViewFrame(*presented, *container) : view->frame();
     if (container) {
       view->setFrame(finalFrame);
       container->addSubview(view);
+      container->manage(presented);
     }
     placeGrabber(*presented, *view);
 
@@ -211,6 +196,10 @@ struct PresentationSteps {
           if (presenter->view_) presenter->view_->setHidden(true);
         }
         return;
+      }
+      if (auto managing = std::dynamic_pointer_cast<PresentationContainerView>(
+              presented->presentationContainer_)) {
+        managing->release();
       }
       if (presented->view_) presented->view_->removeFromSuperview();
       if (presented->presentationContainer_) {

@@ -104,6 +104,16 @@ std::shared_ptr<UIView> TouchDriver::longPress(const Point& location, double sec
 
 std::shared_ptr<UIView> TouchDriver::drag(const Point& from, const Point& to, int steps,
                                           double seconds) {
+  return stroke(from, to, steps, seconds, false);
+}
+
+std::shared_ptr<UIView> TouchDriver::dragAndHold(const Point& from, const Point& to, int steps,
+                                                 double seconds) {
+  return stroke(from, to, steps, seconds, true);
+}
+
+std::shared_ptr<UIView> TouchDriver::stroke(const Point& from, const Point& to, int steps,
+                                            double seconds, bool hold) {
   settle();
   steps = std::max(1, steps);
   auto touch = window_->touchDown(from, MainQueue::shared().now());
@@ -113,6 +123,10 @@ std::shared_ptr<UIView> TouchDriver::drag(const Point& from, const Point& to, in
     double t = static_cast<double>(step) / steps;
     window_->touchMove(touch, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t},
                        MainQueue::shared().now());
+  }
+  if (hold) {
+    MainQueue::shared().advance(0.1);
+    window_->touchMove(touch, to, MainQueue::shared().now());
   }
   window_->touchUp(touch, to, MainQueue::shared().now());
   settle();

@@ -31,12 +31,18 @@ class TouchDriver {
   // Moves in `steps` even steps over `seconds`, then lifts.
   std::shared_ptr<UIView> drag(const Point& from, const Point& to, int steps = 10,
                                double seconds = 0.3);
+  // Like drag, but the finger rests a moment before it lifts, so the
+  // gesture ends without speed.
+  std::shared_ptr<UIView> dragAndHold(const Point& from, const Point& to, int steps = 10,
+                                      double seconds = 0.3);
 
   // The centre of the view's visible part in window coordinates.
   Point centerOf(const UIView& view) const;
 
  private:
   void settle();
+  std::shared_ptr<UIView> stroke(const Point& from, const Point& to, int steps, double seconds,
+                                 bool hold);
   std::shared_ptr<UIWindow> window_;
 };
 

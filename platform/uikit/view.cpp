@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <optional>
 
+#include "foundation/diagnostics.h"
 #include "uikit/detail/view_engine_state.h"
 #include "uikit/gesture_recognizer.h"
 #include "uikit/layout_engine.h"
@@ -44,12 +44,11 @@ UIView::UIView(const Rect& frame) : layer_(std::make_shared<CALayer>()) {
 }
 
 UIView::~UIView() {
-  auto& engine = LayoutEngine::shared();
-  engine.viewDestroyed(this);
+  LayoutEngine::viewDestroyed(this);
   // Surviving subviews become roots of their own trees.
   for (const auto& subview : subviews_) {
     subview->superview_.reset();
-    engine.superviewDidChange(subview.get());
+    LayoutEngine::superviewDidChange(subview.get());
   }
 }
 
@@ -108,7 +107,7 @@ void UIView::insertSubviewBelow(const std::shared_ptr<UIView>& view, const UIVie
 void UIView::insertSubviewAt(const std::shared_ptr<UIView>& view, std::size_t index) {
   if (!view) return;
   if (view.get() == this || isDescendantOf(view.get())) {
-    std::cerr << "UIView: refusing to add a view to itself or to one of its descendants\n";
+    reportMisuse("UIView", "refusing to add a view to itself or to one of its descendants");
     return;
   }
   if (view->superview().get() == this) {
@@ -130,7 +129,7 @@ void UIView::insertSubviewAt(const std::shared_ptr<UIView>& view, std::size_t in
   index = std::min(index, subviews_.size());
   subviews_.insert(subviews_.begin() + index, keep);
   keep->superview_ = std::static_pointer_cast<UIView>(shared_from_this());
-  LayoutEngine::shared().superviewDidChange(keep.get());
+  LayoutEngine::superviewDidChange(keep.get());
   keep->setNeedsLayout();
   keep->didMoveToSuperview();
   didAddSubview(keep.get());
@@ -151,13 +150,13 @@ void UIView::detachFromSuperview(bool notify) {
     if (oldWindow) notifyWindowMove(nullptr, false);
   }
   parent->willRemoveSubview(this);
-  LayoutEngine::shared().superviewWillChange(this);
+  LayoutEngine::superviewWillChange(this);
   auto& list = parent->subviews_;
   list.erase(std::remove(list.begin(), list.end(), keep), list.end());
   superview_.reset();
   parent->setNeedsLayout();
   if (notify) {
-    LayoutEngine::shared().superviewDidChange(this);
+    LayoutEngine::superviewDidChange(this);
     didMoveToSuperview();
     notifyInheritedChanges(false);
     if (oldWindow) notifyWindowMove(nullptr, true);
@@ -270,7 +269,7 @@ void UIView::geometryChanged(bool sizeChanged) {
   layer_->bounds = bounds_;
   layer_->position = center_;
   if (sizeChanged) setNeedsLayout();
-  LayoutEngine::shared().geometryChanged(this);
+  LayoutEngine::geometryChanged(this);
 }
 
 Point UIView::convertPointTo(const Point& point, const UIView* view) const {
@@ -470,25 +469,30 @@ void UIView::removeGestureRecognizer(const UIGestureRecognizer* recognizer) {
 
 // Layout.
 
+void UIView::setNeedsLayout() {
+  needsLayout_ = true;
+  if (UIWindow* window = windowPointer()) window->scheduleLayout();
+}
+
 void UIView::layoutIfNeeded() {
-  auto& engine = LayoutEngine::shared();
   auto keep = sharedView();
   // Layout can change constraints (intrinsic sizes, safe areas, frames of
   // views that drive constraints); repeat until a pass changes nothing.
   for (int pass = 0; pass < 10; ++pass) {
-    std::uint64_t before = engine.generation();
+    std::uint64_t before = LayoutEngine::changeCount();
     layoutPass();
-    if (engine.generation() == before) break;
+    if (LayoutEngine::changeCount() == before) break;
   }
+  if (isWindow()) static_cast<UIWindow*>(this)->layoutDidFinish();
 }
 
 void UIView::layoutPass() {
   updateSafeArea();
-  auto& engine = LayoutEngine::shared();
-  bool engineMoved = engine_ && engine_->participating && laidOutGeneration_ != engine.generation();
+  auto engine = LayoutEngine::of(*this);
+  bool engineMoved = engine && laidOutGeneration_ != engine->generation();
   if (needsLayout_ || engineMoved) {
     needsLayout_ = false;
-    laidOutGeneration_ = engine.generation();
+    if (engine) laidOutGeneration_ = engine->generation();
     UIViewController* controller = viewController_;
     if (controller != nullptr) controller->viewWillLayoutSubviews();
     layoutSubviews();
@@ -499,12 +503,12 @@ void UIView::layoutPass() {
 }
 
 void UIView::layoutSubviews() {
-  auto& engine = LayoutEngine::shared();
-  if (!engine.participates(this)) return;
-  engine.updateIfNeeded();
+  auto engine = LayoutEngine::of(*this);
+  if (!engine) return;
+  engine->updateIfNeeded();
   auto& own = layoutVariables();
   for (const auto& child : subviews_) {
-    if (child->translatesMask_ || !engine.participates(child.get())) continue;
+    if (child->translatesMask_ || !LayoutEngine::participates(child.get())) continue;
     auto& vars = child->layoutVariables();
     double width = std::max(0.0, vars.width.value());
     double height = std::max(0.0, vars.height.value());
@@ -540,7 +544,7 @@ void UIView::updateSafeArea() {
   }
   if (insets == safeAreaInsets_) return;
   safeAreaInsets_ = insets;
-  LayoutEngine::shared().guideInsetsChanged(this);
+  LayoutEngine::guideInsetsChanged(this);
   setNeedsLayout();
   safeAreaInsetsDidChange();
 }
@@ -557,16 +561,16 @@ void UIView::sizeToFit() {
 }
 
 void UIView::invalidateIntrinsicContentSize() {
-  LayoutEngine::shared().intrinsicSizeChanged(this);
+  LayoutEngine::intrinsicSizeChanged(this);
   if (auto parent = superview()) parent->setNeedsLayout();
 }
 
 Size UIView::systemLayoutSizeFitting(const Size& targetSize, UILayoutPriority horizontalPriority,
                                      UILayoutPriority verticalPriority) {
-  auto& engine = LayoutEngine::shared();
-  engine.ensureParticipating(this);
+  LayoutEngine::ensureParticipating(this);
+  auto engine = LayoutEngine::of(*this);
   auto& vars = layoutVariables();
-  auto& solver = engine.solver();
+  auto& solver = engine->solver();
   // A required target that contradicts the view's own required constraints
   // is asked for at the strongest optional priority instead.
   auto addTarget = [&solver](const layout::Variable& variable, double target,
@@ -602,7 +606,7 @@ UILayoutPriority UIView::contentHuggingPriority(UILayoutConstraintAxis axis) con
 
 void UIView::setContentHuggingPriority(UILayoutPriority priority, UILayoutConstraintAxis axis) {
   hugging_[axis == UILayoutConstraintAxis::horizontal ? 0 : 1] = priority;
-  LayoutEngine::shared().intrinsicSizeChanged(this);
+  LayoutEngine::intrinsicSizeChanged(this);
 }
 
 UILayoutPriority UIView::contentCompressionResistancePriority(UILayoutConstraintAxis axis) const {
@@ -612,13 +616,13 @@ UILayoutPriority UIView::contentCompressionResistancePriority(UILayoutConstraint
 void UIView::setContentCompressionResistancePriority(UILayoutPriority priority,
                                                      UILayoutConstraintAxis axis) {
   compression_[axis == UILayoutConstraintAxis::horizontal ? 0 : 1] = priority;
-  LayoutEngine::shared().intrinsicSizeChanged(this);
+  LayoutEngine::intrinsicSizeChanged(this);
 }
 
 void UIView::setTranslatesAutoresizingMaskIntoConstraints(bool translates) {
   if (translates == translatesMask_) return;
   translatesMask_ = translates;
-  LayoutEngine::shared().translatesChanged(this);
+  LayoutEngine::translatesChanged(this);
 }
 
 void UIView::addConstraint(const std::shared_ptr<NSLayoutConstraint>& constraint) {
@@ -649,13 +653,13 @@ std::shared_ptr<UILayoutGuide> UIView::layoutMarginsGuide() {
 
 void UIView::setLayoutMargins(const EdgeInsets& margins) {
   layoutMargins_ = margins;
-  LayoutEngine::shared().guideInsetsChanged(this);
+  LayoutEngine::guideInsetsChanged(this);
   setNeedsLayout();
 }
 
 void UIView::setInsetsLayoutMarginsFromSafeArea(bool insets) {
   insetsMarginsFromSafeArea_ = insets;
-  LayoutEngine::shared().guideInsetsChanged(this);
+  LayoutEngine::guideInsetsChanged(this);
   setNeedsLayout();
 }
 

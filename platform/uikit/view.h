@@ -63,7 +63,7 @@ class UIView : public LayoutItem {
   const std::vector<std::shared_ptr<UIView>>& subviews() const { return subviews_; }
   // Moves the view here from any former superview; adding a view already here
   // brings it to the front. Adding a view to itself or to a descendant of it
-  // is refused (reported on stderr).
+  // is refused (reported on the misuse channel).
   void addSubview(const std::shared_ptr<UIView>& view);
   void insertSubview(const std::shared_ptr<UIView>& view, std::size_t index);
   void insertSubviewAbove(const std::shared_ptr<UIView>& view, const UIView* sibling);
@@ -194,8 +194,9 @@ class UIView : public LayoutItem {
     return gestureRecognizers_;
   }
 
-  // Layout.
-  void setNeedsLayout() { needsLayout_ = true; }
+  // Layout. A view in a window is laid out on the next turn of the main
+  // queue after it asks (once, however often it asks).
+  void setNeedsLayout();
   bool needsLayout() const { return needsLayout_; }
   // Solves pending constraints and lays out this subtree top-down.
   void layoutIfNeeded();

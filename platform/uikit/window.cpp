@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "dispatch/main_queue.h"
 #include "uikit/gesture_recognizer.h"
 #include "uikit/screen.h"
 #include "uikit/window_scene.h"
@@ -11,9 +12,11 @@ namespace tz {
 
 namespace {
 
+// Never destroyed: the application may release its scenes, and with them
+// windows, after the other statics are gone at exit.
 std::set<UIWindow*>& liveWindows() {
-  static std::set<UIWindow*> windows;
-  return windows;
+  static auto* windows = new std::set<UIWindow*>;
+  return *windows;
 }
 
 bool followsPresented(const UIViewController& controller) {
@@ -138,6 +141,13 @@ UITraitCollection UIWindow::rootTraitCollection() const {
 
 void UIWindow::screenStyleChanged() { refreshInheritedValues(); }
 
+void UIScreen::configure(const Size& size, double scale, const EdgeInsets& safeAreaInsets) {
+  bounds_ = {0, 0, size.width, size.height};
+  scale_ = scale > 0 ? scale : 1;
+  safeAreaInsets_ = safeAreaInsets;
+  for (UIWindow* window : liveWindows()) window->setNeedsLayout();
+}
+
 void UIScreen::setUserInterfaceStyle(UIUserInterfaceStyle style) {
   if (style == style_) return;
   style_ = style;
@@ -152,6 +162,27 @@ void UIWindow::layoutSubviews() {
   for (const auto& subview : subviews()) {
     if (subview->accessibilityIdentifier == "presentation-container") subview->setFrame(bounds());
   }
+}
+
+void UIWindow::scheduleLayout() {
+  // Views the scheduled pass itself marks wait for the next request, so a
+  // view that always asks cannot keep the queue busy.
+  bool waiting = layoutWork_.isValid() && !layoutWork_.isCancelled() && !layoutWork_.hasRun();
+  if (inScheduledLayout_ || waiting) return;
+  std::weak_ptr<LayoutItem> weak = weak_from_this();
+  if (weak.expired()) return;
+  layoutWork_ = MainQueue::shared().asyncAfter(0, [weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    auto& window = static_cast<UIWindow&>(*self);
+    window.inScheduledLayout_ = true;
+    window.layoutIfNeeded();
+    window.inScheduledLayout_ = false;
+  });
+}
+
+void UIWindow::layoutDidFinish() {
+  if (!inScheduledLayout_) layoutWork_.cancel();
 }
 
 void UIWindow::simulateShake() {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "dispatch/main_queue.h"
 #include "uikit/view.h"
 #include "uikit/view_controller.h"
 
@@ -70,6 +71,10 @@ class UIWindow : public UIView {
   void simulateShake();
 
   void layoutSubviews() override;
+  // Lays the window out on the next turn of the main queue, once.
+  void scheduleLayout();
+  // A full pass just ran: the scheduled one has nothing left to do.
+  void layoutDidFinish();
 
   // The areas (window coordinates) whose drawing changed since they were
   // last taken; views add them (setNeedsDisplay and their own changes).
@@ -95,6 +100,8 @@ class UIWindow : public UIView {
   std::weak_ptr<UIWindowScene> scene_;
   std::map<const UITouch*, std::shared_ptr<TouchRoute>> routes_;
   std::vector<Rect> dirtyRects_;
+  ScheduledWork layoutWork_;
+  bool inScheduledLayout_ = false;
 };
 
 }  // namespace tz

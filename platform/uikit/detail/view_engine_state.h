@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -9,9 +10,13 @@
 
 namespace tz {
 
+class LayoutEngine;
+
 // What the layout engine keeps per view.
 struct UIView::EngineState {
   bool participating = false;
+  // The engine of the view's tree while it takes part in layout.
+  std::shared_ptr<LayoutEngine> engine;
   // The origin relative to the superview (or the root's origin at zero).
   std::vector<layout::Constraint> positionPins;
   // The size while the frame drives layout.

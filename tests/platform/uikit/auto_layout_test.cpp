@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "misuse_channel.h"
 #include "uikit/button.h"
 #include "uikit/label.h"
 #include "uikit/layout_engine.h"
@@ -94,7 +95,7 @@ TEST_F(AutoLayoutTest, ScreenMatchesHandComputedFrames) {
   title->setText("Welcome back");  // 12 x 10 = 120
   root->layoutIfNeeded();
   expectFrame(title->frame(), {135, 87, 120, 20}, "longer title");
-  EXPECT_EQ(LayoutEngine::shared().brokenConstraintCount(), 0u);
+  EXPECT_EQ(LayoutEngine::of(*root)->brokenConstraintCount(), 0u);
 }
 
 // Two labels in a row that does not fit: the lower compression resistance
@@ -215,12 +216,11 @@ TEST_F(AutoLayoutTest, FaultyActivationsAreRefusedOrNotEnforced) {
   auto container = std::make_shared<UIView>(Rect{0, 0, 100, 100});
   auto fixed = std::make_shared<UIView>(Rect{5, 5, 40, 40});
   container->addSubview(fixed);
-  auto before = LayoutEngine::shared().brokenConstraintCount();
   auto contradiction = fixed->widthAnchor().constraintEqualToConstant(80);
   contradiction->setActive(true);
   EXPECT_TRUE(contradiction->isActive());
   EXPECT_FALSE(contradiction->isEnforced());
-  EXPECT_EQ(LayoutEngine::shared().brokenConstraintCount(), before + 1);
+  EXPECT_EQ(LayoutEngine::of(*fixed)->brokenConstraintCount(), 1u);
   container->layoutIfNeeded();
   expectFrame(fixed->frame(), {5, 5, 40, 40}, "frame kept");
 
@@ -289,7 +289,7 @@ TEST_F(AutoLayoutTest, RequiredFittingTargetThatContradictsTheViewIsOnlyPreferre
   box->setTranslatesAutoresizingMaskIntoConstraints(false);
   NSLayoutConstraint::activate({box->widthAnchor().constraintEqualToConstant(80),
                                 box->heightAnchor().constraintEqualToConstant(40)});
-  const std::size_t constraintsBefore = LayoutEngine::shared().solver().constraintCount();
+  const std::size_t constraintsBefore = LayoutEngine::of(*box)->solver().constraintCount();
 
   // Width fixed at 80 cannot be 200: the fitting keeps the view's own size.
   Size fitting =
@@ -297,14 +297,14 @@ TEST_F(AutoLayoutTest, RequiredFittingTargetThatContradictsTheViewIsOnlyPreferre
   EXPECT_DOUBLE_EQ(fitting.width, 80);
   EXPECT_DOUBLE_EQ(fitting.height, 40);
   // Neither axis leaves a constraint behind.
-  EXPECT_EQ(LayoutEngine::shared().solver().constraintCount(), constraintsBefore);
+  EXPECT_EQ(LayoutEngine::of(*box)->solver().constraintCount(), constraintsBefore);
 
   // Both axes contradicted at once.
   fitting =
       box->systemLayoutSizeFitting({10, 10}, UILayoutPriorityRequired, UILayoutPriorityRequired);
   EXPECT_DOUBLE_EQ(fitting.width, 80);
   EXPECT_DOUBLE_EQ(fitting.height, 40);
-  EXPECT_EQ(LayoutEngine::shared().solver().constraintCount(), constraintsBefore);
+  EXPECT_EQ(LayoutEngine::of(*box)->solver().constraintCount(), constraintsBefore);
 }
 
 }  // namespace
@@ -328,14 +328,14 @@ TEST_F(AutoLayoutTest, SubviewsOutliveTheirSuperviewAndMoveOn) {
   }
   EXPECT_EQ(child->superview(), nullptr);
   EXPECT_TRUE(own->isActive());
-  auto before = LayoutEngine::shared().brokenConstraintCount();
+  clearRecordedMisuse();
   auto next = std::make_shared<UIView>(Rect{0, 0, 200, 200});
   next->addSubview(child);
   NSLayoutConstraint::activate({child->rightAnchor().constraintEqualTo(next->rightAnchor()),
                                 child->bottomAnchor().constraintEqualTo(next->bottomAnchor())});
   next->layoutIfNeeded();
   EXPECT_EQ(child->frame(), (Rect{170, 190, 30, 10}));
-  EXPECT_EQ(LayoutEngine::shared().brokenConstraintCount(), before);
+  EXPECT_TRUE(testing::misuseChannelIsEmpty());
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ TEST_F(LayoutUpdatesTest, ContentSizeChangesFollowEveryPriority) {
       });
       container->layoutIfNeeded();
       expectFrame(view->frame(), {5, 7, move.from.width, move.from.height}, what.c_str());
-      const auto broken = LayoutEngine::shared().brokenConstraintCount();
+      const auto broken = LayoutEngine::of(*container)->brokenConstraintCount();
 
       ASSERT_NO_THROW(view->setContentSize(move.to)) << what;
       container->layoutIfNeeded();
@@ -86,7 +86,7 @@ TEST_F(LayoutUpdatesTest, ContentSizeChangesFollowEveryPriority) {
       ASSERT_NO_THROW(view->setContentSize(move.from)) << what;
       container->layoutIfNeeded();
       expectFrame(view->frame(), {5, 7, move.from.width, move.from.height}, what.c_str());
-      EXPECT_EQ(LayoutEngine::shared().brokenConstraintCount(), broken) << what;
+      EXPECT_EQ(LayoutEngine::of(*container)->brokenConstraintCount(), broken) << what;
     }
   }
 }
@@ -110,7 +110,7 @@ TEST_F(LayoutUpdatesTest, RequiredLabelFollowsItsText) {
   });
   container->layoutIfNeeded();
   expectFrame(label->frame(), {0, 0, 60, 20}, "initial");
-  const auto broken = LayoutEngine::shared().brokenConstraintCount();
+  const auto broken = LayoutEngine::of(*container)->brokenConstraintCount();
 
   ASSERT_NO_THROW(label->setFont(Font::systemFont(10)));
   container->layoutIfNeeded();
@@ -121,7 +121,7 @@ TEST_F(LayoutUpdatesTest, RequiredLabelFollowsItsText) {
   ASSERT_NO_THROW(label->setText("abcdefghij"));
   container->layoutIfNeeded();
   expectFrame(label->frame(), {0, 0, 50, 10}, "longer text");
-  EXPECT_EQ(LayoutEngine::shared().brokenConstraintCount(), broken);
+  EXPECT_EQ(LayoutEngine::of(*container)->brokenConstraintCount(), broken);
 }
 
 // A frame-driven view with a required square shape: its width and height
@@ -142,7 +142,7 @@ TEST_F(LayoutUpdatesTest, FrameChangesKeepARequiredAspectRatio) {
   });
   root->layoutIfNeeded();
   expectFrame(child->frame(), {0, 0, 100, 100}, "initial");
-  const auto broken = LayoutEngine::shared().brokenConstraintCount();
+  const auto broken = LayoutEngine::of(*root)->brokenConstraintCount();
 
   const std::vector<Rect> frames = {{0, 0, 200, 200}, {50, 20, 40, 40}, {5, 5, 300, 300}};
   for (const auto& frame : frames) {
@@ -150,7 +150,7 @@ TEST_F(LayoutUpdatesTest, FrameChangesKeepARequiredAspectRatio) {
     root->layoutIfNeeded();
     expectFrame(child->frame(), {0, 0, frame.size.width, frame.size.height}, "after the frame");
   }
-  EXPECT_EQ(LayoutEngine::shared().brokenConstraintCount(), broken);
+  EXPECT_EQ(LayoutEngine::of(*root)->brokenConstraintCount(), broken);
 }
 
 }  // namespace

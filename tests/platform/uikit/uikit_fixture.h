@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "dispatch/main_queue.h"
+#include "foundation/diagnostics.h"
 #include "graphics/text_measurer.h"
 #include "uikit/application.h"
 #include "uikit/screen.h"
@@ -21,6 +22,7 @@ class UIKitTest : public ::testing::Test {
   void SetUp() override {
     UIScreen::main().reset();
     UIApplication::shared().reset();
+    clearRecordedMisuse();
     setTextMeasurer(std::make_shared<FixedTextMeasurer>(0.5, 1.0));
   }
   void TearDown() override {
