@@ -8,6 +8,7 @@
 #include "app/kit/slide_transition.h"
 #include "dispatch/main_queue.h"
 #include "uikit/application.h"
+#include "uikit/navigation_controller.h"
 #include "uikit/view.h"
 #include "uikit/view_controller.h"
 #include "uikit/window.h"
@@ -198,6 +199,36 @@ TEST_F(TransitionsTest, NavigationDelegatesAnimateOnlyPushAndPop) {
     EXPECT_NE(delegate->animationController(navigation, Op::pop, *above, *below), nullptr);
     EXPECT_EQ(delegate->animationController(navigation, Op::none, *below, *above), nullptr);
   }
+}
+
+TEST_F(TransitionsTest, NavigationPushSlidesAndInstantPopCompletesAtOnce) {
+  auto window = std::make_shared<UIWindow>();
+  auto navigation = std::make_shared<UINavigationController>(below);
+  window->setRootViewController(navigation);
+  window->makeKeyAndVisible();
+  window->layoutIfNeeded();
+  auto slide = std::make_shared<SlideTransitioningDelegate>(0.3);
+  navigation->delegate = slide;
+  navigation->pushViewController(above, true);
+  advance(0.05);
+  EXPECT_LT(above->view()->presentationTransform().tx, 0.9 * 390);
+  EXPECT_GT(above->view()->presentationTransform().tx, 0) << "coming in from the right";
+  EXPECT_EQ(below->view()->transform(), AffineTransform::translation(-390, 0))
+      << "the old screen leaves by its whole width";
+  advance(0.4);
+  MainQueue::shared().runUntilIdle();
+  EXPECT_EQ(navigation->topViewController(), above);
+  EXPECT_TRUE(above->view()->transform().isIdentity());
+  EXPECT_TRUE(below->view()->transform().isIdentity());
+
+  auto instant = std::make_shared<InstantTransitioningDelegate>();
+  navigation->delegate = instant;
+  navigation->popViewController(true);
+  MainQueue::shared().runUntilIdle();
+  EXPECT_EQ(navigation->topViewController(), below);
+  EXPECT_FALSE(navigation->isTransitioning()) << "no time passed";
+  EXPECT_EQ(below->view()->window(), window);
+  UIApplication::shared().reset();
 }
 
 TEST_F(TransitionsTest, PresentingThroughTheDelegateFadesInAWindow) {
