@@ -2,6 +2,17 @@
 
 namespace tz {
 
+namespace {
+std::shared_ptr<Haptics>& installedHaptics() {
+  static std::shared_ptr<Haptics> haptics;
+  return haptics;
+}
+}  // namespace
+
+std::shared_ptr<Haptics> appHaptics() { return installedHaptics(); }
+
+void setAppHaptics(std::shared_ptr<Haptics> haptics) { installedHaptics() = std::move(haptics); }
+
 Haptics::Haptics(std::shared_ptr<const AppSettings> settings) : settings_(std::move(settings)) {
   selectionGenerator.prepare();
   notificationGenerator.prepare();

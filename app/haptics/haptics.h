@@ -30,4 +30,9 @@ class Haptics {
   std::shared_ptr<const AppSettings> settings_;
 };
 
+// The app's haptics, reachable from views: the composition root installs
+// its service at start-up; none until then (nothing is played).
+std::shared_ptr<Haptics> appHaptics();
+void setAppHaptics(std::shared_ptr<Haptics> haptics);
+
 }  // namespace tz

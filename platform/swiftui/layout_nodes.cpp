@@ -123,9 +123,26 @@ void StackNode::placeChildren(const Rect& frame, const EdgeInsets& safeArea) {
 }
 
 Size ZStackNode::computeSize(const ProposedSize& proposal) {
+  // Children of the highest layout priority are sized first; the others are
+  // offered the size those take.
+  double top = -infinity;
+  for (const NodePtr& child : children) top = std::max(top, child->layoutPriority);
   Size result;
+  bool anyLower = false;
   for (const NodePtr& child : children) {
+    if (child->layoutPriority < top) {
+      anyLower = true;
+      continue;
+    }
     const Size size = child->sizeThatFits(proposal);
+    result.width = std::max(result.width, size.width);
+    result.height = std::max(result.height, size.height);
+  }
+  if (!anyLower) return result;
+  const ProposedSize offer = ProposedSize::of(result);
+  for (const NodePtr& child : children) {
+    if (child->layoutPriority >= top) continue;
+    const Size size = child->sizeThatFits(offer);
     result.width = std::max(result.width, size.width);
     result.height = std::max(result.height, size.height);
   }
@@ -199,8 +216,12 @@ double lineHeightOf(const Font& font) { return textMeasurer()->metrics(font).lin
 Size TextNode::computeSize(const ProposedSize& proposal) {
   const double maxWidth = std::max(0.0, proposal.width.value_or(infinity));
   Size size = measureText(text, font, maxWidth);
-  if (lineLimit && *lineLimit > 0)
-    size.height = std::min(size.height, lineHeightOf(font) * *lineLimit);
+  const double lineHeight = lineHeightOf(font);
+  if (lineLimit && *lineLimit > 0) size.height = std::min(size.height, lineHeight * *lineLimit);
+  // A lower offer cuts the text to the whole lines that fit, one at least.
+  if (proposal.height && *proposal.height < size.height && lineHeight > 0) {
+    size.height = std::max(lineHeight, std::floor(*proposal.height / lineHeight) * lineHeight);
+  }
   size.width = std::min(size.width, maxWidth);
   return {std::ceil(size.width), std::ceil(size.height)};
 }

@@ -68,7 +68,10 @@ struct DragValue {
 // A gesture attached to a node. The touch driver gives a touch to the
 // innermost node under it that has gestures; see touch handling in the graph.
 struct GestureHandler {
-  enum class Kind { tap, longPress, drag, button, toggle, textInput, scroll };
+  // A press is pressed (`pressingChanged`) from touch-down until the touch
+  // ends or `minimumDuration` passes, whatever the finger does; `action` runs
+  // when a touch ends before that within `maximumDistance` of where it began.
+  enum class Kind { tap, longPress, drag, button, toggle, textInput, scroll, press };
   Kind kind = Kind::tap;
   int count = 1;                              // tap
   double minimumDuration = 0.5;               // long press

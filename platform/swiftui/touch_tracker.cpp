@@ -125,18 +125,20 @@ void TouchTracker::began(Point location) {
   if (!active->primary) return;
   const GestureHandler& primary = *active->primary;
   if (primary.textTouch) primary.textTouch(dragValue(*active, location));
-  if (primary.pressingChanged && (primary.kind == GestureHandler::Kind::button ||
-                                  primary.kind == GestureHandler::Kind::longPress)) {
+  const bool timed = primary.kind == GestureHandler::Kind::longPress ||
+                     primary.kind == GestureHandler::Kind::press;
+  if (primary.pressingChanged && (primary.kind == GestureHandler::Kind::button || timed)) {
     primary.pressingChanged(true);
   }
-  if (primary.kind == GestureHandler::Kind::longPress) {
+  if (timed) {
     std::weak_ptr<Active> weak = active;
     active->longPressTimer = MainQueue::shared().asyncAfter(primary.minimumDuration, [weak] {
       auto touch = weak.lock();
       if (!touch || touch->primaryCancelled || touch->longPressFired) return;
       touch->longPressFired = true;
       if (touch->primary->pressingChanged) touch->primary->pressingChanged(false);
-      if (touch->primary->action) touch->primary->action();
+      const bool runsAction = touch->primary->kind == GestureHandler::Kind::longPress;
+      if (runsAction && touch->primary->action) touch->primary->action();
     });
   }
 }
@@ -155,7 +157,9 @@ void TouchTracker::cancelPrimary(Active& active) {
   active.longPressTimer.cancel();
   const GestureHandler& primary = *active.primary;
   const bool pressing = primary.kind == GestureHandler::Kind::button ||
-                        (primary.kind == GestureHandler::Kind::longPress && !active.longPressFired);
+                        ((primary.kind == GestureHandler::Kind::longPress ||
+                          primary.kind == GestureHandler::Kind::press) &&
+                         !active.longPressFired);
   if (pressing && primary.pressingChanged) primary.pressingChanged(false);
 }
 
@@ -226,6 +230,7 @@ void TouchTracker::moved(Point location) {
       distance > active.primary->maximumDistance) {
     cancelPrimary(active);
   }
+  if (active.primary && distance > active.primary->maximumDistance) active.movedBeyondSlop = true;
   if (active.primary && !active.primaryCancelled && active.primary->textTouch)
     active.primary->textTouch(dragValue(active, location));
 }
@@ -253,6 +258,11 @@ void TouchTracker::ended(Point location) {
       break;
     case GestureHandler::Kind::longPress:
       if (!active->longPressFired && primary.pressingChanged) primary.pressingChanged(false);
+      break;
+    case GestureHandler::Kind::press:
+      if (active->longPressFired) break;
+      if (primary.pressingChanged) primary.pressingChanged(false);
+      if (!active->movedBeyondSlop && primary.action) primary.action();
       break;
     case GestureHandler::Kind::tap: {
       const double now = MainQueue::shared().now();

@@ -39,7 +39,9 @@ AppWorld::AppWorld(const Makers& makers)
           makers.notificationsClient(), [analytics = analytics] { return analytics; })),
       haptics(makers.haptics(settings)),
       history(makers.history(files, date)),
-      thirdParty(std::make_shared<ThirdParty>(makers.thirdPartyClients())) {}
+      thirdParty(std::make_shared<ThirdParty>(makers.thirdPartyClients())) {
+  setAppHaptics(haptics);
+}
 
 AppWorld& AppWorld::shared() {
   static AppWorld* const world = new AppWorld(Makers::live());

@@ -57,6 +57,7 @@ class TouchTracker {
     bool scrolling = false;
     bool primaryCancelled = false;
     bool longPressFired = false;
+    bool movedBeyondSlop = false;
     ScheduledWork longPressTimer;
   };
 

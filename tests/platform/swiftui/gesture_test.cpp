@@ -108,6 +108,44 @@ TEST_F(GestureTest, LongPressReportsPressingAndFiresAfterItsDuration) {
   EXPECT_EQ(*log, (std::vector<std::string>{"down", "up"}));
 }
 
+TEST_F(GestureTest, PressSurvivesMovementEndsAfterItsDurationAndActsOnATap) {
+  auto log = std::make_shared<std::vector<std::string>>();
+  GestureHandler press;
+  press.kind = GestureHandler::Kind::press;
+  press.minimumDuration = 1;
+  press.maximumDistance = 10;
+  press.action = [log] { log->push_back("tap"); };
+  press.pressingChanged = [log](bool pressing) { log->push_back(pressing ? "down" : "up"); };
+  ViewGraph graph(
+      View(Color::white()).frame(100, 100).gestureHandlers({press}).accessibilityIdentifier("p"),
+      {200, 200}, {});
+  const Point start = require(findIdentifier(graph, "p"), "press").frame.center();
+  struct Case {
+    std::string name;
+    Point release;
+    double held;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"tap", start, 0.2, {"down", "up", "tap"}},
+      {"within the slop", start.offsetBy(6, 6), 0.2, {"down", "up", "tap"}},
+      {"slid far away", start.offsetBy(300, 0), 0.2, {"down", "up"}},
+      {"held past the duration", start, 1.5, {"down", "up"}},
+  };
+  for (const Case& c : cases) {
+    log->clear();
+    graph.touchBegan(start);
+    graph.touchMoved(c.release);
+    MainQueue::shared().advance(c.held);
+    if (c.held < 1) {
+      EXPECT_EQ(log->back(), "down") << c.name << ": still pressed while moving";
+    }
+    graph.touchEnded(c.release);
+    drain();
+    EXPECT_EQ(*log, c.expected) << c.name;
+  }
+}
+
 TEST_F(GestureTest, DragsReportTranslationAndTakeOverFromPresses) {
   auto log = std::make_shared<std::vector<std::string>>();
   ViewGraph graph(

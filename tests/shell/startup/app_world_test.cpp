@@ -85,6 +85,14 @@ TEST_F(AppWorldTest, HapticsFollowTheContainersVibrationSetting) {
   HapticLog::shared().clear();
 }
 
+TEST_F(AppWorldTest, InstallsItsHapticsForTheViews) {
+  {
+    AppWorld world(fakes.makers());
+    EXPECT_EQ(appHaptics(), world.haptics);
+  }
+  setAppHaptics(nullptr);
+}
+
 TEST_F(AppWorldTest, UnderTestsStartDoesNothing) {
   for (const char* variable : {"TEZMO_RUNNING_TESTS", "XCTestConfigurationFilePath"}) {
     SCOPED_TRACE(variable);
