@@ -5,6 +5,7 @@
 #include "graphics/named_images.h"
 #include "graphics/text_measurer.h"
 #include "swiftui/detail/graph_core.h"
+#include "swiftui/detail/text_nodes.h"
 #include "swiftui/drawing.h"
 #include "uikit/label_fitting.h"
 
@@ -28,18 +29,6 @@ struct NodeDrawingCache {
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-
-TextAlignment toTextAlignment(TextAlignmentMode mode) {
-  switch (mode) {
-    case TextAlignmentMode::center:
-      return TextAlignment::center;
-    case TextAlignmentMode::trailing:
-      return TextAlignment::right;
-    case TextAlignmentMode::leading:
-      break;
-  }
-  return TextAlignment::left;
-}
 
 CanvasBlendMode toCanvas(BlendMode mode) {
   switch (mode) {
@@ -85,7 +74,7 @@ const NodeDrawingCache::Text& fittedText(const Node& node, const std::string& te
   TextAttributes attributes;
   attributes.font = node.font;
   attributes.foregroundColor = color;
-  attributes.paragraphStyle = ParagraphStyle{toTextAlignment(node.textAlignment), 0};
+  attributes.paragraphStyle = ParagraphStyle{detail::toTextAlignment(node.textAlignment), 0};
   AttributedString string(text, attributes);
   if (node.lineLimit && *node.lineLimit > 0) {
     const double limit =

@@ -12,6 +12,17 @@ namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
+double lineHeightOf(const Font& font) { return textMeasurer()->metrics(font).lineHeight(); }
+
+// Moves `scroll` as little as needed to show [start, end) in a window of `length`.
+double revealed(double scroll, double start, double end, double length) {
+  if (end > scroll + length) scroll = end - length;
+  if (start < scroll) scroll = start;
+  return scroll;
+}
+
+}  // namespace
+
 TextAlignment toTextAlignment(TextAlignmentMode mode) {
   switch (mode) {
     case TextAlignmentMode::center:
@@ -23,17 +34,6 @@ TextAlignment toTextAlignment(TextAlignmentMode mode) {
   }
   return TextAlignment::left;
 }
-
-double lineHeightOf(const Font& font) { return textMeasurer()->metrics(font).lineHeight(); }
-
-// Moves `scroll` as little as needed to show [start, end) in a window of `length`.
-double revealed(double scroll, double start, double end, double length) {
-  if (end > scroll + length) scroll = end - length;
-  if (start < scroll) scroll = start;
-  return scroll;
-}
-
-}  // namespace
 
 std::uint64_t nextKeyOrder() {
   static std::atomic<std::uint64_t> order{0};

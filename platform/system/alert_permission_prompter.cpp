@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "system/detail/top_controller.h"
 #include "uikit/alert_controller.h"
 #include "uikit/application.h"
 #include "uikit/window.h"
@@ -44,16 +45,6 @@ PromptText promptText(PermissionKind kind) {
   return {};
 }
 
-std::shared_ptr<UIViewController> topMostController(UIApplication& application) {
-  auto window = application.keyWindow();
-  if (!window) return nullptr;
-  auto controller = window->rootViewController();
-  while (controller && controller->presentedViewController()) {
-    controller = controller->presentedViewController();
-  }
-  return controller;
-}
-
 }  // namespace
 
 std::shared_ptr<UIAlertController> AlertPermissionPrompter::makeAlert(
@@ -77,7 +68,7 @@ std::shared_ptr<UIAlertController> AlertPermissionPrompter::makeAlert(
 
 void AlertPermissionPrompter::ask(PermissionKind kind,
                                   std::function<void(std::optional<bool>)> answer) {
-  auto presenter = topMostController(application_);
+  auto presenter = detail::topMostController(application_);
   if (!presenter) {
     answer(std::nullopt);
     return;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "dispatch/main_queue.h"
+#include "system/detail/top_controller.h"
 #include "uikit/button.h"
 #include "uikit/label.h"
 #include "uikit/layout_constraint.h"
@@ -15,16 +16,6 @@ namespace {
 
 const Color kPageBackground = Color::dynamic(Color::fromRGB(0x1C1C1E), Color::fromRGB(0xF2F2F7));
 const Color kRowText = Color::dynamic(Color::white(), Color::black());
-
-std::shared_ptr<UIViewController> topMostController(UIApplication& application) {
-  auto window = application.keyWindow();
-  if (!window) return nullptr;
-  auto controller = window->rootViewController();
-  while (controller && controller->presentedViewController()) {
-    controller = controller->presentedViewController();
-  }
-  return controller;
-}
 
 }  // namespace
 
@@ -143,7 +134,7 @@ void SettingsPageURLOpener::open(const URL& url, std::function<void(bool)> compl
     }
     return;
   }
-  auto presenter = topMostController(application_);
+  auto presenter = detail::topMostController(application_);
   const bool shown = presenter != nullptr;
   if (presenter) presenter->present(std::make_shared<PermissionSettingsController>(center_), true);
   if (completion) MainQueue::shared().async([completion, shown] { completion(shown); });

@@ -15,6 +15,9 @@
 
 namespace tz::ui::detail {
 
+// The layout alignment of a declarative text alignment.
+TextAlignment toTextAlignment(TextAlignmentMode mode);
+
 // Environment keys of text views.
 struct FocusKey {  // set by View::focused() for the inputs inside
   using Value = std::optional<Binding<bool>>;
