@@ -67,7 +67,7 @@ TEST_F(SheetSnapshotTest, ASheetAtItsMediumDetentCoversTheLowerHalfOfTheScreen) 
 
 TEST_F(SheetSnapshotTest, InlineImagesOfNoSizeOrHugeSizeAreLaidOutAndDrawnWithoutHarm) {
   auto pixels = Bitmap::make(2, 2);
-  const Image image(std::shared_ptr<const Bitmap>(pixels));
+  const Image image{std::shared_ptr<const Bitmap>(pixels)};
   for (Size size : {Size{0, 0}, Size{20000, 20000}, Size{-5, 3}}) {
     SCOPED_TRACE(size.width);
     AttributedString text("before ");
