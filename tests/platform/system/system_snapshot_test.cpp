@@ -10,6 +10,7 @@
 #include "render_fixture.h"
 #include "system/activity_view_controller.h"
 #include "system/alert_permission_prompter.h"
+#include "uikit/alert_controller.h"
 #include "uikit/window.h"
 
 namespace tz::testing {
