@@ -58,7 +58,10 @@ TEST_F(SheetSnapshotTest, ASheetAtItsMediumDetentCoversTheLowerHalfOfTheScreen) 
   const Color above = colorAt(image, 30, 120);
   EXPECT_GT(above.red(), above.blue() + 0.2) << above.hexString(true);
   EXPECT_TRUE(colorNear(colorAt(image, 30, top + 120), kSheet, 0.05));
-  EXPECT_TRUE(colorNear(colorAt(image, 360, 830), kSheet, 0.05));
+  EXPECT_TRUE(colorNear(colorAt(image, 360, 800), kSheet, 0.05));
+  // The content keeps out of the bottom safe area, where the sheet's own
+  // background shows.
+  EXPECT_TRUE(colorNear(colorAt(image, 195, 835), Color::white(), 0.05));
   // The sheet's text is drawn inside it.
   const ui::Node& text = *ui::findText(graph, "Appearance");
   EXPECT_GE(text.frame.minY(), top);
