@@ -12,9 +12,6 @@ endfunction()
 # tezmo_test(<target> SOURCES ... [DEPS ...])
 # One test executable per library, registered with ctest as a whole.
 function(tezmo_test target)
-  if(NOT TEZMO_TESTS)
-    return()
-  endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
@@ -27,7 +24,8 @@ function(tezmo_test target)
   set_tests_properties(${target} PROPERTIES ENVIRONMENT "TEZMO_RUNNING_TESTS=1;QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
 endfunction()
 
-# tezmo_benchmark(<target> SOURCES ... [DEPS ...]); built, run by hand or by scripts/bench.sh.
+# tezmo_benchmark(<target> SOURCES ... [DEPS ...]); benchmarks live beside the tests, so they
+# are configured with them; built and run by scripts/bench.sh (target `benchmarks`).
 function(tezmo_benchmark target)
   if(NOT TEZMO_BENCHMARKS)
     return()
@@ -46,7 +44,7 @@ function(tezmo_add_tree folder)
   set(base ${PROJECT_SOURCE_DIR})
   if(EXISTS ${base}/${folder}/CMakeLists.txt)
     add_subdirectory(${base}/${folder} ${PROJECT_BINARY_DIR}/${folder})
-    if((TEZMO_TESTS OR TEZMO_BENCHMARKS) AND EXISTS ${base}/tests/${folder}/CMakeLists.txt)
+    if(TEZMO_TESTS AND EXISTS ${base}/tests/${folder}/CMakeLists.txt)
       add_subdirectory(${base}/tests/${folder} ${PROJECT_BINARY_DIR}/tests/${folder})
     endif()
     return()

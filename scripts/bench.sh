@@ -7,7 +7,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
 build="$root/build/bench"
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTEZMO_TESTS=OFF \
+# The benchmarks live beside the tests: both are configured, only the benchmarks are built.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTEZMO_TESTS=ON \
   -DTEZMO_BENCHMARKS=ON >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target benchmarks
 status=0
