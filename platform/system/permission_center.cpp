@@ -169,7 +169,10 @@ void PermissionCenter::request(PermissionKind kind, Completion completion) {
     finishPrompt(kind, std::nullopt);
     return;
   }
-  prompter->ask(kind, [this, kind](std::optional<bool> answer) { finishPrompt(kind, answer); });
+  // The prompt may outlive the centre (a window's alert answered later).
+  prompter->ask(kind, lifetime_.guard([this, kind](std::optional<bool> answer) {
+    finishPrompt(kind, answer);
+  }));
 }
 
 void PermissionCenter::finishPrompt(PermissionKind kind, std::optional<bool> answer) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "dispatch/weak_guard.h"
+
 namespace tz {
 
 // What the app may ask the user for.
@@ -104,6 +106,7 @@ class PermissionCenter {
   std::map<PermissionKind, int> prompts_;
   std::map<int, Observer> observers_;
   int nextObserver_ = 1;
+  WeakFactory lifetime_;  // last: prompts stop reaching the centre first
 };
 
 }  // namespace tz

@@ -74,6 +74,19 @@ TEST(PermissionCenterTest, AsksOnceSharesTheAnswerAndRemembersItAcrossRuns) {
   EXPECT_EQ(recorder.answers.back(), PermissionStatus::denied);
 }
 
+TEST(PermissionCenterTest, AnAnswerAfterTheCentreIsGoneChangesNothing) {
+  TemporaryFolder folder;
+  auto prompter = std::make_shared<ScriptedPrompter>();
+  Recorder recorder;
+  {
+    PermissionCenter center(folder / "permissions.json", prompter);
+    center.request(PermissionKind::camera, recorder.completion());
+  }
+  prompter->answerNext(true);
+  EXPECT_TRUE(recorder.answers.empty());
+  EXPECT_FALSE(std::filesystem::exists(folder / "permissions.json"));
+}
+
 TEST(PermissionCenterTest, NobodyToAskLeavesTheKindUndecided) {
   TemporaryFolder folder;
   auto prompter = std::make_shared<ScriptedPrompter>();
