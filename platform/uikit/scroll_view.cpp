@@ -185,8 +185,18 @@ Point UIScrollView::clampedOffset(const Point& offset) const {
 }
 
 void UIScrollView::moveContent(const Point& offset) {
-  if (offset == contentOffset()) return;
-  setBounds({offset, bounds().size});
+  const Point before = contentOffset();
+  if (offset == before) return;
+  // A clipping scroll view over its own opaque colour shows the same picture
+  // moved: the window may shift it instead of drawing it again.
+  const bool opaque = backgroundColor() && backgroundColor()->alpha() >= 1;
+  if (clipsToBounds() && opaque && window()) {
+    setBoundsOriginMovingPicture(offset);
+    setNeedsDisplayForMovedContent(bounds(), {before.x - offset.x, before.y - offset.y}, true,
+                                   /*subviewsMove=*/true);
+  } else {
+    setBounds({offset, bounds().size});
+  }
   updateIndicators();
   if (auto watcher = currentDelegate()) watcher->scrollViewDidScroll(*this);
 }

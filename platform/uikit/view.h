@@ -148,7 +148,10 @@ class UIView : public LayoutItem {
   // Where moving cannot give the same picture (the view is turned, scaled or
   // see-through, or `belowIsPlain` is false and its background is not
   // opaque) the area is marked for drawing instead.
-  void setNeedsDisplayForMovedContent(const Rect& clip, const Point& by, bool belowIsPlain);
+  // `subviewsMove`: the subviews are part of the moved content (a scroll
+  // view's), rather than drawn over it.
+  void setNeedsDisplayForMovedContent(const Rect& clip, const Point& by, bool belowIsPlain,
+                                      bool subviewsMove = false);
   // True while the view changes on every frame without being told (a turning
   // wheel); the window is then redrawn there at the frame rate.
   virtual bool drawsContinuously() const { return false; }
@@ -284,6 +287,9 @@ class UIView : public LayoutItem {
   UIViewController* viewController() const { return viewController_; }
 
  protected:
+  // Moves the bounds' origin without marking the picture changed; the caller
+  // reports the move (setNeedsDisplayForMovedContent).
+  void setBoundsOriginMovingPicture(const Point& origin);
   // Views that add or remove subviews themselves call this so inherited
   // values reach a new subtree.
   void refreshInheritedValues();
@@ -317,6 +323,7 @@ class UIView : public LayoutItem {
   AffineTransform transform_;
   double alpha_ = 1;
   bool hidden_ = false;
+  bool movingPicture_ = false;
   std::optional<Color> backgroundColor_;
   std::optional<Color> tintColor_;
   std::shared_ptr<CALayer> layer_;

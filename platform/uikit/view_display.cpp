@@ -56,6 +56,7 @@ void UIView::setNeedsDisplayInRect(const Rect& rect) {
 }
 
 void UIView::displayChanged() {
+  if (movingPicture_) return;
   UIWindow* window = windowPointer();
   if (window == nullptr) return;
   const Rect area = coveredArea(*this);
@@ -84,7 +85,19 @@ void markOverlay(UIView& view, UIWindow& window, const Rect& clip, const Point& 
 
 }  // namespace
 
-void UIView::setNeedsDisplayForMovedContent(const Rect& clip, const Point& by, bool belowIsPlain) {
+void UIView::setBoundsOriginMovingPicture(const Point& origin) {
+  movingPicture_ = true;
+  try {
+    setBounds({origin, bounds().size});
+  } catch (...) {
+    movingPicture_ = false;
+    throw;
+  }
+  movingPicture_ = false;
+}
+
+void UIView::setNeedsDisplayForMovedContent(const Rect& clip, const Point& by, bool belowIsPlain,
+                                            bool subviewsMove) {
   UIWindow* window = windowPointer();
   if (window == nullptr || clip.isEmpty() || !clip.isFinite()) return;
   bool plain = belowIsPlain || (backgroundColor() && backgroundColor()->alpha() >= 1);
@@ -99,8 +112,10 @@ void UIView::setNeedsDisplayForMovedContent(const Rect& clip, const Point& by, b
   window->addContentMove(area, by);
   // Views drawn after this one's own picture: its subviews, then what comes
   // after it and after each of its superviews.
-  for (const auto& subview : subviews()) {
-    if (subview) markOverlay(*subview, *window, area, by);
+  if (!subviewsMove) {
+    for (const auto& subview : subviews()) {
+      if (subview) markOverlay(*subview, *window, area, by);
+    }
   }
   const UIView* inner = this;
   for (auto outer = superview(); outer; inner = outer.get(), outer = outer->superview()) {

@@ -12,6 +12,9 @@
 #include "render_fixture.h"
 #include "swiftui/hosting_controller.h"
 #include "swiftui/view.h"
+#include "uikit/label.h"
+#include "uikit/scroll_view.h"
+#include "uikit/view_controller.h"
 #include "uikit/window.h"
 
 namespace tz::testing {
@@ -103,6 +106,56 @@ TEST_F(ScrollFrameTest, AScrollStepShiftsThePictureAndDrawsTheStripThatMovedIn) 
     host.close();
     UIApplication::shared().reset();
   }
+}
+
+TEST_F(ScrollFrameTest, AUIKitScrollViewShiftsItsPictureToo) {
+  auto controller = std::make_shared<UIViewController>();
+  controller->view()->setBackgroundColor(Color::white());
+  auto scroll = std::make_shared<UIScrollView>(Rect(0, 100, 390, 600));
+  scroll->setBackgroundColor(Color::white(0.97));
+  scroll->setClipsToBounds(true);
+  scroll->setContentSize({390, 3000});
+  for (int i = 0; i < 50; ++i) {
+    auto card = std::make_shared<UIView>(Rect(16, 10 + i * 60, 358, 50));
+    card->setBackgroundColor(i % 2 == 0 ? Color::fromRGB(0x007AFF) : Color::white(0.85));
+    card->layer().cornerRadius = 12;
+    auto label = std::make_shared<UILabel>(Rect(12, 14, 300, 22));
+    label->setText("Row " + std::to_string(i));
+    card->addSubview(label);
+    scroll->addSubview(card);
+  }
+  controller->view()->addSubview(scroll);
+  // A bar over the top of the list.
+  auto bar = std::make_shared<UIView>(Rect(0, 90, 390, 40));
+  bar->setBackgroundColor(Color(1, 0.8, 0.2, 0.9));
+  controller->view()->addSubview(bar);
+  auto window = std::make_shared<UIWindow>(Rect(0, 0, 390, 844));
+  window->setRootViewController(controller);
+  window->makeKeyAndVisible();
+  WindowHost host(window, {"uikit scroll", {390, 844}});
+  host.show();
+  MainQueue::shared().runUntilIdle();
+  host.drawPendingFrame();
+  for (int step = 1; step <= 3; ++step) {
+    scroll->setContentOffset({0, 40.0 * step});
+    MainQueue::shared().runUntilIdle();
+    ASSERT_TRUE(host.drawPendingFrame());
+    EXPECT_GT(host.lastFrame().moved.height(), 500);
+    EXPECT_LT(host.lastFrame().drawnArea, 390.0 * 844 / 5);
+  }
+  const auto folder = std::filesystem::temp_directory_path();
+  const auto shifted = folder / "tezmo_uikit_scroll_shifted.png";
+  const auto drawn = folder / "tezmo_uikit_scroll_drawn.png";
+  host.saveScreenshot(shifted);
+  window->setNeedsDisplay();
+  host.saveScreenshot(drawn);
+  EXPECT_TRUE(pixels(shifted) == pixels(drawn)) << "the shifted picture differs";
+  if (const char* out = std::getenv("TEZMO_SNAPSHOT_DIR")) {
+    std::filesystem::copy_file(shifted, std::filesystem::path(out) / "scrolled uikit list.png",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  std::filesystem::remove(shifted);
+  std::filesystem::remove(drawn);
 }
 
 }  // namespace
