@@ -28,6 +28,7 @@
 #include "render/detail/canvas.h"
 #include "render/detail/input_translation.h"
 #include "render/detail/qt_canvas.h"
+#include "swiftui/hosting_controller.h"
 #include "uikit/animation.h"
 #include "uikit/presentation_escape.h"
 #include "uikit/view_drawing.h"
@@ -63,6 +64,18 @@ void collectBackdrops(const UIView& view, std::vector<Rect>& areas) {
   for (const auto& subview : view.subviews()) {
     if (subview) collectBackdrops(*subview, areas);
   }
+}
+
+// Hands Escape to the declarative screens of the top controller, frontmost
+// first; one showing a sheet closes it.
+bool escapeToGraphs(UIView& view, const KeyEvent& key) {
+  if (view.isHidden()) return false;
+  const auto& subviews = view.subviews();
+  for (auto it = subviews.rbegin(); it != subviews.rend(); ++it) {
+    if (*it && escapeToGraphs(**it, key)) return true;
+  }
+  auto* hosting = dynamic_cast<UIHostingView*>(&view);
+  return hosting != nullptr && hosting->graph().keyPressed(key);
 }
 
 }  // namespace
@@ -243,13 +256,21 @@ class WindowHost::Surface : public QRasterWindow {
     event->accept();
     deliver([&] {
       if (!window_->sendKeyEvent(key) && key.key == KeyCode::escape) {
-        cancelTopPresentation(*window_);
+        if (!closeDeclarativeSheet(key)) cancelTopPresentation(*window_);
       }
     });
   }
 
  private:
   static double now() { return MainQueue::shared().now(); }
+
+  // A sheet of the declarative screen on top goes before presented controllers.
+  bool closeDeclarativeSheet(const KeyEvent& key) {
+    auto top = window_->rootViewController();
+    if (!top) return false;
+    while (auto presented = top->presentedViewController()) top = presented;
+    return top->isViewLoaded() && escapeToGraphs(*top->view(), key);
+  }
 
   Point location(const QPointF& position) const {
     const Rect bounds = window_->bounds();

@@ -33,7 +33,8 @@ struct WindowHostFrame {
 // lays out the UIWindow. Input: the left mouse button becomes one touch
 // (hiding or closing mid-touch cancels it), the wheel and touchpad scroll
 // (`sendScrollWheel`), keys and input-method text go to the first responder
-// (`sendKeyEvent`); an Escape no view takes cancels the top alert or sheet.
+// (`sendKeyEvent`); an Escape no view takes closes the top declarative sheet
+// of the top screen, else cancels the top alert or sheet.
 // A Qt application must exist. Main thread only.
 class WindowHost {
  public:

@@ -271,6 +271,7 @@ void GraphCore::update(bool evaluateAll) {
     node->place(frame, childSafeArea(area, insets, frame));
   };
 
+  std::vector<Presentation> shown;
   NodePtr main = builder.buildSingle(root, kRootIdentity);
   layOut(main, safe, safeAreaInsets);
   built.push_back(main);
@@ -325,11 +326,13 @@ void GraphCore::update(bool evaluateAll) {
     if (presentation.kind != Presentation::Kind::alert)
       layer->transition = Transition::move(Edge::bottom);
     built.push_back(layer);
+    shown.push_back(presentation);
   }
   activeBuilder = nullptr;
   builder.presentation = 0;
   std::vector<NodePtr> previous = std::move(layers);
   layers = std::move(built);
+  layerPresentations = std::move(shown);
   evaluateAll_ = false;
   rebuildAll_ = false;
   evaluating_.clear();
@@ -588,6 +591,19 @@ NodePtr GraphCore::frontLayer() const {
     if ((*it)->allowsHitTesting) return *it;
   }
   return nullptr;
+}
+
+bool GraphCore::dismissFrontSheet() {
+  const NodePtr front = frontLayer();
+  for (std::size_t i = 1; front && i < layers.size() && i - 1 < layerPresentations.size(); ++i) {
+    if (layers[i] != front) continue;
+    const Presentation& presentation = layerPresentations[i - 1];
+    if (presentation.kind != Presentation::Kind::sheet || !presentation.dismiss) return false;
+    const auto dismiss = presentation.dismiss;
+    dismiss();
+    return true;
+  }
+  return false;
 }
 
 // While animations run, the host redraws at 60 frames a second.

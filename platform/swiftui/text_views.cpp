@@ -192,6 +192,8 @@ bool ViewGraph::keyPressed(const KeyEvent& event) {
     const auto handler = node->keyHandler;
     if (handler(event)) return true;
   }
+  // Escape that no text takes closes the top sheet, as a swipe down would.
+  if (event.key == KeyCode::escape) return core_->dismissFrontSheet();
   return false;
 }
 

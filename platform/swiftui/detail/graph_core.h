@@ -220,6 +220,10 @@ class GraphCore : public UpdateSink, public std::enable_shared_from_this<GraphCo
 
   // The frontmost layer that takes touches (sheets leaving do not).
   NodePtr frontLayer() const;
+  // Dismisses the frontmost layer when it is a sheet; false otherwise.
+  bool dismissFrontSheet();
+  // The presentation of each layer after the root, as last built.
+  std::vector<Presentation> layerPresentations;
   static constexpr double kLayerDuration = 0.35;
 
   // Nodes of the last update, for scrolling by identity.
