@@ -1,0 +1,43 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "chat/message_views/message_view.h"
+#include "dispatch/main_queue.h"
+#include "dispatch/worker_pool.h"
+#include "render_fixture.h"
+#include "swiftui/inspection.h"
+#include "swiftui/view_graph.h"
+
+namespace tz::testing {
+
+inline Message makeMessage(Message::Role role, std::string text,
+                           Message::Type type = Message::Type::generated) {
+  Message message;
+  message.id = "00000000-0000-0000-0000-000000000001";
+  message.role = role;
+  message.text = std::move(text);
+  message.type = type;
+  return message;
+}
+
+// Runs the main queue and the image loader's workers until both are idle.
+inline void settle() {
+  for (int i = 0; i < 4; ++i) {
+    WorkerPool::shared().waitUntilIdle();
+    MainQueue::shared().runUntilIdle();
+  }
+}
+
+// The first Text node whose text contains `part`.
+inline const ui::Node* findTextContaining(const ui::ViewGraph& graph, const std::string& part) {
+  return ui::findNode(graph, [&](const ui::Node& node) {
+    return node.draw == ui::DrawKind::text && node.text.find(part) != std::string::npos;
+  });
+}
+
+}  // namespace tz::testing
