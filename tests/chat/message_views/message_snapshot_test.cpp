@@ -45,11 +45,6 @@ int pixelsNear(const Image& image, const Rect& rect, const Color& color) {
   return count;
 }
 
-void keep(const Image& image, const std::string& name) {
-  if (const char* folder = std::getenv("TEZMO_SNAPSHOT_DIR"))
-    FileManager::writeAtomically(std::filesystem::path(folder) / name, image.pngData());
-}
-
 ui::View chatScreen(std::vector<Message> messages) {
   std::vector<ui::View> rows;
   for (const Message& message : messages) {

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "chat/message_views/message_view.h"
 #include "dispatch/main_queue.h"
+#include "foundation/file_manager.h"
+#include "graphics/image.h"
 #include "dispatch/worker_pool.h"
 #include "render_fixture.h"
 #include "swiftui/inspection.h"
@@ -31,6 +35,12 @@ inline void settle() {
     WorkerPool::shared().waitUntilIdle();
     MainQueue::shared().runUntilIdle();
   }
+}
+
+// Keeps a snapshot in $TEZMO_SNAPSHOT_DIR, when set, to look at.
+inline void keep(const Image& image, const std::string& name) {
+  if (const char* folder = std::getenv("TEZMO_SNAPSHOT_DIR"))
+    FileManager::writeAtomically(std::filesystem::path(folder) / name, image.pngData());
 }
 
 // The first Text node whose text contains `part`.
