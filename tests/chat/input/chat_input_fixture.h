@@ -128,7 +128,8 @@ class ChatInputTest : public ::testing::Test {
     auto alert = presentedAlert();
     ASSERT_TRUE(alert);
     ASSERT_TRUE(alert->tapAction(button));
-    MainQueue::shared().runUntilIdle();
+    // The handler runs once the alert has gone.
+    MainQueue::shared().advance(1);
   }
 
   std::vector<std::string> eventNames() const {
