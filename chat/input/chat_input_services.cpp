@@ -1,6 +1,8 @@
 #include "chat/input/chat_input_services.h"
 
 #include "app/analytics/analytics.h"
+#include "app/pickers/camera_picker_view.h"
+#include "app/pickers/photo_picker_view.h"
 
 namespace tz {
 
@@ -12,6 +14,12 @@ ChatInputServices ChatInputServices::live() {
   // The process's centre lives as long as the process; it is not owned here.
   services.speechAuthorization = std::shared_ptr<SpeechAuthorizationCenter>(
       &SpeechAuthorizationCenter::shared(), [](SpeechAuthorizationCenter*) {});
+  services.presentCamera = [](std::function<void(const Image&)> completion) {
+    CameraPickerView::present([completion](Image image) { completion(image); });
+  };
+  services.presentPhotoLibrary = [](std::function<void(const Image&)> completion) {
+    PhotoPickerView::present([completion](Image image) { completion(image); });
+  };
   return services;
 }
 

@@ -99,6 +99,9 @@ class ChatInputTest : public ::testing::Test {
   }
   ~ChatInputTest() override {
     MainQueue::shared().runUntilIdle();
+    // An alert left up holds its presenter; close it so nothing outlives the test.
+    if (root->presentedViewController()) root->dismiss(false);
+    MainQueue::shared().advance(1);
     setAppHaptics(nullptr);
     HapticLog::shared().clear();
     setTextMeasurer(nullptr);

@@ -125,7 +125,10 @@ TEST_F(ImageAttachmentFlowTest, AFailedWriteDropsPreviewAndAttachmentAndTellsThe
   EXPECT_EQ(tracker.domains(), std::vector<std::string>{"[Assertion]: Failed To Attach Image"});
   auto alert = presentedAlert();
   ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->alertTitle(), "Oops...");
   EXPECT_EQ(alert->message(), "The photo could not be attached.");
+  dismissAlert("OK");
+  EXPECT_FALSE(presentedAlert());
   EXPECT_EQ(analytics->events().size(), 1u) << "no event for the failed photo";
 
   model->setText("and this?");
