@@ -202,10 +202,10 @@ ui::View ScanSongMatchView::body(ui::Context& context) const {
   const ui::View infoRow =
       ui::HStack(20.0, {ui::VStack(ui::HorizontalAlignment::leading, 5.0,
                                    {line(model->displayTitle(), 32, FontWeight::heavy),
-                                    line(model->displayArtist(), 22, FontWeight::light)})
-                            // Names take their width before the spacer.
-                            .layoutPriority(1),
-                        ui::Spacer(), playButton})
+                                    line(model->displayArtist(), 22, FontWeight::light)}),
+                        // The round button takes its room first, then the
+                        // names, then the spacer.
+                        ui::Spacer().layoutPriority(-1), playButton.layoutPriority(1)})
           .padding(ui::Edges(ui::Edge::leading) | ui::Edge::trailing, 25);
 
   const Color openBackground = faintWhite();

@@ -114,5 +114,25 @@ TEST_F(SongMatchScreenTest, ArtworkFromAFileFillsTheScreenAndOtherLinksAreNotFet
   EXPECT_EQ(node(ScanSongMatchView::kArtworkIdentifier), nullptr);
 }
 
+TEST_F(SongMatchScreenTest, NamesShareTheRowWithAFullSizePlayButton) {
+  const std::pair<const char*, int> cases[] = {
+      {"Blue Hour", 1}, {"Harbour Lights Over The Sleeping City Tonight Again And Again", 2}};
+  for (const auto& [title, lines] : cases) {
+    SongMediaItem named = item();
+    named.title = title;
+    show(named);
+    const ui::Node* play = node(ScanSongMatchView::kPlayIdentifier);
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(play->frame.size, (Size{60, 60})) << title;
+    const ui::Node* text = ui::findText(controller_->graph(), title);
+    ASSERT_NE(text, nullptr);
+    EXPECT_LE(text->frame.maxX(), play->frame.minX() - 20) << title;
+    EXPECT_EQ(text->frame.height() > 50, lines == 2) << title;
+    EXPECT_LT(text->frame.height(), 100) << "two lines at most";
+    controller_->setRootView(ui::EmptyView());
+    settle();
+  }
+}
+
 }  // namespace
 }  // namespace tz::testing
