@@ -1,7 +1,6 @@
 #include "scan/song/song_live_services.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
