@@ -1,5 +1,6 @@
 #include "scan/picker_view/scan_mode_picker_view.h"
 
+#include <string>
 #include <utility>
 
 #include "scan/style/scan_colors.h"
@@ -22,6 +23,7 @@ std::shared_ptr<ScanModePickerView> ScanModePickerView::make(
     std::function<void(ScanMode)> onModeChanged, ScanModePickerModel::Environment environment) {
   auto picker = std::make_shared<ScanModePickerView>(std::make_unique<ScanModePickerModel>(
       selection, std::move(onModePressed), std::move(onModeChanged), std::move(environment)));
+  picker->accessibilityIdentifier = "scan-mode-picker-view";
   picker->build();
   return picker;
 }
@@ -51,6 +53,7 @@ void ScanModePickerView::build() {
   for (std::size_t index = 0; index < items.size(); ++index) {
     const ScanMode mode = items[index];
     auto button = ScanModeButton::make(mode);
+    button->accessibilityIdentifier = "scan-mode-" + std::string(rawValue(mode));
     button->setFrame(ScanModePickerModel::buttonFrame(index));
     button->onPressBegan = [self, mode] {
       if (auto* picker = self()) picker->model_->pressBegan(mode);
