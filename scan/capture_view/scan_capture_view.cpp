@@ -95,7 +95,7 @@ void ScanCaptureView::openLanguageChange() const {
       [captureModel](std::string value) {
         captureModel->translateLanguageIdentifier = std::move(value);
       });
-  LanguageChangeView sheet{selection, Language::supported(), [](const Language&) {}};
+  LanguageChangeView sheet{selection, Language::supported(), [](const Language&) {}, {}};
   sheet.dismiss = [presented] {
     if (auto controller = presented->lock()) controller->dismiss(true);
   };
