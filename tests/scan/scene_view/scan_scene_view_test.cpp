@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "app/permissions/permission_requests.h"
+#include "app/resources/asset_symbols.h"
 #include "media/fake_capture_device.h"
 #include "scan/camera/camera.h"
 #include "scan/picker_view/scan_mode_picker_view.h"
+#include "scan/style/scan_colors.h"
 #include "scan_screen_fixture.h"
 #include "swiftui/hosting_controller.h"
 #include "swiftui/inspection.h"
@@ -26,8 +28,10 @@ class ScanSceneViewTest : public ScanScreenTest {
  protected:
   // The scan tab over a fake camera, its permission prompts answered `allow`.
   void showScene(bool allow, UserInterfaceStyle style = UserInterfaceStyle::light) {
-    center_ = std::make_shared<PermissionCenter>(folder_ / "permissions.json",
-                                                 std::make_shared<FixedPermissionPrompter>(allow));
+    // A centre of its own each time: nothing was decided before.
+    center_ = std::make_shared<PermissionCenter>(
+        folder_ / ("permissions-" + std::to_string(++scenes_) + ".json"),
+        std::make_shared<FixedPermissionPrompter>(allow));
     auto services = std::make_shared<ScanSceneServices>();
     const auto analytics = analytics_;
     const auto device = device_;
@@ -78,6 +82,7 @@ class ScanSceneViewTest : public ScanScreenTest {
   int settingsOpened_ = 0;
   std::vector<Chat> chats_;
   std::vector<std::shared_ptr<UIViewController>> alerts_;
+  int scenes_ = 0;
 };
 
 // The window point at the middle of a declarative node of a hosting controller
@@ -86,6 +91,99 @@ Point middleOf(UIHostingController& controller, const std::string& identifier) {
   const ui::Node* node = ui::findIdentifier(controller.graph(), identifier);
   if (!node) throw std::runtime_error("no node " + identifier);
   return node->frame.center();
+}
+
+// How many pixels inside a rectangle (points) are near `color`.
+int pixelsNear(const Image& image, const Rect& rect, const Color& color, double tolerance = 0.08) {
+  int count = 0;
+  for (double y = rect.minY(); y < rect.maxY(); y += 0.5) {
+    for (double x = rect.minX(); x < rect.maxX(); x += 0.5) {
+      if (colorNear(colorAt(image, x, y), color, tolerance)) ++count;
+    }
+  }
+  return count;
+}
+
+Color resolvedIn(const Color& color, UserInterfaceStyle style) { return color.resolved(style); }
+
+// Every screen of the tab in both appearances, checked by their pixels and
+// kept for looking at ($TEZMO_SNAPSHOT_DIR).
+TEST_F(ScanSceneViewTest, SnapshotsOfEveryScreenInLightAndDark) {
+  const Color gray(128 / 255.0, 128 / 255.0, 128 / 255.0);
+  for (const auto style : {UserInterfaceStyle::light, UserInterfaceStyle::dark}) {
+    const std::string suffix = style == UserInterfaceStyle::dark ? "_dark.png" : "_light.png";
+    const Color background = resolvedIn(AssetSymbols::backgroundPrimary().color(), style);
+    const Color accent = resolvedIn(AssetSymbols::accentBlue().color(), style);
+    chats_.clear();
+    showScene(true, style);
+    TouchDriver touches(window_);
+    device_->sendFrame(uniformPhoto(300, 400, {128, 128, 128, 255}));
+    settle();
+
+    // The homework overlay: the scan frame's window is clear, the rest dimmed.
+    Image image = snapshot("scan_overlay_homework" + suffix);
+    EXPECT_TRUE(colorNear(colorAt(image, 195, 347), gray, 0.02)) << "inside the frame";
+    EXPECT_FALSE(colorNear(colorAt(image, 195, 150), gray, 0.05)) << "dimmed outside";
+    const Rect title = ui::findIdentifier(root_->graph(), "capture-title")->frame;
+    EXPECT_GT(pixelsNear(image, title, Color::white(), 0.1), 60) << "white title";
+    const Rect import = ui::findIdentifier(root_->graph(), "import-button")->frame;
+    EXPECT_GT(pixelsNear(image, import, Color::white(), 0.1), 40) << "import icon";
+    EXPECT_EQ(ui::findIdentifier(root_->graph(), "torch-button"), nullptr) << "no torch";
+
+    // The translator overlay names the language in the accent blue.
+    auto picker = std::dynamic_pointer_cast<ScanModePickerView>(
+        touches.findByIdentifier("scan-mode-picker-view"));
+    touches.tap(picker->buttons().at(ScanMode::translator));
+    MainQueue::shared().advance(1);
+    settle();
+    image = snapshot("scan_overlay_translator" + suffix);
+    const Rect language = ui::findIdentifier(root_->graph(), "language-button")->frame;
+    EXPECT_GT(pixelsNear(image, language, accent, 0.12), 20) << "language in accent blue";
+
+    // The language sheet over the lower half.
+    touches.tap(middleOf(*root_, "language-button"));
+    MainQueue::shared().advance(1);
+    settle();
+    image = snapshot("scan_language_sheet" + suffix);
+    EXPECT_TRUE(colorNear(colorAt(image, 120, 820), background, 0.03)) << "sheet background";
+    EXPECT_FALSE(colorNear(colorAt(image, 120, 200), background, 0.03)) << "tab above it";
+    auto sheet = root_->presentedViewController();
+    ASSERT_NE(sheet, nullptr);
+    sheet->dismiss(false);
+    settle();
+
+    // The crop screen over a photo.
+    touches.tap(picker->buttons().at(ScanMode::translator));
+    device_->deliverPhoto({quarteredPhoto(390, 844).pngData(), std::nullopt});
+    settle();
+    auto crop = std::dynamic_pointer_cast<UIHostingController>(root_->presentedViewController());
+    ASSERT_NE(crop, nullptr);
+    image = snapshot("scan_crop" + suffix);
+    EXPECT_TRUE(colorNear(colorAt(image, 100, 300), Color(1, 0, 0), 0.02)) << "inside the frame";
+    EXPECT_FALSE(colorNear(colorAt(image, 100, 150), Color(1, 0, 0), 0.1)) << "dimmed outside";
+    const Rect done = ui::findIdentifier(crop->graph(), "crop-done")->frame;
+    EXPECT_GT(pixelsNear(image, done, accent, 0.1), 500) << "blue Done";
+    const Rect retake = ui::findIdentifier(crop->graph(), "crop-retake")->frame;
+    EXPECT_GT(pixelsNear(image, retake, resolvedIn(scanSystemRed(), style), 0.1), 500)
+        << "red Retake";
+    touches.tap(middleOf(*crop, "crop-retake"));
+    settle();
+    TearDown();
+    SetUp();
+  }
+  for (const auto style : {UserInterfaceStyle::light, UserInterfaceStyle::dark}) {
+    const std::string suffix = style == UserInterfaceStyle::dark ? "_dark.png" : "_light.png";
+    showScene(false, style);
+    const Image image = snapshot("scan_no_access" + suffix);
+    const Color background = resolvedIn(AssetSymbols::backgroundPrimary().color(), style);
+    EXPECT_TRUE(colorNear(colorAt(image, 20, 20), background, 0.02));
+    const Rect title = ui::findText(root_->graph(), "No Access")->frame;
+    const Rect icon(title.midX() - 20, title.minY() - 70, 40, 40);
+    EXPECT_GT(pixelsNear(image, icon, resolvedIn(scanSystemPink(), style), 0.1), 200)
+        << "pink icon";
+    TearDown();
+    SetUp();
+  }
 }
 
 TEST_F(ScanSceneViewTest, AHomeworkPhotoIsCroppedAndBecomesAChatWithItsPrompt) {
@@ -172,7 +270,6 @@ TEST_F(ScanSceneViewTest, TheTranslatorAsksInTheLanguageChosenInTheSheet) {
   EXPECT_EQ(sheet->modalPresentationStyle, UIModalPresentationStyle::pageSheet);
   auto& list = sheet->graph();
   ASSERT_NE(ui::findText(list, "Language"), nullptr);
-  snapshot("scan_language_sheet_light.png");
   // German lies below the half-height sheet: scroll the list up to it.
   ScrollWheelEvent wheel;
   wheel.location = {195, 700};
