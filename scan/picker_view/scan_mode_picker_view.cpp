@@ -13,8 +13,11 @@ bool ScanModeStripScrollView::scrollWheel(const ScrollWheelEvent& event) {
     sideways.dx = sideways.dy;
     sideways.dy = 0;
   }
+  // Set first: the scrolling it causes is the user's.
+  const bool was = wheelScrolling_;
+  wheelScrolling_ = true;
   const bool scrolled = UIScrollView::scrollWheel(sideways);
-  if (scrolled) wheelScrolling_ = true;
+  if (!scrolled) wheelScrolling_ = was;
   return scrolled;
 }
 
