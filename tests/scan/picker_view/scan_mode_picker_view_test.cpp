@@ -13,7 +13,10 @@
 namespace tz::testing {
 namespace {
 
-// The picker across the bottom of a window, 390 x 100 at y 700.
+const Color kBackdrop = Color::fromRGB(0x202830);
+
+// The picker across the bottom of a window, 390 x 100 at y 700, over a dark
+// backdrop.
 class ScanModePickerViewTest : public ScanScreenTest {
  protected:
   void SetUp() override {
@@ -26,6 +29,7 @@ class ScanModePickerViewTest : public ScanScreenTest {
         [this](ScanMode mode) { changed_.push_back(mode); }, environment);
     picker_->setFrame(Rect(0, 700, 390, 100));
     auto root = std::make_shared<UIViewController>();
+    root->view()->setBackgroundColor(kBackdrop);
     root->view()->addSubview(picker_);
     show(root);
   }
@@ -77,6 +81,11 @@ TEST_F(ScanModePickerViewTest, StartsWithTheSelectionUnderTheRing) {
   const Image image = snapshot("scan_picker_light.png");
   EXPECT_TRUE(colorNear(colorAt(image, 195, 750 - 25), Color::white(), 0.02)) << "white circle";
   EXPECT_TRUE(colorNear(colorAt(image, 195 + 34.5, 750), Color::white(), 0.05)) << "the ring";
+  EXPECT_TRUE(colorNear(colorAt(image, 195 + 32, 750), kBackdrop, 0.05)) << "between them";
+  const Point song = centerOf(ScanMode::songSearch);
+  EXPECT_FALSE(colorNear(colorAt(image, song.x, song.y - 20), Color::white(), 0.05))
+      << "a normal circle is dimmed";
+  EXPECT_FALSE(colorNear(colorAt(image, song.x, song.y - 20), kBackdrop, 0.05)) << "but drawn";
 }
 
 TEST_F(ScanModePickerViewTest, TappingAnotherButtonScrollsToItAndChangesTheMode) {
