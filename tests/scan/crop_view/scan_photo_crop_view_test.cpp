@@ -21,9 +21,10 @@ Image positionPhoto(int width, int height) {
   auto bitmap = Bitmap::make(width, height);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      bitmap->setPixel(x, y,
-                       {static_cast<std::uint8_t>((x / 256) * 16 + y / 256),
-                        static_cast<std::uint8_t>(y % 256), static_cast<std::uint8_t>(x % 256), 255});
+      bitmap->setPixel(
+          x, y,
+          {static_cast<std::uint8_t>((x / 256) * 16 + y / 256), static_cast<std::uint8_t>(y % 256),
+           static_cast<std::uint8_t>(x % 256), 255});
     }
   }
   return Image(bitmap, 1);
@@ -58,8 +59,8 @@ class ScanPhotoCropViewTest : public ScanScreenTest {
     touches.tap(ui::findIdentifier(controller_->graph(), "crop-done")->frame.center());
     settle();
     if (attachments_.empty()) return std::nullopt;
-    const Image cut = Image::decode(FileManager::readData(rootPath(Directory::documents) /
-                                                          attachments_.back().path.file));
+    const Image cut = Image::decode(
+        FileManager::readData(rootPath(Directory::documents) / attachments_.back().path.file));
     return cutOf(cut);
   }
 
@@ -84,8 +85,14 @@ TEST_F(ScanPhotoCropViewTest, DragsMoveAndResizeTheFrameThatDoneCuts) {
        {0, 0},
        {70, 247, 70, 70}},
       {"top-left corner from just outside the frame", {50, 230}, {20, 190}, {40, 207, 280, 240}},
-      {"top-left corner past the screen's edge: cut there", {70, 247}, {-30, 247}, {0, 247, 320, 200}},
-      {"moved past the right edge: stops there, same size", {195, 347}, {495, 357}, {140, 257, 250, 200}},
+      {"top-left corner past the screen's edge: cut there",
+       {70, 247},
+       {-30, 247},
+       {0, 247, 320, 200}},
+      {"moved past the right edge: stops there, same size",
+       {195, 347},
+       {495, 357},
+       {140, 257, 250, 200}},
       {"from outside, far from every corner: nothing", {20, 700}, {200, 800}, {70, 247, 250, 200}},
   };
   for (const Case& c : cases) {
@@ -106,7 +113,8 @@ TEST_F(ScanPhotoCropViewTest, AnImportedLandscapePhotoIsLetterboxedAndCutInItsOw
   // it at (70, 46.25) and a drag down stops at its bottom edge.
   showCrop(positionPhoto(800, 600), {0, 0});
   const Image image = snapshot("scan_crop_imported_light.png");
-  const Color background = AssetSymbols::backgroundPrimary().color().resolved(UserInterfaceStyle::light);
+  const Color background =
+      AssetSymbols::backgroundPrimary().color().resolved(UserInterfaceStyle::light);
   EXPECT_TRUE(colorNear(colorAt(image, 195, 100), background, 0.02)) << "bar above";
   EXPECT_TRUE(colorNear(colorAt(image, 10, 600), background, 0.02)) << "bar below";
   TouchDriver(window_).dragAndHold({195, 422}, {195, 622});
