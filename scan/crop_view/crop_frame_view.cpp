@@ -1,5 +1,6 @@
 #include "scan/crop_view/crop_frame_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -15,6 +16,31 @@ constexpr double kArcControl = 0.5522847498;
 
 Point transformed(const AffineTransform& transform, double x, double y) {
   return transform.apply(Point{x, y});
+}
+
+// The whole area with the rounded window cut out: the window runs the other
+// way round, so it stays open under either fill rule.
+Path dimmingPath(const Size& size, const Rect& window, double radius) {
+  Path path;
+  path.moveTo({0, 0});
+  path.addLineTo({size.width, 0});
+  path.addLineTo({size.width, size.height});
+  path.addLineTo({0, size.height});
+  path.closeSubpath();
+  if (window.isEmpty()) return path;
+  const double r = std::min({radius, window.width() / 2, window.height() / 2});
+  const double k = kArcControl * r;
+  const double x0 = window.minX(), y0 = window.minY(), x1 = window.maxX(), y1 = window.maxY();
+  path.moveTo({x0 + r, y0});
+  path.addCurveTo({x0, y0 + r}, {x0 + r - k, y0}, {x0, y0 + r - k});
+  path.addLineTo({x0, y1 - r});
+  path.addCurveTo({x0 + r, y1}, {x0, y1 - r + k}, {x0 + r - k, y1});
+  path.addLineTo({x1 - r, y1});
+  path.addCurveTo({x1, y1 - r}, {x1 - r + k, y1}, {x1, y1 - r + k});
+  path.addLineTo({x1, y0 + r});
+  path.addCurveTo({x1 - r, y0}, {x1, y0 + r - k}, {x1 - r + k, y0});
+  path.closeSubpath();
+  return path;
 }
 
 }  // namespace
@@ -49,14 +75,7 @@ void CropFrameView::draw(Canvas& canvas, const Size& size) const {
                          .color()
                          .resolved(UserInterfaceStyle::dark)
                          .withAlphaComponent(dim);
-  canvas.beginLayer(LayerOptions{});
-  canvas.fillRect(Rect(0, 0, size.width, size.height), mask);
-  LayerOptions cut;
-  cut.blendMode = CanvasBlendMode::destinationOut;
-  canvas.beginLayer(cut);
-  canvas.fillPath(Path::roundedRect(frame, cornerRadius), Color::black());
-  canvas.endLayer();
-  canvas.endLayer();
+  canvas.fillPath(dimmingPath(size, frame, cornerRadius), mask);
 
   struct Corner {
     RectVertex vertex;

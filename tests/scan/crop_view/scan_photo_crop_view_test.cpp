@@ -2,12 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QWindow>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "../scene_view/scan_screen_fixture.h"
 #include "app/resources/asset_symbols.h"
+#include "render/window_host.h"
+#include "scan/camera/camera.h"
+#include "scan/capture/scan_capture_view_model.h"
 #include "swiftui/hosting_controller.h"
 #include "swiftui/inspection.h"
 #include "uikit/touch_driver.h"
@@ -50,7 +59,12 @@ class ScanPhotoCropViewTest : public ScanScreenTest {
         environment}));
     controller->setSafeAreaRegions(UISafeAreaRegions{0});
     controller_ = controller;
-    show(controller);
+    if (window_) {
+      window_->setRootViewController(controller);
+      window_->layoutIfNeeded();
+    } else {
+      show(controller);
+    }
   }
 
   // Presses Done and reads the stored cut.
@@ -135,6 +149,102 @@ TEST_F(ScanPhotoCropViewTest, RetakeDismissesWithoutAnAttachment) {
   EXPECT_EQ(dismissals_, 1);
   EXPECT_TRUE(attachments_.empty());
   EXPECT_EQ(eventNames(*analytics_), std::vector<std::string>{"Scan Image Retake Pressed"});
+}
+
+// Runs the desktop's event loop (and with it the main queue) until `done`
+// holds; false when it does not within a few seconds.
+bool runUntil(const std::function<bool()>& done) {
+  for (int turn = 0; turn < 400 && !done(); ++turn) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 25);
+  }
+  return done();
+}
+
+QWindow* hostWindow(const QString& title) {
+  for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    if (window->title() == title && window->isVisible()) return window;
+  }
+  return nullptr;
+}
+
+void sendMouse(QWindow& window, QEvent::Type type, Point point) {
+  const QPointF position(point.x, point.y);
+  QMouseEvent event(type, position, window.mapToGlobal(position),
+                    type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                    type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(&window, &event);
+}
+
+void turns(int count) {
+  for (int turn = 0; turn < count; ++turn) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+}
+
+// The mouse down at `from`, moved in steps to `to`, resting there, up.
+void mouseDrag(QWindow& window, Point from, Point to) {
+  sendMouse(window, QEvent::MouseButtonPress, from);
+  turns(3);
+  for (int step = 1; step <= 8; ++step) {
+    sendMouse(window, QEvent::MouseMove,
+              {from.x + (to.x - from.x) * step / 8, from.y + (to.y - from.y) * step / 8});
+    turns(2);
+  }
+  sendMouse(window, QEvent::MouseButtonRelease, to);
+  turns(3);
+}
+
+// A photo from the file camera of $TEZMO_CAMERA_SOURCE, cut to the screen by
+// the capture model, cropped in a real desktop window with the mouse: the
+// bottom-right corner dragged in by 50 x 40 points, then Done.
+TEST_F(ScanPhotoCropViewTest, TheMouseCropsAFileCameraPhotoInTheDesktopWindow) {
+  const auto page = folder_ / "page.png";
+  FileManager::writeAtomically(page, positionPhoto(390, 844).pngData());
+  setenv("TEZMO_CAMERA_SOURCE", page.c_str(), 1);
+  auto camera = std::make_shared<Camera>();
+  unsetenv("TEZMO_CAMERA_SOURCE");
+  auto capture = ScanCaptureViewModel::make(
+      camera, {UserDefaults::inMemory(), analytics_, [] { return Date::fromReferenceDate(1); },
+               [] {
+                 return Size{390, 844};
+               }});
+  // The desktop window first: it puts the main queue on the real clock.
+  show(std::make_shared<UIViewController>());
+  WindowHost host(window_, {"scan crop", {390, 844}});
+  host.show();
+  QWindow* surface = hostWindow("scan crop");
+  ASSERT_NE(surface, nullptr);
+
+  std::optional<Image> photo;
+  auto events = capture->events().sink([&photo](const ScanCaptureViewModel::Event& event) {
+    photo = event.image;
+    MainQueue::shared().stop();
+  });
+  camera->selectDevice();
+  ASSERT_NE(camera->captureDevice(), nullptr) << "the file camera";
+  camera->configure();
+  camera->start();
+  camera->sessionQueue().waitUntilIdle();
+  capture->takePhoto(ScanMode::homework);
+  MainQueue::shared().runFor(20);
+  ASSERT_TRUE(photo.has_value()) << "the file camera's photo";
+  camera->stop();
+  camera->sessionQueue().waitUntilIdle();
+
+  showCrop(*photo, {0, -75});
+  turns(5);
+  mouseDrag(*surface, {320, 447}, {270, 407});
+  const Point doneButton = ui::findIdentifier(controller_->graph(), "crop-done")->frame.center();
+  sendMouse(*surface, QEvent::MouseButtonPress, doneButton);
+  turns(3);
+  sendMouse(*surface, QEvent::MouseButtonRelease, doneButton);
+  ASSERT_TRUE(runUntil([&] { return !attachments_.empty(); })) << "Done stored the cut";
+  const Image cut = Image::decode(
+      FileManager::readData(rootPath(Directory::documents) / attachments_.back().path.file));
+  EXPECT_EQ(cutOf(cut), Rect(70, 247, 200, 160));
+  EXPECT_EQ(dismissals_, 1);
+  host.close();
 }
 
 }  // namespace

@@ -97,6 +97,7 @@ class ScanSceneViewTest : public ScanScreenTest {
   std::vector<Chat> chats_;
   std::vector<std::shared_ptr<UIViewController>> alerts_;
   int scenes_ = 0;
+
   std::vector<SongMediaItem> matches_;
 };
 
