@@ -14,6 +14,7 @@
 #include "app/resources/asset_symbols.h"
 #include "media/fake_capture_device.h"
 #include "scan/camera/camera.h"
+#include "scan/capture_view/language_change_view.h"
 #include "scan/picker_view/scan_mode_picker_view.h"
 #include "scan/style/scan_colors.h"
 #include "scan_screen_fixture.h"
@@ -37,7 +38,9 @@ class ScanSceneViewTest : public ScanScreenTest {
     const auto analytics = analytics_;
     const auto device = device_;
     services->makeCaptureModel = [this, analytics, device] {
-      camera_ = std::make_shared<Camera>(CaptureDeviceProvider::constant({device}));
+      std::vector<std::shared_ptr<CaptureDevice>> devices;
+      if (device) devices.push_back(device);
+      camera_ = std::make_shared<Camera>(CaptureDeviceProvider::constant(devices));
       return ScanCaptureViewModel::make(
           camera_, {UserDefaults::inMemory(), analytics, [] { return Date::fromReferenceDate(9); },
                     [] {
@@ -435,6 +438,53 @@ TEST_F(ScanSceneViewTest, LeavingTheSongModeWhileListeningStopsListening) {
   settle();
   EXPECT_FALSE(picker->selectionActive());
   EXPECT_TRUE(matches_.empty()) << "no longer listening when the stub would have matched";
+}
+
+TEST_F(ScanSceneViewTest, TheTorchButtonShowsWithATorchAndSwitchesIt) {
+  FakeCaptureDevice::Options options;
+  options.hasTorch = true;
+  device_ = std::make_shared<FakeCaptureDevice>(options);
+  showScene(true);
+  const ui::Node* torch = ui::findIdentifier(root_->graph(), "torch-button");
+  ASSERT_NE(torch, nullptr);
+  const Rect button = torch->frame;
+  EXPECT_GT(button.minX(), ui::findIdentifier(root_->graph(), "import-button")->frame.maxX() - 1)
+      << "after the import button";
+  TouchDriver(window_).tap(button.center());
+  settle();
+  EXPECT_EQ(camera_->torchMode.value(), TorchMode::on);
+  EXPECT_EQ(device_->torchMode(), TorchMode::on);
+  const auto names = eventNames(*analytics_);
+  EXPECT_NE(std::find(names.begin(), names.end(), "Scan Flash Toggled"), names.end());
+  const Image image = snapshot("scan_overlay_torch_on_light.png");
+  const Color yellow = scanSystemYellow().resolved(UserInterfaceStyle::light);
+  int yellowPixels = 0;
+  for (double y = button.minY(); y < button.maxY(); y += 0.5) {
+    for (double x = button.minX(); x < button.maxX(); x += 0.5) {
+      if (colorNear(colorAt(image, x, y), yellow, 0.1)) ++yellowPixels;
+    }
+  }
+  EXPECT_GT(yellowPixels, 20) << "the lit torch icon is yellow";
+}
+
+TEST_F(ScanSceneViewTest, WithoutACameraDeviceTheTabSaysSo) {
+  device_ = nullptr;
+  showScene(true);
+  EXPECT_NE(ui::findIdentifier(root_->graph(), "no-camera"), nullptr);
+  EXPECT_NE(ui::findText(root_->graph(), "No camera found"), nullptr);
+  EXPECT_NE(ui::findIdentifier(root_->graph(), "scan-mode-picker"), nullptr) << "modes still work";
+}
+
+TEST(LanguageDisplayNameTest, NamesTheLanguageAndItsScript) {
+  struct Case {
+    const char* identifier;
+    const char* name;
+  };
+  for (const Case& c : {Case{"en_US", "English"}, Case{"de_DE", "German"},
+                        Case{"zh_Hans_CN", "Chinese (Simplified)"},
+                        Case{"zh_Hant_CN", "Chinese (Traditional)"}, Case{"xx", "xx"}}) {
+    EXPECT_EQ(languageDisplayName(c.identifier), c.name) << c.identifier;
+  }
 }
 
 TEST_F(ScanSceneViewTest, TheCameraRunsOnlyWhileTheTabIsShown) {
