@@ -14,6 +14,18 @@ Color systemFillColor() {
                         Color(120 / 255.0, 120 / 255.0, 128 / 255.0, 0.2));
 }
 
+// One touch: held, the row dims until the finger lifts, moves more than 10
+// points or two seconds pass; lifted within 10 points before that, a tap.
+ui::GestureHandler holdOrTap(const ChatHistoryCellView& cell, ui::State<bool> isHighlighted) {
+  ui::GestureHandler press;
+  press.kind = ui::GestureHandler::Kind::press;
+  press.minimumDuration = 2;
+  press.maximumDistance = 10;
+  press.pressingChanged = [isHighlighted](bool pressing) { isHighlighted.set(pressing); };
+  press.action = [cell] { cell.handleTap(); };
+  return press;
+}
+
 }  // namespace
 
 std::string ChatHistoryCellView::previewText(const Chat::Meta& meta) {
@@ -49,9 +61,7 @@ ui::View ChatHistoryCellView::body(ui::Context& context) const {
       .clipShape(ui::RoundedRectangle(16, ui::RoundedCornerStyle::continuous))
       .opacity(*isHighlighted ? 0.75 : 1.0)
       .contentShape(ui::Rectangle())
-      .onTapGesture([self] { self.handleTap(); })
-      .onLongPressGesture(
-          2, 10, [] {}, [isHighlighted](bool pressing) { isHighlighted.set(pressing); });
+      .gestureHandlers({holdOrTap(self, isHighlighted)});
 }
 
 }  // namespace tz
