@@ -55,7 +55,8 @@ ui::View ChatHistoryCellView::body(ui::Context& context) const {
                          .font(Font::systemFont(17, FontWeight::semibold))
                          .foregroundColor(secondaryLabelColor())
                          .opacity(0.6);
-  return ui::HStack(ui::VerticalAlignment::center, 15, {texts, ui::Spacer(), chevron})
+  return ui::HStack(ui::VerticalAlignment::center, 15,
+                    {texts.layoutPriority(1), ui::Spacer(), chevron})
       .padding(EdgeInsets{12, 16, 12, 16})
       .background(ui::View(systemFillColor()))
       .clipShape(ui::RoundedRectangle(16, ui::RoundedCornerStyle::continuous))

@@ -100,7 +100,9 @@ TEST(ChatScrollRulesTest, AShrinkingViewportKeepsTheEndInViewOnlyWhenItWasThere)
         scrollState(700, 2000, c.oldOriginY), scrollState(c.newViewport, 2000, c.oldOriginY));
     EXPECT_EQ(change.order.has_value(), c.keepsEnd)
         << "from " << c.oldOriginY << " to a viewport of " << c.newViewport;
-    if (change.order) EXPECT_EQ(*change.order, ChatScrollOrder::scrollBottom(false, 0));
+    if (change.order) {
+      EXPECT_EQ(*change.order, ChatScrollOrder::scrollBottom(false, 0));
+    }
   }
 }
 
