@@ -204,8 +204,8 @@ void ChatView::handleOpen(const ImageAttachment& image) const {
   arguments.isModalInPresentation = false;
   arguments.sheetSetup = {};
   arguments.completion = {};
-  present<BaseHostingController>(
-      chatImageDetails(image, services ? services->analytics : nullptr), std::move(arguments));
+  present<BaseHostingController>(chatImageDetails(image, services ? services->analytics : nullptr),
+                                 std::move(arguments));
 }
 
 void ChatView::saveChat() const {

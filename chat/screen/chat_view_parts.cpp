@@ -14,8 +14,7 @@
 namespace tz {
 
 ui::View chatMessageRow(const ChatView& view, const Message& message) {
-  return MessageView{message, view.model->chat().meta.source,
-                     view.model->isRegeneratable(message),
+  return MessageView{message, view.model->chat().meta.source, view.model->isRegeneratable(message),
                      [view, message](const MessageView::Action& action) {
                        view.handleMessageAction(action, message);
                      }};
@@ -25,8 +24,8 @@ ui::View chatStateRow(ChatViewModel& model, const ChatViewModelState& state) {
   if (state.isPending()) return MessageDotsView{Message::Side::left, systemFillColor()};
   if (state.isError()) {
     std::weak_ptr<ChatViewModel> weak = model.weak_from_this();
-    return MessageErrorView{GeneratedStrings::General::oops(), state.errorText(),
-                            systemFillColor(), [weak] {
+    return MessageErrorView{GeneratedStrings::General::oops(), state.errorText(), systemFillColor(),
+                            [weak] {
                               if (auto alive = weak.lock()) alive->retry();
                             }};
   }

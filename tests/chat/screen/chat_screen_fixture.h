@@ -6,12 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "chat/input/chat_input_services.h"
 #include "chat/screen/chat_scene_view.h"
 #include "chat/screen/chat_screen_services.h"
 #include "chat/screen/chat_view.h"
 #include "graphics/text_measurer.h"
+#include "media/speech_authorization.h"
 #include "swiftui/inspection.h"
 #include "swiftui/view_graph.h"
+#include "system/permission_center.h"
 #include "uikit/application.h"
 #include "uikit/view_controller.h"
 #include "uikit/window.h"
@@ -42,6 +45,13 @@ class ChatScreenTest : public ChatViewModelTest {
     made->viewModel = services();
     made->openChats = std::make_shared<OpenChats>();
     screenServices = made;
+
+    auto input = std::make_shared<ChatInputServices>();
+    input->analytics = analytics;
+    input->permissions = std::make_shared<PermissionCenter>(
+        root / "permissions.json", std::make_shared<FixedPermissionPrompter>(false));
+    input->speechAuthorization = std::make_shared<SpeechAuthorizationCenter>(input->permissions);
+    inputServices = input;
   }
   void TearDown() override {
     graph.reset();
@@ -56,13 +66,36 @@ class ChatScreenTest : public ChatViewModelTest {
 
   // Shows the conversation of `model` alone, as the home chat does.
   ui::ViewGraph& showChat(std::shared_ptr<ChatViewModel> model) {
-    graph = std::make_unique<ui::ViewGraph>(ui::View(ChatView(model, screenServices)));
+    graph = std::make_unique<ui::ViewGraph>(
+        ui::View(ChatView(model, screenServices)).environment<ChatInputServicesKey>(inputServices));
     graph->update();
     MainQueue::shared().runUntilIdle();
     return *graph;
   }
   ChatView chatView(std::shared_ptr<ChatViewModel> model) const {
     return ChatView(std::move(model), screenServices);
+  }
+
+  // Taps the last node with this accessibility identifier.
+  void tapLast(const std::string& identifier) {
+    const auto found = ui::findAllNodes(
+        *graph, [&](const ui::Node& node) { return node.accessibilityIdentifier == identifier; });
+    ASSERT_FALSE(found.empty()) << identifier;
+    ui::TouchDriver(*graph).tap(*found.back());
+  }
+  // Types into the input bar with the keyboard and presses Enter.
+  void typeAndSend(const std::string& text) {
+    const ui::Node* editor = ui::findType(*graph, "TextEditor");
+    ASSERT_NE(editor, nullptr);
+    ui::TouchDriver(*graph).tap(*editor);
+    graph->keyPressed(KeyEvent{KeyCode::character, text, keyModifierNone});
+    MainQueue::shared().runUntilIdle();
+    graph->keyPressed(KeyEvent{KeyCode::enter, "", keyModifierNone});
+    MainQueue::shared().runUntilIdle();
+  }
+  std::string typedText() const {
+    const ui::Node* editor = ui::findType(*graph, "TextEditor");
+    return editor ? editor->text : "<no editor>";
   }
 
   // A saved chat of `exchanges` questions and answers, each answer three
@@ -97,6 +130,7 @@ class ChatScreenTest : public ChatViewModelTest {
   std::shared_ptr<UIWindow> window;
   std::shared_ptr<UIViewController> rootController = std::make_shared<UIViewController>();
   std::shared_ptr<const ChatScreenServices> screenServices;
+  std::shared_ptr<const ChatInputServices> inputServices;
   std::unique_ptr<ui::ViewGraph> graph;
 };
 

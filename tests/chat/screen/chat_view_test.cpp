@@ -8,7 +8,9 @@
 
 #include "app/kit/cross_dissolve_transition.h"
 #include "app/kit/symbol_toast_view.h"
+#include "chat/screen/chat_scene_view.h"
 #include "chat_screen_fixture.h"
+#include "graphics/bitmap.h"
 #include "system/activity_view_controller.h"
 #include "uikit/pasteboard.h"
 #include "utils/uikit/base_hosting_controller.h"
@@ -48,9 +50,9 @@ TEST_F(ChatViewTest, SendingLogsTwoEventsAndScrollsToTheEndAfterItsDelay) {
     return answer("The answer");
   });
 
-  EXPECT_TRUE(chatView(model).handleSend("Hello there", std::nullopt));
-  MainQueue::shared().runUntilIdle();
+  typeAndSend("Hello there");
   EXPECT_EQ(count(ChatView::kMessageSentEvent), 2u);
+  EXPECT_EQ(typedText(), "") << "the bar cleared itself";
   EXPECT_FALSE(atEnd()) << "the scroll waits 0.05 seconds";
   MainQueue::shared().advance(0.05);
   EXPECT_TRUE(atEnd()) << distanceFromEnd();
@@ -90,14 +92,12 @@ TEST_F(ChatViewTest, StoppingWhilePendingKeepsTheMessageShownButUnsaved) {
   auto model = makeViewModel(longChat(1));
   showChat(model);
   server.enqueue(FakeResponse::stalled());
-  chatView(model).handleSend("Never answered", std::nullopt);
-  MainQueue::shared().runUntilIdle();
+  typeAndSend("Never answered");
   ASSERT_TRUE(server.waitForRequests(1, std::chrono::seconds(10)));
   MainQueue::shared().runUntilIdle();
   ASSERT_TRUE(model->state.value().isPending());
 
-  EXPECT_TRUE(chatView(model).handleStopGenerating());
-  MainQueue::shared().runUntilIdle();
+  tapLast("input-stop");
   EXPECT_TRUE(model->state.value().isNormal());
   EXPECT_EQ(count(ChatView::kResponseStoppedEvent), 1u);
   EXPECT_NE(ui::findText(*graph, "Never answered"), nullptr);
@@ -107,10 +107,11 @@ TEST_F(ChatViewTest, StoppingWhilePendingKeepsTheMessageShownButUnsaved) {
 
 TEST_F(ChatViewTest, CopyPutsTheTextOnThePasteboardAndShowsTheToastInTheKeyWindow) {
   auto model = makeViewModel(longChat(1));
+  showChat(model);
   const Message answer = model->messages.value().back();
   UIPasteboard::general().clear();
 
-  chatView(model).handleCopy(answer);
+  tapLast("message-copy");
   EXPECT_EQ(UIPasteboard::general().string(), answer.text);
   EXPECT_EQ(count(ChatView::kMessageCopiedEvent), 1u);
   EXPECT_TRUE(SymbolToastView::copied()->displayed());
@@ -128,6 +129,7 @@ TEST_F(ChatViewTest, CopyPutsTheTextOnThePasteboardAndShowsTheToastInTheKeyWindo
 
 TEST_F(ChatViewTest, ShareLogsItsDestinationOnlyWhenCompleted) {
   auto model = makeViewModel(longChat(1));
+  showChat(model);
   const Message answer = model->messages.value().back();
   auto sheet = [&] {
     MainQueue::shared().runUntilIdle();
@@ -136,7 +138,7 @@ TEST_F(ChatViewTest, ShareLogsItsDestinationOnlyWhenCompleted) {
         rootController->presentedViewController());
   };
 
-  chatView(model).handleShare(answer);
+  tapLast("message-share");
   auto shown = sheet();
   ASSERT_TRUE(shown);
   ASSERT_EQ(shown->activityItems().size(), 1u);
@@ -145,7 +147,7 @@ TEST_F(ChatViewTest, ShareLogsItsDestinationOnlyWhenCompleted) {
   MainQueue::shared().advance(1);
   EXPECT_EQ(count(ChatView::kMessageSharedEvent), 0u) << "cancelled";
 
-  chatView(model).handleShare(answer);
+  tapLast("message-share");
   shown = sheet();
   ASSERT_TRUE(shown);
   ASSERT_TRUE(shown->perform(UIActivityType::copyToPasteboard));
@@ -162,7 +164,7 @@ TEST_F(ChatViewTest, RegenerateLogsAndAsksAgainForTheLastQuestion) {
   auto model = makeViewModel(longChat(2));
   showChat(model);
   server.enqueue(answer("A better answer"));
-  chatView(model).handleRegenerate();
+  tapLast("message-regenerate");
   finish(*model);
   EXPECT_EQ(count(ChatView::kMessageRegeneratedEvent), 1u);
   ASSERT_EQ(server.requests().size(), 1u);
@@ -172,9 +174,11 @@ TEST_F(ChatViewTest, RegenerateLogsAndAsksAgainForTheLastQuestion) {
 }
 
 TEST_F(ChatViewTest, OpeningAnImageFadesItInOverTheTopController) {
-  auto model = makeViewModel(longChat(1));
-  chatView(model).handleOpen(ImageAttachment::withId(UUID::random().uuidString(), {40, 30}));
-  MainQueue::shared().runUntilIdle();
+  Chat chat = longChat(1);
+  chat.messages[0].image = ImageAttachment::make(Image(Bitmap::make(40, 30), 1), Files::live());
+  auto model = makeViewModel(chat);
+  showChat(model);
+  tapLast("message-thumbnail");
   EXPECT_EQ(count(ChatView::kImageOpenedEvent), 1u);
   auto shown =
       std::dynamic_pointer_cast<BaseHostingController>(rootController->presentedViewController());
@@ -251,6 +255,37 @@ TEST_F(ChatViewTest, LeavingSavesTheChatEveryTime) {
   settle();
   EXPECT_TRUE(std::filesystem::exists(chatFile(model->chat().id())));
   EXPECT_EQ(server.requests().size(), 0u) << "an answered chat asks nothing when shown";
+}
+
+TEST_F(ChatViewTest, ASecondScreenOfAnOpenChatSharesItsConversationAndSavesNothingOlder) {
+  const Chat stale = longChat(1);
+  history->save(stale);
+  settle();
+  auto scene = [&] {
+    return ui::View(ChatSceneView(
+                        stale, [] {}, screenServices))
+        .environment<ChatInputServicesKey>(inputServices);
+  };
+  graph = std::make_unique<ui::ViewGraph>(scene());
+  graph->update();
+  MainQueue::shared().runUntilIdle();
+  ASSERT_TRUE(screenServices->openChats->isOpen(stale.id()));
+  server.enqueue(answer("A newer answer"));
+  typeAndSend("One more question");
+  auto model = screenServices->openChats->viewModel(stale, screenServices->viewModel);
+  ASSERT_TRUE(finishGeneration(*model));
+  settle();
+
+  // The same chat pushed again from its old copy, then left.
+  ui::ViewGraph second(scene());
+  second.update();
+  MainQueue::shared().runUntilIdle();
+  EXPECT_NE(ui::findText(second, "A newer answer"), nullptr) << "the open conversation is shown";
+  second.setAppeared(false);
+  settle();
+  const Chat saved = readJson(chatFile(stale.id())).get<Chat>();
+  EXPECT_EQ(saved.messages.size(), 4u) << "the old copy did not overwrite the newer messages";
+  EXPECT_EQ(saved.messages.back().text, "A newer answer");
 }
 
 }  // namespace
