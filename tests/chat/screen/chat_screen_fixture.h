@@ -56,7 +56,9 @@ class ChatScreenTest : public ChatViewModelTest {
   void TearDown() override {
     graph.reset();
     MainQueue::shared().runUntilIdle();
-    MainQueue::shared().advance(5);
+    if (MainQueue::shared().clockKind() == MainQueue::ClockKind::virtualClock) {
+      MainQueue::shared().advance(5);
+    }
     ChatViewModelTest::TearDown();
     window.reset();
     scene.reset();
