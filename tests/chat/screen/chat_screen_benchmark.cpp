@@ -1,0 +1,196 @@
+// Opens a saved 500-message chat (Markdown answers with code blocks, lists and
+// a table, one photo) in the chat screen at 390 x 844 and draws its first
+// frame, then scrolls from the end to the top and back in steps of 120
+// points, laying out and drawing each frame. Prints every frame's time. The
+// baseline, measured in the same run, is the same screen opened on a chat of
+// two messages, and a redraw of an unmoved frame for the scroll steps.
+#include <QGuiApplication>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chat/screen/chat_scene_view.h"
+#include "dispatch/main_queue.h"
+#include "dispatch/worker_pool.h"
+#include "foundation/data_root.h"
+#include "foundation/file_manager.h"
+#include "graphics/bitmap.h"
+#include "render/node_snapshot.h"
+#include "swiftui/view_graph.h"
+#include "temporary_folder.h"
+
+namespace tz {
+namespace {
+
+std::string answerText(int i) {
+  const std::string n = std::to_string(i);
+  switch (i % 10) {
+    case 1:
+      return "Here is a **function** for step " + n +
+             ":\n\n```python\ndef area(width, height):\n    # rectangle\n    return width * "
+             "height\n\nprint(area(3, 4))\n```\n\nIt returns `12` for those values.";
+    case 3:
+      return "| Option | Cost | Notes |\n|---|---:|---|\n| A | 10 | fast |\n| B | 25 | "
+             "*reliable* |\n| C | " +
+             n + " | see [docs](https://example.com) |";
+    case 5:
+      return "Steps:\n\n1. Open the file\n2. Edit line " + n +
+             "\n   - keep the header\n   - drop the footer\n3. Save\n\n> Remember to commit.";
+    default:
+      return "Answer " + n +
+             ": a paragraph of ordinary prose that wraps over two or three lines of the bubble, "
+             "with `inline code` and a **strong** word.";
+  }
+}
+
+Chat makeChat(int count, const ImageAttachment& photo) {
+  Chat chat = Chat::make([] { return Date::fromReferenceDate(700000000); });
+  for (int i = 0; i < count; ++i) {
+    Message message;
+    message.id = UUID::random().uuidString();
+    message.role = i % 2 == 0 ? Message::Role::user : Message::Role::model;
+    message.text = message.role == Message::Role::user
+                       ? "Question " + std::to_string(i) + ": how does this work?"
+                       : answerText(i);
+    if (i == count / 2) message.image = photo;
+    chat.messages.push_back(std::move(message));
+  }
+  chat.updateMetaMessage();
+  return chat;
+}
+
+void settle(const ChatHistory& history) {
+  for (int i = 0; i < 3; ++i) {
+    history.waitForFileWork();
+    WorkerPool::shared().waitUntilIdle();
+    MainQueue::shared().runUntilIdle();
+  }
+}
+
+template <typename F>
+double millis(F&& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+double percentile(std::vector<double> values, double fraction) {
+  std::sort(values.begin(), values.end());
+  return values[static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1))];
+}
+
+std::shared_ptr<ChatHistory> startHistory() {
+  return std::make_shared<ChatHistory>(FilePath::chatMetas(), ChatHistory::Environment{});
+}
+
+// Loads the chat from its file, shows it and draws the first frame.
+double openToFirstFrame(const std::string& id, std::unique_ptr<ui::ViewGraph>& graph) {
+  auto history = startHistory();
+  settle(*history);
+  auto services = std::make_shared<ChatScreenServices>();
+  services->openChats = std::make_shared<OpenChats>();
+  return millis([&] {
+    std::optional<Chat> loaded;
+    history->loadChat(id, [&](std::optional<Chat> chat) { loaded = std::move(chat); });
+    settle(*history);
+    graph = std::make_unique<ui::ViewGraph>(ui::View(ChatSceneView(
+                                                *loaded, [] {}, services)),
+                                            Size{390, 844}, EdgeInsets{47, 0, 34, 0});
+    settle(*history);
+    renderGraphToImage(*graph, 2);
+  });
+}
+
+Image photo() {
+  auto bitmap = Bitmap::make(1024, 768);
+  for (int y = 0; y < 768; ++y)
+    for (int x = 0; x < 1024; ++x)
+      bitmap->setPixel(
+          x, y,
+          PixelBGRA{static_cast<std::uint8_t>(x / 4), static_cast<std::uint8_t>(y / 3), 120, 255});
+  return Image(bitmap, 1);
+}
+
+}  // namespace
+}  // namespace tz
+
+int main(int argc, char** argv) {
+  using namespace tz;
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  setenv("TEZMO_RUNNING_TESTS", "1", 0);
+  QGuiApplication app(argc, argv);
+  MainQueueTestScope queue;
+  testing::TemporaryFolder folder;
+  setDataRootOverride(folder.path());
+
+  const ImageAttachment attachment = ImageAttachment::make(photo(), Files::live());
+  const Chat big = makeChat(500, attachment);
+  const Chat small = makeChat(2, attachment);
+  {
+    auto history = startHistory();
+    settle(*history);
+    history->save(big);
+    history->save(small);
+    settle(*history);
+  }
+
+  std::unique_ptr<ui::ViewGraph> graph;
+  std::vector<double> firstBig;
+  std::vector<double> firstSmall;
+  for (int run = 0; run < 3; ++run) {
+    firstSmall.push_back(openToFirstFrame(small.id(), graph));
+    firstBig.push_back(openToFirstFrame(big.id(), graph));
+  }
+
+  // From the end (where the chat opens) to the top and back.
+  std::vector<double> frames;
+  const auto scrollFrame = [&](double dy, bool& moved) {
+    return millis([&] {
+      moved = graph->scrollWheel({195, 400}, 0, dy);
+      MainQueue::shared().runUntilIdle();
+      renderGraphToImage(*graph, 2);
+    });
+  };
+  for (bool moved = true; moved && frames.size() < 2000;) {
+    const double ms = scrollFrame(-120, moved);
+    if (moved) frames.push_back(ms);
+  }
+  const std::size_t up = frames.size();
+  for (bool moved = true; moved && frames.size() < 2 * up + 5;) {
+    const double ms = scrollFrame(120, moved);
+    if (moved) frames.push_back(ms);
+  }
+  std::vector<double> still;
+  for (int i = 0; i < 20; ++i) still.push_back(millis([&] { renderGraphToImage(*graph, 2); }));
+
+  std::printf("chat screen, 500 saved messages, 390 x 844 drawn at 2x, milliseconds\n");
+  std::printf("%-40s %10s %10s %8s\n", "", "500", "baseline", "ratio");
+  const double big50 = percentile(firstBig, 0.5);
+  const double small50 = percentile(firstSmall, 0.5);
+  std::printf("%-40s %10.2f %10.2f %7.2fx\n", "open to first frame (median of 3)", big50, small50,
+              big50 / small50);
+  const double median = percentile(frames, 0.5);
+  const double still50 = percentile(still, 0.5);
+  std::printf("%-40s %10.2f %10.2f %7.2fx\n", "scroll frame, 120 points (median)", median, still50,
+              median / still50);
+  std::printf("%-40s %10.2f\n", "scroll frame (95th percentile)", percentile(frames, 0.95));
+  std::printf("%-40s %10.2f\n", "scroll frame (slowest)", percentile(frames, 1.0));
+  std::printf("%-40s %10zu of %zu\n", "scroll frames over 16 ms",
+              static_cast<std::size_t>(
+                  std::count_if(frames.begin(), frames.end(), [](double ms) { return ms > 16; })),
+              frames.size());
+  std::printf("baseline: opening a chat of two messages; redrawing an unmoved frame\n");
+  std::printf("every scroll frame (up, then down):");
+  for (std::size_t i = 0; i < frames.size(); ++i)
+    std::printf("%s%.1f", i % 20 ? " " : "\n  ", frames[i]);
+  std::printf("\n");
+  graph.reset();
+  setDataRootOverride(std::nullopt);
+  return 0;
+}
