@@ -160,8 +160,7 @@ class ChildProgram {
   std::optional<int> status_;
 };
 
-const char* kReadyLine =
-    "Tezmo: the services are running; the window is not built yet. Stop with Ctrl+C.\n";
+const char* kReadyLine = "Tezmo: the window is open. Stop by closing it or with Ctrl+C.\n";
 
 class TezmoProgramTest : public ::testing::Test {
  protected:

@@ -1,0 +1,103 @@
+#include "snapshot.h"
+
+#include <random>
+
+#include "app_window.h"
+#include "dispatch/main_queue.h"
+#include "foundation/data_root.h"
+#include "render/view_snapshot.h"
+#include "shell/app/app_scene_view.h"
+#include "shell/app/app_scene_view_model.h"
+#include "shell/home/home_scene.h"
+#include "shell/startup/app_world.h"
+#include "swiftui/hosting_controller.h"
+#include "utils/uikit/application_helpers.h"
+
+namespace tz {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A new folder under the system's temporary folder, removed with this.
+class ScratchDataRoot {
+ public:
+  ScratchDataRoot() {
+    std::random_device random;
+    path_ = fs::temp_directory_path() /
+            ("tezmo-snapshot-" + std::to_string(random()) + "-" + std::to_string(random()));
+    fs::create_directories(path_);
+    fs::permissions(path_, fs::perms::owner_all);
+    setDataRootOverride(path_);
+  }
+  ~ScratchDataRoot() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  ScratchDataRoot(const ScratchDataRoot&) = delete;
+  ScratchDataRoot& operator=(const ScratchDataRoot&) = delete;
+
+ private:
+  fs::path path_;
+};
+
+// Runs the main queue until nothing has been due for a few rounds in a row
+// (file reads answered, animations over), a second at most.
+void settle(UIWindow& window) {
+  MainQueue& queue = MainQueue::shared();
+  constexpr double kRound = 0.005;
+  constexpr int kQuietRounds = 3;
+  int quiet = 0;
+  for (int round = 0; round < 200 && quiet < kQuietRounds; ++round) {
+    const bool ran = queue.runUntilIdle() > 0;
+    window.layoutIfNeeded();
+    if (!ran && queue.pendingCount() == 0) {
+      ++quiet;
+    } else {
+      quiet = 0;
+    }
+    if (quiet < kQuietRounds) queue.runFor(kRound);
+  }
+}
+
+std::shared_ptr<UIViewController> rootFor(const std::string& screen) {
+  if (screen == "onboarding") {
+    return std::make_shared<UIHostingController>(ui::View(AppSceneView::live()));
+  }
+  return std::make_shared<HomeScene>();
+}
+
+// Brings the home scene to the screen asked for.
+void showHomeScreen(HomeScene& home, const std::string& screen) {
+  auto tabs = home.tabsController();
+  if (screen == "chat" || screen == "history") tabs->selectTabWithID("chat", false);
+  if (screen == "scan" || screen == "song") tabs->selectTabWithID("scan", false);
+  if (screen == "settings" || screen == "appearance") tabs->selectTabWithID("settings", false);
+  if (screen == "history") home.pushHistory();
+}
+
+}  // namespace
+
+void writeScreenSnapshot(const fs::path& file, const std::string& screen,
+                         const std::optional<std::string>& appearance) {
+  ScratchDataRoot dataRoot;
+  MainQueue::shared().useRealClock();
+  AppWorld& world = AppWorld::shared();
+  world.settings->onboard = screen != "onboarding";
+
+  auto root = rootFor(screen);
+  AppWindow appWindow(root);
+  installWindowPrompts();
+  const auto style = appearance == std::optional<std::string>("dark") ? UIUserInterfaceStyle::dark
+                                                                      : UIUserInterfaceStyle::light;
+  overrideUserInterfaceStyle(UIApplication::shared(), style);
+  appWindow.window()->layoutIfNeeded();
+  if (auto home = std::dynamic_pointer_cast<HomeScene>(root)) {
+    settle(*appWindow.window());
+    showHomeScreen(*home, screen);
+  }
+  settle(*appWindow.window());
+  renderWindowToFile(*appWindow.window(), file);
+}
+
+}  // namespace tz
