@@ -31,7 +31,7 @@ struct HomeChatSceneView {
   static constexpr const char* kRestartMessage = "This chat will move to history";
 
   std::function<void()> onHistoryOpen;
-  HomeChatServices services = HomeChatServices::shared();
+  HomeChatServices services;
 
   ui::View body(ui::Context& context) const;
 

@@ -9,7 +9,7 @@ HomeScreens HomeScreens::live() {
   HomeScreens screens;
   screens.chatTab = [](std::function<void()> onHistoryOpen) -> std::shared_ptr<UIViewController> {
     return std::make_shared<UIHostingController>(
-        ui::View(HomeChatSceneView{std::move(onHistoryOpen)}));
+        ui::View(HomeChatSceneView{std::move(onHistoryOpen), HomeChatServices::shared()}));
   };
   screens.scanTab = [](std::function<void(Chat)>) { return makeUnavailableScreen("Scan"); };
   screens.settingsTab = [] { return makeUnavailableScreen("Settings"); };
