@@ -30,7 +30,7 @@ namespace {
 ui::View headerButton(const AssetSymbol& icon, const std::string& identifier,
                       std::function<void()> action) {
   const Size size = icon.image().size;
-  return ui::Button(ui::Image(icon.name)
+  return ui::Button(ui::Image(icon.name).resizable()
                         .frame(size.width, size.height)
                         .foregroundColor(AssetSymbols::foregroundSecondaryMeadow().color()),
                     std::move(action))
