@@ -10,6 +10,7 @@
 #include "dispatch/main_queue.h"
 #include "foundation/file_manager.h"
 #include "foundation/uuid.h"
+#include "system/file_chooser.h"
 #include "uikit/application.h"
 #include "uikit/button.h"
 #include "uikit/label.h"
@@ -81,6 +82,12 @@ UIActivityViewController::UIActivityViewController(std::vector<ActivityItem> act
                                                    std::vector<std::string>)
     : items_(std::move(activityItems)) {
   modalPresentationStyle = UIModalPresentationStyle::pageSheet;
+  if (auto* sheet = sheetPresentationController()) {
+    using Detent = UISheetPresentationController::Detent;
+    sheet->detents = {Detent::medium(), Detent::large()};
+    sheet->selectedDetentIdentifier = Detent::Identifier::medium;
+    sheet->prefersGrabberVisible = true;
+  }
 }
 
 void UIActivityViewController::setSaveLocationChooser(SaveLocationChooser chooser) {
@@ -161,7 +168,8 @@ std::optional<std::filesystem::path> UIActivityViewController::fileFor(
 
 bool UIActivityViewController::perform(const std::string& activityType) {
   const auto available = availableActivities();
-  if (finished_ || std::find(available.begin(), available.end(), activityType) == available.end()) {
+  if (finished_ || choosing_ ||
+      std::find(available.begin(), available.end(), activityType) == available.end()) {
     return false;
   }
   bool done = false;
@@ -184,23 +192,23 @@ bool UIActivityViewController::perform(const std::string& activityType) {
       std::lock_guard lock(settingsMutex());
       chooser = chooserSlot();
     }
-    const auto files = fileLikeItems();
-    const std::string name = files.empty() ? "Text.txt" : suggestedName(*files.front());
-    auto target = chooser ? chooser(name) : std::nullopt;
-    if (target) {
-      std::error_code error;
-      if (files.empty()) {
-        std::string text;
-        for (const auto& item : items_) {
-          if (!text.empty()) text += "\n\n";
-          text += std::get<std::string>(item);
-        }
-        done = writeFile(*target, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-      } else if (auto source = fileFor(*files.front())) {
-        std::filesystem::copy_file(*source, *target,
-                                   std::filesystem::copy_options::overwrite_existing, error);
-        done = !error;
-      }
+    const auto name = saveName();
+    if (chooser) {
+      auto target = chooser(name);
+      done = target && saveTo(*target);
+    } else {
+      // The desktop's dialog answers later; the sheet stays until it does.
+      choosing_ = true;
+      std::weak_ptr<UIViewController> weakSelf = weak_from_this();
+      FileChooser::shared()->choose(
+          {FileChooserMode::save, FileChooserKind::anyFile, "Save", name},
+          [weakSelf](std::optional<std::filesystem::path> target) {
+            auto self = std::static_pointer_cast<UIActivityViewController>(weakSelf.lock());
+            if (!self || self->finished_) return;
+            self->choosing_ = false;
+            self->finish(UIActivityType::saveToFile, target && self->saveTo(*target));
+          });
+      return true;
     }
   } else if (activityType == UIActivityType::mail) {
     MailDraft draft;
@@ -229,6 +237,29 @@ bool UIActivityViewController::perform(const std::string& activityType) {
   }
   finish(activityType, done);
   return true;
+}
+
+std::string UIActivityViewController::saveName() const {
+  const auto files = fileLikeItems();
+  return files.empty() ? "Text.txt" : suggestedName(*files.front());
+}
+
+bool UIActivityViewController::saveTo(const std::filesystem::path& target) const {
+  const auto files = fileLikeItems();
+  if (files.empty()) {
+    std::string text;
+    for (const auto& item : items_) {
+      if (!text.empty()) text += "\n\n";
+      text += std::get<std::string>(item);
+    }
+    return writeFile(target, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  }
+  auto source = fileFor(*files.front());
+  if (!source) return false;
+  std::error_code error;
+  std::filesystem::copy_file(*source, target, std::filesystem::copy_options::overwrite_existing,
+                             error);
+  return !error;
 }
 
 void UIActivityViewController::cancel() {

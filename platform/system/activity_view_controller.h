@@ -59,8 +59,9 @@ class UIActivityViewController : public UIViewController {
   // Closes the sheet without doing anything.
   void cancel();
 
-  // Where the desktop's pieces come from; the app sets the chooser to the
-  // desktop's file dialog, tests to a fixed folder.
+  // Where the desktop's pieces come from. Without a save-location chooser,
+  // saving asks FileChooser::shared() (the desktop's file dialog) and the
+  // sheet stays, refusing other activities, until it answers.
   static void setSaveLocationChooser(SaveLocationChooser chooser);
   static void setMail(std::shared_ptr<DesktopMail> mail);
 
@@ -72,10 +73,14 @@ class UIActivityViewController : public UIViewController {
   std::optional<std::filesystem::path> fileFor(const ActivityItem& item) const;
   std::vector<const ActivityItem*> fileLikeItems() const;
   void finish(std::optional<std::string> activityType, bool completed);
+  std::string saveName() const;
+  // Writes the texts, or copies the one file-like item, to `target`.
+  bool saveTo(const std::filesystem::path& target) const;
 
   std::vector<ActivityItem> items_;
   std::map<std::string, std::string> values_;
   bool finished_ = false;
+  bool choosing_ = false;  // the desktop's file dialog is open
 };
 
 // Sends text messages; this desktop has no way to, so it never presents.

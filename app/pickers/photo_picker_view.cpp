@@ -1,0 +1,102 @@
+#include "app/pickers/photo_picker_view.h"
+
+#include <exception>
+#include <string>
+#include <utility>
+
+#include "app/pickers/no_access_alert.h"
+#include "app/resources/generated_strings.h"
+#include "dispatch/main_queue.h"
+#include "dispatch/worker_pool.h"
+#include "media/picked_image.h"
+#include "swiftui/representable.h"
+#include "uikit/application.h"
+#include "utils/swiftui/presentation.h"
+#include "utils/uikit/alerts.h"
+#include "utils/uikit/application_helpers.h"
+#include "utils/uikit/base_hosting_controller.h"
+
+namespace tz {
+
+void PhotoPickerView::Coordinator::didFinishPicking(PhotoPickerController& picker,
+                                                    std::vector<PhotoPickerResult> results) {
+  if (results.empty()) {
+    picker.dismiss(true);
+    return;
+  }
+  auto keepPicker = picker.shared_from_this();
+  const auto file = results.front().file;
+  WorkerPool::shared().async(
+      [keepPicker, file, results = std::move(results), completion = parent.completion]() mutable {
+        std::optional<Image> image;
+        std::string failure;
+        try {
+          image = loadPickedImage(file);
+        } catch (const std::exception& error) {
+          failure = error.what();
+        }
+        MainQueue::shared().async([keepPicker, results = std::move(results), completion,
+                                   image = std::move(image), failure = std::move(failure)] {
+          keepPicker->dismiss(true, [results, completion, image, failure] {
+            if (!image) {
+              presentOnTop(singleActionAlert(kPhotoUnreadableTitle, failure,
+                                             GeneratedStrings::General::ok(), true),
+                           true);
+              return;
+            }
+            if (completion) completion(results, *image);
+          });
+        });
+      });
+}
+
+std::shared_ptr<PhotoPickerController> PhotoPickerView::makeController() const {
+  auto picker = std::make_shared<PhotoPickerController>(configuration,
+                                                        chooser ? chooser : FileChooser::shared());
+  picker->delegate = std::make_shared<Coordinator>(*this);
+  return picker;
+}
+
+ui::View PhotoPickerView::body(ui::Context&) const {
+  auto self = *this;
+  return ui::UIViewControllerRepresentable<PhotoPickerController>(
+             [self] { return self.makeController(); })
+      .ignoresSafeArea();
+}
+
+void PhotoPickerView::present(std::function<void(Image)> completion) {
+  present(std::move(completion), PickerEnvironment::live());
+}
+
+void PhotoPickerView::present(std::function<void(Image)> completion,
+                              PickerEnvironment environment) {
+  auto chooser = environment.fileChooser;
+  auto show = [completion = std::move(completion), chooser](PermissionStatus status) {
+    if (status != PermissionStatus::authorized && status != PermissionStatus::limited) {
+      presentNoAccessAlert(GeneratedStrings::General::noPhotoLibraryAccessImportMessage());
+      return;
+    }
+    PhotoPickerConfiguration configuration;
+    configuration.filter = PhotoPickerFilter::images;
+    configuration.selectionLimit = 1;
+    PhotoPickerView picker{configuration,
+                           [completion](std::vector<PhotoPickerResult>, Image image) {
+                             if (completion) completion(std::move(image));
+                           },
+                           chooser};
+    PresentArguments<BaseHostingController> arguments;
+    arguments.parent = topViewController(UIApplication::shared());
+    arguments.modalPresentationStyle = UIModalPresentationStyle::formSheet;
+    tz::present<BaseHostingController>(ui::View(picker), std::move(arguments));
+  };
+  environment.permissions.requestPhotoLibraryAccess([show](PermissionStatus status) {
+    // The answer may come from another thread; the picker is shown on the main queue.
+    if (MainQueue::shared().isCurrent()) {
+      show(status);
+    } else {
+      MainQueue::shared().async([show, status] { show(status); });
+    }
+  });
+}
+
+}  // namespace tz

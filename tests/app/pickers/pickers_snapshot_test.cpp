@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "app/pickers/camera_picker_view.h"
+#include "app/pickers/photo_picker_view.h"
+#include "foundation/file_manager.h"
+#include "media/fake_capture_device.h"
+#include "picker_fixture.h"
+#include "render/view_snapshot.h"
+#include "render_fixture.h"
+#include "uikit/button.h"
+#include "uikit/screen.h"
+
+namespace tz::testing {
+namespace {
+
+Image snapshot(UIWindow& window, const char* name) {
+  window.layoutIfNeeded();
+  const Data png = renderViewToPNG(window, 2);
+  if (const char* folder = std::getenv("TEZMO_SNAPSHOT_DIR")) {
+    FileManager::writeAtomically(std::filesystem::path(folder) / name, png);
+  }
+  return Image::decode(png, 2);
+}
+
+Image filledImage(int width, int height, PixelBGRA pixel) {
+  auto bitmap = Bitmap::make(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) bitmap->setPixel(x, y, pixel);
+  }
+  return Image(std::shared_ptr<const Bitmap>(bitmap));
+}
+
+class PickersSnapshotTest : public PickerTest {
+ protected:
+  void SetUp() override {
+    UIScreen::main().reset();
+    setTextMeasurer(nullptr);
+    PickerTest::SetUp();
+    root_->view()->setBackgroundColor(Color::fromRGB(0xA5D6A7));
+  }
+};
+
+TEST_F(PickersSnapshotTest, TheCameraShowsItsPictureWithShutterAndCancel) {
+  auto camera = std::make_shared<FakeCaptureDevice>();
+  center_->setStatus(PermissionKind::camera, PermissionStatus::authorized);
+  CameraPickerView::present(recordPhoto(), environment({camera}));
+  settle();
+  auto picker = presentedPicker<CameraCaptureController>();
+  ASSERT_NE(picker, nullptr);
+  picker->sessionQueue().waitUntilIdle();
+  const Color sky = Color::fromRGB(0x3F7FBF);
+  ASSERT_TRUE(camera->sendFrame(filledImage(120, 160, {0xBF, 0x7F, 0x3F, 0xFF})));
+  settle();
+  const Image image = snapshot(*window_, "camera_picker.png");
+  const Rect screen = window_->bounds();
+  // The picture fills the screen above the controls.
+  EXPECT_TRUE(colorNear(colorAt(image, 20, 100), sky, 0.05));
+  EXPECT_TRUE(colorNear(colorAt(image, screen.width() - 20, screen.height() / 2), sky, 0.05));
+  const Rect shutter =
+      picker->shutterButton()->convertRectTo(picker->shutterButton()->bounds(), window_.get());
+  EXPECT_TRUE(colorNear(colorAt(image, shutter.midX(), shutter.midY()), Color::white(), 0.05));
+  EXPECT_GT(shutter.minY(), screen.height() - 160);
+  // "Cancel" is drawn in white on the darkened bar.
+  const auto& cancel = picker->view()->subviews().back()->subviews().back();
+  const Rect cancelFrame = cancel->convertRectTo(cancel->bounds(), window_.get());
+  int light = 0;
+  for (double y = cancelFrame.minY(); y < cancelFrame.maxY(); y += 0.5) {
+    for (double x = cancelFrame.minX(); x < cancelFrame.maxX(); x += 0.5) {
+      if (colorAt(image, x, y).red() > 0.8) ++light;
+    }
+  }
+  EXPECT_GT(light, 20);
+}
+
+TEST_F(PickersSnapshotTest, ThePhotoPickerSheetSaysWhereToChoose) {
+  center_->setStatus(PermissionKind::photos, PermissionStatus::authorized);
+  PhotoPickerView::present(recordPhoto(), environment());
+  settle();
+  ASSERT_NE(presentedPicker<PhotoPickerController>(), nullptr);
+  const Image image = snapshot(*window_, "photo_picker.png");
+  const Rect sheet =
+      presented()->view()->convertRectTo(presented()->view()->bounds(), window_.get());
+  EXPECT_GT(darkPixels(image, {sheet.minX(), sheet.midY() - 30, sheet.width(), 60}, 0.6), 50);
+  EXPECT_TRUE(chooser_->answer(std::nullopt));
+  settle();
+}
+
+}  // namespace
+}  // namespace tz::testing
