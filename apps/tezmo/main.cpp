@@ -12,6 +12,7 @@
 #include "foundation/data_root.h"
 #include "media/catalogue_command.h"
 #include "program_options.h"
+#include "render/desktop_application.h"
 #include "render/gui_application.h"
 #include "render/window_host.h"
 #include "shell/app/app_images.h"
@@ -37,7 +38,7 @@ int runWindow(int& argc, char** argv) {
   }
   tidyDataFolder(*folderLock);
 
-  GuiApplication gui(argc, argv, false);
+  DesktopApplication desktop(argc, argv);
   installAppFonts();
   installAppImages();
   MainQueue::shared().useRealClock();

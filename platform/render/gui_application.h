@@ -4,9 +4,10 @@
 
 namespace tz {
 
-// The one Qt application that text, drawing and the window need, for as
-// long as it lives. Headless draws without a display (Qt's offscreen
-// platform) unless QT_QPA_PLATFORM already names one.
+// A plain Qt application for drawing and text, lighter than the window
+// program's DesktopApplication, for as long as it lives. Headless draws
+// without a display (Qt's offscreen platform) unless QT_QPA_PLATFORM
+// already names one.
 class GuiApplication {
  public:
   GuiApplication(int& argc, char** argv, bool headless);
