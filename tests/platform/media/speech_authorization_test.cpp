@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dispatch/main_queue.h"
+#include "system/permission_center.h"
 #include "temporary_folder.h"
 
 namespace tz {
@@ -10,10 +11,24 @@ namespace {
 
 using Status = SpeechRecognizerAuthorizationStatus;
 
-TEST(SpeechAuthorizationTest, AsksOnlyWhileNotDeterminedAndKeepsTheAnswer) {
+// Answers every prompt the same way and counts them.
+class CountingPrompter : public PermissionPrompter {
+ public:
+  explicit CountingPrompter(bool allow) : allow_(allow) {}
+  void ask(PermissionKind kind, std::function<void(std::optional<bool>)> answer) override {
+    asked.push_back(kind);
+    answer(allow_);
+  }
+  std::vector<PermissionKind> asked;
+
+ private:
+  bool allow_;
+};
+
+TEST(SpeechAuthorizationTest, AsksThePermissionCentreOnlyWhileNotDetermined) {
   struct Case {
     std::string name;
-    std::optional<Status> stored;
+    std::optional<PermissionStatus> stored;
     bool grants;
     Status expected;
     int prompts;
@@ -21,21 +36,19 @@ TEST(SpeechAuthorizationTest, AsksOnlyWhileNotDeterminedAndKeepsTheAnswer) {
   const std::vector<Case> cases = {
       {"first ask, granted", std::nullopt, true, Status::authorized, 1},
       {"first ask, refused", std::nullopt, false, Status::denied, 1},
-      {"already denied", Status::denied, true, Status::denied, 0},
-      {"restricted", Status::restricted, true, Status::restricted, 0},
-      {"already authorized", Status::authorized, false, Status::authorized, 0},
+      {"already denied", PermissionStatus::denied, true, Status::denied, 0},
+      {"restricted", PermissionStatus::restricted, true, Status::restricted, 0},
+      {"already authorized", PermissionStatus::authorized, false, Status::authorized, 0},
   };
   for (const auto& testCase : cases) {
     SCOPED_TRACE(testCase.name);
     MainQueueTestScope scope;
     testing::TemporaryFolder folder;
-    auto store = std::make_shared<FileSpeechAuthorizationStore>(folder / "p" / "speech.json");
-    if (testCase.stored) store->setStatus(*testCase.stored);
-    int prompts = 0;
-    SpeechAuthorizationCenter center(store, [&](std::function<void(bool)> answer) {
-      ++prompts;
-      answer(testCase.grants);
-    });
+    auto prompter = std::make_shared<CountingPrompter>(testCase.grants);
+    auto permissions = std::make_shared<PermissionCenter>(folder / "permissions.json", prompter);
+    if (testCase.stored)
+      permissions->setStatus(PermissionKind::speechRecognition, *testCase.stored);
+    SpeechAuthorizationCenter center(permissions);
     std::vector<Status> published;
     auto subscription = center.statusPublisher().sink([&](Status s) { published.push_back(s); });
     std::optional<Status> answered;
@@ -43,20 +56,52 @@ TEST(SpeechAuthorizationTest, AsksOnlyWhileNotDeterminedAndKeepsTheAnswer) {
     EXPECT_FALSE(answered) << "answered on the main queue";
     MainQueue::shared().runUntilIdle();
     EXPECT_EQ(answered, testCase.expected);
-    EXPECT_EQ(prompts, testCase.prompts);
+    EXPECT_EQ(static_cast<int>(prompter->asked.size()), testCase.prompts);
+    for (PermissionKind kind : prompter->asked) {
+      EXPECT_EQ(kind, PermissionKind::speechRecognition);
+    }
     EXPECT_EQ(published.back(), testCase.expected);
-    // A new centre over the same file knows the answer.
-    FileSpeechAuthorizationStore reread(folder / "p" / "speech.json");
-    EXPECT_EQ(reread.status(), testCase.expected);
+    // The centre's file keeps the answer for the next run.
+    SpeechAuthorizationCenter reread(
+        std::make_shared<PermissionCenter>(folder / "permissions.json"));
+    EXPECT_EQ(reread.authorizationStatus(), testCase.expected);
   }
 }
 
-TEST(SpeechAuthorizationTest, AnUnreadableFileIsNotDetermined) {
+TEST(SpeechAuthorizationTest, FollowsAnswersChangedOnTheSettingsPage) {
+  MainQueueTestScope scope;
   testing::TemporaryFolder folder;
-  for (const char* contents : {"", "{", "[]", "{\"status\": 3}", "{\"status\": \"maybe\"}"}) {
+  auto permissions = std::make_shared<PermissionCenter>(folder / "permissions.json");
+  SpeechAuthorizationCenter center(permissions);
+  std::vector<Status> published;
+  auto subscription = center.statusPublisher().sink([&](Status s) { published.push_back(s); });
+  permissions->setStatus(PermissionKind::speechRecognition, PermissionStatus::authorized);
+  permissions->setStatus(PermissionKind::microphone, PermissionStatus::denied);
+  permissions->setStatus(PermissionKind::speechRecognition, PermissionStatus::denied);
+  EXPECT_EQ(published,
+            (std::vector<Status>{Status::notDetermined, Status::authorized, Status::denied}))
+      << "other kinds are not speech answers";
+  EXPECT_EQ(center.authorizationStatus(), Status::denied);
+}
+
+TEST(SpeechAuthorizationTest, WithoutAWayToAskItStaysNotDetermined) {
+  MainQueueTestScope scope;
+  testing::TemporaryFolder folder;
+  SpeechAuthorizationCenter center(std::make_shared<PermissionCenter>(folder / "permissions.json"));
+  std::optional<Status> answered;
+  center.requestAuthorization([&](Status status) { answered = status; });
+  MainQueue::shared().runUntilIdle();
+  EXPECT_EQ(answered, Status::notDetermined);
+}
+
+TEST(SpeechAuthorizationTest, AnUnreadablePermissionFileIsNotDetermined) {
+  testing::TemporaryFolder folder;
+  for (const char* contents :
+       {"", "{", "[]", "{\"speech-recognition\": 3}", "{\"speech-recognition\": \"maybe\"}"}) {
     SCOPED_TRACE(contents);
-    FileSpeechAuthorizationStore store(folder.write("speech.json", contents));
-    EXPECT_EQ(store.status(), Status::notDetermined);
+    const auto file = folder.write("permissions.json", contents);
+    SpeechAuthorizationCenter center(std::make_shared<PermissionCenter>(file));
+    EXPECT_EQ(center.authorizationStatus(), Status::notDetermined);
   }
 }
 

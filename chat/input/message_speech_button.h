@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "chat/input/chat_input_services.h"
+#include "swiftui/view.h"
+
+namespace tz {
+
+// The microphone at the end of the input bar. With the microphone and speech
+// recognition both allowed, holding it dictates (hold-to-record, dragging 50
+// points up cancels). Otherwise a press asks for what is missing: the
+// microphone first, then speech recognition while undecided; a refusal shows
+// a "No Access" alert whose "Settings" opens the app's permission settings.
+// The services come from the environment (ChatInputServicesKey).
+struct MessageSpeechButton {
+  static constexpr double kDistanceToCancel = 50;
+
+  ui::View body(ui::Context& context) const;
+};
+
+// The permission steps of a press on the button that is not ready yet.
+// `micAuthorized` receives the microphone's answer on the main queue.
+void requestSpeechPermissions(const std::shared_ptr<const ChatInputServices>& services,
+                              std::function<void(bool micAuthorized)> micAuthorized);
+
+}  // namespace tz

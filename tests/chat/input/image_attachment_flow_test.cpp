@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/files/file_path.h"
+#include "chat/input/message_input_model.h"
+#include "chat/input/message_input_view.h"
+#include "chat_input_fixture.h"
+#include "foundation/error.h"
+
+namespace tz {
+namespace {
+
+using testing::require;
+namespace fs = std::filesystem;
+
+class ImageAttachmentFlowTest : public testing::ChatInputTest {
+ protected:
+  // Taps the attach button and then a source of the sheet.
+  void pickFrom(ui::ViewGraph& graph, const std::string& source) {
+    ui::TouchDriver(graph).tap(require(ui::findIdentifier(graph, "input-attach"), "attach"));
+    dismissAlert(source);
+    graph.updateIfNeeded();
+  }
+  fs::path attachmentFile(const ImageAttachment& attachment) const {
+    return attachment.path.url().path();
+  }
+};
+
+TEST_F(ImageAttachmentFlowTest, SheetOffersTheLibraryThenTheCamera) {
+  ui::ViewGraph graph(bar(), {390, 200}, {});
+  ui::TouchDriver(graph).tap(require(ui::findIdentifier(graph, "input-attach"), "attach"));
+  auto sheet = presentedAlert();
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->preferredStyle(), UIAlertControllerStyle::actionSheet);
+  EXPECT_EQ(sheet->alertTitle(), "Import File");
+  std::vector<std::string> titles;
+  std::vector<UIAlertActionStyle> styles;
+  for (const auto& action : sheet->actions()) {
+    titles.push_back(action->title().value_or(""));
+    styles.push_back(action->style());
+  }
+  EXPECT_EQ(titles, (std::vector<std::string>{"Cancel", "Photo Library", "Take Photo"}));
+  EXPECT_EQ(styles, (std::vector<UIAlertActionStyle>{UIAlertActionStyle::cancel,
+                                                     UIAlertActionStyle::defaultStyle,
+                                                     UIAlertActionStyle::defaultStyle}));
+  dismissAlert("Cancel");
+  EXPECT_TRUE(pickers.empty());
+  EXPECT_FALSE(ui::findIdentifier(graph, "input-preview"));
+}
+
+TEST_F(ImageAttachmentFlowTest, PickedPhotoIsScaledStoredShownAndSentWithTheText) {
+  ui::ViewGraph graph(bar(), {390, 300}, {});
+  pickedImage = photo(3000, 1500);
+  pickFrom(graph, "Photo Library");
+  EXPECT_EQ(pickers, std::vector<std::string>{"photos"});
+
+  const ui::Node& preview = require(ui::findIdentifier(graph, "input-preview"), "preview");
+  EXPECT_EQ(preview.frame.size, (Size{200, 100}));
+  EXPECT_TRUE(ui::findIdentifier(graph, "input-microphone")) << "a photo alone is not sendable";
+  ASSERT_EQ(analytics->events().size(), 1u);
+  EXPECT_EQ(analytics->events()[0],
+            AnalyticsEvent::plain("Message Image Attached", {{"Source", "photos"}}));
+
+  ui::TouchDriver touches(graph);
+  touches.typeText(require(ui::findType(graph, "TextEditor"), "editor"), "What is it?");
+  touches.tap(require(ui::findIdentifier(graph, "input-send"), "send"));
+  ASSERT_EQ(actions.size(), 1u);
+  ASSERT_TRUE(actions[0].image);
+  const ImageAttachment sent = *actions[0].image;
+  EXPECT_EQ(actions[0].text, "What is it?");
+  EXPECT_EQ(sent.size, (Size{1024, 512})) << "fits 1024 x 1024 pixels";
+  const Image stored = Image::decode(services()->files.readData(sent.path));
+  EXPECT_EQ(stored.size(), (Size{1024, 512}));
+  EXPECT_FALSE(ui::findIdentifier(graph, "input-preview")) << "cleared after the send";
+}
+
+TEST_F(ImageAttachmentFlowTest, ASecondPhotoReplacesTheFirstWhoseFileStays) {
+  auto model = std::make_shared<MessageInputModel>(services());
+  model->attachImage(photo(600, 400), "camera");
+  const ImageAttachment first = *model->imageAttachment();
+  model->attachImage(photo(200, 300), "photos");
+  const ImageAttachment second = *model->imageAttachment();
+  EXPECT_NE(first.id, second.id);
+  EXPECT_EQ(model->image()->size(), (Size{200, 300})) << "smaller photos are stored unscaled";
+  EXPECT_TRUE(fs::exists(attachmentFile(first)));
+  EXPECT_TRUE(fs::exists(attachmentFile(second)));
+  EXPECT_EQ(analytics->events(),
+            (std::vector<AnalyticsEvent>{
+                AnalyticsEvent::plain("Message Image Attached", {{"Source", "camera"}}),
+                AnalyticsEvent::plain("Message Image Attached", {{"Source", "photos"}})}));
+
+  model->removeImage();
+  EXPECT_FALSE(model->image());
+  EXPECT_FALSE(model->imageAttachment());
+  EXPECT_TRUE(fs::exists(attachmentFile(second))) << "removing keeps the file";
+}
+
+TEST_F(ImageAttachmentFlowTest, TheCameraAndTheCloseButtonWorkThroughTheBar) {
+  ui::ViewGraph graph(bar(), {390, 300}, {});
+  pickedImage = photo(1000, 4000);
+  pickFrom(graph, "Take Photo");
+  EXPECT_EQ(pickers, std::vector<std::string>{"camera"});
+  EXPECT_EQ(require(ui::findIdentifier(graph, "input-preview"), "preview").frame.size,
+            (Size{60, 100}));
+  EXPECT_EQ(analytics->events().back(),
+            AnalyticsEvent::plain("Message Image Attached", {{"Source", "camera"}}));
+  ui::TouchDriver(graph).tap(require(ui::findIdentifier(graph, "input-remove-image"), "close"));
+  EXPECT_FALSE(ui::findIdentifier(graph, "input-preview"));
+}
+
+// A failed write must not leave the preview showing a photo that would not
+// be sent, nor let an earlier photo's attachment go out under it.
+TEST_F(ImageAttachmentFlowTest, AFailedWriteDropsPreviewAndAttachmentAndTellsTheUser) {
+  auto model = std::make_shared<MessageInputModel>(services());
+  model->attachImage(photo(400, 300), "photos");
+  ASSERT_TRUE(model->imageAttachment());
+  mutableServices->files.writeData = [](const Data&, const URLRepresantable&) {
+    throw Error::described("Files", 28, "No space left on device");
+  };
+  model->attachImage(photo(500, 500), "camera");
+
+  EXPECT_FALSE(model->image());
+  EXPECT_FALSE(model->imageAttachment());
+  EXPECT_EQ(tracker.domains(), std::vector<std::string>{"[Assertion]: Failed To Attach Image"});
+  auto alert = presentedAlert();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->alertTitle(), "Oops...");
+  EXPECT_EQ(alert->message(), "The photo could not be attached.");
+  dismissAlert("OK");
+  EXPECT_FALSE(presentedAlert());
+  EXPECT_EQ(analytics->events().size(), 1u) << "no event for the failed photo";
+
+  model->setText("and this?");
+  model->submit([this](const MessageInputAction& action) {
+    actions.push_back(action);
+    return true;
+  });
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_FALSE(actions[0].image) << "the earlier photo is not sent in its place";
+}
+
+TEST_F(ImageAttachmentFlowTest, PreviewSizeKeepsTheAspectWithinItsLimits) {
+  struct Case {
+    Size image;
+    Size preview;
+  };
+  const Case cases[] = {
+      {{4000, 1000}, {200, 100}}, {{1000, 4000}, {60, 100}}, {{0, 500}, {100, 100}},
+      {{500, 0}, {100, 100}},     {{300, 200}, {150, 100}},  {{1e-17, 1e-17}, {100, 100}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.image.width << " x " << c.image.height);
+    EXPECT_EQ(messageInputPreviewSize(c.image), c.preview);
+  }
+}
+
+}  // namespace
+}  // namespace tz
