@@ -21,6 +21,7 @@ struct ListStyleKey {
 struct ListRowOptions {
   std::optional<EdgeInsets> insets;
   Visibility separator = Visibility::automatic;
+  std::optional<View> background;
 };
 
 // Rows swiped open, by identity: how far their content moved left.
@@ -69,6 +70,7 @@ View prebuilt(NodePtr node) {
 
 struct RowContext {
   ListStyle style;
+  double minRowHeight = 44;
   std::shared_ptr<detail::ListState> state;
   std::weak_ptr<detail::GraphCore> graph;
   std::uint64_t list = 0;
@@ -108,9 +110,10 @@ View listRow(View row, std::size_t index, const detail::RowSource& rows, const R
                                 : Color::dynamic(Color::black(), Color::white());
     View cell = prebuilt(content)
                     .padding(insets)
-                    .frame(FlexibleFrame{
-                        .maxWidth = infinity, .minHeight = 44, .alignment = Alignment::leading()})
-                    .background(View(cellColor));
+                    .frame(FlexibleFrame{.maxWidth = infinity,
+                                         .minHeight = list.minRowHeight,
+                                         .alignment = Alignment::leading()})
+                    .background(options->background.value_or(View(cellColor)));
     const bool separator = options->separator == Visibility::visible ||
                            (options->separator == Visibility::automatic && !last);
     if (separator) {
@@ -191,34 +194,36 @@ View listRow(View row, std::size_t index, const detail::RowSource& rows, const R
 }  // namespace
 
 View List(std::vector<View> rows) {
-  return View(
-      "List", [rows = std::move(rows)](Builder& b, std::uint64_t id, std::vector<NodePtr>& out) {
-        RowContext context;
-        context.style = b.environment.get<detail::ListStyleKey>();
-        context.state = b.storage(id).shared<detail::ListState>(detail::kListState,
-                                                                [] { return detail::ListState{}; });
-        context.graph = b.graph.weak_from_this();
-        context.list = id;
-        auto heights = b.storage(id).shared<detail::RowHeights>(
-            detail::kLazyHeights, [] { return detail::RowHeights{}; });
-        View content("ListRows", [rows, heights, context](Builder& b, std::uint64_t contentId,
-                                                          std::vector<NodePtr>& out) {
-          out.push_back(b.make<detail::LazyStackNode>(
-              contentId, "ListRows", Alignment::leading(), 0, heights->rowsOf(rows, contentId),
-              heights, detail::BuildPoint::capture(b),
-              [context](View row, std::size_t index, const detail::RowSource& source) {
-                return listRow(std::move(row), index, source, context);
-              }));
-        });
-        View list = ScrollView(context.style == ListStyle::insetGrouped
-                                   ? content.padding(EdgeInsets{20, 16, 20, 16})
-                                   : content);
-        if (context.style == ListStyle::insetGrouped) {
-          list = list.background(
-              View(Color::dynamic(Color::black(), Color::fromRGB(0xF2F2F7))).ignoresSafeArea());
-        }
-        b.build(list, combine(id, 1), out);
-      });
+  return View("List", [rows = std::move(rows)](Builder& b, std::uint64_t id,
+                                               std::vector<NodePtr>& out) {
+    RowContext context;
+    context.style = b.environment.get<detail::ListStyleKey>();
+    context.minRowHeight = b.environment.get<DefaultMinListRowHeightKey>();
+    const double spacing = b.environment.get<ListRowSpacingKey>();
+    context.state = b.storage(id).shared<detail::ListState>(detail::kListState,
+                                                            [] { return detail::ListState{}; });
+    context.graph = b.graph.weak_from_this();
+    context.list = id;
+    auto heights = b.storage(id).shared<detail::RowHeights>(detail::kLazyHeights,
+                                                            [] { return detail::RowHeights{}; });
+    View content("ListRows", [rows, heights, context, spacing](Builder& b, std::uint64_t contentId,
+                                                               std::vector<NodePtr>& out) {
+      out.push_back(b.make<detail::LazyStackNode>(
+          contentId, "ListRows", Alignment::leading(), spacing, heights->rowsOf(rows, contentId),
+          heights, detail::BuildPoint::capture(b),
+          [context](View row, std::size_t index, const detail::RowSource& source) {
+            return listRow(std::move(row), index, source, context);
+          }));
+    });
+    View list = ScrollView(context.style == ListStyle::insetGrouped
+                               ? content.padding(EdgeInsets{20, 16, 20, 16})
+                               : content);
+    if (context.style == ListStyle::insetGrouped) {
+      list = list.background(
+          View(Color::dynamic(Color::black(), Color::fromRGB(0xF2F2F7))).ignoresSafeArea());
+    }
+    b.build(list, combine(id, 1), out);
+  });
 }
 
 View View::onDelete(std::function<void(const std::vector<int>&)> action) const {
@@ -235,6 +240,15 @@ View View::listRowInsets(std::optional<EdgeInsets> insets) const {
   return View("listRowInsets",
               [content, insets](Builder& b, std::uint64_t id, std::vector<NodePtr>& out) {
                 if (b.listRow) b.listRow->insets = insets;
+                b.build(content, combine(id, 1), out);
+              });
+}
+
+View View::listRowBackground(std::optional<View> background) const {
+  View content = *this;
+  return View("listRowBackground",
+              [content, background](Builder& b, std::uint64_t id, std::vector<NodePtr>& out) {
+                if (b.listRow) b.listRow->background = background;
                 b.build(content, combine(id, 1), out);
               });
 }

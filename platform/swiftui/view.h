@@ -33,6 +33,17 @@ std::uint64_t hashText(const std::string& text);
 
 class View;
 class ButtonStyle;
+
+// The space between the rows of a List inside (environment).
+struct ListRowSpacingKey {
+  using Value = double;
+  static Value defaultValue() { return 0; }
+};
+// The least height of a List row inside (environment).
+struct DefaultMinListRowHeightKey {
+  using Value = double;
+  static Value defaultValue() { return 44; }
+};
 class PrimitiveButtonStyle;
 
 // The rows of a ForEach: keys known up front, views made on demand, so that
@@ -349,6 +360,8 @@ class View {
   // The padding of a List row's content (default 11 x 16 / 20).
   View listRowInsets(std::optional<EdgeInsets> insets) const;
   View listRowSeparator(Visibility visibility) const;
+  // What a List row is drawn on (the cell colour when none).
+  View listRowBackground(std::optional<View> background) const;
 
   // Coordinate spaces and preferences.
   View coordinateSpace(const std::string& name) const;

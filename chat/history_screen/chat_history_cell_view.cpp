@@ -1,0 +1,57 @@
+#include "chat/history_screen/chat_history_cell_view.h"
+
+#include "app/haptics/haptics.h"
+#include "app/kit/system_colors.h"
+#include "app/resources/generated_strings.h"
+#include "chat/history_screen/history_date_text.h"
+#include "uikit/label.h"
+
+namespace tz {
+namespace {
+
+Color systemFillColor() {
+  return Color::dynamic(Color(120 / 255.0, 120 / 255.0, 128 / 255.0, 0.36),
+                        Color(120 / 255.0, 120 / 255.0, 128 / 255.0, 0.2));
+}
+
+}  // namespace
+
+std::string ChatHistoryCellView::previewText(const Chat::Meta& meta) {
+  if (meta.message) return meta.message->text;
+  return GeneratedStrings::Project::chatModelGreeting();
+}
+
+void ChatHistoryCellView::handleTap() const {
+  if (const auto haptics = appHaptics()) haptics->play(HapticEvent::selection());
+  if (onTap) onTap();
+}
+
+ui::View ChatHistoryCellView::body(ui::Context& context) const {
+  ui::State<bool> isHighlighted = context.state(false);
+  const ChatHistoryCellView self = *this;
+
+  ui::View texts = ui::VStack(ui::HorizontalAlignment::leading, 5,
+                              {ui::Text(previewText(meta))
+                                   .font(Font::systemFont(17, FontWeight::semibold))
+                                   .foregroundColor(labelColor())
+                                   .multilineTextAlignment(ui::TextAlignmentMode::leading)
+                                   .lineLimit(2),
+                               ui::Text(historyDateText(meta.modifiedDate))
+                                   .font(Font::systemFont(15, FontWeight::regular))
+                                   .foregroundColor(secondaryLabelColor())});
+  ui::View chevron = ui::Image::systemName("chevron.right")
+                         .font(Font::systemFont(17, FontWeight::semibold))
+                         .foregroundColor(secondaryLabelColor())
+                         .opacity(0.6);
+  return ui::HStack(ui::VerticalAlignment::center, 15, {texts, ui::Spacer(), chevron})
+      .padding(EdgeInsets{12, 16, 12, 16})
+      .background(ui::View(systemFillColor()))
+      .clipShape(ui::RoundedRectangle(16, ui::RoundedCornerStyle::continuous))
+      .opacity(*isHighlighted ? 0.75 : 1.0)
+      .contentShape(ui::Rectangle())
+      .onTapGesture([self] { self.handleTap(); })
+      .onLongPressGesture(
+          2, 10, [] {}, [isHighlighted](bool pressing) { isHighlighted.set(pressing); });
+}
+
+}  // namespace tz
