@@ -1,0 +1,75 @@
+#include "shell/onboarding/onboarding_page_view.h"
+
+#include <limits>
+#include <memory>
+
+#include "app/kit/responsive_button.h"
+#include "app/resources/asset_symbols.h"
+#include "app/resources/generated_strings.h"
+#include "app/resources/image_assets.h"
+
+namespace tz {
+
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// The picture across the whole width from the top, its proportions kept
+// (cut at the bottom when taller than the space). A missing one stops the
+// program.
+ui::View picture(const std::string& name) {
+  const Size natural = ImageAsset::image(name).size;
+  return ui::GeometryReader([name, natural](const ui::GeometryProxy& proxy) {
+    const Size room = proxy.size();
+    const double scale = natural.width > 0 ? room.width / natural.width : 0;
+    return ui::Image(name)
+        .resizable()
+        .frame(natural.width * scale, natural.height * scale)
+        .frame(room.width, room.height, ui::Alignment::top())
+        .clipped();
+  });
+}
+
+ui::View continueButton(std::function<void()> action) {
+  const Color accent = AssetSymbols::accentBlue().color();
+  auto style = std::make_shared<PrimitiveButtonStyleBuilder>(
+      [accent](const ui::PrimitiveButtonStyleConfiguration& configuration) {
+        return ui::View(ResponsiveButton::filled(
+            configuration, Font::systemFont(20, FontWeight::bold), Color::white(), accent, 22.5));
+      });
+  return ui::Button(ui::Text(GeneratedStrings::General::continueTitle()), std::move(action))
+      .frame(ui::FlexibleFrame{.maxWidth = 400})
+      .buttonStyle(std::shared_ptr<const ui::PrimitiveButtonStyle>(std::move(style)))
+      .frame(std::nullopt, 60.0)
+      .padding(EdgeInsets{0, 25, 40, 25});
+}
+
+}  // namespace
+
+ui::View OnboardingPageView::body(ui::Context&) const {
+  const ui::View texts =
+      ui::VStack(ui::HorizontalAlignment::leading, 0.0,
+                 {ui::Text(title)
+                      .lineLimit(2)
+                      .foregroundColor(Color::white())
+                      .font(Font::systemFont(40, FontWeight::heavy)),
+                  ui::Text(subtitle)
+                      .foregroundColor(Color::white().withAlphaComponent(0.75))
+                      .font(Font::systemFont(22, FontWeight::light))
+                      .padding(ui::Edges(ui::Edge::top), 10)})
+          .padding(EdgeInsets{30, 25, 30, 25})
+          .frame(ui::FlexibleFrame{.maxWidth = 400, .alignment = ui::Alignment::leading()});
+  const ui::View column = ui::VStack(ui::HorizontalAlignment::center, std::nullopt,
+                                     {ui::Spacer(), texts, continueButton(action)});
+  // The pictures leave most of the page to its background, which stays dark
+  // so the white texts read in both appearances.
+  const Color pageColor =
+      AssetSymbols::backgroundPrimary().color().resolved(UserInterfaceStyle::dark);
+  // Pages lie side by side, so only the top and bottom safe areas are theirs
+  // to fill.
+  return ui::ZStack({ui::View(pageColor).ignoresSafeArea(ui::Edges::vertical()),
+                     picture(background).ignoresSafeArea(ui::Edges::vertical()), column})
+      .frame(ui::FlexibleFrame{.maxWidth = kInfinity, .maxHeight = kInfinity});
+}
+
+}  // namespace tz

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "../shell_test_images.h"
+#include "foundation/file_manager.h"
+#include "graphics/text_measurer.h"
+#include "onboarding_fixture.h"
+#include "render/node_snapshot.h"
+#include "render_fixture.h"
+#include "shell/onboarding/onboarding_scene_view.h"
+#include "swiftui/inspection.h"
+#include "swiftui/view_graph.h"
+#include "uikit/screen.h"
+
+namespace tz::testing {
+namespace {
+
+constexpr Size kScreen{390, 844};
+
+Image keep(const Data& png, const std::string& name) {
+  if (const char* folder = std::getenv("TEZMO_SNAPSHOT_DIR")) {
+    FileManager::writeAtomically(std::filesystem::path(folder) / name, png);
+  }
+  return Image::decode(png, 2);
+}
+
+// How many sampled points of a rectangle are near `color`.
+int pointsNear(const Image& image, const Rect& rect, const Color& color, double tolerance = 0.08) {
+  int count = 0;
+  for (double y = rect.minY(); y < rect.maxY(); y += 1) {
+    for (double x = rect.minX(); x < rect.maxX(); x += 1) {
+      if (colorNear(colorAt(image, x, y), color, tolerance)) ++count;
+    }
+  }
+  return count;
+}
+
+class OnboardingSnapshotTest : public OnboardingFixture {
+ protected:
+  OnboardingSnapshotTest() {
+    UIScreen::main().reset();
+    setTextMeasurer(nullptr);
+  }
+
+  AppImagesScope images_;
+};
+
+// Both pages in both appearances: the picture across the top, the white
+// title and subtitle low on the dark page, the blue Continue button above the
+// bottom safe area.
+TEST_F(OnboardingSnapshotTest, PagesInLightAndDark) {
+  for (ui::ColorScheme scheme : {ui::ColorScheme::light, ui::ColorScheme::dark}) {
+    const bool dark = scheme == ui::ColorScheme::dark;
+    ui::ViewGraph graph(ui::View(OnboardingSceneView(services())), kScreen, {47, 0, 34, 0});
+    graph.setColorScheme(scheme);
+    graph.update();
+    MainQueue::shared().runUntilIdle();
+
+    for (int page = 0; page < 2; ++page) {
+      const std::string name = std::string("onboarding_page") + std::to_string(page + 1) + "_" +
+                               (dark ? "dark" : "light") + ".png";
+      const Image image = keep(renderGraphToPNG(graph, 2), name);
+      SCOPED_TRACE(name);
+
+      const char* title = page == 0 ? "Welcome to\nTezmo" : "Homework\nHelper";
+      const ui::Node* titleNode = ui::findText(graph, title);
+      ASSERT_NE(titleNode, nullptr);
+      ASSERT_GT(titleNode->frame.midX(), 0);
+      ASSERT_LT(titleNode->frame.midX(), kScreen.width);
+      EXPECT_GT(pointsNear(image, titleNode->frame, Color::white()), 150) << "white title";
+
+      const ui::Node* button = nullptr;
+      for (const ui::Node* node :
+           ui::findAllNodes(graph, [](const ui::Node& n) { return n.typeName == "Button"; })) {
+        if (node->frame.midX() > 0 && node->frame.midX() < kScreen.width) button = node;
+      }
+      ASSERT_NE(button, nullptr);
+      EXPECT_EQ(button->frame, Rect(25, 844 - 34 - 40 - 60, 340, 60));
+      const Color accent = dark ? Color::fromRGB(0x4C8DFF) : Color::fromRGB(0x2E6FF2);
+      EXPECT_TRUE(
+          colorNear(colorAt(image, button->frame.minX() + 30, button->frame.midY()), accent, 0.05));
+      EXPECT_GT(
+          pointsNear(image, button->frame.insetBy(EdgeInsets{15, 120, 15, 120}), Color::white()),
+          40)
+          << "the white caption";
+
+      const Color background = Color::fromRGB(0x0E1116);
+      EXPECT_TRUE(colorNear(colorAt(image, 8, 836), background, 0.05))
+          << "the dark background at the bottom corner, in both appearances";
+      EXPECT_GT(pointsNear(image, Rect(0, 0, 390, 340), Color::white(), 0.12), 5000)
+          << "the picture's white card across the top";
+
+      if (page == 0) {
+        ui::TouchDriver(graph).tap(*ui::findText(graph, "Continue"));
+        MainQueue::shared().advance(1);
+        graph.updateIfNeeded();
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tz::testing
