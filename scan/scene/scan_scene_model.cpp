@@ -34,7 +34,18 @@ ScanSceneModel::ScanSceneModel(Passkey, std::shared_ptr<ScanCaptureViewModel> ca
       onChatStart_(std::move(onChatStart)),
       environment_(std::move(environment)) {}
 
+void ScanSceneModel::setSongSearchModel(std::shared_ptr<SongSearchViewModel> model) {
+  songSearch_ = std::move(model);
+  songEvents_ = AnyCancellable();
+  if (!songSearch_) return;
+  std::weak_ptr<ScanSceneModel> weak = weak_from_this();
+  songEvents_ = songSearch_->events().sink([weak](const SongSearchEvent& event) {
+    if (auto self = weak.lock()) self->handleSongSearchEvent(event);
+  });
+}
+
 void ScanSceneModel::appear() {
+  objectWillChange().send();
   shown_ = true;
   const std::uint64_t appearance = ++appearance_;
   std::weak_ptr<ScanSceneModel> weak = weak_from_this();
@@ -51,26 +62,62 @@ void ScanSceneModel::finishCameraStart(std::uint64_t appearance, bool granted) {
   const auto& camera = captureModel_->camera();
   camera->authorized = granted;
   if (!granted) return;
+  objectWillChange().send();
+  deviceSelected_ = true;
   camera->selectDevice();
   camera->configure();
   camera->start();
 }
 
 void ScanSceneModel::disappear() {
+  objectWillChange().send();
   shown_ = false;
   ++appearance_;
   modeActive_ = false;
   captureModel_->camera()->stop();
+  if (songSearch_) songSearch_->stop();
+}
+
+void ScanSceneModel::setModeActive(bool active) {
+  if (modeActive_ == active) return;
+  objectWillChange().send();
+  modeActive_ = active;
 }
 
 void ScanSceneModel::handleModePressed(ScanMode mode) {
-  if (mode == ScanMode::songSearch) return;
-  captureModel_->takePhoto(mode);
+  if (mode != ScanMode::songSearch) {
+    captureModel_->takePhoto(mode);
+    return;
+  }
+  if (!songSearch_) return;
+  if (songSearch_->isListening.value()) {
+    songSearch_->stop();
+  } else {
+    songSearch_->start();
+  }
 }
 
 void ScanSceneModel::handleModeChanged(ScanMode mode) {
+  objectWillChange().send();
   mode_ = mode;
   modeActive_ = false;
+  // Listening ends with the song mode's face; stopping twice does nothing.
+  if (songSearch_ && mode != ScanMode::songSearch) songSearch_->stop();
+}
+
+void ScanSceneModel::handleSongSearchEvent(const SongSearchEvent& event) {
+  switch (event.kind) {
+    case SongSearchEvent::Kind::started:
+      setModeActive(true);
+      break;
+    case SongSearchEvent::Kind::stopped:
+      setModeActive(false);
+      break;
+    case SongSearchEvent::Kind::matched:
+      if (songSearch_) songSearch_->stop();
+      if (event.item && presentMatch) presentMatch(*event.item);
+      break;
+  }
 }
 
 void ScanSceneModel::handleCaptureEvent(const ScanCaptureViewModel::Event& event) {

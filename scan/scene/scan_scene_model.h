@@ -8,17 +8,22 @@
 #include "chat/model/chat.h"
 #include "chat/model/image_attachment.h"
 #include "combine/cancellable.h"
+#include "combine/observable_object.h"
 #include "graphics/geometry.h"
 #include "graphics/image.h"
+#include "media/song_media_item.h"
 #include "scan/capture/scan_capture_view_model.h"
+#include "scan/song/song_search_view_model.h"
 
 namespace tz {
 
 // The scan tab without its drawing: the camera runs only while the tab is
 // shown and access is granted; the picker's presses take photos; photos go
-// to the crop screen; a cropped photo becomes a new chat handed up. Main
-// queue only.
-class ScanSceneModel : public std::enable_shared_from_this<ScanSceneModel> {
+// to the crop screen; a cropped photo becomes a new chat handed up; the song
+// mode's presses start and stop song search, and a match goes to the match
+// screen. Announces its changes before they happen. Main queue only.
+class ScanSceneModel : public ObservableObject,
+                       public std::enable_shared_from_this<ScanSceneModel> {
  public:
   // Where the crop frame starts, from the centre of the shown photo.
   static constexpr Point kCapturedCropOffset{0, -75};
@@ -39,11 +44,19 @@ class ScanSceneModel : public std::enable_shared_from_this<ScanSceneModel> {
 
   // Presents the crop screen for a photo, its frame starting at the offset.
   std::function<void(const Image& image, Point cropOffset)> presentCrop;
+  // Presents the match screen for a recognised song.
+  std::function<void(const SongMediaItem& item)> presentMatch;
+
+  // The song mode's engine; none leaves the song mode without an action.
+  void setSongSearchModel(std::shared_ptr<SongSearchViewModel> model);
+  const std::shared_ptr<SongSearchViewModel>& songSearchModel() const { return songSearch_; }
 
   const std::shared_ptr<ScanCaptureViewModel>& captureModel() const { return captureModel_; }
   ScanMode mode() const { return mode_; }
   bool modeActive() const { return modeActive_; }
   bool isShown() const { return shown_; }
+  // The camera device has been chosen since the tab was first shown.
+  bool deviceSelected() const { return deviceSelected_; }
 
   // The tab is shown: asks for camera access, then, while still shown and
   // when granted, selects, configures and starts the camera.
@@ -51,11 +64,15 @@ class ScanSceneModel : public std::enable_shared_from_this<ScanSceneModel> {
   // The tab is hidden: the pending start is dropped and the camera stops.
   void disappear();
 
-  // The picker's press of the current mode: a photo in the photo modes.
+  // The picker's press of the current mode: a photo in the photo modes;
+  // in the song mode song search starts, or stops while it listens.
   void handleModePressed(ScanMode mode);
   // The picker's new current mode.
   void handleModeChanged(ScanMode mode);
   void handleCaptureEvent(const ScanCaptureViewModel::Event& event);
+  // Started and stopped set whether the mode is active; a match stops
+  // listening and goes to the match screen.
+  void handleSongSearchEvent(const SongSearchEvent& event);
   // The crop screen's result: a chat of the current mode, handed up.
   void startChat(const ImageAttachment& attachment);
 
@@ -69,6 +86,7 @@ class ScanSceneModel : public std::enable_shared_from_this<ScanSceneModel> {
 
  private:
   void finishCameraStart(std::uint64_t appearance, bool granted);
+  void setModeActive(bool active);
 
   std::shared_ptr<ScanCaptureViewModel> captureModel_;
   std::function<void(const Chat&)> onChatStart_;
@@ -76,9 +94,12 @@ class ScanSceneModel : public std::enable_shared_from_this<ScanSceneModel> {
   ScanMode mode_ = ScanMode::homework;
   bool modeActive_ = false;
   bool shown_ = false;
+  bool deviceSelected_ = false;
   // Counts appearances and disappearances; a start belongs to one appearance.
   std::uint64_t appearance_ = 0;
   AnyCancellable captureEvents_;
+  std::shared_ptr<SongSearchViewModel> songSearch_;
+  AnyCancellable songEvents_;
 };
 
 }  // namespace tz

@@ -1,0 +1,186 @@
+#include "scan/capture_view/scan_capture_view.h"
+
+#include <exception>
+#include <memory>
+#include <utility>
+
+#include "app/kit/responsive_button.h"
+#include "app/permissions/permission_requests.h"
+#include "app/permissions/system_actions.h"
+#include "app/resources/asset_symbols.h"
+#include "app/resources/generated_strings.h"
+#include "dispatch/main_queue.h"
+#include "media/picked_image.h"
+#include "scan/capture_view/language_change_view.h"
+#include "scan/crop_view/crop_frame_view.h"
+#include "scan/crop_view/scan_photo_crop_view.h"
+#include "scan/style/scan_colors.h"
+#include "scan/style/scan_icon.h"
+#include "system/file_chooser.h"
+#include "uikit/application.h"
+#include "utils/core/soft_assertion.h"
+#include "utils/uikit/alerts.h"
+#include "utils/uikit/application_helpers.h"
+
+namespace tz {
+
+ScanCaptureEnvironment ScanCaptureEnvironment::live(std::shared_ptr<Analytics> analytics) {
+  ScanCaptureEnvironment environment;
+  environment.analytics = std::move(analytics);
+  environment.requestPhotoLibraryAccess = [](std::function<void(PermissionStatus)> completion) {
+    PermissionRequests(PermissionRequests::live()).requestPhotoLibraryAccess(std::move(completion));
+  };
+  environment.pickPhoto = [](std::function<void(std::optional<Image>)> completion) {
+    FileChooserRequest request;
+    request.kind = FileChooserKind::images;
+    request.title = "Choose a Photo";
+    FileChooser::shared()->choose(request, [completion](std::optional<std::filesystem::path> file) {
+      if (!file) return completion(std::nullopt);
+      try {
+        completion(loadPickedImage(*file));
+      } catch (const std::exception& error) {
+        softAssertionFailure(std::string("failed to read the picked photo: ") + error.what());
+        completion(std::nullopt);
+      }
+    });
+  };
+  environment.presentAlert = [](std::shared_ptr<UIViewController> alert) {
+    presentOnTop(alert, true);
+  };
+  environment.openAppSettings = [] { tz::openAppSettings(UIApplication::shared()); };
+  return environment;
+}
+
+Rect ScanCaptureView::scanFrame(const Size& size) {
+  return Rect(size.width / 2 - 125, size.height / 2 - 175, 250, 200);
+}
+
+void ScanCaptureView::importPhoto() const {
+  const ScanCaptureView self = *this;
+  environment.requestPhotoLibraryAccess([self](PermissionStatus status) {
+    MainQueue::shared().async([self, status] {
+      if (status == PermissionStatus::authorized || status == PermissionStatus::limited) {
+        self.environment.pickPhoto([self](std::optional<Image> image) {
+          if (image) self.handleImportedPhoto(*image);
+        });
+        return;
+      }
+      const auto openSettings = self.environment.openAppSettings;
+      auto alert =
+          confirmationAlert(GeneratedStrings::General::noAccess(),
+                            GeneratedStrings::General::noPhotoLibraryAccessImportMessage(),
+                            GeneratedStrings::General::settings(),
+                            GeneratedStrings::General::cancel(), [openSettings](bool confirmed) {
+                              if (confirmed && openSettings) openSettings();
+                            });
+      self.environment.presentAlert(alert);
+    });
+  });
+}
+
+void ScanCaptureView::handleImportedPhoto(const Image& image) const {
+  environment.analytics->log(AnalyticsEvent::plain("Scan Image Imported"));
+  model->eventsSubject().send(ScanCaptureViewModel::Event::imported(image));
+}
+
+void ScanCaptureView::toggleTorch() const {
+  environment.analytics->log(AnalyticsEvent::plain("Scan Flash Toggled"));
+  model->camera()->toggleTorch();
+}
+
+namespace {
+
+ui::View iconButton(ui::View icon, std::function<void()> action, const std::string& identifier) {
+  return ui::Button(icon.frame(44, 44).contentShape(ui::Rectangle()), std::move(action))
+      .buttonStyle(std::make_shared<const ResponsiveButtonStyle>())
+      .accessibilityIdentifier(identifier);
+}
+
+ui::View titleText(const std::string& text) {
+  return ui::Text(text)
+      .font(Font::systemFont(14, FontWeight::medium))
+      .foregroundColor(Color::white());
+}
+
+}  // namespace
+
+ui::View ScanCaptureView::body(ui::Context& context) const {
+  context.observe(model);
+  const auto frameScaled = context.state(false);
+  const auto languageChangeOpened = context.state(false);
+  const ScanCaptureView self = *this;
+
+  const ui::View scanFrameLayer =
+      ui::GeometryReader([frameScaled](const ui::GeometryProxy& proxy) {
+        const Size size = proxy.size();
+        const Rect frame = scanFrame(size);
+        const ui::UnitPoint anchor{size.width > 0 ? frame.midX() / size.width : 0.5,
+                                   size.height > 0 ? frame.midY() / size.height : 0.5};
+        ui::Animation pulse = ui::Animation::easeInOut(2);
+        pulse.repeatCount = 0;
+        pulse.autoreverses = true;
+        return ui::View(CropFrameView::overlay(frame))
+            .scaleEffect(*frameScaled ? kPulseScale : 1, anchor)
+            .animation(pulse, *frameScaled)
+            .allowsHitTesting(false);
+      }).ignoresSafeArea();
+
+  ui::View title = titleText(std::string(captureTitle(mode)));
+  if (mode == ScanMode::translator) {
+    const std::string language = languageDisplayName(model->translateLanguageIdentifier.value());
+    const ui::View languageButton =
+        ui::Button(ui::Text(language)
+                       .font(Font::systemFont(14, FontWeight::semibold))
+                       .foregroundColor(AssetSymbols::accentBlue().color()),
+                   [languageChangeOpened] { languageChangeOpened.set(true); })
+            .buttonStyle(std::make_shared<const ResponsiveButtonStyle>())
+            .accessibilityIdentifier("language-button");
+    title =
+        ui::HStack(ui::VerticalAlignment::center, 6.0,
+                   {titleText("Translate to"),
+                    scanIcon("arrow.right", true, Color::white(), Size{11, 11}), languageButton});
+  }
+  title = title.padding(ui::Edges(ui::Edge::leading) | ui::Edge::trailing, 15)
+              .frame(std::nullopt, 30)
+              .background(scanTitleBackdrop())
+              .clipShape(ui::Capsule())
+              .accessibilityIdentifier("capture-title");
+
+  std::vector<ui::View> buttons;
+  const UserInterfaceStyle style = context.environment().interfaceStyle();
+  buttons.push_back(iconButton(
+      scanIcon("camera-gallery-icon", false, Color::white()), [self] { self.importPhoto(); },
+      "import-button"));
+  const auto& camera = model->camera();
+  if (camera->hasTorch.value()) {
+    const bool on = camera->torchMode.value() == TorchMode::on;
+    const ui::View icon =
+        on ? scanIcon("flash-on-icon", false, scanSystemYellow(), std::nullopt, style)
+           : scanIcon("flash-off-icon", false, Color::white());
+    buttons.push_back(iconButton(
+        icon, [self] { self.toggleTorch(); }, "torch-button"));
+  }
+  buttons.push_back(ui::Spacer());
+  const ui::View controlRow =
+      ui::ZStack({ui::HStack(ui::VerticalAlignment::center, 8.0, buttons), title})
+          .frame(std::nullopt, 50)
+          .padding(EdgeInsets{0, 23, 120, 23});
+  const ui::View controls = ui::VStack(
+      {ui::View(Color::clear()).frame(std::nullopt, 60).padding(ui::Edges(ui::Edge::trailing), 20),
+       ui::Spacer(), controlRow});
+
+  const auto captureModel = model;
+  return ui::ZStack({scanFrameLayer, controls})
+      .onAppear([frameScaled] { frameScaled.set(!frameScaled.get()); })
+      .sheet(languageChangeOpened.binding(), [captureModel] {
+        const ui::Binding<std::string> selection(
+            [captureModel] { return captureModel->translateLanguageIdentifier.value(); },
+            [captureModel](std::string value) {
+              captureModel->translateLanguageIdentifier = std::move(value);
+            });
+        return LanguageChangeView{selection, Language::supported(), [](const Language&) {}}
+            .sheetContent();
+      });
+}
+
+}  // namespace tz

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/analytics/analytics.h"
+#include "app/model/scan_mode.h"
+#include "graphics/image.h"
+#include "scan/capture/scan_capture_view_model.h"
+#include "swiftui/view.h"
+#include "system/permission_center.h"
+#include "uikit/view_controller.h"
+
+namespace tz {
+
+// What the capture overlay asks of the app.
+struct ScanCaptureEnvironment {
+  std::shared_ptr<Analytics> analytics;
+  // The photo library's status after asking when undecided.
+  std::function<void(std::function<void(PermissionStatus)>)> requestPhotoLibraryAccess;
+  // Lets the user pick one image; the answer is none when nothing was picked.
+  std::function<void(std::function<void(std::optional<Image>)>)> pickPhoto;
+  // Presents an alert over everything.
+  std::function<void(std::shared_ptr<UIViewController>)> presentAlert;
+  // Opens the app's permission settings.
+  std::function<void()> openAppSettings;
+
+  // The app's: the permission centre, the desktop's file chooser for images,
+  // the top controller and the settings page.
+  static ScanCaptureEnvironment live(std::shared_ptr<Analytics> analytics);
+};
+
+// What lies over the live picture in a photo mode: a pulsing scan frame, the
+// mode's title (in the translator mode with the target language, which
+// opens the language sheet), the import button and, when the camera has a
+// torch, the torch button.
+struct ScanCaptureView {
+  ScanMode mode = ScanMode::homework;
+  std::shared_ptr<ScanCaptureViewModel> model;
+  ScanCaptureEnvironment environment;
+
+  // The scan frame on a screen of `size`: 250 x 200, centred 75 points above
+  // the middle.
+  static Rect scanFrame(const Size& size);
+  static constexpr double kPulseScale = 1.075;
+
+  ui::View body(ui::Context& context) const;
+
+  // Import: asks for photo-library access, then picks a photo and sends it
+  // as imported; without access, the "No Access" alert.
+  void importPhoto() const;
+  // Logs "Scan Image Imported" and sends the photo as picked.
+  void handleImportedPhoto(const Image& image) const;
+  // Logs "Scan Flash Toggled" and switches the torch.
+  void toggleTorch() const;
+};
+
+}  // namespace tz
