@@ -1,0 +1,178 @@
+#include "scan/song_views/scan_song_search_view.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "../song/song_search_fakes.h"
+#include "scan/song_views/audio_meter_view.h"
+#include "scan/song_views/vector_animation_view.h"
+#include "song_views_support.h"
+
+namespace tz::testing {
+namespace {
+
+using Kind = SongSearchEvent::Kind;
+
+// The song search screen over scripted audio and a scripted permission.
+class ScanSongSearchViewTest : public SongViewTest {
+ protected:
+  ScanSongSearchViewTest() {
+    SongSearchServices services;
+    services.audioEngine = engine;
+    services.audioSession = std::make_shared<ScriptedAudioSession>();
+    services.session = std::make_shared<ScriptedRecognitionSession>();
+    services.stubEnabled = [] { return false; };
+    model = SongSearchViewModel::make(services);
+    subscription =
+        model->events().sink([this](const SongSearchEvent& e) { events.push_back(e.kind); });
+  }
+
+  ScanSongSearchEnvironment environment() {
+    ScanSongSearchEnvironment environment;
+    environment.requestMicrophoneAccess = [this](std::function<void(bool)> completion) {
+      ++permissionRequests;
+      pendingAnswer = std::move(completion);
+    };
+    environment.openSettings = [this] { ++settingsOpened; };
+    environment.meterRandom = [] {
+      return AudioMeterRandom([](double low, double) { return low >= 1 ? 1.25 : 0.0; });
+    };
+    return environment;
+  }
+  void answer(bool granted) {
+    ASSERT_TRUE(pendingAnswer);
+    auto completion = std::exchange(pendingAnswer, nullptr);
+    completion(granted);
+    settle();
+  }
+  ui::ViewGraph& graph() { return controller_->graph(); }
+  std::vector<std::string> texts() { return ui::visibleTexts(graph()); }
+  static bool contains(const std::vector<std::string>& all, const std::string& text) {
+    return std::find(all.begin(), all.end(), text) != all.end();
+  }
+
+  std::shared_ptr<ScriptedAudioEngine> engine = std::make_shared<ScriptedAudioEngine>();
+  std::shared_ptr<SongSearchViewModel> model;
+  AnyCancellable subscription;
+  std::vector<Kind> events;
+  int permissionRequests = 0;
+  int settingsOpened = 0;
+  std::function<void(bool)> pendingAnswer;
+};
+
+TEST_F(ScanSongSearchViewTest, FacesFollowAccessAndListening) {
+  host(ui::View(ScanSongSearchView(model, environment())));
+  EXPECT_EQ(permissionRequests, 1) << "asked on appearance";
+  EXPECT_TRUE(contains(texts(), ScanSongSearchView::kIdleText)) << "idle until the answer";
+  EXPECT_TRUE(contains(texts(), ScanSongSearchView::kBubbleText));
+  EXPECT_EQ(hostedView<AudioMeterView>(graph()), nullptr);
+
+  answer(true);
+  model->start();
+  settle();
+  EXPECT_TRUE(contains(texts(), ScanSongSearchView::kListeningText));
+  EXPECT_FALSE(contains(texts(), ScanSongSearchView::kIdleText));
+  const ui::Node* meter = ui::findIdentifier(graph(), ScanSongSearchView::kMeterIdentifier);
+  ASSERT_NE(meter, nullptr);
+  EXPECT_EQ(meter->frame.size, (Size{250, 200}));
+  ASSERT_NE(hostedView<AudioMeterView>(graph()), nullptr);
+  EXPECT_EQ(hostedView<AudioMeterView>(graph())->columns().size(), 12u);
+
+  model->stop();
+  model->authorized = false;
+  settle();
+  const auto denied = texts();
+  EXPECT_TRUE(contains(denied, "No Access"));
+  EXPECT_TRUE(contains(denied, "Please allow access to Microphone"));
+  EXPECT_FALSE(contains(denied, ScanSongSearchView::kIdleText));
+  const ui::Node* settingsButton = ui::findText(graph(), "SETTINGS");
+  ASSERT_NE(settingsButton, nullptr);
+  ui::TouchDriver(graph()).tap(*settingsButton);
+  EXPECT_EQ(settingsOpened, 1);
+}
+
+TEST_F(ScanSongSearchViewTest, EachAppearanceAsksAgainAndLeavingStopsListening) {
+  host(ui::View(ScanSongSearchView(model, environment())));
+  answer(false);
+  EXPECT_FALSE(model->authorized.value());
+  model->start();
+  EXPECT_TRUE(events.empty()) << "no start without access";
+
+  // Shown again after access was given in the settings.
+  controller_->setRootView(ui::EmptyView());
+  settle();
+  controller_->setRootView(ui::View(ScanSongSearchView(model, environment())));
+  settle();
+  EXPECT_EQ(permissionRequests, 2);
+  answer(true);
+  EXPECT_TRUE(model->authorized.value());
+
+  model->start();
+  settle();
+  ASSERT_TRUE(model->isListening.value());
+  controller_->setRootView(ui::EmptyView());
+  settle();
+  EXPECT_FALSE(model->isListening.value());
+  EXPECT_EQ(events, (std::vector<Kind>{Kind::started, Kind::stopped}));
+  EXPECT_FALSE(engine->running);
+}
+
+TEST_F(ScanSongSearchViewTest, TheMeterSamplesTheLevelFiveTimesASecondDoubled) {
+  host(ui::View(ScanSongSearchView(model, environment())));
+  answer(true);
+  model->start();
+  settle();
+  auto meter = hostedView<AudioMeterView>(graph());
+  ASSERT_NE(meter, nullptr);
+
+  model->meterLevel = AudioMeterLevel::make(0.3f, 0.1f);
+  MainQueue::shared().advance(0.1);
+  settle();
+  EXPECT_EQ(meter->level, AudioMeterLevel{}) << "not before the next tick";
+  MainQueue::shared().advance(0.1);
+  settle();
+  EXPECT_EQ(meter->level, AudioMeterLevel::make(0.6f, 0.2f));
+  const double centre = meter->columns()[5]->heightRatio;
+  EXPECT_NEAR(centre, 1.25 * std::sqrt(0.2) * audioMeterColumnWeight(5, 12), 1e-6);
+
+  model->meterLevel = AudioMeterLevel::make(0.9f, 0.6f);
+  MainQueue::shared().advance(0.2);
+  settle();
+  EXPECT_EQ(meter->level, AudioMeterLevel::make(1, 1)) << "doubled and clamped";
+  EXPECT_EQ(meter->columns()[5]->heightRatio, 1);
+
+  model->stop();
+  settle();
+  model->meterLevel = AudioMeterLevel::make(0.5f, 0.5f);
+  MainQueue::shared().advance(1);
+  EXPECT_EQ(hostedView<AudioMeterView>(graph()), nullptr) << "no meter while idle";
+}
+
+TEST_F(ScanSongSearchViewTest, TheIdleAnimationFollowsTheAppearance) {
+  host(ui::View(ScanSongSearchView(model, environment())), UIUserInterfaceStyle::light);
+  auto animation = hostedView<VectorAnimationView>(graph());
+  ASSERT_NE(animation, nullptr);
+  ASSERT_TRUE(animation->animationPath());
+  EXPECT_EQ(animation->animationPath()->filename(), "dark-mic-jump-animation.json");
+  EXPECT_NE(animation->animation(), nullptr) << "the file is read";
+  EXPECT_TRUE(animation->drawsContinuously());
+  const ui::Node* animationNode = ui::findNode(graph(), [](const ui::Node& n) {
+    return n.draw == ui::DrawKind::hosted &&
+           std::dynamic_pointer_cast<VectorAnimationView>(
+               std::static_pointer_cast<ui::HostedContent>(n.hostedObject)->view);
+  });
+  ASSERT_NE(animationNode, nullptr);
+  EXPECT_EQ(animationNode->frame.size, (Size{70, 70}));
+
+  controller_->setOverrideUserInterfaceStyle(UIUserInterfaceStyle::dark);
+  settle();
+  animation = hostedView<VectorAnimationView>(graph());
+  ASSERT_NE(animation, nullptr);
+  EXPECT_EQ(animation->animationPath()->filename(), "white-mic-jump-animation.json");
+}
+
+}  // namespace
+}  // namespace tz::testing
