@@ -5,19 +5,26 @@
 
 namespace tz {
 
-std::shared_ptr<ChatViewModel> makeAppChatViewModel(Chat chat) {
-  AppWorld& world = AppWorld::shared();
-  ChatViewModelServices services;
-  services.date = world.date;
-  services.remoteSettings = world.remoteSettings;
-  services.analytics = world.analytics;
-  services.history = world.history;
-  services.files = world.files;
-  const NetworkMonitor network = world.network;
-  auto review =
-      ReviewPrompt::live(world.settings, [network] { return network.getStatus().isConnected(); });
-  services.requestReviewIfNeeded = [review] { return ReviewPrompt::requestReviewIfNeeded(review); };
-  return ChatViewModel::make(std::move(chat), std::move(services));
+std::shared_ptr<const ChatScreenServices> appChatScreenServices() {
+  static const std::shared_ptr<const ChatScreenServices> shared = [] {
+    AppWorld& world = AppWorld::shared();
+    ChatViewModelServices model;
+    model.date = world.date;
+    model.remoteSettings = world.remoteSettings;
+    model.analytics = world.analytics;
+    model.history = world.history;
+    model.files = world.files;
+    const NetworkMonitor network = world.network;
+    auto review =
+        ReviewPrompt::live(world.settings, [network] { return network.getStatus().isConnected(); });
+    model.requestReviewIfNeeded = [review] { return ReviewPrompt::requestReviewIfNeeded(review); };
+    auto services = std::make_shared<ChatScreenServices>();
+    services->analytics = world.analytics;
+    services->history = world.history;
+    services->viewModel = std::move(model);
+    return std::shared_ptr<const ChatScreenServices>(std::move(services));
+  }();
+  return shared;
 }
 
 }  // namespace tz

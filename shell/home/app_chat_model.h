@@ -2,13 +2,13 @@
 
 #include <memory>
 
-#include "chat/model/chat.h"
-#include "chat/view_model/chat_view_model.h"
+#include "chat/screen/chat_screen_services.h"
 
 namespace tz {
 
-// A chat model over the app's services: its clock, remote settings,
-// analytics, history and files, with the review prompt offered after answers.
-std::shared_ptr<ChatViewModel> makeAppChatViewModel(Chat chat);
+// The chat screens' services over the app's: its clock, remote settings,
+// analytics, history and files, with the review prompt offered after
+// answers. Made once and shared.
+std::shared_ptr<const ChatScreenServices> appChatScreenServices();
 
 }  // namespace tz

@@ -1,20 +1,19 @@
 #include "shell/home/home_chat_conversation.h"
 
-#include "app/resources/asset_symbols.h"
-#include "uikit/label.h"
+#include "chat/screen/chat_scene_view.h"
+#include "chat/screen/chat_view.h"
+#include "utils/swiftui/frame_reading.h"
 
 namespace tz {
 
-// The messages as plain text until the chat screen's views are in.
-ui::View homeChatConversation(const std::shared_ptr<ChatViewModel>& model, ui::View header,
-                              ui::State<double> headerOpacity) {
-  (void)headerOpacity;
-  std::vector<ui::View> rows;
-  for (const auto& message : model->messages.value()) {
-    rows.push_back(ui::Text(message.text).foregroundColor(labelColor()).padding(16));
-  }
-  return ui::ScrollView(ui::LazyVStack(std::move(rows)))
-      .safeAreaInset(ui::Edge::top, 20, header.padding(ui::Edges::horizontal(), 16));
+ui::View homeChatConversation(const std::shared_ptr<ChatViewModel>& model,
+                              const std::shared_ptr<const ChatScreenServices>& services,
+                              ui::View header, ui::State<double> headerOpacity) {
+  ui::View bar = ChatSceneHeaderView{*headerOpacity, std::move(header)};
+  ui::View screen = ui::View(ChatView(model, services)).safeAreaInset(ui::Edge::top, 20, bar);
+  return onScrollFrameChange(screen, [headerOpacity](const Rect& frame) {
+    headerOpacity.set(ChatSceneView::headerOpacity(frame));
+  });
 }
 
 }  // namespace tz

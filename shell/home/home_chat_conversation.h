@@ -2,15 +2,17 @@
 
 #include <memory>
 
+#include "chat/screen/chat_screen_services.h"
 #include "chat/view_model/chat_view_model.h"
 #include "swiftui/state.h"
 #include "swiftui/view.h"
 
 namespace tz {
 
-// The home chat's conversation with the header over its top, the header's
-// background drawn at `headerOpacity` as the list scrolls.
-ui::View homeChatConversation(const std::shared_ptr<ChatViewModel>& model, ui::View header,
-                              ui::State<double> headerOpacity);
+// The home chat's conversation with the header over its top; the header's
+// background shows as the messages scroll under it.
+ui::View homeChatConversation(const std::shared_ptr<ChatViewModel>& model,
+                              const std::shared_ptr<const ChatScreenServices>& services,
+                              ui::View header, ui::State<double> headerOpacity);
 
 }  // namespace tz

@@ -18,10 +18,14 @@ namespace tz {
 
 HomeChatServices HomeChatServices::shared() {
   AppWorld& world = AppWorld::shared();
+  auto screen = appChatScreenServices();
   return HomeChatServices{
       world.analytics,
       world.history,
-      [] { return makeAppChatViewModel(Chat::empty(AppWorld::shared().date)); },
+      [screen] {
+        return ChatViewModel::make(Chat::empty(AppWorld::shared().date), screen->viewModel);
+      },
+      screen,
   };
 }
 
@@ -30,7 +34,8 @@ namespace {
 ui::View headerButton(const AssetSymbol& icon, const std::string& identifier,
                       std::function<void()> action) {
   const Size size = icon.image().size;
-  return ui::Button(ui::Image(icon.name).resizable()
+  return ui::Button(ui::Image(icon.name)
+                        .resizable()
                         .frame(size.width, size.height)
                         .foregroundColor(AssetSymbols::foregroundSecondaryMeadow().color()),
                     std::move(action))
@@ -60,8 +65,9 @@ ui::View HomeChatSceneView::body(ui::Context& context) const {
                                   [self, model] { self.confirmRestart(model); }),
                  });
 
-  ui::View conversation =
-      loaded.get() ? homeChatConversation(model, header, headerOpacity) : ui::EmptyView();
+  ui::View conversation = loaded.get()
+                              ? homeChatConversation(model, services.screen, header, headerOpacity)
+                              : ui::EmptyView();
   ui::View screen = ui::ZStack({
       ui::View(AssetSymbols::backgroundPrimary().color()).ignoresSafeArea(),
       conversation,

@@ -5,6 +5,7 @@
 
 #include "app/analytics/analytics.h"
 #include "chat/history/chat_history.h"
+#include "chat/screen/chat_screen_services.h"
 #include "chat/view_model/chat_view_model.h"
 #include "swiftui/context.h"
 #include "swiftui/view.h"
@@ -17,6 +18,8 @@ struct HomeChatServices {
   std::shared_ptr<ChatHistory> history;
   // The model of the placeholder chat, made once per screen.
   std::function<std::shared_ptr<ChatViewModel>()> makeModel;
+  // What the conversation's views work with.
+  std::shared_ptr<const ChatScreenServices> screen;
 
   static HomeChatServices shared();
 };

@@ -1,6 +1,10 @@
+#include "chat/history_screen/chat_history_scene_view.h"
+#include "chat/screen/chat_scene_view.h"
+#include "shell/home/app_chat_model.h"
 #include "shell/home/home_chat_scene_view.h"
 #include "shell/home/home_scene.h"
 #include "shell/home/placeholder_screen.h"
+#include "shell/startup/app_world.h"
 #include "swiftui/hosting_controller.h"
 
 namespace tz {
@@ -13,10 +17,16 @@ HomeScreens HomeScreens::live() {
   };
   screens.scanTab = [](std::function<void(Chat)>) { return makeUnavailableScreen("Scan"); };
   screens.settingsTab = [] { return makeUnavailableScreen("Settings"); };
-  screens.history = [](std::function<void(Chat)>, std::function<void()>) {
-    return makeUnavailableScreen("History");
+  screens.history = [](std::function<void(Chat)> onSelect,
+                       std::function<void()> onClose) -> std::shared_ptr<UIViewController> {
+    AppWorld& world = AppWorld::shared();
+    return std::make_shared<UIHostingController>(ui::View(ChatHistorySceneView(
+        world.history, std::move(onSelect), std::move(onClose), world.analytics)));
   };
-  screens.chat = [](Chat, std::function<void()>) { return makeUnavailableScreen("Chat"); };
+  screens.chat = [](Chat chat, std::function<void()> onClose) -> std::shared_ptr<UIViewController> {
+    return std::make_shared<UIHostingController>(
+        ui::View(ChatSceneView(std::move(chat), std::move(onClose), appChatScreenServices())));
+  };
   return screens;
 }
 

@@ -56,16 +56,18 @@ class HomeChatSceneViewTest : public testing::HomeTest {
   HomeChatSceneView makeView() {
     HomeChatSceneView view;
     view.onHistoryOpen = [log = log_] { log->push_back("onHistoryOpen"); };
-    auto history = history_;
-    auto analytics = analytics_;
-    view.services = HomeChatServices{analytics_, history_, [this, history, analytics] {
-                                       ChatViewModel::Services services;
-                                       services.analytics = analytics;
-                                       services.history = history;
-                                       model_ = ChatViewModel::make(
-                                           Chat::make([] { return Date::now(); }), services);
-                                       return model_;
-                                     }};
+    auto screen = std::make_shared<ChatScreenServices>();
+    screen->analytics = analytics_;
+    screen->history = history_;
+    screen->viewModel.analytics = analytics_;
+    screen->viewModel.history = history_;
+    view.services = HomeChatServices{
+        analytics_, history_,
+        [this, screen] {
+          model_ = ChatViewModel::make(Chat::make([] { return Date::now(); }), screen->viewModel);
+          return model_;
+        },
+        screen};
     return view;
   }
 
