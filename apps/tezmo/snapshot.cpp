@@ -87,7 +87,6 @@ void writeScreenSnapshot(const fs::path& file, const std::string& screen,
 
   auto root = rootFor(screen);
   AppWindow appWindow(root);
-  installWindowPrompts();
   const auto style = appearance == std::optional<std::string>("dark") ? UIUserInterfaceStyle::dark
                                                                       : UIUserInterfaceStyle::light;
   overrideUserInterfaceStyle(UIApplication::shared(), style);
@@ -96,6 +95,9 @@ void writeScreenSnapshot(const fs::path& file, const std::string& screen,
     settle(*appWindow.window());
     showHomeScreen(*home, screen);
   }
+  settle(*appWindow.window());
+  // What the screens set on the way (a start theme) gives way to the asked one.
+  overrideUserInterfaceStyle(UIApplication::shared(), style);
   settle(*appWindow.window());
   renderWindowToFile(*appWindow.window(), file);
 }
