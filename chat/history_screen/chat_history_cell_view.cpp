@@ -14,6 +14,18 @@ Color systemFillColor() {
                         Color(120 / 255.0, 120 / 255.0, 128 / 255.0, 0.2));
 }
 
+// One touch: held, the row dims until the finger lifts, moves more than 10
+// points or two seconds pass; lifted within 10 points before that, a tap.
+ui::GestureHandler holdOrTap(const ChatHistoryCellView& cell, ui::State<bool> isHighlighted) {
+  ui::GestureHandler press;
+  press.kind = ui::GestureHandler::Kind::press;
+  press.minimumDuration = 2;
+  press.maximumDistance = 10;
+  press.pressingChanged = [isHighlighted](bool pressing) { isHighlighted.set(pressing); };
+  press.action = [cell] { cell.handleTap(); };
+  return press;
+}
+
 }  // namespace
 
 std::string ChatHistoryCellView::previewText(const Chat::Meta& meta) {
@@ -43,15 +55,14 @@ ui::View ChatHistoryCellView::body(ui::Context& context) const {
                          .font(Font::systemFont(17, FontWeight::semibold))
                          .foregroundColor(secondaryLabelColor())
                          .opacity(0.6);
-  return ui::HStack(ui::VerticalAlignment::center, 15, {texts, ui::Spacer(), chevron})
+  return ui::HStack(ui::VerticalAlignment::center, 15,
+                    {texts.layoutPriority(1), ui::Spacer(), chevron})
       .padding(EdgeInsets{12, 16, 12, 16})
       .background(ui::View(systemFillColor()))
       .clipShape(ui::RoundedRectangle(16, ui::RoundedCornerStyle::continuous))
       .opacity(*isHighlighted ? 0.75 : 1.0)
       .contentShape(ui::Rectangle())
-      .onTapGesture([self] { self.handleTap(); })
-      .onLongPressGesture(
-          2, 10, [] {}, [isHighlighted](bool pressing) { isHighlighted.set(pressing); });
+      .gestureHandlers({holdOrTap(self, isHighlighted)});
 }
 
 }  // namespace tz

@@ -9,11 +9,21 @@
 #include "app/kit/responsive_button.h"
 #include "app/resources/asset_symbols.h"
 #include "app/resources/generated_strings.h"
+#include "app/resources/image_assets.h"
 #include "chat/history_screen/chat_history_cell_view.h"
 #include "dispatch/main_queue.h"
 #include "uikit/label.h"
 
 namespace tz {
+namespace {
+
+// An image of the catalogue at its own size, not resized to its frame.
+ui::View naturalSizeImage(const AssetSymbol& asset) {
+  const Size size = ImageAsset::image(asset.name).size;
+  return ui::Image(asset.name).resizable().frame(size.width, size.height);
+}
+
+}  // namespace
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
@@ -29,7 +39,7 @@ ui::View headerBar(const std::function<void()>& onClose) {
                        .font(Font::systemFont(24, FontWeight::heavy))
                        .foregroundColor(labelColor());
   ui::View ornament =
-      ui::HStack({ui::Spacer(), ui::Image(AssetSymbols::blueGreenOvalsBlurWide().name)
+      ui::HStack({ui::Spacer(), naturalSizeImage(AssetSymbols::blueGreenOvalsBlurWide())
                                     .opacity(0.5)
                                     .frame(60, 60)
                                     .padding(ui::Edge::bottom, 60)})
@@ -47,6 +57,7 @@ ui::View emptyState() {
                       .padding(ui::Edge::bottom, 10);
   return ui::View(PlaceholderView{icon, GeneratedStrings::Project::chatHistoryPlaceholderTitle(),
                                   GeneratedStrings::Project::chatHistoryPlaceholderMessage(), 10})
+      .multilineTextAlignment(ui::TextAlignmentMode::center)
       .padding(EdgeInsets{0, 35, 50, 35});
 }
 

@@ -6,6 +6,7 @@
 #include "app/kit/bar_view.h"
 #include "app/kit/responsive_button.h"
 #include "app/resources/asset_symbols.h"
+#include "app/resources/image_assets.h"
 #include "chat/screen/chat_scroll_order.h"
 #include "chat/screen/chat_view.h"
 #include "uikit/label.h"
@@ -13,13 +14,22 @@
 #include "utils/swiftui/frame_reading.h"
 
 namespace tz {
+namespace {
+
+// An image of the catalogue at its own size, not resized to its frame.
+ui::View naturalSizeImage(const AssetSymbol& asset) {
+  const Size size = ImageAsset::image(asset.name).size;
+  return ui::Image(asset.name).resizable().frame(size.width, size.height);
+}
+
+}  // namespace
 
 ui::View ChatSceneHeaderView::body(ui::Context&) const {
   constexpr double kInfinity = std::numeric_limits<double>::infinity();
   ui::View row =
       ui::HStack(ui::VerticalAlignment::center, 12, {content})
           .frame(ui::FlexibleFrame{.maxWidth = kInfinity, .alignment = ui::Alignment::leading()});
-  ui::View ornament = ui::HStack({ui::Image(AssetSymbols::blueGreenCirclesBlur().name)
+  ui::View ornament = ui::HStack({naturalSizeImage(AssetSymbols::blueGreenCirclesBlur())
                                       .opacity(0.5)
                                       .frame(60, 60)
                                       .padding(ui::Edges(ui::Edge::bottom) | ui::Edge::leading, 20)

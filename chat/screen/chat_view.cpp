@@ -50,8 +50,21 @@ ui::View ChatView::body(ui::Context& context) const {
     rows.push_back(ui::ForEach(
         messages, [](const Message& message) { return message.id; },
         [self](const Message& message) { return chatMessageRow(self, message); }));
-    rows.push_back(chatStateRow(*self.model, state));
-    rows.push_back(ui::Text("").frame(std::nullopt, 1).id(std::string(kScrollBottomId)));
+    // Keyed by the state's case, so the lazy stack measures each bubble anew.
+    if (!state.isNormal()) {
+      rows.push_back(ui::ForEach(
+          std::vector<ChatViewModelState>{state},
+          [](const ChatViewModelState& shown) { return describe(shown); },
+          [model = self.model](const ChatViewModelState& shown) {
+            return chatStateRow(*model, shown);
+          }));
+    }
+    // A keyed row, so that the lazy stack knows it before building it.
+    rows.push_back(ui::ForEach(
+        std::vector<std::string>{kScrollBottomId}, [](const std::string& id) { return id; },
+        [](const std::string& id) {
+          return ui::Text("").frame(std::nullopt, 1).id(id).accessibilityIdentifier(id);
+        }));
     ui::View stack =
         reportScrollFrame(ui::LazyVStack(ui::HorizontalAlignment::center, 15, std::move(rows)));
 

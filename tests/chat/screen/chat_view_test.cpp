@@ -1,0 +1,257 @@
+#include "chat/screen/chat_view.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/kit/cross_dissolve_transition.h"
+#include "app/kit/symbol_toast_view.h"
+#include "chat_screen_fixture.h"
+#include "system/activity_view_controller.h"
+#include "uikit/pasteboard.h"
+#include "utils/uikit/base_hosting_controller.h"
+
+namespace tz::testing {
+namespace {
+
+class ChatViewTest : public ChatScreenTest {
+ protected:
+  // Drains until the generation ends, then lets the delayed orders run.
+  void finish(const ChatViewModel& model) {
+    ASSERT_TRUE(finishGeneration(model));
+    MainQueue::shared().runUntilIdle();
+  }
+  std::size_t count(const std::string& event) const {
+    std::size_t n = 0;
+    for (const auto& name : eventNames()) n += name == event;
+    return n;
+  }
+};
+
+TEST_F(ChatViewTest, OpensAtTheEndOfALongChat) {
+  auto model = makeViewModel(longChat(20));
+  showChat(model);
+  EXPECT_TRUE(atEnd()) << distanceFromEnd();
+  EXPECT_EQ(ui::findIdentifier(*graph, "chat-scroll-bottom-button"), nullptr);
+}
+
+TEST_F(ChatViewTest, SendingLogsTwoEventsAndScrollsToTheEndAfterItsDelay) {
+  auto model = makeViewModel(longChat(20));
+  showChat(model);
+  scrollToTop();
+  ASSERT_FALSE(atEnd());
+  auto gate = std::make_shared<Gate>();
+  server.setHandler([gate](const RecordedRequest&) {
+    gate->wait();
+    return answer("The answer");
+  });
+
+  EXPECT_TRUE(chatView(model).handleSend("Hello there", std::nullopt));
+  MainQueue::shared().runUntilIdle();
+  EXPECT_EQ(count(ChatView::kMessageSentEvent), 2u);
+  EXPECT_FALSE(atEnd()) << "the scroll waits 0.05 seconds";
+  MainQueue::shared().advance(0.05);
+  EXPECT_TRUE(atEnd()) << distanceFromEnd();
+  EXPECT_NE(ui::findText(*graph, "Hello there"), nullptr);
+
+  scrollToTop();
+  gate->open();
+  finish(*model);
+  EXPECT_FALSE(atEnd());
+  MainQueue::shared().advance(0.05);
+  EXPECT_TRUE(atEnd()) << "the answer scrolls again";
+  EXPECT_NE(ui::findText(*graph, "The answer"), nullptr);
+  settle();
+  EXPECT_TRUE(std::filesystem::exists(chatFile(model->chat().id()))) << "saved with the answer";
+}
+
+TEST_F(ChatViewTest, AnErrorScrollsToItsBubbleButTheTypingBubbleAloneDoesNot) {
+  auto model = makeViewModel(longChat(20));
+  showChat(model);
+  scrollToTop();
+  server.enqueue(FakeResponse::stalled());
+  model->generate(userMessage("Again?"));
+  MainQueue::shared().runUntilIdle();
+  MainQueue::shared().advance(1);
+  ASSERT_TRUE(model->state.value().isPending());
+  EXPECT_FALSE(atEnd()) << "pending alone does not scroll";
+
+  model->state.set(ChatViewModelState::error("Broken"));
+  MainQueue::shared().runUntilIdle();
+  MainQueue::shared().advance(0.05);
+  EXPECT_TRUE(atEnd()) << distanceFromEnd();
+  EXPECT_NE(ui::findText(*graph, "Broken"), nullptr);
+  model->stop();
+}
+
+TEST_F(ChatViewTest, StoppingWhilePendingKeepsTheMessageShownButUnsaved) {
+  auto model = makeViewModel(longChat(1));
+  showChat(model);
+  server.enqueue(FakeResponse::stalled());
+  chatView(model).handleSend("Never answered", std::nullopt);
+  MainQueue::shared().runUntilIdle();
+  ASSERT_TRUE(server.waitForRequests(1, std::chrono::seconds(10)));
+  MainQueue::shared().runUntilIdle();
+  ASSERT_TRUE(model->state.value().isPending());
+
+  EXPECT_TRUE(chatView(model).handleStopGenerating());
+  MainQueue::shared().runUntilIdle();
+  EXPECT_TRUE(model->state.value().isNormal());
+  EXPECT_EQ(count(ChatView::kResponseStoppedEvent), 1u);
+  EXPECT_NE(ui::findText(*graph, "Never answered"), nullptr);
+  EXPECT_EQ(model->chat().messages.size(), 2u) << "only the saved exchange";
+  finish(*model);
+}
+
+TEST_F(ChatViewTest, CopyPutsTheTextOnThePasteboardAndShowsTheToastInTheKeyWindow) {
+  auto model = makeViewModel(longChat(1));
+  const Message answer = model->messages.value().back();
+  UIPasteboard::general().clear();
+
+  chatView(model).handleCopy(answer);
+  EXPECT_EQ(UIPasteboard::general().string(), answer.text);
+  EXPECT_EQ(count(ChatView::kMessageCopiedEvent), 1u);
+  EXPECT_TRUE(SymbolToastView::copied()->displayed());
+  EXPECT_EQ(SymbolToastView::copied()->superview(), window);
+  MainQueue::shared().advance(5);
+  EXPECT_FALSE(SymbolToastView::copied()->displayed()) << "gone after 3 seconds";
+
+  // Without a key window: copied and logged, no toast.
+  UIApplication::shared().reset();
+  chatView(model).handleCopy(model->messages.value().front());
+  EXPECT_EQ(UIPasteboard::general().string(), model->messages.value().front().text);
+  EXPECT_EQ(count(ChatView::kMessageCopiedEvent), 2u);
+  EXPECT_FALSE(SymbolToastView::copied()->displayed());
+}
+
+TEST_F(ChatViewTest, ShareLogsItsDestinationOnlyWhenCompleted) {
+  auto model = makeViewModel(longChat(1));
+  const Message answer = model->messages.value().back();
+  auto sheet = [&] {
+    MainQueue::shared().runUntilIdle();
+    MainQueue::shared().advance(1);
+    return std::dynamic_pointer_cast<UIActivityViewController>(
+        rootController->presentedViewController());
+  };
+
+  chatView(model).handleShare(answer);
+  auto shown = sheet();
+  ASSERT_TRUE(shown);
+  ASSERT_EQ(shown->activityItems().size(), 1u);
+  EXPECT_EQ(std::get<std::string>(shown->activityItems()[0]), answer.text);
+  shown->cancel();
+  MainQueue::shared().advance(1);
+  EXPECT_EQ(count(ChatView::kMessageSharedEvent), 0u) << "cancelled";
+
+  chatView(model).handleShare(answer);
+  shown = sheet();
+  ASSERT_TRUE(shown);
+  ASSERT_TRUE(shown->perform(UIActivityType::copyToPasteboard));
+  MainQueue::shared().advance(1);
+  ASSERT_EQ(count(ChatView::kMessageSharedEvent), 1u);
+  for (const auto& event : events()) {
+    if (event.name == ChatView::kMessageSharedEvent) {
+      EXPECT_EQ(event.params.at(ChatView::kDestinationParameter), UIActivityType::copyToPasteboard);
+    }
+  }
+}
+
+TEST_F(ChatViewTest, RegenerateLogsAndAsksAgainForTheLastQuestion) {
+  auto model = makeViewModel(longChat(2));
+  showChat(model);
+  server.enqueue(answer("A better answer"));
+  chatView(model).handleRegenerate();
+  finish(*model);
+  EXPECT_EQ(count(ChatView::kMessageRegeneratedEvent), 1u);
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(model->messages.value().back().text, "A better answer");
+  EXPECT_EQ(ui::findText(*graph, "Answer 1 " + std::string(120, 'a') + " " + std::string(60, 'b')),
+            nullptr);
+}
+
+TEST_F(ChatViewTest, OpeningAnImageFadesItInOverTheTopController) {
+  auto model = makeViewModel(longChat(1));
+  chatView(model).handleOpen(ImageAttachment::withId(UUID::random().uuidString(), {40, 30}));
+  MainQueue::shared().runUntilIdle();
+  EXPECT_EQ(count(ChatView::kImageOpenedEvent), 1u);
+  auto shown =
+      std::dynamic_pointer_cast<BaseHostingController>(rootController->presentedViewController());
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->modalPresentationStyle, UIModalPresentationStyle::overFullScreen);
+  auto fade = std::dynamic_pointer_cast<CrossDissolveTransitioningDelegate>(
+      shown->strongTransitioningDelegate());
+  ASSERT_TRUE(fade);
+  EXPECT_DOUBLE_EQ(fade->duration, 0.25);
+
+  // Without a top controller the event is logged and nothing is shown.
+  UIApplication::shared().reset();
+  chatView(model).handleOpen(ImageAttachment::withId(UUID::random().uuidString(), {40, 30}));
+  EXPECT_EQ(count(ChatView::kImageOpenedEvent), 2u);
+  EXPECT_EQ(reports.errors().size(), 1u);
+}
+
+TEST_F(ChatViewTest, AScanChatIsAnsweredWhenShownAndItsFailureLeavesNoTrace) {
+  Chat chat = Chat::make([this] { return Date::fromReferenceDate(clock += 1); });
+  chat.meta.source = Chat::Source::scan(ScanMode::plantDetector);
+  chat.messages.push_back(userMessage("What plant is it?"));
+  chat.updateMetaMessage();
+  history->save(chat);
+  settle();
+  ASSERT_TRUE(std::filesystem::exists(chatFile(chat.id())));
+
+  server.enqueue(FakeResponse::stalled());
+  auto model = makeViewModel(chat);
+  showChat(model);
+  ASSERT_TRUE(server.waitForRequests(1, std::chrono::seconds(10)));
+  MainQueue::shared().runUntilIdle();
+  EXPECT_TRUE(model->state.value().isPending()) << "typing bubble without any input";
+
+  server.enqueue(FakeResponse::json(500, R"({"error":{"code":500,"message":"down"}})"));
+  model->retry();
+  finish(*model);
+  ASSERT_TRUE(model->state.value().isError());
+
+  graph->setAppeared(false);  // leaves the screen
+  settle();
+  EXPECT_FALSE(std::filesystem::exists(chatFile(chat.id())));
+  EXPECT_TRUE(history->metas().value().empty());
+}
+
+TEST_F(ChatViewTest, TheScrollToEndButtonShowsFarFromTheEndAndScrollsBack) {
+  auto model = makeViewModel(longChat(20));
+  showChat(model);
+  const Point middle = ui::findType(*graph, "ScrollView")->frame.center();
+  graph->scrollWheel(middle, 0, -90);
+  MainQueue::shared().runUntilIdle();
+  EXPECT_EQ(ui::findIdentifier(*graph, "chat-scroll-bottom-button"), nullptr) << "90 points up";
+  graph->scrollWheel(middle, 0, -20);
+  MainQueue::shared().runUntilIdle();
+  const ui::Node* button = ui::findIdentifier(*graph, "chat-scroll-bottom-button");
+  ASSERT_NE(button, nullptr) << "110 points up";
+  EXPECT_NEAR(button->frame.maxX(), 390 - 10, 1) << "bottom-right corner";
+
+  ui::TouchDriver(*graph).tap(*button);
+  MainQueue::shared().advance(1);
+  EXPECT_TRUE(atEnd());
+  EXPECT_EQ(ui::findIdentifier(*graph, "chat-scroll-bottom-button"), nullptr);
+}
+
+TEST_F(ChatViewTest, LeavingSavesTheChatEveryTime) {
+  auto model = makeViewModel(longChat(1));
+  showChat(model);
+  graph->setAppeared(false);
+  settle();
+  ASSERT_TRUE(std::filesystem::exists(chatFile(model->chat().id())));
+  std::filesystem::remove(chatFile(model->chat().id()));
+  graph->setAppeared(true);
+  MainQueue::shared().runUntilIdle();
+  graph->setAppeared(false);
+  settle();
+  EXPECT_TRUE(std::filesystem::exists(chatFile(model->chat().id())));
+  EXPECT_EQ(server.requests().size(), 0u) << "an answered chat asks nothing when shown";
+}
+
+}  // namespace
+}  // namespace tz::testing

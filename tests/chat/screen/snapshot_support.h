@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/resources/icon_rendering.h"
+#include "app/resources/image_assets.h"
+#include "foundation/file_manager.h"
+#include "graphics/image.h"
+#include "graphics/named_images.h"
+#include "graphics/text_measurer.h"
+#include "render/node_snapshot.h"
+#include "render_fixture.h"
+#include "swiftui/view_graph.h"
+
+namespace tz::testing {
+
+// The app's icons and symbols for the renderer, and the real text measures,
+// while it lives.
+class ScopedAppDrawing {
+ public:
+  ScopedAppDrawing() {
+    setTextMeasurer(nullptr);
+    setNamedImageResolver([](const NamedImageRequest& request) -> std::optional<Image> {
+      const auto icon = request.isSymbol ? symbolImage(request.name) : namedImage(request.name);
+      if (!icon) return std::nullopt;
+      return renderIcon(*icon, request.size, request.scale, IconPalette(request.tint));
+    });
+  }
+  ~ScopedAppDrawing() { setNamedImageResolver(nullptr); }
+};
+
+// The graph drawn at 2x; kept as `name` in $TEZMO_SNAPSHOT_DIR when set.
+inline Image snapshot(const ui::ViewGraph& graph, const std::string& name) {
+  const Data png = renderGraphToPNG(graph, 2);
+  if (const char* folder = std::getenv("TEZMO_SNAPSHOT_DIR")) {
+    FileManager::writeAtomically(std::filesystem::path(folder) / name, png);
+  }
+  return Image::decode(png, 2);
+}
+
+// The mean brightness (0 to 1) of the opaque pixels in a rectangle (points).
+inline double brightness(const Image& image, const Rect& rect) {
+  double sum = 0;
+  int count = 0;
+  for (double y = rect.minY(); y < rect.maxY(); y += 1) {
+    for (double x = rect.minX(); x < rect.maxX(); x += 1) {
+      const Color c = colorAt(image, x, y);
+      sum += (c.red() + c.green() + c.blue()) / 3;
+      ++count;
+    }
+  }
+  return count ? sum / count : 0;
+}
+
+// How many pixels in a rectangle differ from the colour at its top-left
+// corner by more than a little: what is drawn over the background.
+inline int inkPixels(const Image& image, const Rect& rect) {
+  const Color ground = colorAt(image, rect.minX(), rect.minY());
+  int count = 0;
+  for (double y = rect.minY(); y < rect.maxY(); y += 0.5) {
+    for (double x = rect.minX(); x < rect.maxX(); x += 0.5) {
+      if (!colorNear(colorAt(image, x, y), ground, 0.15)) ++count;
+    }
+  }
+  return count;
+}
+
+}  // namespace tz::testing
