@@ -60,7 +60,8 @@ ui::View SettingsRowView::body(ui::Context&) const {
                                        .multilineTextAlignment(ui::TextAlignmentMode::leading)
                                        .foregroundColor(labelColor())
                                        .font(Font::systemFont(17, FontWeight::regular))
-                                       .frame(std::nullopt, 48.0),
+                                       .frame(std::nullopt, 48.0)
+                                       .layoutPriority(1),
                                    ui::Spacer(), accessory});
   std::vector<ui::View> children{row};
   if (underlined) children.push_back(ui::Divider());
@@ -79,7 +80,8 @@ ui::View SettingsExpandRowView::body(ui::Context&) const {
                       .font(Font::systemFont(15, FontWeight::black))
                       .foregroundColor(secondaryLabelColor())
                       .opacity(0.6));
-  const ui::View accessory = ui::HStack(ui::VerticalAlignment::center, 10.0, std::move(parts));
+  const ui::View accessory =
+      ui::HStack(ui::VerticalAlignment::center, 10.0, std::move(parts)).fixedSize();
   return rowButton(ui::View(SettingsRowView{title, icon, underlined, accessory}), onTap);
 }
 

@@ -24,7 +24,7 @@ ui::View symbol(const char* name, FontWeight weight = FontWeight::semibold) {
 // An image asset at its own size (a missing one stops the program).
 ui::View asset(const AssetSymbol& symbol) {
   const Size size = symbol.image().size;
-  return ui::Image(symbol.name).frame(size.width, size.height);
+  return ui::Image(symbol.name).resizable().frame(size.width, size.height);
 }
 
 ui::View instagramIcon() {
@@ -53,7 +53,7 @@ ui::View header(double opacity) {
                                .rotationEffect(0.5236)
                                .padding(ui::Edges(ui::Edge::bottom), 100)
                                .allowsHitTesting(false);
-  return ui::ZStack({bar, circles});
+  return bar.overlay(circles);
 }
 
 }  // namespace

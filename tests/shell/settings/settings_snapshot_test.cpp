@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "../shell_test_images.h"
+#include "foundation/file_manager.h"
+#include "render/view_snapshot.h"
+#include "render_fixture.h"
+#include "settings_fixture.h"
+#include "utils/uikit/base_hosting_controller.h"
+
+namespace tz::testing {
+namespace {
+
+Image keep(const Data& png, const std::string& name) {
+  if (const char* folder = std::getenv("TEZMO_SNAPSHOT_DIR")) {
+    FileManager::writeAtomically(std::filesystem::path(folder) / name, png);
+  }
+  return Image::decode(png, 2);
+}
+
+int pointsNear(const Image& image, const Rect& rect, const Color& color, double tolerance = 0.08) {
+  int count = 0;
+  for (double y = rect.minY(); y < rect.maxY(); y += 1) {
+    for (double x = rect.minX(); x < rect.maxX(); x += 1) {
+      if (colorNear(colorAt(image, x, y), color, tolerance)) ++count;
+    }
+  }
+  return count;
+}
+
+// Points of a rectangle clearly apart from the background.
+int inkPoints(const Image& image, const Rect& rect, const Color& background) {
+  int count = 0;
+  for (double y = rect.minY(); y < rect.maxY(); y += 1) {
+    for (double x = rect.minX(); x < rect.maxX(); x += 1) {
+      if (!colorNear(colorAt(image, x, y), background, 0.2)) ++count;
+    }
+  }
+  return count;
+}
+
+const Color kLightBackground = Color::fromRGB(0xF3F5F8);
+const Color kDarkBackground = Color::fromRGB(0x0E1116);
+
+class SettingsSnapshotTest : public SettingsFixture {
+ protected:
+  void showIn(UIUserInterfaceStyle style) {
+    show();
+    window->setOverrideUserInterfaceStyle(style);
+    settle();
+  }
+  const ui::Node& node(const std::string& text) {
+    const ui::Node* found = ui::findText(graph(), text);
+    if (!found) throw std::runtime_error("no text " + text);
+    return *found;
+  }
+
+  AppImagesScope images_;
+};
+
+// The screen in both appearances: its background, the group headers in the
+// meadow colour, the row titles in the label colour, the Appearance row's
+// value and the switch in the accent blue.
+TEST_F(SettingsSnapshotTest, SettingsScreenInLightAndDark) {
+  for (UIUserInterfaceStyle style : {UIUserInterfaceStyle::light, UIUserInterfaceStyle::dark}) {
+    const bool dark = style == UIUserInterfaceStyle::dark;
+    showIn(style);
+    const std::string name = std::string("settings_") + (dark ? "dark" : "light") + ".png";
+    SCOPED_TRACE(name);
+    const Image image = keep(renderViewToPNG(*window, 2), name);
+
+    const Color background = dark ? kDarkBackground : kLightBackground;
+    EXPECT_TRUE(colorNear(colorAt(image, 20, 20), background, 0.04)) << "under the status bar";
+    EXPECT_FALSE(colorNear(colorAt(image, 195, 30), background, 0.04))
+        << "the blurred circles above the title";
+    EXPECT_TRUE(colorNear(colorAt(image, 5, 400), background, 0.04)) << "the row's side inset";
+
+    const Color label = dark ? Color::white() : Color::black();
+    EXPECT_GT(pointsNear(image, node("Settings").frame, label, 0.15), 60) << "the header title";
+    EXPECT_GT(pointsNear(image, node("Privacy Policy").frame, label, 0.2), 30);
+    const Color meadow = dark ? Color::fromRGB(0x93B5A8) : Color::fromRGB(0x5E7A70);
+    EXPECT_GT(pointsNear(image, node("SOCIAL").frame, meadow, 0.1), 20) << "group header colour";
+
+    const ui::Node& toggle = *ui::findIdentifier(graph(), "switch-on");
+    const Color accent = dark ? Color::fromRGB(0x4C8DFF) : Color::fromRGB(0x2E6FF2);
+    EXPECT_TRUE(
+        colorNear(colorAt(image, toggle.frame.minX() + 8, toggle.frame.midY()), accent, 0.05))
+        << "the switch is on, in the accent blue";
+    EXPECT_GT(inkPoints(image, node("Automatic").frame, background), 40) << "the appearance value";
+    EXPECT_LT(pointsNear(image, node("Automatic").frame, label, 0.2), 5) << "in a softer colour";
+
+    const ui::Node& title = node("Vibration");
+    const Rect icon(title.frame.minX() - 10 - 28, title.frame.midY() - 14, 28, 28);
+    EXPECT_GT(pointsNear(image, icon, label, 0.2), 15) << "the row icon in the label colour";
+  }
+}
+
+// The header's background and divider appear as the list scrolls under it
+// (in a window too short for the whole list).
+TEST_F(SettingsSnapshotTest, TheHeaderBarFadesInWhileTheListScrolls) {
+  showIn(UIUserInterfaceStyle::light);
+  window->setFrame(Rect(0, 0, 390, 600));
+  settle();
+  const double dividerY = 47 + 60 - 0.5;
+  const Image resting = keep(renderViewToPNG(*window, 2), "settings_header_resting.png");
+  EXPECT_TRUE(colorNear(colorAt(resting, 300, dividerY), kLightBackground, 0.02))
+      << "no divider at rest";
+
+  ASSERT_TRUE(graph().scrollWheel({195, 400}, 0, 30));
+  settle();
+  const Image scrolled = keep(renderViewToPNG(*window, 2), "settings_header_scrolled.png");
+  EXPECT_FALSE(colorNear(colorAt(scrolled, 300, dividerY), kLightBackground, 0.02))
+      << "the divider under the opaque bar";
+}
+
+// The sheet over the settings screen: the title, the close button and three
+// rows, the chosen one marked in the accent blue.
+TEST_F(SettingsSnapshotTest, AppearanceSheetInLightAndDark) {
+  for (UIUserInterfaceStyle style : {UIUserInterfaceStyle::light, UIUserInterfaceStyle::dark}) {
+    const bool dark = style == UIUserInterfaceStyle::dark;
+    settings->theme = dark ? Theme::dark : Theme::light;
+    showIn(style);
+    tapRow("Appearance");
+    auto sheet = std::dynamic_pointer_cast<BaseHostingController>(host->presentedViewController());
+    ASSERT_NE(sheet, nullptr);
+    settle();
+    sheet->graph().updateIfNeeded();
+    const std::string name = std::string("appearance_sheet_") + (dark ? "dark" : "light") + ".png";
+    SCOPED_TRACE(name);
+    const Image image = keep(renderViewToPNG(*window, 2), name);
+
+    const Rect sheetFrame = sheet->view()->convertRectTo(sheet->view()->bounds(), window.get());
+    EXPECT_NEAR(sheetFrame.height(), 280, 1);
+    EXPECT_NEAR(sheetFrame.maxY(), 844, 1);
+    const Color grouped = dark ? Color::black() : Color::fromRGB(0xF2F2F7);
+    EXPECT_TRUE(colorNear(colorAt(image, 8, sheetFrame.minY() + 30), grouped, 0.04));
+
+    const ui::Node* chosen = ui::findText(sheet->graph(), dark ? "Dark" : "Light");
+    ASSERT_NE(chosen, nullptr);
+    const Rect markArea(sheetFrame.maxX() - 15 - 30, sheetFrame.minY() + chosen->frame.minY(), 30,
+                        chosen->frame.height());
+    const Color accent = dark ? Color::fromRGB(0x4C8DFF) : Color::fromRGB(0x2E6FF2);
+    EXPECT_GT(pointsNear(image, markArea, accent, 0.08), 40) << "the selection mark";
+    const ui::Node* title = ui::findText(sheet->graph(), "Appearance");
+    ASSERT_NE(title, nullptr);
+    const Color label = dark ? Color::white() : Color::black();
+    EXPECT_GT(pointsNear(image, title->frame.offsetBy(0, sheetFrame.minY()), label, 0.2), 30);
+    host->dismiss(false);
+    settle();
+  }
+}
+
+}  // namespace
+}  // namespace tz::testing
