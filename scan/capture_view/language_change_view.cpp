@@ -44,7 +44,8 @@ ui::View languageRow(const Language& language, bool selected, std::function<void
                                       {languageFlag(language),
                                        ui::Text(languageDisplayName(language.identifier()))
                                            .font(Font::systemFont(17, FontWeight::medium))
-                                           .lineLimit(1),
+                                           .lineLimit(1)
+                                           .layoutPriority(1),
                                        ui::Spacer(), checkmark})
                                .padding(EdgeInsets{0, 20, 0, 20})
                                .frame(ui::FlexibleFrame{.maxWidth = 1e9, .minHeight = 56})
@@ -58,7 +59,7 @@ ui::View languageRow(const Language& language, bool selected, std::function<void
 }  // namespace
 
 ui::View LanguageChangeView::body(ui::Context& context) const {
-  const auto dismiss = context.environment().dismiss;
+  const auto dismiss = this->dismiss ? this->dismiss : context.environment().dismiss;
   const auto self = *this;
   const std::string current = selection.get();
   const UserInterfaceStyle style = context.environment().interfaceStyle();
@@ -95,12 +96,6 @@ ui::View LanguageChangeView::body(ui::Context& context) const {
   return ui::ZStack(
              {ui::ScrollView(rows, ui::Axis::vertical, false), ui::VStack(0, {bar, ui::Spacer()})})
       .background(ui::View(AssetSymbols::backgroundPrimary().color()).ignoresSafeArea());
-}
-
-ui::View LanguageChangeView::sheetContent() const {
-  return ui::View(*this)
-      .presentationDetents({ui::PresentationDetent::medium()})
-      .presentationDragIndicator(ui::Visibility::hidden);
 }
 
 }  // namespace tz

@@ -18,10 +18,10 @@ struct LanguageChangeView {
   ui::Binding<std::string> selection;
   std::vector<Language> languages;
   std::function<void(const Language&)> onChange;
+  // Closes the sheet; the environment's dismiss when none.
+  std::function<void()> dismiss;
 
   ui::View body(ui::Context& context) const;
-  // The sheet's content: this view resting at the medium height, no grabber.
-  ui::View sheetContent() const;
 };
 
 // The name of a language identifier as the interface shows it: the

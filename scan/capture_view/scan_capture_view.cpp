@@ -18,9 +18,12 @@
 #include "scan/style/scan_icon.h"
 #include "system/file_chooser.h"
 #include "uikit/application.h"
+#include "uikit/sheet_presentation_controller.h"
 #include "utils/core/soft_assertion.h"
+#include "utils/swiftui/presentation.h"
 #include "utils/uikit/alerts.h"
 #include "utils/uikit/application_helpers.h"
+#include "utils/uikit/base_hosting_controller.h"
 
 namespace tz {
 
@@ -48,6 +51,7 @@ ScanCaptureEnvironment ScanCaptureEnvironment::live(std::shared_ptr<Analytics> a
     presentOnTop(alert, true);
   };
   environment.openAppSettings = [] { tz::openAppSettings(UIApplication::shared()); };
+  environment.topViewController = [] { return tz::topViewController(UIApplication::shared()); };
   return environment;
 }
 
@@ -83,6 +87,28 @@ void ScanCaptureView::handleImportedPhoto(const Image& image) const {
   model->eventsSubject().send(ScanCaptureViewModel::Event::imported(image));
 }
 
+void ScanCaptureView::openLanguageChange() const {
+  const auto captureModel = model;
+  auto presented = std::make_shared<std::weak_ptr<UIViewController>>();
+  const ui::Binding<std::string> selection(
+      [captureModel] { return captureModel->translateLanguageIdentifier.value(); },
+      [captureModel](std::string value) {
+        captureModel->translateLanguageIdentifier = std::move(value);
+      });
+  LanguageChangeView sheet{selection, Language::supported(), [](const Language&) {}, {}};
+  sheet.dismiss = [presented] {
+    if (auto controller = presented->lock()) controller->dismiss(true);
+  };
+  PresentArguments<BaseHostingController> arguments;
+  arguments.parent = environment.topViewController ? environment.topViewController() : nullptr;
+  arguments.modalPresentationStyle = UIModalPresentationStyle::pageSheet;
+  arguments.sheetSetup = [](UISheetPresentationController& controller) {
+    controller.detents = {UISheetPresentationController::Detent::medium()};
+    controller.prefersGrabberVisible = false;
+  };
+  *presented = present<BaseHostingController>(ui::View(sheet), arguments);
+}
+
 void ScanCaptureView::toggleTorch() const {
   environment.analytics->log(AnalyticsEvent::plain("Scan Flash Toggled"));
   model->camera()->toggleTorch();
@@ -107,7 +133,6 @@ ui::View titleText(const std::string& text) {
 ui::View ScanCaptureView::body(ui::Context& context) const {
   context.observe(model);
   const auto frameScaled = context.state(false);
-  const auto languageChangeOpened = context.state(false);
   const ScanCaptureView self = *this;
 
   const ui::View scanFrameLayer =
@@ -132,7 +157,7 @@ ui::View ScanCaptureView::body(ui::Context& context) const {
         ui::Button(ui::Text(language)
                        .font(Font::systemFont(14, FontWeight::semibold))
                        .foregroundColor(AssetSymbols::accentBlue().color()),
-                   [languageChangeOpened] { languageChangeOpened.set(true); })
+                   [self] { self.openLanguageChange(); })
             .buttonStyle(std::make_shared<const ResponsiveButtonStyle>())
             .accessibilityIdentifier("language-button");
     title =
@@ -169,18 +194,9 @@ ui::View ScanCaptureView::body(ui::Context& context) const {
       {ui::View(Color::clear()).frame(std::nullopt, 60).padding(ui::Edges(ui::Edge::trailing), 20),
        ui::Spacer(), controlRow});
 
-  const auto captureModel = model;
-  return ui::ZStack({scanFrameLayer, controls})
-      .onAppear([frameScaled] { frameScaled.set(!frameScaled.get()); })
-      .sheet(languageChangeOpened.binding(), [captureModel] {
-        const ui::Binding<std::string> selection(
-            [captureModel] { return captureModel->translateLanguageIdentifier.value(); },
-            [captureModel](std::string value) {
-              captureModel->translateLanguageIdentifier = std::move(value);
-            });
-        return LanguageChangeView{selection, Language::supported(), [](const Language&) {}}
-            .sheetContent();
-      });
+  return ui::ZStack({scanFrameLayer, controls}).onAppear([frameScaled] {
+    frameScaled.set(!frameScaled.get());
+  });
 }
 
 }  // namespace tz

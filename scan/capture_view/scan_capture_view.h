@@ -25,6 +25,8 @@ struct ScanCaptureEnvironment {
   std::function<void(std::shared_ptr<UIViewController>)> presentAlert;
   // Opens the app's permission settings.
   std::function<void()> openAppSettings;
+  // The controller the language sheet is presented from; none drops it.
+  std::function<std::shared_ptr<UIViewController>()> topViewController;
 
   // The app's: the permission centre, the desktop's file chooser for images,
   // the top controller and the settings page.
@@ -54,6 +56,8 @@ struct ScanCaptureView {
   void handleImportedPhoto(const Image& image) const;
   // Logs "Scan Flash Toggled" and switches the torch.
   void toggleTorch() const;
+  // Presents the language sheet at half height over everything.
+  void openLanguageChange() const;
 };
 
 }  // namespace tz

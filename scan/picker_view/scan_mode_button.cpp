@@ -23,6 +23,21 @@ class SimultaneousDelegate : public UIGestureRecognizerDelegate {
 
 }  // namespace
 
+// A press that begins on touch-down and tells its button when a new touch
+// sequence starts.
+class ScanModeButton::PressRecognizer : public UILongPressGestureRecognizer {
+ public:
+  PressRecognizer(Action action, ScanModeButton* button)
+      : UILongPressGestureRecognizer(std::move(action)), button_(button) {}
+  void touchesBegan(const UITouchSet& touches, const UIEvent& event) override {
+    if (button_) button_->pressCancelled_ = false;
+    UILongPressGestureRecognizer::touchesBegan(touches, event);
+  }
+
+ private:
+  ScanModeButton* button_;
+};
+
 std::optional<Image> scanModeIconImage(const ScanModeIcon& icon) {
   if (icon.source == ScanModeIcon::Source::asset) {
     const auto picture = namedImage(icon.name);
@@ -42,10 +57,11 @@ std::shared_ptr<ScanModeButton> ScanModeButton::make(ScanMode mode) {
   button->contentView_->addSubview(button->circleView_);
   button->contentView_->addSubview(button->iconView_);
   std::weak_ptr<UIView> weak = button->sharedView();
-  button->pressRecognizer_ =
-      std::make_shared<UILongPressGestureRecognizer>([weak](UIGestureRecognizer& recognizer) {
+  button->pressRecognizer_ = std::make_shared<PressRecognizer>(
+      [weak](UIGestureRecognizer& recognizer) {
         if (auto self = weak.lock()) static_cast<ScanModeButton&>(*self).handlePress(recognizer);
-      });
+      },
+      button.get());
   button->pressRecognizer_->minimumPressDuration = 0;
   // Leaving the button does not end the press; the end checks where it is.
   button->pressRecognizer_->allowableMovement = 1e9;
@@ -111,6 +127,8 @@ void ScanModeButton::applyLook() {
 }
 
 void ScanModeButton::handlePress(UIGestureRecognizer& recognizer) {
+  // After a cancel, the rest of that touch is no press.
+  if (pressCancelled_) return;
   switch (recognizer.state()) {
     case UIGestureRecognizerState::began:
       if (onPressBegan) onPressBegan();
@@ -120,6 +138,7 @@ void ScanModeButton::handlePress(UIGestureRecognizer& recognizer) {
       break;
     case UIGestureRecognizerState::cancelled:
     case UIGestureRecognizerState::failed:
+      pressCancelled_ = true;
       if (onPressCancelled) onPressCancelled();
       break;
     default:

@@ -47,6 +47,7 @@ class ScanModeButton : public UIView {
 
  private:
   void handlePress(UIGestureRecognizer& recognizer);
+  class PressRecognizer;
   void applyLook();
 
   ScanMode mode_;
@@ -54,6 +55,8 @@ class ScanModeButton : public UIView {
   std::shared_ptr<UIView> circleView_;
   std::shared_ptr<UIImageView> iconView_;
   std::shared_ptr<UILongPressGestureRecognizer> pressRecognizer_;
+  // A cancelled press stays over until the finger lifts and comes down again.
+  bool pressCancelled_ = false;
   std::shared_ptr<UIGestureRecognizerDelegate> pressDelegate_;
   ScanModeButtonLook look_;
 };

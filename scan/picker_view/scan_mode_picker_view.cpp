@@ -1,5 +1,6 @@
 #include "scan/picker_view/scan_mode_picker_view.h"
 
+#include <string>
 #include <utility>
 
 #include "scan/style/scan_colors.h"
@@ -12,8 +13,11 @@ bool ScanModeStripScrollView::scrollWheel(const ScrollWheelEvent& event) {
     sideways.dx = sideways.dy;
     sideways.dy = 0;
   }
+  // Set first: the scrolling it causes is the user's.
+  const bool was = wheelScrolling_;
+  wheelScrolling_ = true;
   const bool scrolled = UIScrollView::scrollWheel(sideways);
-  if (scrolled) wheelScrolling_ = true;
+  if (!scrolled) wheelScrolling_ = was;
   return scrolled;
 }
 
@@ -22,6 +26,7 @@ std::shared_ptr<ScanModePickerView> ScanModePickerView::make(
     std::function<void(ScanMode)> onModeChanged, ScanModePickerModel::Environment environment) {
   auto picker = std::make_shared<ScanModePickerView>(std::make_unique<ScanModePickerModel>(
       selection, std::move(onModePressed), std::move(onModeChanged), std::move(environment)));
+  picker->accessibilityIdentifier = "scan-mode-picker-view";
   picker->build();
   return picker;
 }
@@ -51,6 +56,7 @@ void ScanModePickerView::build() {
   for (std::size_t index = 0; index < items.size(); ++index) {
     const ScanMode mode = items[index];
     auto button = ScanModeButton::make(mode);
+    button->accessibilityIdentifier = "scan-mode-" + std::string(rawValue(mode));
     button->setFrame(ScanModePickerModel::buttonFrame(index));
     button->onPressBegan = [self, mode] {
       if (auto* picker = self()) picker->model_->pressBegan(mode);

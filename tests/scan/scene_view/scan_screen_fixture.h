@@ -59,6 +59,15 @@ inline Image quarteredPhoto(int width, int height) {
   return Image(bitmap, 1);
 }
 
+// A photo of one colour.
+inline Image uniformPhoto(int width, int height, PixelBGRA pixel) {
+  auto bitmap = Bitmap::make(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) bitmap->setPixel(x, y, pixel);
+  }
+  return Image(bitmap, 1);
+}
+
 // A clean main queue on the virtual clock, the real text measurer, the
 // app's icons, a data folder of its own and the app's haptics with
 // vibration on (played haptics land in HapticLog).
