@@ -16,9 +16,17 @@ bool startsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
-// The formulas a view has asked for, so each is asked for once.
+// The formulas a view has asked for, so each is asked for once (again when
+// the colour scheme or size changes).
 struct RequestedFormulas {
-  std::set<std::pair<std::string, bool>> keys;
+  std::set<std::string> keys;
+
+  bool insert(const TexRequest& request) {
+    std::string key = request.display ? "D" : "I";
+    key +=
+        request.color.hexString(true) + "/" + std::to_string(request.fontSize) + "/" + request.tex;
+    return keys.insert(std::move(key)).second;
+  }
 };
 
 ui::View paragraphView(AttributedString text) {
@@ -115,7 +123,7 @@ ui::View LatexTextView::body(ui::Context& context) const {
       latexLines(segmentTex(text), font, color, lineSpacing, renderer, pending);
 
   for (const TexRequest& request : pending) {
-    if (!requested->keys.insert({request.tex, request.display}).second) continue;
+    if (!requested->insert(request)) continue;
     // The view is evaluated again once the formula is ready.
     renderer.render(request, [revision](const TexResult&) { revision.set(revision.get() + 1); });
   }

@@ -85,9 +85,17 @@ void AttributedString::setAttributes(const TextAttributes& attributes, std::size
 void AttributedString::append(const AttributedString& other) {
   const std::size_t offset = text_.size();
   text_ += other.text_;
-  for (const Run& run : other.runs_)
-    runs_.push_back({run.location + offset, run.length, run.attributes});
-  mergeRuns();
+  // Both run lists are merged already: only the seam can join, so appending
+  // many pieces one by one stays linear.
+  for (const Run& run : other.runs_) {
+    if (run.length == 0) continue;
+    if (!runs_.empty() && runs_.back().attributes == run.attributes &&
+        runs_.back().location + runs_.back().length == run.location + offset) {
+      runs_.back().length += run.length;
+    } else {
+      runs_.push_back({run.location + offset, run.length, run.attributes});
+    }
+  }
 }
 
 void AttributedString::mergeRuns() {
