@@ -15,7 +15,7 @@ constexpr double kUnlimitedHold = 24 * 60 * 60;
 
 // One gesture's recorder and touch, kept by the view's identity.
 struct HoldToRecordSession {
-  std::unique_ptr<SpeechRecorder> recorder;
+  std::shared_ptr<SpeechRecorder> recorder;
   bool touching = false;
   bool awaitingLift = false;  // the press ended; a lift or a cancel follows
   double translationY = 0;
@@ -29,6 +29,8 @@ ui::View HoldToRecordGesture::body(ui::Context& context, const ui::View& content
   const SpeechRecordingHooks hooks = context.environment().get<SpeechRecordingHooksKey>();
   const SpeechRecorderEnvironment recorderEnvironment =
       context.environment().get<SpeechRecorderEnvironmentKey>();
+  const std::shared_ptr<SpeechRecorder> sharedRecorder =
+      context.environment().get<SpeechRecorderKey>();
   const auto animate = [state, animation = animation](SpeechRecordingState next) {
     if (*state == next) return;
     ui::withAnimation(animation, [&] { state.set(next); });
@@ -40,7 +42,8 @@ ui::View HoldToRecordGesture::body(ui::Context& context, const ui::View& content
     session->translationY = 0;
     animate(SpeechRecordingState::recording);
     if (!session->recorder) {
-      session->recorder = std::make_unique<SpeechRecorder>(recorderEnvironment);
+      session->recorder =
+          sharedRecorder ? sharedRecorder : std::make_shared<SpeechRecorder>(recorderEnvironment);
     }
     session->recorder->start(configuration, [onResult = hooks.onResult](const std::string& text) {
       if (onResult) onResult(text);

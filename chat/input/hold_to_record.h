@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "chat/input/speech_recording.h"
@@ -33,6 +34,15 @@ struct SpeechRecordingStateKey {
 struct SpeechRecorderEnvironmentKey {
   using Value = SpeechRecorderEnvironment;
   static Value defaultValue() { return {}; }
+};
+
+// The recorder the gestures inside use, kept by a view above them so that a
+// stopped recording still delivers its final result when the gesture's view
+// has gone (the microphone makes way for the send button). Without one each
+// gesture keeps a recorder of its own.
+struct SpeechRecorderKey {
+  using Value = std::shared_ptr<SpeechRecorder>;
+  static Value defaultValue() { return nullptr; }
 };
 
 // Records while the finger is down on the content. Touch-down starts a

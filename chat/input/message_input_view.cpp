@@ -56,6 +56,10 @@ ui::View MessageInputView::body(ui::Context& context) const {
   const auto services = context.environment().get<ChatInputServicesKey>();
   const auto model =
       context.stateObject([&] { return std::make_shared<MessageInputModel>(services); });
+  // Kept by the bar: a stopped dictation's final result arrives after the
+  // microphone has made way for the send button.
+  const auto recorder =
+      context.stateObject([&] { return std::make_shared<SpeechRecorder>(services->recorder); });
   const auto handler = action;
   const Color meadow = AssetSymbols::foregroundSecondaryMeadow().color();
   const Color accent = AssetSymbols::accentBlue().color();
@@ -122,7 +126,7 @@ ui::View MessageInputView::body(ui::Context& context) const {
   const ui::View speechButton = ui::View(MessageSpeechButton{})
                                     .frame(kControlSide, kControlSide)
                                     .environment<SpeechRecordingHooksKey>(hooks)
-                                    .environment<SpeechRecorderEnvironmentKey>(services->recorder)
+                                    .environment<SpeechRecorderKey>(recorder)
                                     .accessibilityIdentifier("input-microphone");
   const MessageInputTrailingControl control = model->trailingControl(generating);
   const ui::View trailing =

@@ -85,7 +85,8 @@ ui::View MessageSpeechButton::body(ui::Context& context) const {
   if (ready) {
     readyForm = holdToRecord(ui::View(MessageSpeechRecordButton{}),
                              SpeechRecordingConfiguration::dictation(), ui::Animation::spring(0.15),
-                             kDistanceToCancel);
+                             kDistanceToCancel)
+                    .accessibilityIdentifier("speech-ready");
   } else {
     const auto handlePress = [services, micAuthorized, pressed](bool pressing) {
       ui::withAnimation(ui::Animation::easeInOut(0.15), [&] { pressed.set(pressing); });
@@ -99,7 +100,8 @@ ui::View MessageSpeechButton::body(ui::Context& context) const {
     notReadyForm = ui::View(MessageSpeechRecordButton{})
                        .scaleEffect(*pressed ? 0.9 : 1)
                        .onLongPressGesture(
-                           1, std::numeric_limits<double>::infinity(), [] {}, handlePress);
+                           1, std::numeric_limits<double>::infinity(), [] {}, handlePress)
+                       .accessibilityIdentifier("speech-not-ready");
   }
 
   ui::View stack =

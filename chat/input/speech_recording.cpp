@@ -59,11 +59,12 @@ void SpeechRecorder::start(const SpeechRecordingConfiguration& configuration,
   std::weak_ptr<Recording> weakRecording = recording;
   recording->task = recognizer.recognitionTask(
       recording->request,
-      [weakRecording, onResult = std::move(onResult)](
-          const std::optional<SpeechRecognitionResult>& result, const std::optional<Error>&) {
+      [weakRecording, onResult = std::move(onResult), ended = environment_.recognitionEnded](
+          const std::optional<SpeechRecognitionResult>& result, const std::optional<Error>& error) {
         auto current = weakRecording.lock();
-        if (!current || !current->task || current->task->isCancelled() || !result) return;
-        if (onResult) onResult(result->bestTranscription.formattedString);
+        if (!current || !current->task || current->task->isCancelled()) return;
+        if (result && onResult) onResult(result->bestTranscription.formattedString);
+        if ((error || (result && result->isFinal)) && ended) ended();
       });
   lastTask_ = recording->task;
 

@@ -50,6 +50,9 @@ struct SpeechRecorderEnvironment {
   AudioSession* audioSession = &AudioSession::sharedInstance();
   // Audio buffers handed from the tap to the recogniser.
   std::uint32_t bufferSize = 2048;
+  // Runs on the main queue when a recording's recognition is over (its final
+  // result or its error came), unless it was cancelled first.
+  std::function<void()> recognitionEnded;
 };
 
 // Records the microphone into a speech recogniser, one recording at a time.
