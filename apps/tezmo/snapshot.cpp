@@ -9,6 +9,8 @@
 #include "shell/app/app_scene_view.h"
 #include "shell/app/app_scene_view_model.h"
 #include "shell/home/home_scene.h"
+#include "shell/settings/settings_actions.h"
+#include "shell/settings/settings_scene_view.h"
 #include "shell/startup/app_world.h"
 #include "swiftui/hosting_controller.h"
 #include "utils/uikit/application_helpers.h"
@@ -60,11 +62,23 @@ void settle(UIWindow& window) {
   }
 }
 
+// The settings screen's actions, kept to open the appearance sheet.
+std::shared_ptr<SettingsActions>& settingsActions() {
+  static std::shared_ptr<SettingsActions> actions;
+  return actions;
+}
+
 std::shared_ptr<UIViewController> rootFor(const std::string& screen) {
   if (screen == "onboarding") {
     return std::make_shared<UIHostingController>(ui::View(AppSceneView::live()));
   }
-  return std::make_shared<HomeScene>();
+  HomeScreens screens = HomeScreens::live();
+  screens.settingsTab = []() -> std::shared_ptr<UIViewController> {
+    SettingsSceneView settings;
+    settingsActions() = settings.actions;
+    return std::make_shared<UIHostingController>(ui::View(settings));
+  };
+  return std::make_shared<HomeScene>(std::move(screens), HomeSceneServices::shared());
 }
 
 // Brings the home scene to the screen asked for.
@@ -74,6 +88,8 @@ void showHomeScreen(HomeScene& home, const std::string& screen) {
   if (screen == "scan" || screen == "song") tabs->selectTabWithID("scan", false);
   if (screen == "settings" || screen == "appearance") tabs->selectTabWithID("settings", false);
   if (screen == "history") home.pushHistory();
+  if (screen == "appearance" && settingsActions())
+    settingsActions()->handlePress(SettingsRow::appearance);
 }
 
 }  // namespace

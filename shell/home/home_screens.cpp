@@ -4,6 +4,7 @@
 #include "shell/home/home_chat_scene_view.h"
 #include "shell/home/home_scene.h"
 #include "shell/home/placeholder_screen.h"
+#include "shell/settings/settings_scene_view.h"
 #include "shell/startup/app_world.h"
 #include "swiftui/hosting_controller.h"
 
@@ -16,7 +17,9 @@ HomeScreens HomeScreens::live() {
         ui::View(HomeChatSceneView{std::move(onHistoryOpen), HomeChatServices::shared()}));
   };
   screens.scanTab = [](std::function<void(Chat)>) { return makeUnavailableScreen("Scan"); };
-  screens.settingsTab = [] { return makeUnavailableScreen("Settings"); };
+  screens.settingsTab = []() -> std::shared_ptr<UIViewController> {
+    return std::make_shared<UIHostingController>(ui::View(SettingsSceneView()));
+  };
   screens.history = [](std::function<void(Chat)> onSelect,
                        std::function<void()> onClose) -> std::shared_ptr<UIViewController> {
     AppWorld& world = AppWorld::shared();
