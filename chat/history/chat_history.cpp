@@ -8,6 +8,7 @@
 
 #include "chat/history/chat_files.h"
 #include "chat/history/home_chat_id_storage.h"
+#include "chat/model/text_repair.h"
 #include "dispatch/main_queue.h"
 #include "foundation/uuid.h"
 #include "utils/core/collections.h"
@@ -142,6 +143,11 @@ void ChatHistory::save(Chat chat, Completion completion) {
     reportInvalidId("save");
     deliverLater(std::move(completion));
     return;
+  }
+  // Text that is not UTF-8 cannot be written as JSON: its chat would be lost
+  // and its meta would stop every later write of the metas file.
+  if (repairTexts(chat)) {
+    softAssertionFailure("repaired text", "a chat held text that is not UTF-8");
   }
   FilePath file = chatFilePath(chat.meta.id);
   Chat::Meta meta = chat.meta;

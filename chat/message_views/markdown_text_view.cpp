@@ -23,6 +23,12 @@ constexpr double kCellPaddingX = 8;
 constexpr double kCellPaddingY = 5;
 constexpr double kMaxColumnWidth = 240;
 constexpr double kRuleHeight = 2;
+// Deeper nesting keeps this indent (in ems), so deep lists stay on screen.
+constexpr double kMaxIndentEms = 8;
+// Longer code is coloured up to a line end past this many bytes; the rest
+// takes the code block's colour (laying out many colour runs costs more
+// than the colours are worth).
+constexpr std::size_t kMaxHighlightedCode = 32 * 1024;
 
 ui::View selectableText(AttributedString text) {
   return ui::Text(std::move(text)).textSelection(true).onOpenURL([](const std::string& link) {
@@ -30,12 +36,26 @@ ui::View selectableText(AttributedString text) {
   });
 }
 
-// The bars of `depth` block quotes at the leading edge, one em apart.
-ui::View quoteBars(int depth, double step, const Color& color) {
-  return ui::CanvasView([depth, step, color](Canvas& canvas, const Size& size) {
-    for (int i = 0; i < depth; ++i)
+// The bars of `depth` block quotes at the leading edge, one step apart, up
+// to `maxX`.
+ui::View quoteBars(int depth, double step, double maxX, const Color& color) {
+  return ui::CanvasView([depth, step, maxX, color](Canvas& canvas, const Size& size) {
+    for (int i = 0; i < depth && i * step < maxX; ++i)
       canvas.fillRect(Rect(i * step, 0, kQuoteBarWidth, size.height), color);
   });
+}
+
+// The highlighter, colouring at most kMaxHighlightedCode bytes of a block.
+CodeBlockHighlighter limited(CodeBlockHighlighter highlighter) {
+  if (!highlighter) return highlighter;
+  return [highlighter](const std::string& code, const std::string& info) {
+    if (code.size() <= kMaxHighlightedCode) return highlighter(code, info);
+    std::size_t cut = code.find('\n', kMaxHighlightedCode);
+    if (cut == std::string::npos) cut = code.size();
+    std::vector<CodeSpan> spans = highlighter(code.substr(0, cut), info);
+    if (cut < code.size()) spans.push_back(CodeSpan{code.substr(cut), std::nullopt});
+    return spans;
+  };
 }
 
 struct TableMetrics {
@@ -155,7 +175,8 @@ ui::View blockContent(const StyledBlock& block, const MarkdownTheme& theme,
 ui::View indentedBlock(const StyledBlock& block, const MarkdownTheme& theme,
                        ui::ColorScheme scheme) {
   ui::View content = blockContent(block, theme, scheme);
-  if (block.marker.empty()) return content.padding(ui::Edges(ui::Edge::leading), block.indent);
+  const double indent = std::min(block.indent, kMaxIndentEms * theme.bodyFontSize);
+  if (block.marker.empty()) return content.padding(ui::Edges(ui::Edge::leading), indent);
   const double column = theme.listIndent * theme.bodyFontSize;
   const ui::View marker = ui::Text(block.marker)
                               .font(Font::systemFont(theme.bodyFontSize))
@@ -163,7 +184,7 @@ ui::View indentedBlock(const StyledBlock& block, const MarkdownTheme& theme,
                               .frame(column - kMarkerGap, std::nullopt, ui::Alignment::trailing())
                               .padding(ui::Edges(ui::Edge::trailing), kMarkerGap);
   return ui::HStack(ui::VerticalAlignment::top, 0.0, {marker, content})
-      .padding(ui::Edges(ui::Edge::leading), std::max(0.0, block.indent - column));
+      .padding(ui::Edges(ui::Edge::leading), std::max(0.0, indent - column));
 }
 
 }  // namespace
@@ -205,7 +226,7 @@ AttributedString attributedText(const std::vector<StyledRun>& runs, ui::ColorSch
 ui::View MarkdownTextView::body(ui::Context& context) const {
   const ui::ColorScheme scheme = context.environment().colorScheme;
   const std::vector<StyledBlock> blocks =
-      styleMarkdown(*cachedMarkdownDocument(text), theme, highlighter);
+      styleMarkdown(*cachedMarkdownDocument(text), theme, limited(highlighter));
   const Color bars = theme.separatorColor.resolved(
       scheme == ui::ColorScheme::dark ? UserInterfaceStyle::dark : UserInterfaceStyle::light);
   const double quoteStep = theme.quoteIndent * theme.bodyFontSize;
@@ -221,7 +242,8 @@ ui::View MarkdownTextView::body(ui::Context& context) const {
     if (barsSpanGap) view = view.padding(ui::Edges(ui::Edge::top), gap);
     if (block.quoteDepth > 0) {
       view = view.frame(ui::FlexibleFrame{.alignment = ui::Alignment::leading()})
-                 .background(quoteBars(block.quoteDepth, quoteStep, bars));
+                 .background(quoteBars(block.quoteDepth, quoteStep,
+                                       kMaxIndentEms * theme.bodyFontSize, bars));
     }
     if (!barsSpanGap && gap > 0) view = view.padding(ui::Edges(ui::Edge::top), gap);
     views.push_back(view);

@@ -1,6 +1,8 @@
 #include "chat/screen/chat_view.h"
 
+#include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "app/kit/cross_dissolve_transition.h"
@@ -123,6 +125,34 @@ ui::View ChatView::body(ui::Context& context) const {
   return screen.onDisappear([self] { self.saveChat(); });
 }
 
+bool ChatView::handleInputAction(const MessageInputAction& action) const {
+  switch (action.kind) {
+    case MessageInputAction::Kind::send:
+      return handleSend(action.text, action.image);
+    case MessageInputAction::Kind::stopGenerating:
+      return handleStopGenerating();
+  }
+  return true;
+}
+
+void ChatView::handleMessageAction(const MessageView::Action& action,
+                                   const Message& message) const {
+  std::visit(
+      [&](const auto& tap) {
+        using Tap = std::decay_t<decltype(tap)>;
+        if constexpr (std::is_same_v<Tap, MessageView::Action::Open>) {
+          handleOpen(tap.image);
+        } else if constexpr (std::is_same_v<Tap, MessageView::Action::Copy>) {
+          handleCopy(message);
+        } else if constexpr (std::is_same_v<Tap, MessageView::Action::Share>) {
+          handleShare(message);
+        } else {
+          handleRegenerate();
+        }
+      },
+      action.value);
+}
+
 bool ChatView::handleSend(std::string text, std::optional<ImageAttachment> image) const {
   log(kMessageSentEvent);
   model->send(std::move(text), std::move(image));
@@ -174,7 +204,8 @@ void ChatView::handleOpen(const ImageAttachment& image) const {
   arguments.isModalInPresentation = false;
   arguments.sheetSetup = {};
   arguments.completion = {};
-  present<BaseHostingController>(chatImageDetails(image), std::move(arguments));
+  present<BaseHostingController>(
+      chatImageDetails(image, services ? services->analytics : nullptr), std::move(arguments));
 }
 
 void ChatView::saveChat() const {

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "chat/input/message_input_action.h"
+#include "chat/message_views/message_view.h"
 #include "chat/model/image_attachment.h"
 #include "chat/model/message.h"
 #include "chat/screen/chat_screen_services.h"
@@ -40,6 +42,11 @@ struct ChatView {
            std::shared_ptr<const ChatScreenServices> services);
 
   ui::View body(ui::Context& context) const;
+
+  // The input bar's actions; always true: after a send the bar clears itself.
+  bool handleInputAction(const MessageInputAction& action) const;
+  // The taps of a message's view.
+  void handleMessageAction(const MessageView::Action& action, const Message& message) const;
 
   // The input bar's send: logs "Message Sent", then sends (the view model
   // logs it a second time). Always true: the bar clears itself.

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+
+#include "app/analytics/analytics.h"
 #include "chat/model/image_attachment.h"
 #include "chat/model/message.h"
 #include "chat/view_model/chat_view_model.h"
@@ -16,10 +19,7 @@ ui::View chatMessageRow(const ChatView& view, const Message& message);
 ui::View chatStateRow(ChatViewModel& model, const ChatViewModelState& state);
 ui::View chatInputBar(const ChatView& view, const ChatViewModelState& state,
                       ui::Binding<bool> focused);
-ui::View chatImageDetails(const ImageAttachment& image);
-
-// The system's fill colour, light and dark: behind the typing and error
-// bubbles.
-Color chatSystemFillColor();
+ui::View chatImageDetails(const ImageAttachment& image,
+                          const std::shared_ptr<Analytics>& analytics);
 
 }  // namespace tz

@@ -4,6 +4,7 @@
 #include <span>
 #include <utility>
 
+#include "chat/model/text_repair.h"
 #include "chat/view_model/generation_error_mapping.h"
 #include "chat/view_model/request_contents.h"
 #include "dispatch/main_queue.h"
@@ -19,6 +20,7 @@ std::shared_ptr<ChatViewModel> ChatViewModel::make(Chat chat, Services services)
 
 ChatViewModel::ChatViewModel(Chat chat, Services services)
     : chat_(std::move(chat)), services_(std::move(services)) {
+  repairTexts(chat_);
   messages = chat_.visibleMessages();
   RemoteSettings settings =
       services_.remoteSettings.value ? services_.remoteSettings.value() : RemoteSettings{};
@@ -42,6 +44,7 @@ bool ChatViewModel::setChat(Chat chat) {
   if (task_) task_->cancel();
   state = State::normal();
   chat_ = std::move(chat);
+  repairTexts(chat_);
   messages = chat_.visibleMessages();
   pending_.reset();
   // Results of generations for the previous chat no longer reach this one.
@@ -50,12 +53,10 @@ bool ChatViewModel::setChat(Chat chat) {
 }
 
 void ChatViewModel::send(std::string text, std::optional<ImageAttachment> image) {
-  Message message{UUID::random().uuidString(),
-                  Message::Role::user,
-                  std::nullopt,
-                  std::move(text),
-                  std::move(image),
-                  Message::Type::generated};
+  // Pasted or dictated text may hold bytes that are not UTF-8; such a chat
+  // could never be written.
+  Message message{UUID::random().uuidString(), Message::Role::user, std::nullopt,
+                  repairedUtf8(text),          std::move(image),    Message::Type::generated};
   auto shown = messages.value();
   shown.push_back(message);
   messages = std::move(shown);

@@ -1,5 +1,8 @@
 #include "foundation/json.h"
 
+#include <algorithm>
+#include <string>
+
 #include "foundation/error.h"
 
 namespace tz {
@@ -97,6 +100,18 @@ std::optional<Json> parseJsonIfValid(const Data& data) {
   return parseJsonIfValid(stringView(data));
 }
 
-Data jsonData(const Json& json) { return dataFromString(json.dump()); }
+Data jsonData(const Json& json) {
+  const std::string text = json.dump();
+  // Slashes are written escaped, as the platform's JSON coder writes them; a
+  // slash can only stand inside a string.
+  std::string escaped;
+  escaped.reserve(text.size() +
+                  static_cast<std::size_t>(std::count(text.begin(), text.end(), '/')));
+  for (char c : text) {
+    if (c == '/') escaped += '\\';
+    escaped += c;
+  }
+  return dataFromString(escaped);
+}
 
 }  // namespace tz

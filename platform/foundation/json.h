@@ -42,7 +42,8 @@ Json parseJson(const Data& data);
 // The same, with nothing in place of the error.
 std::optional<Json> parseJsonIfValid(std::string_view text);
 std::optional<Json> parseJsonIfValid(const Data& data);
-// Compact JSON text of a value as bytes.
+// Compact JSON text of a value as bytes, with "/" written as "\/" (readers
+// take both forms). Throws for text that is not valid UTF-8.
 Data jsonData(const Json& json);
 
 // The error thrown for a value of the wrong shape while decoding.

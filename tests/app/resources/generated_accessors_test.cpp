@@ -54,6 +54,8 @@ const StringRow kProject[] = {
     {GeneratedStrings::Project::appearanceAuto, "appearance.auto", "Automatic"},
     {GeneratedStrings::Project::appearanceDark, "appearance.dark", "Dark"},
     {GeneratedStrings::Project::appearanceLight, "appearance.light", "Light"},
+    {GeneratedStrings::Project::attachImageFailedMessage, "attach.image.failed.message",
+     "The photo could not be attached."},
     {GeneratedStrings::Project::chatHistoryPlaceholderMessage, "chat.history.placeholder.message",
      "Start chatting with the AI and history will appear here"},
     {GeneratedStrings::Project::chatHistoryPlaceholderTitle, "chat.history.placeholder.title",

@@ -284,5 +284,33 @@ TEST_F(ChatHistoryTest, FailedWritesAreReportedAndTheListStillChanges) {
   EXPECT_FALSE(FileManager::fileExists(chatFile(chat.id())));
 }
 
+TEST_F(ChatHistoryTest, TextThatIsNotUtf8CostsNoChatAndStopsNoLaterWrite) {
+  auto history = startHistory();
+  settle(*history);
+  Chat pasted = sampleChat(1);
+  pasted.messages[0].text = "pasted caf\xE9";
+  pasted.meta.message->text = pasted.messages[0].text;
+  const Chat later = sampleChat(2);
+  history->save(pasted);
+  history->save(later);
+  settle(*history);
+  EXPECT_TRUE(FileManager::fileExists(chatFile(pasted.id())));
+  EXPECT_TRUE(FileManager::fileExists(chatFile(later.id())));
+  EXPECT_EQ(idsInMetasFile(), (std::vector<std::string>{pasted.id(), later.id()}));
+  EXPECT_EQ(reportsStartingWith("Failed To Write"), 0u);
+
+  // After a restart both are listed and the text reads back repaired.
+  history.reset();
+  history = startHistory();
+  settle(*history);
+  EXPECT_EQ(idsOf(history->historyMetas()), (std::vector<std::string>{later.id(), pasted.id()}));
+  std::optional<Chat> loaded;
+  history->loadChat(pasted.id(), [&](std::optional<Chat> chat) { loaded = std::move(chat); });
+  settle(*history);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->messages[0].text, "pasted caf\xEF\xBF\xBD");
+  EXPECT_EQ(loaded->meta.message->text, "pasted caf\xEF\xBF\xBD");
+}
+
 }  // namespace
 }  // namespace tz

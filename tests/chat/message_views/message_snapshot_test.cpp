@@ -8,10 +8,14 @@
 #include "app/kit/system_colors.h"
 #include "app/resources/asset_symbols.h"
 #include "chat/message_views/message_colors.h"
+#include "chat/message_views/message_dots_view.h"
+#include "chat/message_views/message_error_view.h"
 #include "chat/message_views/message_view.h"
+#include "foundation/data_root.h"
 #include "foundation/file_manager.h"
 #include "message_test_support.h"
 #include "render/node_snapshot.h"
+#include "temporary_folder.h"
 #include "text/markdown_theme.h"
 
 namespace tz::testing {
@@ -88,6 +92,64 @@ TEST_P(MessageSnapshotTest, UserQuestionAndMarkdownAnswer) {
   const Color label = scheme == ui::ColorScheme::dark ? Color::white() : Color::black();
   EXPECT_GT(pixelsNear(image, heading.frame, label), 400);
   EXPECT_GT(pixelsNear(image, question.frame, Color::white()), 100);
+}
+
+// A landscape photo: a sky gradient over green ground with a sun.
+Image landscapePhoto(int width, int height) {
+  auto bitmap = Bitmap::make(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const double dx = x - width * 0.7, dy = y - height * 0.3;
+      PixelBGRA pixel{230, static_cast<std::uint8_t>(150 + 60 * y / height), 90, 255};
+      if (y > height * 0.65) pixel = {60, 150, 70, 255};
+      if (dx * dx + dy * dy < height * height * 0.01) pixel = {40, 210, 255, 255};
+      bitmap->setPixel(x, y, pixel);
+    }
+  }
+  return Image(bitmap, 1);
+}
+
+TEST_P(MessageSnapshotTest, ThumbnailTypingDotsAndErrorRow) {
+  const ui::ColorScheme scheme = GetParam();
+  TemporaryFolder folder;
+  setDataRootOverride(folder.path());
+  Message question = makeMessage(Message::Role::user, "What is in this photo?");
+  question.image = ImageAttachment::withId("7E57AB1E-0000-4000-8000-000000000001", {800, 600});
+  const auto file = question.image->path.confinedPath();
+  std::filesystem::create_directories(file.parent_path());
+  FileManager::writeAtomically(file, landscapePhoto(800, 600).pngData());
+
+  ui::View screen =
+      ui::ZStack({ui::View(systemBackgroundColor()).ignoresSafeArea(),
+                  ui::VStack(ui::HorizontalAlignment::leading, 10.0,
+                             {ui::View(MessageView{question, Chat::Source::chat(), false, {}}),
+                              ui::View(MessageDotsView{Message::Side::left, systemFillColor()}),
+                              ui::View(MessageErrorView{"Oops...",
+                                                        "The connection was lost before the answer "
+                                                        "arrived.",
+                                                        systemFillColor(), [] {}})})
+                      .frame(ui::FlexibleFrame{.maxHeight = ui::infinity,
+                                               .alignment = ui::Alignment::top()})});
+  ui::ViewGraph graph(screen, {390, 844}, {47, 0, 34, 0});
+  graph.setColorScheme(scheme);
+  graph.update();
+  settle();
+  const Image image = renderGraphToImage(graph, 2);
+  keep(image, std::string("message_decorations_") +
+                  (scheme == ui::ColorScheme::dark ? "dark" : "light") + ".png");
+  setDataRootOverride(std::nullopt);
+
+  // The thumbnail shows the photo: sky at its top left, ground at its bottom.
+  const ui::Node& thumbnail = *ui::findIdentifier(graph, "message-thumbnail");
+  EXPECT_DOUBLE_EQ(thumbnail.frame.width(), 250);
+  EXPECT_TRUE(colorNear(colorAt(image, thumbnail.frame.minX() + 20, thumbnail.frame.minY() + 20),
+                        Color::fromRGB(0x5A96E6), 0.12));
+  EXPECT_TRUE(colorNear(colorAt(image, thumbnail.frame.minX() + 20, thumbnail.frame.maxY() - 10),
+                        Color::fromRGB(0x46963C), 0.05));
+  // The dots are white, the retry button carries its title.
+  const ui::Node& dot = *ui::findIdentifier(graph, "typing-dot-1");
+  EXPECT_TRUE(colorNear(colorAt(image, dot.frame.midX(), dot.frame.midY()), Color::white(), 0.05));
+  EXPECT_NE(findTextContaining(graph, "Retry"), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, MessageSnapshotTest,

@@ -233,3 +233,29 @@ TEST(ChatJsonTest, AbsentOptionalsReadFromMissingOrNull) {
 
 }  // namespace
 }  // namespace tz
+
+namespace tz {
+namespace {
+
+TEST(ChatJsonTest, StoredBytesEscapeSlashesAndKeepShortestNumbers) {
+  const std::string bytes = stringFromData(jsonData(Json(homeworkChat())));
+  EXPECT_NE(bytes.find(std::string(R"("file":"attachment\/)") + kAttachmentId + "\""),
+            std::string::npos)
+      << bytes;
+  EXPECT_EQ(bytes.find("attachment/"), std::string::npos);
+  EXPECT_NE(bytes.find(R"("createdDate":718300000.25)"), std::string::npos);
+  EXPECT_NE(bytes.find(R"("size":[768.0,1024.5])"), std::string::npos);
+  EXPECT_NE(bytes.find(R"(Write math expressions in LaTex.)"), std::string::npos);
+
+  // Both forms read back to the same chat.
+  std::string unescaped = bytes;
+  for (std::size_t at = unescaped.find("\\/"); at != std::string::npos;
+       at = unescaped.find("\\/", at)) {
+    unescaped.erase(at, 1);
+  }
+  EXPECT_TRUE(sameChat(decodeChat(parseJson(bytes)), homeworkChat()));
+  EXPECT_TRUE(sameChat(decodeChat(parseJson(unescaped)), homeworkChat()));
+}
+
+}  // namespace
+}  // namespace tz

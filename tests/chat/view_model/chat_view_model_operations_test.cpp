@@ -328,5 +328,28 @@ TEST_F(ChatViewModelOperationsTest, AnAnswerForAReplacedChatDoesNotEnterTheNewOn
   EXPECT_FALSE(std::filesystem::exists(chatFile(fresh.id())));
 }
 
+TEST_F(ChatViewModelOperationsTest, TextThatIsNotUtf8IsRepairedWhereItEntersAndTheChatIsSaved) {
+  auto viewModel = makeViewModel(homeChat());
+  server.enqueue(answer("Noted"));
+  viewModel->send("dictated \xF0\x9F\x98 and pasted \xFF", std::nullopt);
+  ASSERT_TRUE(finishGeneration(*viewModel));
+  settle();
+  const std::string repaired =
+      "dictated \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD and pasted \xEF\xBF\xBD";
+  EXPECT_EQ(textsOf(viewModel->messages.value())[1], repaired);
+  ASSERT_EQ(requestBodies().size(), 1u);
+  EXPECT_NE(requestBodies()[0].dump().find("pasted \xEF\xBF\xBD"), std::string::npos);
+  const Json saved = readJson(chatFile(viewModel->chat().id()));
+  EXPECT_EQ(saved["meta"]["message"]["text"], repaired);
+
+  // A chat handed over with such text (a scan, an older file) is repaired too.
+  Chat chat = homeChat();
+  chat.messages.push_back(userMessage("photo \xC0\xAF"));
+  viewModel->setChat(chat);
+  EXPECT_EQ(viewModel->messages.value().back().text, "photo \xEF\xBF\xBD\xEF\xBF\xBD");
+  viewModel->stop();
+  ASSERT_TRUE(finishGeneration(*viewModel));
+}
+
 }  // namespace
 }  // namespace tz::testing

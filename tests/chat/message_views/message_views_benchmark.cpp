@@ -1,0 +1,191 @@
+// A 500-message chat at 390 x 844 (Markdown answers with code blocks, lists
+// and a table, one photo) in a lazy stack inside a scroll view, laid out and
+// drawn: the first screen, then scroll steps. The baseline is the same chat
+// with each message as plain text in a rounded bubble, measured in the same
+// run; the ratio says what the rich rendering costs on top of it.
+#include <QGuiApplication>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "chat/message_views/message_view.h"
+#include "dispatch/main_queue.h"
+#include "dispatch/worker_pool.h"
+#include "foundation/data_root.h"
+#include "foundation/file_manager.h"
+#include "graphics/bitmap.h"
+#include "render/node_snapshot.h"
+#include "swiftui/view_graph.h"
+#include "temporary_folder.h"
+
+namespace tz {
+namespace {
+
+constexpr int kMessages = 500;
+
+std::string answerText(int i) {
+  const std::string n = std::to_string(i);
+  switch (i % 10) {
+    case 1:
+      return "Here is a **function** for step " + n +
+             ":\n\n```python\ndef area(width, height):\n    # rectangle\n    return width * "
+             "height\n\nprint(area(3, 4))\n```\n\nIt returns `12` for those values.";
+    case 3:
+      return "| Option | Cost | Notes |\n|---|---:|---|\n| A | 10 | fast |\n| B | 25 | "
+             "*reliable* |\n| C | " +
+             n + " | see [docs](https://example.com) |";
+    case 5:
+      return "Steps:\n\n1. Open the file\n2. Edit line " + n +
+             "\n   - keep the header\n   - drop the footer\n3. Save\n\n> Remember to commit.";
+    case 7:
+      return "## Summary " + n +
+             "\n\nThe ~~old~~ new approach keeps *everything* in one place and avoids "
+             "copying data between the two services, which is what made it slow before.";
+    default:
+      return "Answer " + n +
+             ": a paragraph of ordinary prose that wraps over two or three lines of the bubble, "
+             "with `inline code` and a **strong** word.";
+  }
+}
+
+std::vector<Message> makeChat(const ImageAttachment& photo) {
+  std::vector<Message> messages;
+  for (int i = 0; i < kMessages; ++i) {
+    Message message;
+    message.id = "M" + std::to_string(i);
+    message.role = i % 2 == 0 ? Message::Role::user : Message::Role::model;
+    message.text = message.role == Message::Role::user
+                       ? "Question " + std::to_string(i) + ": how does this work?"
+                       : answerText(i);
+    if (i == kMessages - 4) message.image = photo;
+    messages.push_back(std::move(message));
+  }
+  return messages;
+}
+
+// The baseline row: the text as it is, in a rounded bubble.
+struct PlainRow {
+  Message message;
+  ui::View body(ui::Context&) const {
+    const bool mine = message.role == Message::Role::user;
+    const ui::View bubble = ui::Text(message.text)
+                                .font(Font::systemFont(16))
+                                .padding(EdgeInsets{9, 14, 9, 14})
+                                .background(ui::RoundedRectangle(16).fill(
+                                    mine ? Color::fromRGB(0x3478F6) : Color::white(0.9)))
+                                .layoutPriority(1);
+    return ui::HStack(0.0, mine ? std::vector<ui::View>{ui::Spacer(0), bubble}
+                                : std::vector<ui::View>{bubble, ui::Spacer(0)})
+        .padding(ui::Edges::horizontal(), 15);
+  }
+};
+
+struct ChatScreen {
+  std::vector<Message> messages;
+  bool rich = true;
+  ui::View body(ui::Context&) const {
+    const bool richRows = rich;
+    ui::View rows = ui::ForEach(
+        messages, [](const Message& m) { return m.id; },
+        [richRows](const Message& m) -> ui::View {
+          if (richRows) return MessageView{m, Chat::Source::chat(), false, {}};
+          return PlainRow{m};
+        });
+    return ui::ScrollView(ui::LazyVStack(ui::HorizontalAlignment::leading, 10.0, {rows}));
+  }
+};
+
+void settle() {
+  for (int i = 0; i < 3; ++i) {
+    WorkerPool::shared().waitUntilIdle();
+    MainQueue::shared().runUntilIdle();
+  }
+}
+
+template <typename F>
+double millis(F&& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+struct Figures {
+  double firstScreen = 0;  // build, lay out and draw the top of the chat
+  double scrollStep = 0;   // scroll 120 points, lay out and draw
+};
+
+Figures measure(const std::vector<Message>& messages, bool rich) {
+  Figures figures;
+  std::vector<double> first;
+  for (int run = 0; run < 3; ++run) {
+    first.push_back(millis([&] {
+      ui::ViewGraph graph(ChatScreen{messages, rich}, {390, 844}, {47, 0, 34, 0});
+      settle();
+      renderGraphToImage(graph, 2);
+    }));
+  }
+  figures.firstScreen = median(first);
+
+  ui::ViewGraph graph(ChatScreen{messages, rich}, {390, 844}, {47, 0, 34, 0});
+  settle();
+  std::vector<double> steps;
+  for (int step = 0; step < 40; ++step) {
+    steps.push_back(millis([&] {
+      graph.scrollWheel({195, 400}, 0, 120);
+      settle();
+      renderGraphToImage(graph, 2);
+    }));
+  }
+  figures.scrollStep = median(steps);
+  return figures;
+}
+
+Image photo() {
+  auto bitmap = Bitmap::make(1024, 768);
+  for (int y = 0; y < 768; ++y)
+    for (int x = 0; x < 1024; ++x)
+      bitmap->setPixel(
+          x, y,
+          PixelBGRA{static_cast<std::uint8_t>(x / 4), static_cast<std::uint8_t>(y / 3), 120, 255});
+  return Image(bitmap, 1);
+}
+
+}  // namespace
+}  // namespace tz
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  setenv("TEZMO_RUNNING_TESTS", "1", 0);
+  QGuiApplication app(argc, argv);
+  tz::MainQueueTestScope queue;
+  tz::testing::TemporaryFolder folder;
+  tz::setDataRootOverride(folder.path());
+  const tz::ImageAttachment attachment =
+      tz::ImageAttachment::withId("BE7C4A11-0000-4000-8000-000000000001", {1024, 768});
+  const auto file = attachment.path.confinedPath();
+  std::filesystem::create_directories(file.parent_path());
+  tz::FileManager::writeAtomically(file, tz::photo().pngData());
+
+  const auto messages = tz::makeChat(attachment);
+  const tz::Figures rich = tz::measure(messages, true);
+  const tz::Figures plain = tz::measure(messages, false);
+  std::printf("500-message chat, 390 x 844, laid out and drawn at 2x, milliseconds (median)\n");
+  std::printf("%-34s %10s %10s %8s\n", "", "messages", "baseline", "ratio");
+  std::printf("%-34s %10.2f %10.2f %7.2fx\n", "first screen (build, layout, draw)",
+              rich.firstScreen, plain.firstScreen, rich.firstScreen / plain.firstScreen);
+  std::printf("%-34s %10.2f %10.2f %7.2fx\n", "scroll step of 120 points + draw", rich.scrollStep,
+              plain.scrollStep, rich.scrollStep / plain.scrollStep);
+  std::printf("baseline: the same messages as plain text in rounded bubbles\n");
+  tz::setDataRootOverride(std::nullopt);
+  return 0;
+}
