@@ -64,8 +64,13 @@ TEST_F(ImageAttachmentFlowTest, PickedPhotoIsScaledStoredShownAndSentWithTheText
 
   ui::TouchDriver touches(graph);
   touches.typeText(require(ui::findType(graph, "TextEditor"), "editor"), "What is it?");
+  accept = false;
   touches.tap(require(ui::findIdentifier(graph, "input-send"), "send"));
-  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_TRUE(ui::findIdentifier(graph, "input-preview")) << "refused: the preview stays";
+  accept = true;
+  touches.tap(require(ui::findIdentifier(graph, "input-send"), "send"));
+  ASSERT_EQ(actions.size(), 2u);
+  EXPECT_EQ(actions[0], actions[1]) << "the refused send is offered again unchanged";
   ASSERT_TRUE(actions[0].image);
   const ImageAttachment sent = *actions[0].image;
   EXPECT_EQ(actions[0].text, "What is it?");
