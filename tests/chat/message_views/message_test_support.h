@@ -10,9 +10,9 @@
 
 #include "chat/message_views/message_view.h"
 #include "dispatch/main_queue.h"
+#include "dispatch/worker_pool.h"
 #include "foundation/file_manager.h"
 #include "graphics/image.h"
-#include "dispatch/worker_pool.h"
 #include "render_fixture.h"
 #include "swiftui/inspection.h"
 #include "swiftui/view_graph.h"
