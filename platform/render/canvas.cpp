@@ -135,6 +135,23 @@ void clipTo(QPainter& painter, const QPainterPath& path) {
 
 void blur(QImage& image, double radius) { blurWith(image, radius, true); }
 
+void backdropBlur(QImage& image, double radius) {
+  // Below this radius (pixels) reducing the picture would show.
+  constexpr double kReducedFrom = 12;
+  if (image.isNull() || !(radius >= kReducedFrom) || !std::isfinite(radius)) {
+    blur(image, radius);
+    return;
+  }
+  const int factor = std::clamp(static_cast<int>(radius / 6), 2, 4);
+  const QSize full = image.size();
+  const QSize reduced((full.width() + factor - 1) / factor, (full.height() + factor - 1) / factor);
+  QImage small = image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                     .scaled(reduced, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  blurWith(small, radius / factor, true);
+  image = small.scaled(full, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+              .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 QRect opaqueBounds(const QImage& image) {
   int minX = image.width(), minY = image.height(), maxX = -1, maxY = -1;
   for (int y = 0; y < image.height(); ++y) {

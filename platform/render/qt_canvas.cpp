@@ -327,7 +327,7 @@ void QtCanvas::drawBackdropBlur(const Path& shape, double radius) {
       p.transform().map(path).boundingRect().toAlignedRect().intersected(layer.image->rect());
   if (area.isEmpty()) return;
   QImage beneath = layer.image->copy(area);
-  blur(beneath, radius * lengthScaleOf(p.transform()));
+  backdropBlur(beneath, radius * lengthScaleOf(p.transform()));
   p.save();
   clipTo(p, path);
   p.resetTransform();

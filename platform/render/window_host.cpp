@@ -16,6 +16,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 #include <mutex>
 #include <vector>
@@ -123,25 +124,39 @@ class WindowHost::Surface : public QRasterWindow {
       backingRatio_ = ratio;
       redrawAll_ = true;
     }
+    const std::vector<UIWindow::ContentMove> moves = window_->takeContentMoves();
     std::vector<Rect> areas = window_->takeDirtyRects();
     areas.insert(areas.end(), continuous_.begin(), continuous_.end());
     const bool animating = animation::runningCount() > 0;
     if (animating || wasAnimating_) redrawAll_ = true;
     wasAnimating_ = animating;
-    if (!redrawAll_ && areas.empty()) return false;
+    if (!redrawAll_ && areas.empty() && moves.empty()) return false;
 
+    lastFrame_ = {};
+    QRegion changed;
+    if (!redrawAll_) {
+      for (const auto& move : moves) {
+        const QRect moved = moveContent(move, ratio, areas);
+        if (!moved.isEmpty()) {
+          changed += toLogical(moved, ratio);
+          const Rect points{moved.x() / ratio, moved.y() / ratio, moved.width() / ratio,
+                            moved.height() / ratio};
+          lastFrame_.moved =
+              lastFrame_.moved.isEmpty() ? points : lastFrame_.moved.unionWith(points);
+        }
+      }
+    }
     std::vector<QRect> regions = deviceRegions(areas, ratio);
     redrawAll_ = false;
     continuous_.clear();
-    lastFrame_ = {};
     QRect drawn;
     for (const QRect& region : regions) {
       drawRegion(region, ratio);
       drawn = drawn.united(region);
+      lastFrame_.drawnArea += double(region.width()) * region.height() / (ratio * ratio);
     }
     lastFrame_.area = {drawn.x() / ratio, drawn.y() / ratio, drawn.width() / ratio,
                        drawn.height() / ratio};
-    QRegion changed;
     for (const QRect& region : regions) changed += toLogical(region, ratio);
     update(changed);
     return true;
@@ -290,6 +305,70 @@ class WindowHost::Surface : public QRasterWindow {
     for (const QRect& region : regions) covered += double(region.width()) * region.height();
     if (covered > kWholeWindowShare * all.width() * all.height()) return {all};
     return regions;
+  }
+
+  // Shifts the kept picture inside the move's area and adds what must be
+  // drawn afterwards: the strip that moved in, and the moved copies of areas
+  // already waiting to be drawn. The shifted pixels (device rectangle), or
+  // none when the move is not a whole number of pixels and the area is
+  // drawn again instead.
+  QRect moveContent(const UIWindow::ContentMove& move, double ratio, std::vector<Rect>& areas) {
+    const Rect origin = window_->bounds();
+    const auto whole = [](double value, int& out) {
+      const double rounded = std::round(value);
+      if (std::abs(value - rounded) > 1e-6) return false;
+      out = static_cast<int>(rounded);
+      return true;
+    };
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0, dx = 0, dy = 0;
+    const bool exact = whole((move.clip.minX() - origin.minX()) * ratio, x0) &&
+                       whole((move.clip.minY() - origin.minY()) * ratio, y0) &&
+                       whole((move.clip.maxX() - origin.minX()) * ratio, x1) &&
+                       whole((move.clip.maxY() - origin.minY()) * ratio, y1) &&
+                       whole(move.by.x * ratio, dx) && whole(move.by.y * ratio, dy);
+    const QRect area = QRect(x0, y0, x1 - x0, y1 - y0).intersected(backing_.rect());
+    if (!exact || area.isEmpty() || std::abs(dx) >= area.width() || std::abs(dy) >= area.height() ||
+        (dx != 0 && dy != 0)) {
+      areas.push_back(move.clip);
+      return {};
+    }
+    const std::size_t pixelBytes = 4;
+    const qsizetype stride = backing_.bytesPerLine();
+    uchar* bits = backing_.bits();
+    const auto row = [&](int y) { return bits + y * stride + area.x() * pixelBytes; };
+    const std::size_t width = static_cast<std::size_t>(area.width()) * pixelBytes;
+    if (dy < 0) {
+      for (int y = area.top(); y <= area.bottom() + dy; ++y)
+        std::memcpy(row(y), row(y - dy), width);
+    } else if (dy > 0) {
+      for (int y = area.bottom(); y >= area.top() + dy; --y)
+        std::memcpy(row(y), row(y - dy), width);
+    } else if (dx != 0) {
+      const std::size_t shift = static_cast<std::size_t>(std::abs(dx)) * pixelBytes;
+      for (int y = area.top(); y <= area.bottom(); ++y) {
+        uchar* start = row(y);
+        if (dx > 0) {
+          std::memmove(start + shift, start, width - shift);
+        } else {
+          std::memmove(start, start + shift, width - shift);
+        }
+      }
+    }
+    const std::size_t waiting = areas.size();
+    for (std::size_t i = 0; i < waiting; ++i) {
+      const Rect moved = areas[i].offsetBy(move.by.x, move.by.y).intersection(move.clip);
+      if (areas[i].intersects(move.clip) && !moved.isNull() && !moved.isEmpty()) {
+        areas.push_back(moved);
+      }
+    }
+    QRect strip;
+    if (dy < 0) strip = QRect(area.x(), area.bottom() + 1 + dy, area.width(), -dy);
+    if (dy > 0) strip = QRect(area.x(), area.y(), area.width(), dy);
+    if (dx < 0) strip = QRect(area.right() + 1 + dx, area.y(), -dx, area.height());
+    if (dx > 0) strip = QRect(area.x(), area.y(), dx, area.height());
+    areas.push_back({origin.minX() + strip.x() / ratio, origin.minY() + strip.y() / ratio,
+                     strip.width() / ratio, strip.height() / ratio});
+    return area;
   }
 
   void drawRegion(const QRect& region, double ratio) {

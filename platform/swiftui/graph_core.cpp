@@ -4,6 +4,7 @@
 
 #include "dispatch/main_queue.h"
 #include "swiftui/detail/layout_nodes.h"
+#include "swiftui/detail/scroll_damage.h"
 #include "swiftui/detail/sheets.h"
 
 namespace tz::ui::detail {
@@ -152,6 +153,14 @@ void GraphCore::invalidateNode(std::uint64_t identity) {
   scheduleUpdate();
 }
 
+void GraphCore::invalidateScrolled(std::uint64_t identity) {
+  {
+    std::lock_guard lock(dirtyMutex_);
+    scrolled_.insert(identity);
+  }
+  invalidateNode(identity);
+}
+
 void GraphCore::scheduleUpdate() {
   if (transactionAnimationSlot()) {
     std::lock_guard lock(dirtyMutex_);
@@ -219,8 +228,17 @@ void GraphCore::update(bool evaluateAll) {
   needsUpdate_ = false;
   if (evaluateAll) evaluateAll_ = true;
   std::optional<Animation> transaction;
+  // An update that only moves scroll views may be shown by moving pixels.
+  std::vector<ScrollSnapshot> scrolling;
   {
     std::lock_guard lock(dirtyMutex_);
+    bool onlyScrolled = !evaluateAll_ && !rebuildAll_ && dirty_.empty() && !pendingAnimation_ &&
+                        !scrolled_.empty() && layers.size() == 1 && leaving_.empty() &&
+                        exiting_.empty();
+    for (std::uint64_t identity : touched_)
+      onlyScrolled = onlyScrolled && scrolled_.count(identity);
+    if (onlyScrolled) scrolling = snapshotScrolls(*layers.front(), scrolled_);
+    scrolled_.clear();
     evaluating_.swap(dirty_);
     dirty_.clear();
     transaction = pendingAnimation_;
@@ -322,6 +340,11 @@ void GraphCore::update(bool evaluateAll) {
   keepExitingViews(previous, transaction);
   collectPreferences();
   sweepStorages();
+  damage = GraphDamage{};
+  if (!scrolling.empty() && layers.size() == 1 && leaving_.empty() && exiting_.empty() &&
+      animatingUntil_ <= MainQueue::shared().now()) {
+    damage = scrollDamage(*layers.front(), scrolling, MainQueue::shared().now());
+  }
   updating_ = false;
 
   std::vector<std::function<void()>> work;

@@ -16,11 +16,24 @@ UIHostingView::UIHostingView(ui::View root, const Rect& frame) : UIView(frame) {
     placeEmbeddedViews();
     updateFirstResponder();
     setNeedsLayout();
-    setNeedsDisplay();
+    markDamage();
   });
 }
 
 UIHostingView::~UIHostingView() { graph_->setDidUpdate({}); }
+
+// A scroll moves the picture already drawn; anything else draws the view again.
+void UIHostingView::markDamage() {
+  const ui::GraphDamage& damage = graph_->lastDamage();
+  if (damage.everything) {
+    setNeedsDisplay();
+    return;
+  }
+  for (const auto& move : damage.moves) {
+    setNeedsDisplayForMovedContent(move.clip, move.by, move.opaqueBelow);
+  }
+  for (const Rect& area : damage.areas) setNeedsDisplayInRect(area);
+}
 
 void UIHostingView::setRootView(ui::View root) { graph_->setRoot(std::move(root)); }
 

@@ -52,6 +52,7 @@ class UIHostingView : public UIView {
   void syncGeometry();
   void updateFirstResponder();
   void placeEmbeddedViews();
+  void markDamage();
   void scheduleLayout();
 
   std::unique_ptr<ui::ViewGraph> graph_;

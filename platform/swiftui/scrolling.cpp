@@ -35,7 +35,7 @@ bool scrollBy(GraphCore& graph, std::uint64_t identity, const std::shared_ptr<Sc
               double delta) {
   if (!state->scrollTo(state->along() + delta)) return false;
   showIndicator(graph, identity, state);
-  graph.invalidateNode(identity);
+  graph.invalidateScrolled(identity);
   return true;
 }
 

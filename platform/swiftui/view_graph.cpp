@@ -64,6 +64,7 @@ Size ViewGraph::sizeThatFits(const ProposedSize& proposal) const {
 void ViewGraph::setNeedsUpdate() { core_->setNeedsUpdate(); }
 std::uint64_t ViewGraph::updateCount() const { return core_->updateCount; }
 void ViewGraph::setDidUpdate(std::function<void()> action) { core_->didUpdate = std::move(action); }
+const GraphDamage& ViewGraph::lastDamage() const { return core_->damage; }
 
 const Node& ViewGraph::root() const { return *core_->layers.front(); }
 const std::vector<NodePtr>& ViewGraph::layers() const { return core_->layers; }

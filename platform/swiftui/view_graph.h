@@ -17,6 +17,20 @@ class GraphCore;
 class TouchTracker;
 }  // namespace detail
 
+// What an update changed on screen, in root coordinates: everything, or the
+// content of scroll views moved (the picture inside `clip` shifted by `by`)
+// and a few areas to draw again after the move.
+struct GraphDamage {
+  struct Move {
+    Rect clip;
+    Point by;
+    bool opaqueBelow = false;  // an opaque plain fill lies beneath the content
+  };
+  bool everything = true;
+  std::vector<Move> moves;
+  std::vector<Rect> areas;
+};
+
 // Runs a view: evaluates the bodies, keeps the state of every identity, lays
 // the result out on a screen and hands touches to the gestures. A change of
 // state or of an observed object schedules one update on the main queue
@@ -55,6 +69,8 @@ class ViewGraph {
   std::uint64_t updateCount() const;
   // Called after every update (the host redraws).
   void setDidUpdate(std::function<void()> action);
+  // What the last update changed on screen.
+  const GraphDamage& lastDamage() const;
 
   // The laid-out root. Valid until the next update.
   const Node& root() const;

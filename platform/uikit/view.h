@@ -142,6 +142,13 @@ class UIView : public LayoutItem {
   virtual void draw(Canvas& canvas, const Rect& rect);
   void setNeedsDisplay();
   void setNeedsDisplayInRect(const Rect& rect);
+  // What the view shows inside `clip` (its coordinates) moved by `by` and
+  // nothing else there changed: the window may move those pixels instead of
+  // drawing them again. Views drawn over that area are marked for drawing.
+  // Where moving cannot give the same picture (the view is turned, scaled or
+  // see-through, or `belowIsPlain` is false and its background is not
+  // opaque) the area is marked for drawing instead.
+  void setNeedsDisplayForMovedContent(const Rect& clip, const Point& by, bool belowIsPlain);
   // True while the view changes on every frame without being told (a turning
   // wheel); the window is then redrawn there at the frame rate.
   virtual bool drawsContinuously() const { return false; }

@@ -63,14 +63,82 @@ void UIView::displayChanged() {
   window->addDirtyRect(convertRectTo(area, nullptr));
 }
 
+namespace {
+
+bool movesPlainly(const UIView& view) {
+  return view.alpha() >= 1 && !view.isHidden() && view.transform().isIdentity() &&
+         view.layer().transform.affine().isIdentity();
+}
+
+// Marks `view` where it overlaps `clip` (window coordinates), and where its
+// moved picture went.
+void markOverlay(UIView& view, UIWindow& window, const Rect& clip, const Point& by) {
+  if (view.isHidden() || !(view.alpha() > 0)) return;
+  const Rect covered = coveredArea(view);
+  if (covered.isEmpty() || !covered.isFinite()) return;
+  const Rect area = view.convertRectTo(covered, nullptr);
+  if (!area.intersects(clip)) return;
+  window.addDirtyRect(area.intersection(clip));
+  window.addDirtyRect(area.offsetBy(by.x, by.y).intersection(clip));
+}
+
+}  // namespace
+
+void UIView::setNeedsDisplayForMovedContent(const Rect& clip, const Point& by, bool belowIsPlain) {
+  UIWindow* window = windowPointer();
+  if (window == nullptr || clip.isEmpty() || !clip.isFinite()) return;
+  bool plain = belowIsPlain || (backgroundColor() && backgroundColor()->alpha() >= 1);
+  for (UIView* view = this; view && plain; view = view->superview().get()) {
+    plain = movesPlainly(*view);
+  }
+  const Rect area = convertRectTo(clip, nullptr);
+  if (!plain || !(area.size == clip.size)) {
+    setNeedsDisplayInRect(clip);
+    return;
+  }
+  window->addContentMove(area, by);
+  // Views drawn after this one's own picture: its subviews, then what comes
+  // after it and after each of its superviews.
+  for (const auto& subview : subviews()) {
+    if (subview) markOverlay(*subview, *window, area, by);
+  }
+  const UIView* inner = this;
+  for (auto outer = superview(); outer; inner = outer.get(), outer = outer->superview()) {
+    bool after = false;
+    for (const auto& sibling : outer->subviews()) {
+      if (after && sibling) markOverlay(*sibling, *window, area, by);
+      if (sibling.get() == inner) after = true;
+    }
+  }
+}
+
+void UIWindow::addContentMove(const Rect& clip, const Point& by) {
+  const Rect area = clip.intersection(bounds()).standardized();
+  if (area.isEmpty()) return;
+  if (!contentMoves_.empty() && contentMoves_.back().clip == area) {
+    contentMoves_.back().by = contentMoves_.back().by.offsetBy(by.x, by.y);
+    return;
+  }
+  contentMoves_.push_back({area, by});
+}
+
+std::vector<UIWindow::ContentMove> UIWindow::takeContentMoves() {
+  return std::exchange(contentMoves_, {});
+}
+
 void UIWindow::addDirtyRect(const Rect& rect) {
   // A handful of separate areas is kept; beyond that they merge into one.
   constexpr std::size_t kMostAreas = 8;
   const Rect area = rect.intersection(bounds()).standardized();
   if (area.isEmpty()) return;
+  // Overlapping areas merge where that adds little; a thin bar across a wide
+  // strip stays apart.
+  const auto size = [](const Rect& r) { return r.width() * r.height(); };
   for (Rect& existing : dirtyRects_) {
-    if (existing.intersects(area)) {
-      existing = existing.unionWith(area);
+    if (existing.contains(area)) return;
+    const Rect both = existing.unionWith(area);
+    if (existing.intersects(area) && size(both) <= 1.25 * (size(existing) + size(area))) {
+      existing = both;
       return;
     }
   }

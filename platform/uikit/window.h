@@ -81,6 +81,15 @@ class UIWindow : public UIView {
   const std::vector<Rect>& dirtyRects() const { return dirtyRects_; }
   std::vector<Rect> takeDirtyRects();
   void addDirtyRect(const Rect& rect);
+  // Areas (window coordinates) whose picture moved by a distance since they
+  // were last taken (scrolled content); successive moves of one area add up.
+  struct ContentMove {
+    Rect clip;
+    Point by;
+  };
+  const std::vector<ContentMove>& contentMoves() const { return contentMoves_; }
+  std::vector<ContentMove> takeContentMoves();
+  void addContentMove(const Rect& clip, const Point& by);
 
  protected:
   EdgeInsets rootSafeAreaInsets() const override;
@@ -100,6 +109,7 @@ class UIWindow : public UIView {
   std::weak_ptr<UIWindowScene> scene_;
   std::map<const UITouch*, std::shared_ptr<TouchRoute>> routes_;
   std::vector<Rect> dirtyRects_;
+  std::vector<ContentMove> contentMoves_;
   ScheduledWork layoutWork_;
   bool inScheduledLayout_ = false;
 };

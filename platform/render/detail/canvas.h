@@ -37,6 +37,10 @@ void clipTo(QPainter& painter, const QPainterPath& path);
 // Blurs premultiplied pixels in place: three box passes each way, which
 // approximate a Gaussian blur of about `radius` pixels.
 void blur(QImage& image, double radius);
+// The same for the backdrop of a blur view: a wide blur runs on a picture
+// reduced by up to four times and is scaled back up, which looks the same
+// and costs a fraction.
+void backdropBlur(QImage& image, double radius);
 // The smallest rectangle holding every pixel that is not fully transparent;
 // empty when there is none.
 QRect opaqueBounds(const QImage& image);

@@ -18,6 +18,7 @@
 #include "swiftui/node.h"
 #include "swiftui/state.h"
 #include "swiftui/view.h"
+#include "swiftui/view_graph.h"
 
 namespace tz::ui::detail {
 
@@ -192,6 +193,10 @@ class GraphCore : public UpdateSink, public std::enable_shared_from_this<GraphCo
   // Schedules an update that builds again the component around `identity`
   // (a scroll view, a pressed button ...), without evaluating bodies.
   void invalidateNode(std::uint64_t identity);
+  // Like invalidateNode, for a scroll view whose offset alone changed.
+  void invalidateScrolled(std::uint64_t identity);
+  // What the last update changed on screen.
+  GraphDamage damage;
   // Whether the last node of this component can stand for it in this update.
   bool mayReuse(std::uint64_t identity) const {
     return !evaluateAll_ && !rebuildAll_ && rebuild_.count(identity) == 0;
@@ -263,6 +268,7 @@ class GraphCore : public UpdateSink, public std::enable_shared_from_this<GraphCo
   std::mutex dirtyMutex_;
   std::unordered_set<std::uint64_t> dirty_;
   std::unordered_set<std::uint64_t> touched_;
+  std::unordered_set<std::uint64_t> scrolled_;
   std::unordered_set<std::uint64_t> rebuild_;
   bool rebuildAll_ = true;
   std::unordered_set<std::uint64_t> evaluating_;

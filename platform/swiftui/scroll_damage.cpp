@@ -1,0 +1,227 @@
+#include "swiftui/detail/scroll_damage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <unordered_map>
+
+#include "swiftui/detail/layout_nodes.h"
+
+namespace tz::ui::detail {
+namespace {
+
+constexpr double kTolerance = 1e-6;
+constexpr const char* kIndicatorType = "ScrollIndicator";
+
+bool overlaps(const Rect& a, const Rect& b) {
+  const Rect common = a.intersection(b);
+  return !common.isNull() && common.width() > kTolerance && common.height() > kTolerance;
+}
+
+bool draws(const Node& node) {
+  return !node.hidden && (node.draw != DrawKind::none || node.hostedObject);
+}
+
+// How far a node's picture may reach beyond its frame.
+Rect reach(const Node& node) {
+  double spread = 1 + 3 * node.blurRadius;
+  if (node.stroke) spread += node.stroke->lineWidth;
+  return node.frame.insetBy(-spread, -spread);
+}
+
+// Effects that do not move with a plain shift of the picture.
+bool shiftsPlainly(const Node& node, double now) {
+  return node.blurRadius == 0 && !node.mask && !node.clipPath && node.scale == Size{1, 1} &&
+         node.rotation == 0 && node.blendMode == BlendMode::normal && !node.isAnimating(now);
+}
+
+// A fill of one colour over all of `clip`; `opaque` when nothing shows through.
+bool isPlainFillOver(const Node& node, const Rect& clip, bool& opaque) {
+  if (node.draw != DrawKind::shape || !node.fill || node.fill->kind != Fill::Kind::color ||
+      node.stroke || !shiftsPlainly(node, 0)) {
+    return false;
+  }
+  if (!node.frame.insetBy(node.cornerRadius, node.cornerRadius).contains(clip) &&
+      !(node.cornerRadius == 0 && node.frame.contains(clip))) {
+    return false;
+  }
+  if (node.fill->color.alpha() >= 1 && node.opacity >= 1) opaque = true;
+  return true;
+}
+
+// Whether two nodes of one identity paint the same (their frames aside).
+bool sameLook(const Node& a, const Node& b) {
+  if (&a == &b) return true;
+  return a.draw == b.draw && a.text == b.text && a.fill == b.fill && a.stroke == b.stroke &&
+         a.cornerRadius == b.cornerRadius && a.opacity == b.opacity &&
+         a.foregroundColor == b.foregroundColor && a.hostedObject == b.hostedObject &&
+         a.attributedText == b.attributedText && a.selectedRange == b.selectedRange &&
+         a.caretOffset == b.caretOffset && a.isOn == b.isOn && a.progress == b.progress &&
+         a.imageName == b.imageName && a.image.has_value() == b.image.has_value();
+}
+
+void collectShown(const NodePtr& node, const Rect& clip, ScrollSnapshot& snapshot) {
+  if (node->hidden) return;
+  if (node->typeName == kIndicatorType) {
+    snapshot.indicators.push_back(node->frame);
+    return;
+  }
+  if (draws(*node) && overlaps(reach(*node), clip)) snapshot.shown.emplace_back(node, node->frame);
+  for (const NodePtr& child : node->children) collectShown(child, clip, snapshot);
+}
+
+void findScrolls(const NodePtr& node, const std::unordered_set<std::uint64_t>& identities,
+                 std::vector<ScrollSnapshot>& out) {
+  if (auto* scroll = dynamic_cast<const ScrollNode*>(node.get());
+      scroll && identities.count(node->identity)) {
+    ScrollSnapshot snapshot;
+    snapshot.identity = node->identity;
+    snapshot.clip = scroll->visibleRect();
+    for (const NodePtr& child : node->children) collectShown(child, snapshot.clip, snapshot);
+    out.push_back(std::move(snapshot));
+  }
+  for (const NodePtr& child : node->children) findScrolls(child, identities, out);
+}
+
+const Node* findIdentity(const Node& node, std::uint64_t identity) {
+  if (node.identity == identity && dynamic_cast<const ScrollNode*>(&node)) return &node;
+  for (const NodePtr& child : node.children) {
+    if (const Node* found = findIdentity(*child, identity)) return found;
+  }
+  return nullptr;
+}
+
+// The move of one scroll view, with the areas to draw again after it; none
+// when moving the picture would not give what drawing it again gives.
+std::optional<GraphDamage::Move> moveOf(const Node& layer, const ScrollSnapshot& before, double now,
+                                        std::vector<Rect>& areas) {
+  const Node* scroll = findIdentity(layer, before.identity);
+  if (!scroll) return std::nullopt;
+  const Rect clip = scroll->frame;
+  if (clip.isNull() || clip.isEmpty() || !(clip == before.clip)) return std::nullopt;
+  for (const Node* n = scroll; n; n = n->parent) {
+    if (!shiftsPlainly(*n, now) || n->hidden) return std::nullopt;
+  }
+
+  // Everything shown before that is still there moved by the same distance.
+  // Rows may be built again: nodes are matched by identity, in drawing order.
+  struct Before {
+    const Node* node;
+    Rect frame;
+    bool matched = false;
+  };
+  std::unordered_map<std::uint64_t, std::vector<Before>> previous;
+  for (const auto& [node, frame] : before.shown) {
+    previous[node->identity].push_back({node.get(), frame});
+  }
+  std::unordered_map<std::uint64_t, std::size_t> used;
+  ScrollSnapshot after;
+  for (const NodePtr& child : scroll->children) collectShown(child, clip, after);
+  std::optional<Point> by;
+  std::vector<const Node*> arrived;
+  for (const auto& [node, frame] : after.shown) {
+    auto found = previous.find(node->identity);
+    std::size_t& index = used[node->identity];
+    if (found == previous.end() || index >= found->second.size()) {
+      arrived.push_back(node.get());
+      continue;
+    }
+    Before& earlier = found->second[index++];
+    earlier.matched = true;
+    const Point moved{frame.minX() - earlier.frame.minX(), frame.minY() - earlier.frame.minY()};
+    if (!(frame.size == earlier.frame.size) || !sameLook(*node, *earlier.node) ||
+        !shiftsPlainly(*node, now)) {
+      return std::nullopt;
+    }
+    if (!by) {
+      by = moved;
+    } else if (std::abs(by->x - moved.x) > kTolerance || std::abs(by->y - moved.y) > kTolerance) {
+      return std::nullopt;
+    }
+  }
+  if (!by) return std::nullopt;
+  // What arrived lies in the strip that moved in; what left moved out.
+  const Rect kept = clip.offsetBy(by->x, by->y).intersection(clip);
+  for (const Node* node : arrived) {
+    if (overlaps(reach(*node), kept)) return std::nullopt;
+  }
+  for (const auto& [identity, nodes] : previous) {
+    for (const Before& earlier : nodes) {
+      if (!earlier.matched && overlaps(earlier.frame.offsetBy(by->x, by->y), clip)) {
+        return std::nullopt;
+      }
+    }
+  }
+
+  // Beneath the content: plain fills over the whole area only. Above it:
+  // whatever overlaps is drawn again where it is and where its moved
+  // picture went.
+  GraphDamage::Move move{clip, *by, false};
+  bool before_scroll = true;
+  bool ok = true;
+  std::function<void(const Node&)> visit = [&](const Node& node) {
+    if (!ok) return;
+    if (&node == scroll) {
+      before_scroll = false;
+      return;
+    }
+    if (node.hidden) return;
+    if (draws(node) && overlaps(reach(node), clip)) {
+      if (before_scroll) {
+        ok = isPlainFillOver(node, clip, move.opaqueBelow);
+      } else {
+        const Rect area = reach(node);
+        areas.push_back(area.intersection(clip));
+        areas.push_back(area.offsetBy(by->x, by->y).intersection(clip));
+      }
+    }
+    for (const NodePtr& child : node.children) visit(*child);
+  };
+  visit(layer);
+  if (!ok) return std::nullopt;
+  for (const Rect& indicator : before.indicators) {
+    areas.push_back(indicator.insetBy(-1, -1).offsetBy(by->x, by->y).intersection(clip));
+  }
+  for (const NodePtr& child : scroll->children) {
+    if (child->typeName == kIndicatorType) areas.push_back(child->frame.insetBy(-1, -1));
+  }
+  return move;
+}
+
+}  // namespace
+
+std::vector<ScrollSnapshot> snapshotScrolls(const Node& layer,
+                                            const std::unordered_set<std::uint64_t>& identities) {
+  std::vector<ScrollSnapshot> out;
+  for (const NodePtr& child : layer.children) findScrolls(child, identities, out);
+  if (auto* scroll = dynamic_cast<const ScrollNode*>(&layer);
+      scroll && identities.count(layer.identity)) {
+    ScrollSnapshot snapshot;
+    snapshot.identity = layer.identity;
+    snapshot.clip = scroll->visibleRect();
+    for (const NodePtr& child : layer.children) collectShown(child, snapshot.clip, snapshot);
+    out.insert(out.begin(), std::move(snapshot));
+  }
+  return out;
+}
+
+GraphDamage scrollDamage(const Node& layer, const std::vector<ScrollSnapshot>& before, double now) {
+  GraphDamage damage;
+  if (before.empty()) return damage;
+  std::vector<GraphDamage::Move> moves;
+  std::vector<Rect> areas;
+  for (const ScrollSnapshot& snapshot : before) {
+    auto move = moveOf(layer, snapshot, now, areas);
+    if (!move) return damage;
+    moves.push_back(*move);
+  }
+  damage.everything = false;
+  damage.moves = std::move(moves);
+  for (const Rect& area : areas) {
+    if (!area.isNull() && !area.isEmpty()) damage.areas.push_back(area);
+  }
+  return damage;
+}
+
+}  // namespace tz::ui::detail
