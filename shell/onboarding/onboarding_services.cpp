@@ -2,37 +2,12 @@
 
 #include "dispatch/main_queue.h"
 #include "shell/startup/app_world.h"
-#include "system/user_notification_center.h"
 #include "uikit/application.h"
 #include "uikit/window_scene.h"
 
 namespace tz {
 
 namespace {
-
-// The notification prompt is the permission centre's alert in the window;
-// the notification centre then takes the user's answer as its own.
-std::function<void(UNAuthorizationOptions, std::function<void(bool)>)>
-askingThroughPermissionCenter(const NotificationsClient& client) {
-  auto authorize = client.authorize;
-  return [authorize](UNAuthorizationOptions options, std::function<void(bool)> completion) {
-    PermissionCenter::shared()->request(
-        PermissionKind::notifications, [authorize, options, completion](PermissionStatus status) {
-          MainQueue::shared().async([authorize, options, completion, status] {
-            if (status == PermissionStatus::notDetermined || !authorize) {
-              // Nobody could be asked: the permission stays undetermined.
-              if (completion) completion(false);
-              return;
-            }
-            UserNotificationCenter::current()->setPermissionAnswer(
-                status == PermissionStatus::authorized
-                    ? UserNotificationCenter::PermissionAnswer::grant
-                    : UserNotificationCenter::PermissionAnswer::deny);
-            authorize(options, completion);
-          });
-        });
-  };
-}
 
 bool applicationIsActive() {
   for (const auto& scene : UIApplication::shared().connectedScenes()) {
@@ -47,6 +22,29 @@ bool applicationIsActive() {
 
 }  // namespace
 
+std::function<void(UNAuthorizationOptions, std::function<void(bool)>)>
+notificationRequestThroughPermissionCenter(
+    std::shared_ptr<PermissionCenter> permissions,
+    std::shared_ptr<UserNotificationCenter> notifications,
+    std::function<void(UNAuthorizationOptions, std::function<void(bool)>)> authorize) {
+  return [permissions, notifications, authorize](UNAuthorizationOptions options,
+                                                 std::function<void(bool)> completion) {
+    permissions->request(PermissionKind::notifications, [notifications, authorize, options,
+                                                         completion](PermissionStatus status) {
+      MainQueue::shared().async([notifications, authorize, options, completion, status] {
+        if (status == PermissionStatus::notDetermined || !authorize) {
+          if (completion) completion(false);
+          return;
+        }
+        notifications->setPermissionAnswer(status == PermissionStatus::authorized
+                                               ? UserNotificationCenter::PermissionAnswer::grant
+                                               : UserNotificationCenter::PermissionAnswer::deny);
+        authorize(options, completion);
+      });
+    });
+  };
+}
+
 OnboardingServices OnboardingServices::live() {
   AppWorld& world = AppWorld::shared();
   OnboardingServices services;
@@ -57,7 +55,9 @@ OnboardingServices OnboardingServices::live() {
     PermissionCenter::shared()->request(PermissionKind::tracking, std::move(completion));
   };
   services.notificationStatus = world.notifications->client.authorizationStatus;
-  services.authorizeNotifications = askingThroughPermissionCenter(world.notifications->client);
+  services.authorizeNotifications = notificationRequestThroughPermissionCenter(
+      PermissionCenter::shared(), UserNotificationCenter::current(),
+      world.notifications->client.authorize);
   services.isAppActive = applicationIsActive;
   return services;
 }

@@ -9,6 +9,7 @@
 #include "app/settings/app_settings.h"
 #include "combine/notification_center.h"
 #include "system/permission_center.h"
+#include "system/user_notification_center.h"
 
 namespace tz {
 
@@ -39,5 +40,16 @@ struct OnboardingServices {
   // centre in the window.
   static OnboardingServices live();
 };
+
+// The app's notification request: the permission centre's prompt decides,
+// then the notification centre takes that answer as the user's and
+// `authorize` (the notifications client's) asks it, so the client records
+// the permission and its event. When nobody could be asked the permission
+// stays undetermined and the answer is false.
+std::function<void(UNAuthorizationOptions, std::function<void(bool)>)>
+notificationRequestThroughPermissionCenter(
+    std::shared_ptr<PermissionCenter> permissions,
+    std::shared_ptr<UserNotificationCenter> notifications,
+    std::function<void(UNAuthorizationOptions, std::function<void(bool)>)> authorize);
 
 }  // namespace tz

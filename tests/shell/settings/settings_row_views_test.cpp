@@ -1,3 +1,5 @@
+#include "shell/settings/settings_row_views.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,7 +7,6 @@
 
 #include "dispatch/main_queue.h"
 #include "graphics/text_measurer.h"
-#include "shell/settings/settings_row_views.h"
 #include "swiftui/inspection.h"
 #include "swiftui/view_graph.h"
 
@@ -41,8 +42,8 @@ TEST_F(SettingsRowViewsTest, AGroupHasAHeaderOnlyWithATitle) {
 }
 
 TEST_F(SettingsRowViewsTest, AnExpandRowShowsItsValueOnlyWhenItHasOne) {
-  ui::ViewGraph plain(ui::View(
-      SettingsExpandRowView{"Share", ui::EmptyView(), false, std::nullopt, [] {}}));
+  ui::ViewGraph plain(
+      ui::View(SettingsExpandRowView{"Share", ui::EmptyView(), false, std::nullopt, [] {}}));
   plain.update();
   EXPECT_EQ(ui::visibleTexts(plain), std::vector<std::string>{"Share"});
   EXPECT_NE(ui::findNode(plain, [](const ui::Node& n) { return n.imageName == "chevron.right"; }),
@@ -57,9 +58,9 @@ TEST_F(SettingsRowViewsTest, AnExpandRowShowsItsValueOnlyWhenItHasOne) {
 }
 
 TEST_F(SettingsRowViewsTest, ALongTitleTakesTwoLinesAtMost) {
-  ui::ViewGraph graph(ui::View(SettingsRowView{
-      "Short words that wrap onto more lines than a row may show at all, really", ui::EmptyView(),
-      false, ui::EmptyView()}));
+  ui::ViewGraph graph(ui::View(
+      SettingsRowView{"Short words that wrap onto more lines than a row may show at all, really",
+                      ui::EmptyView(), false, ui::EmptyView()}));
   graph.update();
   const ui::Node* text = ui::findNode(graph, [](const ui::Node& n) { return !n.text.empty(); });
   ASSERT_NE(text, nullptr);
