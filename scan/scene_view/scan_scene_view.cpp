@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "app/kit/cross_dissolve_transition.h"
 #include "app/kit/error_view.h"
 #include "app/kit/instant_transition.h"
 #include "app/permissions/system_actions.h"
@@ -15,6 +16,8 @@
 #include "scan/camera_view/camera_viewfinder_view.h"
 #include "scan/crop_view/scan_photo_crop_view.h"
 #include "scan/picker_view/scan_mode_picker_view.h"
+#include "scan/song/song_live_services.h"
+#include "scan/song_views/scan_song_match_view.h"
 #include "scan/style/scan_colors.h"
 #include "scan/style/scan_icon.h"
 #include "uikit/application.h"
@@ -34,6 +37,15 @@ ScanSceneServices ScanSceneServices::live(Dependencies dependencies) {
                                       ScanCaptureViewModel::Environment::live(analytics, date));
   };
   services.makeSongSearchModel = std::move(dependencies.makeSongSearchModel);
+  if (!services.makeSongSearchModel) {
+    services.makeSongSearchModel = [] {
+      return SongSearchViewModel::make(liveSongSearchServices());
+    };
+  }
+  services.songSearch = ScanSongSearchEnvironment::live();
+  services.makeMatchView = [](const SongMediaItem& item) {
+    return ui::View(ScanSongMatchView::live(item));
+  };
   services.scene = ScanSceneModel::Environment::live();
   services.picker =
       ScanModePickerModel::Environment::live(dependencies.settings, dependencies.haptics);
@@ -71,6 +83,16 @@ void presentCrop(const Services& services, const std::weak_ptr<ScanSceneModel>& 
   *presented = present<BaseHostingController>(ui::View(view), arguments);
 }
 
+// Fades the match screen in over a quarter of a second.
+void presentMatch(const Services& services, const SongMediaItem& item) {
+  if (!services->makeMatchView) return;
+  PresentArguments<BaseHostingController> arguments;
+  arguments.parent = services->topViewController ? services->topViewController() : nullptr;
+  arguments.transitioningDelegate = std::make_shared<CrossDissolveTransitioningDelegate>(0.25);
+  arguments.safeAreaRegions = UISafeAreaRegions{0};
+  present<BaseHostingController>(services->makeMatchView(item), arguments);
+}
+
 std::shared_ptr<ScanSceneModel> makeScene(const Services& services,
                                           std::function<void(const Chat&)> onChatStart) {
   auto scene =
@@ -82,6 +104,7 @@ std::shared_ptr<ScanSceneModel> makeScene(const Services& services,
   scene->presentCrop = [services, weak](const Image& image, Point offset) {
     presentCrop(services, weak, image, offset);
   };
+  scene->presentMatch = [services](const SongMediaItem& item) { presentMatch(services, item); };
   return scene;
 }
 
@@ -156,8 +179,12 @@ ui::View ScanSceneView::body(ui::Context& context) const {
                                                  .ignoresSafeArea())
                                     .animation(ui::Animation::easeInOut(), mode)
                                     .ignoresSafeArea();
-    const ui::View modeFace = ui::If(
-        song, ui::EmptyView(), ui::View(ScanCaptureView{mode, captureModel, services->capture}));
+    ui::View songFace = ui::EmptyView();
+    if (const auto& songModel = scene->songSearchModel()) {
+      songFace = ui::View(ScanSongSearchView(songModel, services->songSearch));
+    }
+    const ui::View modeFace =
+        ui::If(song, songFace, ui::View(ScanCaptureView{mode, captureModel, services->capture}));
     const ui::View pickerColumn = ui::VStack(
         0,
         {ui::Spacer(),

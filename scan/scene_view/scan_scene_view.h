@@ -13,6 +13,7 @@
 #include "scan/picker/scan_mode_picker_model.h"
 #include "scan/scene/scan_scene_model.h"
 #include "scan/song/song_search_view_model.h"
+#include "scan/song_views/scan_song_search_view.h"
 #include "swiftui/view.h"
 #include "uikit/view_controller.h"
 
@@ -30,6 +31,10 @@ struct ScanSceneServices {
   ScanSceneModel::Environment scene;
   ScanModePickerModel::Environment picker;
   ScanCaptureEnvironment capture;
+  // The song mode's face.
+  ScanSongSearchEnvironment songSearch;
+  // The screen of a recognised song; none drops the match.
+  std::function<ui::View(const SongMediaItem&)> makeMatchView;
   // Where the crop screen stores the cropped photo, and its analytics.
   Files files;
   std::shared_ptr<Analytics> analytics;
@@ -46,12 +51,13 @@ struct ScanSceneServices {
     std::shared_ptr<const AppSettings> settings;
     std::shared_ptr<Haptics> haptics;
     Files files;
-    // The song mode's engine; none leaves the song mode idle.
+    // The song mode's engine; none listens with the app's own (the
+    // microphone or $TEZMO_MICROPHONE_SOURCE, over the song catalogue).
     std::function<std::shared_ptr<SongSearchViewModel>()> makeSongSearchModel;
   };
   // The app's: the system camera (or TEZMO_CAMERA_SOURCE), the standard user
-  // defaults, the permission centre, the desktop's file chooser, the shared
-  // application's top controller and settings page.
+  // defaults, the permission centre, the desktop's file chooser, the song
+  // screens, the shared application's top controller and settings page.
   static ScanSceneServices live(Dependencies dependencies);
 };
 

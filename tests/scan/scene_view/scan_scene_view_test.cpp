@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/kit/cross_dissolve_transition.h"
 #include "app/permissions/permission_requests.h"
 #include "app/resources/asset_symbols.h"
 #include "media/fake_capture_device.h"
@@ -60,6 +61,19 @@ class ScanSceneViewTest : public ScanScreenTest {
     services->analytics = analytics_;
     services->topViewController = [this] { return topmost(); };
     services->openAppSettings = [this] { ++settingsOpened_; };
+    // Song search through the developer stub: it listens at once and finds
+    // the sample song three seconds later.
+    services->makeSongSearchModel = [] {
+      SongSearchServices song;
+      song.stubEnabled = [] { return true; };
+      return SongSearchViewModel::make(song);
+    };
+    services->songSearch.requestMicrophoneAccess = [](auto done) { done(true); };
+    services->songSearch.openSettings = [] {};
+    services->makeMatchView = [this](const SongMediaItem& item) {
+      matches_.push_back(item);
+      return ui::Text(item.title.value_or("")).accessibilityIdentifier("match");
+    };
     root_ = std::make_shared<UIHostingController>(
         ui::View(ScanSceneView{[this](const Chat& chat) { chats_.push_back(chat); }, services}));
     show(root_, style);
@@ -83,6 +97,7 @@ class ScanSceneViewTest : public ScanScreenTest {
   std::vector<Chat> chats_;
   std::vector<std::shared_ptr<UIViewController>> alerts_;
   int scenes_ = 0;
+  std::vector<SongMediaItem> matches_;
 };
 
 // The window point at the middle of a declarative node of a hosting controller
@@ -359,6 +374,66 @@ TEST_F(ScanSceneViewTest, DeniedCameraShowsTheNoAccessFaceWhoseButtonOpensSettin
   TouchDriver touches(window_);
   touches.tap(ui::findText(graph, "SETTINGS")->frame.center());
   EXPECT_EQ(settingsOpened_, 1);
+}
+
+TEST_F(ScanSceneViewTest, SongSearchListensUntilAMatchFadesTheMatchScreenIn) {
+  showScene(true);
+  TouchDriver touches(window_);
+  auto picker = std::dynamic_pointer_cast<ScanModePickerView>(
+      touches.findByIdentifier("scan-mode-picker-view"));
+  ASSERT_NE(picker, nullptr);
+  touches.tap(picker->buttons().at(ScanMode::songSearch));
+  MainQueue::shared().advance(1);
+  settle();
+  ASSERT_EQ(picker->selection(), ScanMode::songSearch);
+  EXPECT_EQ(ui::findIdentifier(root_->graph(), "capture-title"), nullptr) << "no photo overlay";
+  device_->sendFrame(quarteredPhoto(390, 844));
+  settle();
+  Image image = snapshot("scan_song_mode_light.png");
+  EXPECT_FALSE(colorNear(colorAt(image, 60, 100), Color(1, 0, 0), 0.3)) << "covered picture";
+
+  // A first press listens: the picker turns active; a second stops.
+  touches.tap(picker->buttons().at(ScanMode::songSearch));
+  settle();
+  EXPECT_TRUE(picker->selectionActive());
+  EXPECT_EQ(picker->buttons().at(ScanMode::songSearch)->look().icon, scanModeStopIcon());
+  touches.tap(picker->buttons().at(ScanMode::songSearch));
+  settle();
+  EXPECT_FALSE(picker->selectionActive());
+
+  // Listening again until the stub's match: listening stops and the match
+  // screen fades in over a quarter of a second.
+  touches.tap(picker->buttons().at(ScanMode::songSearch));
+  settle();
+  ASSERT_TRUE(picker->selectionActive());
+  MainQueue::shared().advance(3.5);
+  settle();
+  ASSERT_EQ(matches_.size(), 1u);
+  EXPECT_FALSE(picker->selectionActive()) << "listening stopped";
+  auto match = root_->presentedViewController();
+  ASSERT_NE(match, nullptr);
+  auto fade = std::dynamic_pointer_cast<CrossDissolveTransitioningDelegate>(
+      match->transitioningDelegate.lock());
+  ASSERT_NE(fade, nullptr);
+  EXPECT_DOUBLE_EQ(fade->duration, 0.25);
+}
+
+TEST_F(ScanSceneViewTest, LeavingTheSongModeWhileListeningStopsListening) {
+  showScene(true);
+  TouchDriver touches(window_);
+  auto picker = std::dynamic_pointer_cast<ScanModePickerView>(
+      touches.findByIdentifier("scan-mode-picker-view"));
+  ASSERT_NE(picker, nullptr);
+  touches.tap(picker->buttons().at(ScanMode::songSearch));
+  MainQueue::shared().advance(1);
+  touches.tap(picker->buttons().at(ScanMode::songSearch));
+  settle();
+  ASSERT_TRUE(picker->selectionActive());
+  touches.tap(picker->buttons().at(ScanMode::homework));
+  MainQueue::shared().advance(4);
+  settle();
+  EXPECT_FALSE(picker->selectionActive());
+  EXPECT_TRUE(matches_.empty()) << "no longer listening when the stub would have matched";
 }
 
 TEST_F(ScanSceneViewTest, TheCameraRunsOnlyWhileTheTabIsShown) {
