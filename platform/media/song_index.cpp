@@ -9,6 +9,8 @@ namespace {
 
 // Song in the high half, offset (shifted to be positive) in the low half.
 constexpr std::int64_t kOffsetBias = std::int64_t{1} << 31;
+// The span of query time the spread counts in.
+constexpr std::uint32_t kSpreadSpanFrames = 8;
 
 std::uint64_t votingKey(std::uint32_t song, std::int64_t offset) {
   return (static_cast<std::uint64_t>(song) << 32) |
@@ -106,7 +108,30 @@ std::optional<SongIndexMatch> SongIndex::match(const SongLandmarks& query,
       rules.minimumLead * static_cast<double>(candidate->runnerUp)) {
     return std::nullopt;
   }
+  candidate->spread = spreadOf(query, *candidate);
+  if (candidate->spread < rules.minimumSpread) return std::nullopt;
   return candidate;
+}
+
+std::size_t SongIndex::spreadOf(const SongLandmarks& query, const SongIndexMatch& match) const {
+  const std::vector<Entry>& entries = sealed();
+  std::vector<std::uint32_t> spans;
+  for (const SongLandmark& landmark : query) {
+    // Entries are sorted by hash, then song, then time.
+    auto range =
+        std::equal_range(entries.begin(), entries.end(), Entry{landmark.hash, match.song, 0},
+                         [](const Entry& a, const Entry& b) {
+                           return a.hash != b.hash ? a.hash < b.hash : a.song < b.song;
+                         });
+    for (auto it = range.first; it != range.second; ++it) {
+      if (static_cast<std::int64_t>(it->time) - landmark.time == match.offsetFrames) {
+        spans.push_back(landmark.time / kSpreadSpanFrames);
+        break;
+      }
+    }
+  }
+  std::sort(spans.begin(), spans.end());
+  return static_cast<std::size_t>(std::unique(spans.begin(), spans.end()) - spans.begin());
 }
 
 }  // namespace tz

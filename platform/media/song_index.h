@@ -15,6 +15,10 @@ struct SongMatchRules {
   std::size_t minimumAligned = 15;
   // The best song's aligned count over the best other song's must reach this.
   double minimumLead = 2.7;
+  // Distinct spans of 8 frames (about a quarter second) of the query that
+  // the aligned landmarks come from: pairs from one moment (a chord or a hit
+  // that happens to sound alike) are not enough.
+  std::size_t minimumSpread = 2;
 };
 
 // The best song for a query: how many landmarks line up at one offset.
@@ -27,6 +31,9 @@ struct SongIndexMatch {
   std::size_t runnerUp = 0;
   // The same song's best count at an offset more than two frames away.
   std::size_t otherOffset = 0;
+  // Distinct 8-frame spans of the query holding the aligned landmarks;
+  // counted by match() once the other rules hold.
+  std::size_t spread = 0;
 
   double offsetSeconds() const { return static_cast<double>(offsetFrames) / kSongFramesPerSecond; }
 };
@@ -57,6 +64,7 @@ class SongIndex {
     std::uint32_t time;
   };
   const std::vector<Entry>& sealed() const;
+  std::size_t spreadOf(const SongLandmarks& query, const SongIndexMatch& match) const;
 
   mutable std::vector<Entry> entries_;
   mutable bool sealed_ = true;

@@ -150,5 +150,30 @@ TEST(SongIndexTest, TheRulesNeedEnoughAlignedLandmarksAndAClearLead) {
   EXPECT_FALSE(SongIndex().match({{1, 2}}));
 }
 
+TEST(SongIndexTest, AlignedLandmarksFromOneMomentAreNotEnough) {
+  // 30 landmarks of the query line up with the song; the table sets over how
+  // many query frames they are spread (8 frames make one span).
+  const std::pair<std::uint32_t, std::size_t> cases[] = {{1, 1}, {8, 1}, {9, 2}, {40, 5}};
+  for (const auto& [frames, spans] : cases) {
+    SCOPED_TRACE(frames);
+    SongLandmarks query;
+    SongLandmarks song;
+    for (std::uint32_t i = 0; i < 30; ++i) {
+      const std::uint32_t time = i * frames / 30;
+      query.push_back({2000 + i, time});
+      song.push_back({2000 + i, time + 300});
+    }
+    SongIndex index;
+    index.add(0, song);
+    ASSERT_TRUE(index.bestCandidate(query));
+    const auto found = index.match(query);
+    EXPECT_EQ(found.has_value(), spans >= 2);
+    if (found) {
+      EXPECT_EQ(found->spread, spans);
+    }
+    EXPECT_TRUE(index.match(query, SongMatchRules{15, 2.7, 1})) << "without the spread rule";
+  }
+}
+
 }  // namespace
 }  // namespace tz
