@@ -1,11 +1,15 @@
 #include "snapshot.h"
 
+#include <limits>
 #include <random>
 
+#include "app/resources/asset_symbols.h"
 #include "app_window.h"
 #include "dispatch/main_queue.h"
 #include "foundation/data_root.h"
 #include "render/view_snapshot.h"
+#include "scan/song/song_live_services.h"
+#include "scan/song_views/scan_song_search_view.h"
 #include "shell/app/app_scene_view.h"
 #include "shell/app/app_scene_view_model.h"
 #include "shell/home/home_scene.h"
@@ -13,6 +17,7 @@
 #include "shell/settings/settings_scene_view.h"
 #include "shell/startup/app_world.h"
 #include "swiftui/hosting_controller.h"
+#include "system/permission_center.h"
 #include "utils/uikit/application_helpers.h"
 
 namespace tz {
@@ -68,10 +73,25 @@ std::shared_ptr<SettingsActions>& settingsActions() {
   return actions;
 }
 
+// The song mode's face, as the scan tab shows it, with the microphone allowed.
+std::shared_ptr<UIViewController> songSearchScreen() {
+  PermissionCenter::shared()->setStatus(PermissionKind::microphone, PermissionStatus::authorized);
+  auto model = SongSearchViewModel::make(liveSongSearchServices());
+  ScanSongSearchEnvironment environment = ScanSongSearchEnvironment::live();
+  environment.requestMicrophoneAccess = [](std::function<void(bool)> answer) { answer(true); };
+  constexpr double kFill = std::numeric_limits<double>::infinity();
+  return std::make_shared<UIHostingController>(ui::ZStack({
+      ui::View(AssetSymbols::backgroundPrimary().color()).ignoresSafeArea(),
+      ui::View(ScanSongSearchView(std::move(model), std::move(environment)))
+          .frame(ui::FlexibleFrame{.maxWidth = kFill, .maxHeight = kFill}),
+  }));
+}
+
 std::shared_ptr<UIViewController> rootFor(const std::string& screen) {
   if (screen == "onboarding") {
     return std::make_shared<UIHostingController>(ui::View(AppSceneView::live()));
   }
+  if (screen == "song") return songSearchScreen();
   HomeScreens screens = HomeScreens::live();
   screens.settingsTab = []() -> std::shared_ptr<UIViewController> {
     SettingsSceneView settings;
@@ -85,7 +105,7 @@ std::shared_ptr<UIViewController> rootFor(const std::string& screen) {
 void showHomeScreen(HomeScene& home, const std::string& screen) {
   auto tabs = home.tabsController();
   if (screen == "chat" || screen == "history") tabs->selectTabWithID("chat", false);
-  if (screen == "scan" || screen == "song") tabs->selectTabWithID("scan", false);
+  if (screen == "scan") tabs->selectTabWithID("scan", false);
   if (screen == "settings" || screen == "appearance") tabs->selectTabWithID("settings", false);
   if (screen == "history") home.pushHistory();
   if (screen == "appearance" && settingsActions())
