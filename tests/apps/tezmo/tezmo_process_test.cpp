@@ -289,6 +289,27 @@ std::string nestedArrays(std::size_t depth) {
   return std::string(depth, '[') + std::string(depth, ']');
 }
 
+TEST_F(TezmoProgramTest, ADataFolderThatCannotBeMadeIsReportedAndNothingOpens) {
+  // A file where the folder's parent should be: no user, root included, can
+  // make the folder there.
+  const fs::path blocker = root.path() / "blocker";
+  std::ofstream(blocker) << "keep me";
+  const fs::path folder = blocker / "data";
+  TemporaryFolder logs;
+  ChildProgram child({{"TEZMO_DATA_ROOT", folder.string()}}, logs.path() / "out",
+                     logs.path() / "err");
+  ASSERT_TRUE(child.started());
+  auto status = child.waitForExit();
+  ASSERT_TRUE(status.has_value()) << "the program kept running";
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 1);
+  const std::string errors = readText(logs.path() / "err");
+  EXPECT_NE(errors.find("tezmo: "), std::string::npos) << errors;
+  EXPECT_NE(errors.find(folder.string()), std::string::npos) << errors;
+  EXPECT_EQ(readText(logs.path() / "out"), "") << "no window was opened";
+  EXPECT_EQ(readText(blocker), "keep me");
+}
+
 TEST_F(TezmoProgramTest, ASecondProgramOnTheSameDataFolderIsRefused) {
   ChildProgram first({{"TEZMO_DATA_ROOT", root.path().string()}}, output());
   ASSERT_TRUE(first.started());
