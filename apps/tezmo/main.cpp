@@ -1,52 +1,100 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "app/notifications/notifications_client.h"
+#include "app_window.h"
 #include "combine/notification_center.h"
 #include "dispatch/main_queue.h"
 #include "foundation/data_folder_lock.h"
 #include "foundation/data_root.h"
 #include "media/catalogue_command.h"
+#include "program_options.h"
+#include "render/desktop_application.h"
+#include "render/gui_application.h"
+#include "render/window_host.h"
+#include "shell/app/app_images.h"
+#include "shell/app/app_scene_view.h"
 #include "shell/startup/tezmo_app.h"
+#include "snapshot.h"
+#include "swiftui/hosting_controller.h"
 #include "termination_signals.h"
 
-// Starts the app's services on the main queue and keeps the main loop running
-// until SIGINT or SIGTERM.
+namespace {
+
+constexpr const char* kReadyLine = "Tezmo: the window is open. Stop by closing it or with Ctrl+C.";
+
+// Opens the app's window and runs it until it is closed, SIGINT or SIGTERM.
+int runWindow(int& argc, char** argv) {
+  using namespace tz;
+  // One process per data folder; a second one touches nothing.
+  const auto folderLock = DataFolderLock::acquire(dataRoot());
+  if (!folderLock) {
+    std::fprintf(stderr, "tezmo: Tezmo is already running with the data folder %s.\n",
+                 dataRoot().c_str());
+    return 1;
+  }
+  tidyDataFolder(*folderLock);
+
+  DesktopApplication desktop(argc, argv);
+  installAppFonts();
+  installAppImages();
+  MainQueue::shared().useRealClock();
+
+  TezmoApp app;
+  app.launch();
+  // The application is in front from its start.
+  NotificationCenter::defaultCenter().post(kApplicationDidBecomeActiveNotification);
+
+  auto root = std::make_shared<UIHostingController>(ui::View(AppSceneView::live()));
+  AppWindow appWindow(root);
+  installWindowPrompts();
+  WindowHost host(appWindow.window());
+  TerminationSignals signals([&host](int) { host.close(); });
+  host.show();
+  std::puts(kReadyLine);
+  std::fflush(stdout);
+  host.exec();
+  return 0;
+}
+
+int writeSnapshot(int& argc, char** argv, const tz::ProgramOptions& options) {
+  using namespace tz;
+  GuiApplication gui(argc, argv, true);
+  installAppFonts();
+  installAppImages();
+  writeScreenSnapshot(options.snapshotFile, options.screen, options.appearance);
+  return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace tz;
-  if (argc >= 2 && std::string(argv[1]) == "catalogue") {
-    return runCatalogueCommand(std::vector<std::string>(argv + 2, argv + argc), std::cout,
-                               std::cerr);
+  ProgramOptions options;
+  try {
+    options = parseProgramOptions(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::invalid_argument& error) {
+    std::fprintf(stderr, "tezmo: %s\n", error.what());
+    return 2;
   }
   try {
-    // One process per data folder; a second one touches nothing.
-    const auto folderLock = DataFolderLock::acquire(dataRoot());
-    if (!folderLock) {
-      std::fprintf(stderr, "tezmo: Tezmo is already running with the data folder %s.\n",
-                   dataRoot().c_str());
-      return 1;
+    switch (options.mode) {
+      case ProgramOptions::Mode::help:
+        std::cout << programUsage();
+        return 0;
+      case ProgramOptions::Mode::catalogue:
+        return runCatalogueCommand(options.catalogueArguments, std::cout, std::cerr);
+      case ProgramOptions::Mode::snapshot:
+        return writeSnapshot(argc, argv, options);
+      case ProgramOptions::Mode::window:
+        return runWindow(argc, argv);
     }
-    tidyDataFolder(*folderLock);
-
-    MainQueue& queue = MainQueue::shared();
-    queue.useRealClock();
-    TerminationSignals signals([&queue](int) { queue.stop(); });
-
-    TezmoApp app;
-    queue.async([&app] {
-      app.launch();
-      // The application is in front from its start.
-      NotificationCenter::defaultCenter().post(kApplicationDidBecomeActiveNotification);
-      std::puts("Tezmo: the services are running; the window is not built yet. Stop with Ctrl+C.");
-      std::fflush(stdout);
-    });
-    queue.run();
-    return 0;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "tezmo: %s\n", error.what());
     return 1;
   }
+  return 1;
 }

@@ -9,12 +9,14 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QStringList>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "foundation/error.h"
+#include "graphics/font_families.h"
 #include "graphics/text_measurer.h"
 
 namespace tz::detail {
@@ -163,12 +165,22 @@ double textDotsPerInch() {
   return dpi > 0 ? dpi : 96;
 }
 
+// The chosen families first, then the desktop font's own family.
+void preferFamilies(QFont& q, const std::vector<std::string>& chosen) {
+  if (chosen.empty()) return;
+  QStringList families;
+  for (const auto& family : chosen) families << QString::fromStdString(family);
+  families << q.family();
+  q.setFamilies(families);
+}
+
 QFont toQFont(const Font& font) {
   QFont q;
   switch (font.design) {
     case FontDesign::monospaced:
       q = QFontDatabase::systemFont(QFontDatabase::FixedFont);
       q.setStyleHint(QFont::Monospace);
+      preferFamilies(q, fontFamilies().monospaced);
       break;
     case FontDesign::serif:
       q = QFont(QStringLiteral("serif"));
@@ -177,6 +189,7 @@ QFont toQFont(const Font& font) {
     case FontDesign::standard:
     case FontDesign::rounded:
       q = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+      preferFamilies(q, fontFamilies().interface);
       break;
   }
   const double size = std::isfinite(font.pointSize) ? font.pointSize : kMinimumFontSize;

@@ -66,7 +66,7 @@ ui::View idleFace(ui::ColorScheme scheme) {
                                      ui::Text(ScanSongSearchView::kBubbleText)
                                          .foregroundColor(labelColor())
                                          .font(Font::systemFont(17, FontWeight::regular)),
-                                     ui::View(systemFillColor()), 7};
+                                     ui::View(songFillColor()), 7};
   return ui::ZStack({invitation, ui::VStack({ui::Spacer(), bubble})});
 }
 

@@ -7,6 +7,6 @@ namespace tz {
 // The system's pink, light and dark.
 Color systemPinkColor();
 // The system's fill for thin shapes, light and dark.
-Color systemFillColor();
+Color songFillColor();
 
 }  // namespace tz

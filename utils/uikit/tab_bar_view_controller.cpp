@@ -125,6 +125,8 @@ void TabBarViewController::selectTabAtIndex(int index, bool animated) {
     return;
   }
   selectedIndex_ = index;
+  // Before the view loads only the index is kept; loading shows that tab.
+  if (!isViewLoaded()) return;
   tabBarView_->select(index, animated);
   show(tabs_[static_cast<std::size_t>(index)].viewController);
 }

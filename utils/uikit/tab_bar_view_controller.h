@@ -50,6 +50,7 @@ class TabBarViewController : public UIViewController, public TabBarViewDelegate 
   // Hands the bar its items and selects selectedIndex without animation.
   void reload();
   // An unknown id or index is reported as a soft assertion and changes nothing.
+  // Before the view is loaded a selection only stores the index.
   void selectTabWithID(const std::string& id, bool animated);
   void selectTabAtIndex(int index, bool animated);
   // Replaces the shown child; never animates.

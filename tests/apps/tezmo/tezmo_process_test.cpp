@@ -60,6 +60,17 @@ std::vector<std::string> operations(const fs::path& file) {
   return result;
 }
 
+// The operations before the first `event` operation; empty when one of the
+// later ones is not an event.
+std::vector<std::string> startup(const fs::path& file, const std::string& event) {
+  std::vector<std::string> all = operations(file);
+  auto first = std::find(all.begin(), all.end(), event);
+  if (std::any_of(first, all.end(), [&](const std::string& op) { return op != event; })) {
+    return {"<a start-up call after the first event>"};
+  }
+  return {all.begin(), first};
+}
+
 // Polls `done` until it holds or the patience runs out.
 bool eventually(const std::function<bool()>& done) {
   auto deadline = std::chrono::steady_clock::now() + kPatience;
@@ -160,8 +171,7 @@ class ChildProgram {
   std::optional<int> status_;
 };
 
-const char* kReadyLine =
-    "Tezmo: the services are running; the window is not built yet. Stop with Ctrl+C.\n";
+const char* kReadyLine = "Tezmo: the window is open. Stop by closing it or with Ctrl+C.\n";
 
 class TezmoProgramTest : public ::testing::Test {
  protected:
@@ -194,13 +204,15 @@ class TezmoProgramTest : public ::testing::Test {
 TEST_F(TezmoProgramTest, FirstLaunchStartsTheServicesOptsOutAndEndsCleanlyOnSigterm) {
   runUntil([&] { return readText(output()) == kReadyLine; }, SIGTERM);
 
-  EXPECT_EQ(operations(sdkLogs() / "facebook-app-events.jsonl"),
+  // Start-up first; then only the events of the onboarding on screen.
+  EXPECT_EQ(startup(sdkLogs() / "facebook-app-events.jsonl", "logEvent"),
             (std::vector<std::string>{"setAdvertiserIdCollectionEnabled",
                                       "applicationDidFinishLaunching"}));
-  EXPECT_EQ(operations(sdkLogs() / "firebase-analytics.jsonl"),
+  EXPECT_EQ(startup(sdkLogs() / "firebase-analytics.jsonl", "logEvent"),
             std::vector<std::string>{"configure"});
   EXPECT_EQ(operations(sdkLogs() / "crash-reporting.jsonl"), std::vector<std::string>{"configure"});
-  EXPECT_EQ(operations(sdkLogs() / "appmetrica.jsonl"), std::vector<std::string>{"activate"});
+  EXPECT_EQ(startup(sdkLogs() / "appmetrica.jsonl", "reportEvent"),
+            std::vector<std::string>{"activate"});
   auto tenjin = logEntries(sdkLogs() / "tenjin.jsonl");
   ASSERT_EQ(tenjin.size(), 2u);
   EXPECT_EQ(tenjin[0]["operation"], "sharedInstance");
@@ -208,7 +220,9 @@ TEST_F(TezmoProgramTest, FirstLaunchStartsTheServicesOptsOutAndEndsCleanlyOnSigt
   EXPECT_EQ(tenjin[1]["operation"], "optOut");
 
   auto defaults = storedDefaults();
-  EXPECT_EQ(defaults->string("theme"), "auto");
+  // Onboarding copies the remote start theme (dark) once its wait is over.
+  const auto theme = defaults->string("theme");
+  EXPECT_TRUE(theme == "auto" || theme == "dark") << theme.value_or("<none>");
   EXPECT_EQ(defaults->string("consent-status"), "disagreed");
   EXPECT_EQ(defaults->boolean("is-onboard"), false);
   EXPECT_EQ(defaults->boolean("vibration-on"), true);
@@ -273,6 +287,27 @@ std::map<std::string, std::string> contentsBelow(const fs::path& folder,
 
 std::string nestedArrays(std::size_t depth) {
   return std::string(depth, '[') + std::string(depth, ']');
+}
+
+TEST_F(TezmoProgramTest, ADataFolderThatCannotBeMadeIsReportedAndNothingOpens) {
+  // A file where the folder's parent should be: no user, root included, can
+  // make the folder there.
+  const fs::path blocker = root.path() / "blocker";
+  std::ofstream(blocker) << "keep me";
+  const fs::path folder = blocker / "data";
+  TemporaryFolder logs;
+  ChildProgram child({{"TEZMO_DATA_ROOT", folder.string()}}, logs.path() / "out",
+                     logs.path() / "err");
+  ASSERT_TRUE(child.started());
+  auto status = child.waitForExit();
+  ASSERT_TRUE(status.has_value()) << "the program kept running";
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 1);
+  const std::string errors = readText(logs.path() / "err");
+  EXPECT_NE(errors.find("tezmo: "), std::string::npos) << errors;
+  EXPECT_NE(errors.find(folder.string()), std::string::npos) << errors;
+  EXPECT_EQ(readText(logs.path() / "out"), "") << "no window was opened";
+  EXPECT_EQ(readText(blocker), "keep me");
 }
 
 TEST_F(TezmoProgramTest, ASecondProgramOnTheSameDataFolderIsRefused) {
@@ -342,7 +377,9 @@ TEST_F(TezmoProgramTest, HostileSettingsAndRemoteConfigurationAreKeptAside) {
   EXPECT_EQ(readText(root.path() / "remote_config.json.corrupt"), deepCache);
   EXPECT_FALSE(fs::exists(root.path() / "remote_config.json"))
       << "the refused answer is not cached";
-  EXPECT_EQ(storedDefaults()->string("theme"), "auto");
+  // Fresh settings: the default theme, or the start theme onboarding copies.
+  const auto theme = storedDefaults()->string("theme");
+  EXPECT_TRUE(theme == "auto" || theme == "dark") << theme.value_or("<none>");
 }
 
 TEST_F(TezmoProgramTest, StartRemovesInterruptedWritesAndEverythingWrittenIsPrivate) {

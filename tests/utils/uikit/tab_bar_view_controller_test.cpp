@@ -308,5 +308,26 @@ TEST(ChildLayoutTest, EqualityComparesOffsetsOnlyWhenPinned) {
   EXPECT_NE(Layout::barPinned(0), Layout::fullHeight());
 }
 
+TEST_F(TabBarViewControllerTest, SelectionBeforeTheViewLoadsOnlyStoresTheIndex) {
+  auto controller = make(Layout::fullHeight(), true, Pivot::bottom);
+  controller->selectTabWithID("settings", false);
+  EXPECT_EQ(controller->selectedIndex(), 2);
+  EXPECT_FALSE(controller->isViewLoaded());
+  EXPECT_TRUE(bar_->selections.empty());
+  EXPECT_EQ(controller->showedController(), nullptr);
+  for (const auto& child : children_) {
+    EXPECT_FALSE(child->isViewLoaded());
+    EXPECT_EQ(child->attached, 0);
+  }
+
+  // Loading shows the stored tab, once, with the bar's height as its inset.
+  auto window = showInKeyWindow(controller);
+  EXPECT_EQ(controller->showedController(), children_[2]);
+  EXPECT_EQ(children_[2]->attached, 1);
+  EXPECT_EQ(children_[0]->attached, 0);
+  EXPECT_EQ(bar_->selections, (std::vector<RowTabBar::Selection>{{2, false}}));
+  EXPECT_EQ(children_[2]->additionalSafeAreaInsets().bottom, kBarHeight);
+}
+
 }  // namespace
 }  // namespace tz

@@ -1,0 +1,19 @@
+#include "shell/home/home_chat_conversation.h"
+
+#include "chat/screen/chat_scene_view.h"
+#include "chat/screen/chat_view.h"
+#include "utils/swiftui/frame_reading.h"
+
+namespace tz {
+
+ui::View homeChatConversation(const std::shared_ptr<ChatViewModel>& model,
+                              const std::shared_ptr<const ChatScreenServices>& services,
+                              ui::View header, ui::State<double> headerOpacity) {
+  ui::View bar = ChatSceneHeaderView{*headerOpacity, std::move(header)};
+  ui::View screen = ui::View(ChatView(model, services)).safeAreaInset(ui::Edge::top, 20, bar);
+  return onScrollFrameChange(screen, [headerOpacity](const Rect& frame) {
+    headerOpacity.set(ChatSceneView::headerOpacity(frame));
+  });
+}
+
+}  // namespace tz

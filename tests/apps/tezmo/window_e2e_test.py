@@ -1,0 +1,310 @@
+#!/usr/bin/env python3
+"""Drives the real tezmo window as a new user would, under Xvfb with xdotool.
+
+Usage: window_e2e_test.py TEZMO_BINARY
+
+The program runs with a temporary data folder against a fake model server
+on 127.0.0.1. The test clicks through onboarding, asks a question on the
+chat tab, checks the answer on screen and in the saved chat file, then
+visits the scan and settings tabs and changes the appearance.
+"""
+import http.server
+import json
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+ANSWER = "Four is the answer you are looking for."
+QUESTION = "What is two plus two?"
+SKIP = 77  # ctest's skip code
+PATIENCE = 60  # seconds; the sanitized build starts slowly
+
+# Points of the 390 x 844 window (scale 1 under Xvfb).
+TAB_Y = 844 - 34 - 30
+TAB_X = {"chat": 75, "scan": 195, "settings": 315}
+CONTINUE = (195, 740)
+INPUT = (195, 720)
+CONVERSATION = (0, 150, 390, 450)  # x, y, width, height
+APPEARANCE_ROW = (100, 221)  # on the settings tab
+THEME_OPTION = {"light": (362, 707), "dark": (362, 756)}  # on the appearance sheet
+
+
+class FakeModel(http.server.BaseHTTPRequestHandler):
+    requests = []
+
+    def do_POST(self):  # noqa: N802 (the library's name)
+        body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
+        FakeModel.requests.append({"path": self.path, "key": self.headers.get("x-goog-api-key"),
+                                   "body": json.loads(body or b"{}")})
+        answer = {"candidates": [{"content": {"role": "model", "parts": [{"text": ANSWER}]},
+                                  "finishReason": "STOP", "index": 0}]}
+        data = json.dumps(answer).encode()
+        self.send_response(200)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+    def log_message(self, *args):
+        pass
+
+
+def eventually(condition, what, patience=PATIENCE):
+    deadline = time.monotonic() + patience
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.2)
+    raise AssertionError("timed out waiting for " + what)
+
+
+def read_xwd(data):
+    """The pixels of an xwd dump of a 24- or 32-bit TrueColor screen, as rows of (r, g, b)."""
+    (header_size, _version, _format, _depth, width, height, _xoff, byte_order, _unit,
+     _bit_order, _pad, bits_per_pixel, bytes_per_line, _visual, red_mask, green_mask,
+     blue_mask, _bits_rgb, _entries, ncolors) = struct.unpack(">20I", data[:80])
+    if bits_per_pixel not in (24, 32):
+        raise AssertionError("unexpected xwd pixel size %d" % bits_per_pixel)
+    step = bits_per_pixel // 8
+    offset = header_size + ncolors * 12
+    endian = "little" if byte_order == 0 else "big"
+    shifts = [(mask, (mask & -mask).bit_length() - 1) for mask in (red_mask, green_mask, blue_mask)]
+    rows = []
+    for y in range(height):
+        start = offset + y * bytes_per_line
+        row = []
+        for x in range(width):
+            v = int.from_bytes(data[start + x * step:start + (x + 1) * step], endian)
+            row.append(tuple((v & m) >> s for m, s in shifts))
+        rows.append(row)
+    return rows
+
+
+class Session:
+    def __init__(self, binary):
+        self.binary = binary
+        self.folder = tempfile.mkdtemp(prefix="tezmo-window-test-")
+        self.data = os.path.join(self.folder, "data")
+        os.makedirs(self.data, mode=0o700)
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), FakeModel)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self.xvfb = None
+        self.app = None
+        self.display = None
+        self.window = None
+
+    def start_display(self):
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "800x1000x24", "-nolisten",
+             "tcp", "-dpi", "96"], pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            self.display = ":" + pipe.readline().strip()
+
+    def environment(self):
+        env = {key: value for key, value in os.environ.items()
+               if not key.startswith("TEZMO_") and key not in (
+                   "QT_QPA_PLATFORM", "XCTestConfigurationFilePath", "WAYLAND_DISPLAY")}
+        env.update({
+            "DISPLAY": self.display,
+            "QT_QPA_PLATFORM": "xcb",
+            "TEZMO_DATA_ROOT": self.data,
+            "TEZMO_GEMINI_API_KEY": "window-test-key",
+            "TEZMO_GEMINI_BASE_URL": "http://127.0.0.1:%d" % self.server.server_address[1],
+            "TEZMO_PERMISSION_ANSWER": "grant",
+            "TEZMO_NETWORK_STATUS": "wifi",
+        })
+        # The desktop's D-Bus library keeps a buffer for the process's life.
+        suppressions = os.path.join(self.folder, "lsan.supp")
+        with open(suppressions, "w") as out:
+            out.write("leak:libdbus-1.so\n")
+        env["LSAN_OPTIONS"] = ":".join(filter(None, [env.get("LSAN_OPTIONS"),
+                                                     "suppressions=" + suppressions]))
+        return env
+
+    def start_app(self):
+        self.log = open(os.path.join(self.folder, "tezmo.log"), "w")
+        self.app = subprocess.Popen([self.binary], env=self.environment(), stdout=self.log,
+                                    stderr=subprocess.STDOUT)
+        self.window = eventually(self.find_window, "the Tezmo window")
+
+    def find_window(self):
+        if self.app.poll() is not None:
+            raise AssertionError("tezmo ended with %s:\n%s" % (self.app.returncode, self.output()))
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Tezmo$"],
+                               env={"DISPLAY": self.display}, capture_output=True, text=True)
+        ids = found.stdout.split()
+        return ids[0] if ids else None
+
+    def output(self):
+        with open(os.path.join(self.folder, "tezmo.log")) as log:
+            return log.read()
+
+    def xdotool(self, *args):
+        subprocess.run(["xdotool", *args], env={"DISPLAY": self.display}, check=True)
+
+    def origin(self):
+        shown = subprocess.run(["xdotool", "getwindowgeometry", "--shell", self.window],
+                               env={"DISPLAY": self.display}, capture_output=True, text=True,
+                               check=True).stdout
+        values = dict(line.split("=", 1) for line in shown.split())
+        return int(values["X"]), int(values["Y"])
+
+    def click(self, point):
+        x, y = self.origin()
+        self.xdotool("mousemove", "--sync", str(x + point[0]), str(y + point[1]))
+        # A finger rests a moment before it lifts.
+        self.xdotool("mousedown", "1")
+        time.sleep(0.12)
+        self.xdotool("mouseup", "1")
+        # The hand moves the pointer away again (the window host draws some
+        # changes only at the next input event; see the report).
+        time.sleep(0.3)
+        self.xdotool("mousemove", str(x + 5), str(y + 5))
+        time.sleep(0.2)
+
+    def screenshot(self):
+        dump = subprocess.run(["xwd", "-root", "-silent"], env={"DISPLAY": self.display},
+                              capture_output=True, check=True).stdout
+        rows = read_xwd(dump)
+        x, y = self.origin()
+        return [row[x:x + 390] for row in rows[y:y + 844]]
+
+    def stored(self, key):
+        try:
+            with open(os.path.join(self.data, "defaults.json")) as stored:
+                entry = json.load(stored).get("values", {}).get(key)
+                return entry.get("value") if isinstance(entry, dict) else None
+        except (OSError, ValueError):
+            return None
+
+    def stop(self):
+        if self.app and self.app.poll() is None:
+            self.app.send_signal(signal.SIGTERM)
+            try:
+                self.app.wait(PATIENCE)
+            except subprocess.TimeoutExpired:
+                self.app.kill()
+        if self.xvfb:
+            self.xvfb.terminate()
+            self.xvfb.wait()
+        self.server.shutdown()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def region(picture, box):
+    x, y, width, height = box
+    return [row[x:x + width] for row in picture[y:y + height]]
+
+
+def changed_pixels(before, after):
+    return sum(1 for a_row, b_row in zip(before, after) for a, b in zip(a_row, b_row)
+               if sum(abs(p - q) for p, q in zip(a, b)) > 60)
+
+
+def brightness(picture, box):
+    pixels = [p for row in region(picture, box) for p in row]
+    return sum(sum(p) for p in pixels) / (3 * 255 * len(pixels))
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    for tool in ("Xvfb", "xdotool", "xwd"):
+        if shutil.which(tool) is None:
+            print("skipped: %s is not installed" % tool)
+            sys.exit(SKIP)
+    session = Session(sys.argv[1])
+    try:
+        session.start_display()
+        session.start_app()
+
+        # Onboarding: Continue until the stored flag says it is done.
+        def onboarded():
+            if session.stored("is-onboard") is True:
+                return True
+            session.click(CONTINUE)
+            return False
+        eventually(onboarded, "onboarding to finish")
+        time.sleep(1)
+
+        # The chat tab: a question typed and sent with Enter.
+        session.click((TAB_X["chat"], TAB_Y))
+        time.sleep(1)
+        before = session.screenshot()
+        session.click(INPUT)
+        session.xdotool("type", "--delay", "30", QUESTION)
+        session.xdotool("key", "Return")
+        eventually(lambda: FakeModel.requests, "the question to reach the model")
+        asked = FakeModel.requests[0]
+        assert asked["key"] == "window-test-key", "the key goes in its header"
+        texts = [part.get("text", "") for content in asked["body"]["contents"]
+                 for part in content.get("parts", [])]
+        assert QUESTION in texts, "the question is sent: %s" % texts
+
+        chat_folder = os.path.join(session.data, "documents", "chat")
+
+        def saved_answer():
+            if not os.path.isdir(chat_folder):
+                return False
+            for name in os.listdir(chat_folder):
+                if name == "metas.json" or name.startswith("."):
+                    continue
+                with open(os.path.join(chat_folder, name)) as chat:
+                    text = chat.read()
+                if ANSWER in text and QUESTION in text:
+                    return True
+            return False
+        eventually(saved_answer, "the chat file with the answer")
+        time.sleep(1)
+        after = session.screenshot()
+        changed = changed_pixels(region(before, CONVERSATION), region(after, CONVERSATION))
+        assert changed > 2000, "the question and answer are drawn (%d pixels changed)" % changed
+
+        # The scan and settings tabs each change the screen.
+        shown = after
+        for tab in ("scan", "settings"):
+            session.click((TAB_X[tab], TAB_Y))
+            time.sleep(1.5)
+            now = session.screenshot()
+            assert changed_pixels(region(shown, (0, 0, 390, 700)),
+                                  region(now, (0, 0, 390, 700))) > 2000, tab + " tab shows"
+            shown = now
+
+        # The appearance sheet: the other theme than the stored one is picked,
+        # stored, and the screen follows.
+        before_theme = session.stored("theme")
+        wanted = "light" if before_theme == "dark" else "dark"
+        session.click(APPEARANCE_ROW)
+        time.sleep(1.5)
+        session.click(THEME_OPTION[wanted])
+        eventually(lambda: session.stored("theme") == wanted, "the %s theme to be stored" % wanted)
+        time.sleep(1.5)
+        end = brightness(session.screenshot(), (0, 0, 390, 500))
+        start = brightness(shown, (0, 0, 390, 500))
+        if wanted == "dark":
+            assert end < start - 0.3, "the screen turns dark (%.2f -> %.2f)" % (start, end)
+        else:
+            assert end > start + 0.3, "the screen turns light (%.2f -> %.2f)" % (start, end)
+
+        session.app.send_signal(signal.SIGTERM)
+        assert session.app.wait(PATIENCE) == 0, session.output()
+        print("window test passed")
+    except AssertionError as failure:
+        print("FAILED:", failure)
+        print(session.output())
+        sys.exit(1)
+    finally:
+        session.stop()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "shell/app/app_scene_view.h"
+#include "shell/app/app_scene_view_model.h"
+#include "swiftui/hosting_controller.h"
+#include "tests/shell/home/home_test_support.h"
+
+namespace tz {
+namespace {
+
+class AppSceneTest : public testing::HomeTest {
+ protected:
+  AppSceneView makeScene() {
+    AppSceneView scene;
+    scene.makeModel = [this] {
+      return std::make_shared<AppSceneViewModel>(settings_, UIApplication::shared());
+    };
+    scene.makeHome = [this] {
+      ++homesMade_;
+      home_ = std::make_shared<UIViewController>();
+      return home_;
+    };
+    scene.makeOnboarding = [this] {
+      ++onboardingsMade_;
+      return ui::Text("onboarding").accessibilityIdentifier("onboarding");
+    };
+    return scene;
+  }
+
+  bool homeOnScreen() const { return home_ && home_->viewIfLoaded() && home_->view()->window(); }
+
+  int homesMade_ = 0;
+  int onboardingsMade_ = 0;
+  std::shared_ptr<UIViewController> home_;
+};
+
+TEST_F(AppSceneTest, TheModelMirrorsTheOnboardingFlag) {
+  settings_->onboard = true;
+  AppSceneViewModel model(settings_, UIApplication::shared());
+  EXPECT_TRUE(model.onboard.value());
+  settings_->onboard = false;
+  EXPECT_FALSE(model.onboard.value());
+}
+
+TEST_F(AppSceneTest, TheThemeIsAppliedToEveryWindowAtOnceAndAtEachChange) {
+  auto root = std::make_shared<UIViewController>();
+  showInKeyWindow(root);
+  auto second = std::make_shared<UIWindow>(scene_);
+  second->setWindowScene(scene_);
+  settings_->theme = Theme::dark;
+  AppSceneViewModel model(settings_, UIApplication::shared());
+  EXPECT_EQ(window_->overrideUserInterfaceStyle(), UIUserInterfaceStyle::dark);
+  EXPECT_EQ(second->overrideUserInterfaceStyle(), UIUserInterfaceStyle::dark);
+  EXPECT_EQ(window_->traitCollection().userInterfaceStyle, UIUserInterfaceStyle::dark);
+
+  const std::pair<Theme, UIUserInterfaceStyle> cases[] = {
+      {Theme::light, UIUserInterfaceStyle::light},
+      {Theme::automatic, UIUserInterfaceStyle::unspecified},
+      {Theme::dark, UIUserInterfaceStyle::dark},
+  };
+  for (const auto& [theme, style] : cases) {
+    settings_->theme = theme;
+    EXPECT_EQ(window_->overrideUserInterfaceStyle(), style);
+    EXPECT_EQ(second->overrideUserInterfaceStyle(), style);
+  }
+}
+
+TEST_F(AppSceneTest, AnOnboardUserStartsInTheHomeSceneWithoutOnboarding) {
+  settings_->onboard = true;
+  showInKeyWindow(std::make_shared<UIHostingController>(ui::View(makeScene())));
+  EXPECT_EQ(homesMade_, 1);
+  EXPECT_EQ(onboardingsMade_, 0);
+  EXPECT_TRUE(homeOnScreen());
+  // The home scene fills the window, safe areas included.
+  EXPECT_EQ(home_->view()->convertRectTo(home_->view()->bounds(), window_.get()),
+            window_->bounds());
+}
+
+TEST_F(AppSceneTest, FinishingOnboardingReplacesItByTheHomeSceneOnce) {
+  auto host = std::make_shared<UIHostingController>(ui::View(makeScene()));
+  showInKeyWindow(host);
+  EXPECT_EQ(onboardingsMade_, 1);
+  EXPECT_EQ(homesMade_, 0);
+  EXPECT_FALSE(homeOnScreen());
+
+  settings_->onboard = true;
+  settle();
+  EXPECT_EQ(homesMade_, 1);
+  EXPECT_TRUE(homeOnScreen());
+  const auto home = home_;
+
+  // Later updates keep the home scene shown.
+  host->graph().setNeedsUpdate();
+  settings_->theme = Theme::dark;
+  settle();
+  EXPECT_EQ(homesMade_, 1);
+  EXPECT_EQ(home_, home);
+  EXPECT_TRUE(homeOnScreen());
+}
+
+}  // namespace
+}  // namespace tz

@@ -1,0 +1,194 @@
+#include "shell/home/home_chat_scene_view.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/analytics/analytics.h"
+#include "foundation/data_root.h"
+#include "foundation/user_defaults.h"
+#include "foundation/uuid.h"
+#include "home_test_support.h"
+#include "swiftui/hosting_controller.h"
+#include "temporary_folder.h"
+#include "uikit/alert_controller.h"
+
+namespace tz {
+namespace {
+
+// Names of the plain events, in order, with what the test noted between them.
+class NamedAnalytics : public Analytics {
+ public:
+  explicit NamedAnalytics(std::shared_ptr<std::vector<std::string>> log)
+      : Analytics(UserDefaults::inMemory(), {}), log_(std::move(log)) {}
+  void log(const AnalyticsEvent& event) override {
+    if (const auto* plain = event.asPlain()) log_->push_back(plain->name);
+  }
+
+ private:
+  std::shared_ptr<std::vector<std::string>> log_;
+};
+
+class HomeChatSceneViewTest : public testing::HomeTest {
+ protected:
+  void SetUp() override {
+    HomeTest::SetUp();
+    setDataRootOverride(root_.path());
+  }
+  void TearDown() override {
+    if (history_) history_->waitForFileWork();
+    HomeTest::TearDown();
+    setDataRootOverride(std::nullopt);
+  }
+
+  // The history store over this test's data folder, read afresh.
+  void startHistory() {
+    defaults_ = std::make_shared<UserDefaults>(root_.path() / "defaults.json");
+    ChatHistory::Environment environment;
+    environment.files = Files::live();
+    environment.defaults = defaults_;
+    environment.date = [this] { return Date::fromReferenceDate(clock_ += 1); };
+    history_ = std::make_shared<ChatHistory>(FilePath::chatMetas(), environment);
+  }
+
+  HomeChatSceneView makeView() {
+    HomeChatSceneView view;
+    view.onHistoryOpen = [log = log_] { log->push_back("onHistoryOpen"); };
+    auto screen = std::make_shared<ChatScreenServices>();
+    screen->analytics = analytics_;
+    screen->history = history_;
+    screen->viewModel.analytics = analytics_;
+    screen->viewModel.history = history_;
+    view.services = HomeChatServices{
+        analytics_, history_,
+        [this, screen] {
+          model_ = ChatViewModel::make(Chat::make([] { return Date::now(); }), screen->viewModel);
+          return model_;
+        },
+        screen};
+    return view;
+  }
+
+  // Shows the screen in a window and lets the first load finish.
+  void show(const HomeChatSceneView& view) {
+    showInKeyWindow(std::make_shared<UIHostingController>(ui::View(view)));
+    settleFiles();
+  }
+
+  void settleFiles() {
+    do {
+      history_->waitForFileWork();
+      settle();
+    } while (MainQueue::shared().pendingCount() > 0 && MainQueue::shared().runUntilIdle() > 0);
+  }
+
+  std::shared_ptr<UIAlertController> presentedAlert() const {
+    return std::dynamic_pointer_cast<UIAlertController>(
+        window_->rootViewController()->presentedViewController());
+  }
+
+  testing::TemporaryFolder root_;
+  double clock_ = 100;
+  std::shared_ptr<UserDefaults> defaults_;
+  std::shared_ptr<ChatHistory> history_;
+  std::shared_ptr<std::vector<std::string>> log_ = std::make_shared<std::vector<std::string>>();
+  std::shared_ptr<NamedAnalytics> analytics_ = std::make_shared<NamedAnalytics>(log_);
+  std::shared_ptr<ChatViewModel> model_;
+};
+
+TEST_F(HomeChatSceneViewTest, FirstLaunchShowsAGreetingAndStoresItsId) {
+  startHistory();
+  const HomeChatSceneView view = makeView();
+  show(view);
+  ASSERT_TRUE(model_);
+  EXPECT_FALSE(model_->messages.value().empty());
+  EXPECT_EQ(history_->homeChatId().value(), model_->chat().meta.id);
+  EXPECT_EQ(defaults_->string(ChatHistory::kHomeChatIdKey), model_->chat().meta.id);
+  EXPECT_TRUE(log_->empty());
+}
+
+TEST_F(HomeChatSceneViewTest, AHomeChatIdWithoutItsFileGivesANewConversationWithThatId) {
+  const std::string id = UUID::random().uuidString();
+  {
+    UserDefaults stored(root_.path() / "defaults.json");
+    stored.set(ChatHistory::kHomeChatIdKey, id);
+  }
+  startHistory();
+  show(makeView());
+  ASSERT_TRUE(model_);
+  EXPECT_EQ(model_->chat().meta.id, id);
+  EXPECT_FALSE(model_->messages.value().empty());
+}
+
+TEST_F(HomeChatSceneViewTest, HistoryOpenedIsLoggedBeforeTheHistoryOpens) {
+  startHistory();
+  const HomeChatSceneView view = makeView();
+  view.openHistory();
+  EXPECT_EQ(*log_, (std::vector<std::string>{"History Opened", "onHistoryOpen"}));
+}
+
+TEST_F(HomeChatSceneViewTest, RestartAsksFirstAndOnlyAConfirmationStartsANewHomeChat) {
+  startHistory();
+  const HomeChatSceneView view = makeView();
+  show(view);
+  const std::string first = model_->chat().meta.id;
+
+  view.confirmRestart(model_);
+  settle();
+  auto alert = presentedAlert();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->alertTitle(), "Start New Chat?");
+  EXPECT_EQ(alert->message(), "This chat will move to history");
+  ASSERT_EQ(alert->actions().size(), 2u);
+  EXPECT_EQ(alert->actions()[0]->title(), "Cancel");
+  EXPECT_EQ(alert->actions()[1]->title(), "OK");
+  EXPECT_EQ(alert->preferredAction(), alert->actions()[1]);
+
+  // Cancel: nothing logged, the same conversation.
+  ASSERT_TRUE(alert->tapAction("Cancel"));
+  MainQueue::shared().advance(1);
+  settle();
+  EXPECT_TRUE(log_->empty());
+  EXPECT_EQ(model_->chat().meta.id, first);
+
+  // OK: a new home chat whose id is stored; the former one, never saved, is
+  // not listed.
+  view.confirmRestart(model_);
+  MainQueue::shared().advance(1);
+  settle();
+  alert = presentedAlert();
+  ASSERT_TRUE(alert);
+  ASSERT_TRUE(alert->tapAction("OK"));
+  MainQueue::shared().advance(1);
+  settleFiles();
+  EXPECT_EQ(*log_, std::vector<std::string>{"Home Chat Restarted"});
+  EXPECT_NE(model_->chat().meta.id, first);
+  EXPECT_EQ(history_->homeChatId().value(), model_->chat().meta.id);
+  EXPECT_FALSE(model_->messages.value().empty());
+  EXPECT_TRUE(history_->metas().value().empty());
+}
+
+TEST_F(HomeChatSceneViewTest, ASavedHomeChatMovesToTheHistoryOnRestart) {
+  startHistory();
+  const HomeChatSceneView view = makeView();
+  show(view);
+  Chat saved = model_->chat();
+  saved.messages.push_back(Message{UUID::random().uuidString(), Message::Role::user, std::nullopt,
+                                   "question", std::nullopt, Message::Type::generated});
+  saved.messages.push_back(Message{UUID::random().uuidString(), Message::Role::model, std::nullopt,
+                                   "answer", std::nullopt, Message::Type::generated});
+  saved.updateMetaMessage();
+  history_->save(saved);
+  settleFiles();
+
+  view.restart(*model_);
+  settleFiles();
+  ASSERT_EQ(history_->metas().value().size(), 1u);
+  EXPECT_EQ(history_->metas().value()[0].id, saved.meta.id);
+  EXPECT_NE(model_->chat().meta.id, saved.meta.id);
+}
+
+}  // namespace
+}  // namespace tz
