@@ -21,6 +21,7 @@
 #include "foundation/file_manager.h"
 #include "graphics/bitmap.h"
 #include "render/node_snapshot.h"
+#include "swiftui/inspection.h"
 #include "swiftui/view_graph.h"
 #include "temporary_folder.h"
 
@@ -150,14 +151,19 @@ int main(int argc, char** argv) {
 
   // From the end (where the chat opens) to the top and back.
   std::vector<double> frames;
+  // The top of the list, in the window: it stops moving at either end.
+  const auto listTop = [&] { return ui::findType(*graph, "LazyVStack")->frame.minY(); };
   const auto scrollFrame = [&](double dy, bool& moved) {
-    return millis([&] {
-      moved = graph->scrollWheel({195, 400}, 0, dy);
+    const double before = listTop();
+    const double ms = millis([&] {
+      graph->scrollWheel({195, 400}, 0, dy);
       MainQueue::shared().runUntilIdle();
       renderGraphToImage(*graph, 2);
     });
+    moved = listTop() != before;
+    return ms;
   };
-  for (bool moved = true; moved && frames.size() < 2000;) {
+  for (bool moved = true; moved && frames.size() < 1000;) {
     const double ms = scrollFrame(-120, moved);
     if (moved) frames.push_back(ms);
   }
