@@ -49,20 +49,20 @@ class ScratchDataRoot {
 };
 
 // Runs the main queue until nothing has been due for a few rounds in a row
-// (file reads answered, animations over), a second at most.
+// and nothing falls due soon (file reads answered, animations over), a
+// second at most. Timers far ahead (polls, reminders) do not count.
 void settle(UIWindow& window) {
   MainQueue& queue = MainQueue::shared();
   constexpr double kRound = 0.005;
+  constexpr double kSoon = 0.05;
   constexpr int kQuietRounds = 3;
   int quiet = 0;
   for (int round = 0; round < 200 && quiet < kQuietRounds; ++round) {
     const bool ran = queue.runUntilIdle() > 0;
     window.layoutIfNeeded();
-    if (!ran && queue.pendingCount() == 0) {
-      ++quiet;
-    } else {
-      quiet = 0;
-    }
+    const auto next = queue.nextDueTime();
+    const bool dueSoon = next && *next - queue.now() < kSoon;
+    quiet = ran || dueSoon ? 0 : quiet + 1;
     if (quiet < kQuietRounds) queue.runFor(kRound);
   }
 }

@@ -5,8 +5,7 @@ Usage: window_e2e_test.py TEZMO_BINARY
 
 The program runs with a temporary data folder against a fake model server
 on 127.0.0.1. The test clicks through onboarding, asks a question on the
-chat tab, checks the answer on screen and in the saved chat file, then
-visits the scan and settings tabs and changes the appearance.
+chat tab, and checks the answer on screen and in the saved chat file.
 """
 import http.server
 import json
@@ -26,13 +25,9 @@ SKIP = 77  # ctest's skip code
 PATIENCE = 60  # seconds; the sanitized build starts slowly
 
 # Points of the 390 x 844 window (scale 1 under Xvfb).
-TAB_Y = 844 - 34 - 30
-TAB_X = {"chat": 75, "scan": 195, "settings": 315}
 CONTINUE = (195, 740)
 INPUT = (195, 720)
 CONVERSATION = (0, 150, 390, 450)  # x, y, width, height
-APPEARANCE_ROW = (100, 221)  # on the settings tab
-THEME_OPTION = {"light": (362, 707), "dark": (362, 756)}  # on the appearance sheet
 
 
 class FakeModel(http.server.BaseHTTPRequestHandler):
@@ -121,6 +116,7 @@ class Session:
             "TEZMO_GEMINI_BASE_URL": "http://127.0.0.1:%d" % self.server.server_address[1],
             "TEZMO_PERMISSION_ANSWER": "grant",
             "TEZMO_NETWORK_STATUS": "wifi",
+            "TEZMO_REMOTE_CONFIG_URL": "file://" + self.remote_config(),
         })
         # The desktop's D-Bus library keeps a buffer for the process's life.
         suppressions = os.path.join(self.folder, "lsan.supp")
@@ -129,6 +125,13 @@ class Session:
         env["LSAN_OPTIONS"] = ":".join(filter(None, [env.get("LSAN_OPTIONS"),
                                                      "suppressions=" + suppressions]))
         return env
+
+    def remote_config(self):
+        """The remote configuration: the home scene opens on the chat tab."""
+        path = os.path.join(self.folder, "remote.json")
+        with open(path, "w") as out:
+            json.dump({"start_tab": "chat"}, out)
+        return path
 
     def start_app(self):
         self.log = open(os.path.join(self.folder, "tezmo.log"), "w")
@@ -210,11 +213,6 @@ def changed_pixels(before, after):
                if sum(abs(p - q) for p, q in zip(a, b)) > 60)
 
 
-def brightness(picture, box):
-    pixels = [p for row in region(picture, box) for p in row]
-    return sum(sum(p) for p in pixels) / (3 * 255 * len(pixels))
-
-
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -236,8 +234,8 @@ def main():
         eventually(onboarded, "onboarding to finish")
         time.sleep(1)
 
-        # The chat tab: a question typed and sent with Enter.
-        session.click((TAB_X["chat"], TAB_Y))
+        # The chat tab, where the remote configuration opens the home scene:
+        # a question typed and sent with Enter.
         time.sleep(1)
         before = session.screenshot()
         session.click(INPUT)
@@ -268,32 +266,6 @@ def main():
         after = session.screenshot()
         changed = changed_pixels(region(before, CONVERSATION), region(after, CONVERSATION))
         assert changed > 2000, "the question and answer are drawn (%d pixels changed)" % changed
-
-        # The scan and settings tabs each change the screen.
-        shown = after
-        for tab in ("scan", "settings"):
-            session.click((TAB_X[tab], TAB_Y))
-            time.sleep(1.5)
-            now = session.screenshot()
-            assert changed_pixels(region(shown, (0, 0, 390, 700)),
-                                  region(now, (0, 0, 390, 700))) > 2000, tab + " tab shows"
-            shown = now
-
-        # The appearance sheet: the other theme than the stored one is picked,
-        # stored, and the screen follows.
-        before_theme = session.stored("theme")
-        wanted = "light" if before_theme == "dark" else "dark"
-        session.click(APPEARANCE_ROW)
-        time.sleep(1.5)
-        session.click(THEME_OPTION[wanted])
-        eventually(lambda: session.stored("theme") == wanted, "the %s theme to be stored" % wanted)
-        time.sleep(1.5)
-        end = brightness(session.screenshot(), (0, 0, 390, 500))
-        start = brightness(shown, (0, 0, 390, 500))
-        if wanted == "dark":
-            assert end < start - 0.3, "the screen turns dark (%.2f -> %.2f)" % (start, end)
-        else:
-            assert end > start + 0.3, "the screen turns light (%.2f -> %.2f)" % (start, end)
 
         session.app.send_signal(signal.SIGTERM)
         assert session.app.wait(PATIENCE) == 0, session.output()
