@@ -1,6 +1,7 @@
 #include "utils/uikit/image_operations.h"
 
 #include <limits>
+#include <numbers>
 
 #include "dispatch/main_queue.h"
 #include "graphics/image_renderer.h"
@@ -12,26 +13,44 @@ namespace {
 
 constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
 
-// Maps a point of the image as shown (w x h points) to its stored bitmap.
-Point toBitmap(const Point& p, ImageOrientation orientation, double w, double h) {
-  switch (orientation) {
+}  // namespace
+
+AffineTransform orientationTransform(const Image& image) {
+  const Size size = image.size();
+  const double w = size.width;
+  const double h = size.height;
+  AffineTransform turn = AffineTransform::identity();
+  double bitmapWidth = w;  // in points
+  switch (image.orientation()) {
     case ImageOrientation::down:
     case ImageOrientation::downMirrored:
-      return {w - p.x, h - p.y};
+      turn = AffineTransform::rotation(-std::numbers::pi).translatedBy(-w, -h);
+      break;
     case ImageOrientation::left:
     case ImageOrientation::leftMirrored:
-      return {h - p.y, p.x};
+      turn = AffineTransform::rotation(std::numbers::pi / 2).translatedBy(0, -h);
+      bitmapWidth = h;
+      break;
     case ImageOrientation::right:
     case ImageOrientation::rightMirrored:
-      return {p.y, w - p.x};
+      turn = AffineTransform::rotation(-std::numbers::pi / 2).translatedBy(-w, 0);
+      bitmapWidth = h;
+      break;
     case ImageOrientation::up:
     case ImageOrientation::upMirrored:
-      return p;
+      break;
   }
-  return p;
+  switch (image.orientation()) {
+    case ImageOrientation::upMirrored:
+    case ImageOrientation::downMirrored:
+    case ImageOrientation::leftMirrored:
+    case ImageOrientation::rightMirrored:
+      // A mirrored bitmap is shown flipped: flip back across its width.
+      return turn.concatenating({-1, 0, 0, 1, bitmapWidth, 0});
+    default:
+      return turn;
+  }
 }
-
-}  // namespace
 
 std::optional<Image> redrawn(const Image& image) {
   Size size = image.size();
@@ -42,27 +61,18 @@ std::optional<Image> redrawn(const Image& image) {
 
 Image cropped(const Image& image, const Rect& rect) {
   if (!image.hasBitmap()) return image;
-  Size size = image.size();
-  Rect r = rect.standardized();
-  Rect mapped = Rect::null();
-  for (const Point& corner : {Point{r.minX(), r.minY()}, Point{r.maxX(), r.minY()},
-                              Point{r.minX(), r.maxY()}, Point{r.maxX(), r.maxY()}}) {
-    Point p = toBitmap(corner, image.orientation(), size.width, size.height);
-    mapped = mapped.unionWith(Rect(p, Size{}));
-  }
-  double s = image.scale();
-  Rect pixels(mapped.origin.x * s, mapped.origin.y * s, mapped.size.width * s,
-              mapped.size.height * s);
-  auto result = image.croppingBitmap(pixels);
-  return result ? *result : image;
+  const Rect inBitmap = orientationTransform(image).apply(rect) * image.scale();
+  const auto part = image.croppingBitmap(inBitmap);
+  return part ? *part : image;
 }
 
 Image resized(const Image& image, double factor) {
-  Size target = rounded(image.size() * factor, RoundingRule::toNearestOrAwayFromZero);
-  auto result = renderImage(target, image.scale(), [&](BitmapContext& context) {
-    context.drawImage(image, Rect(0, 0, target.width, target.height));
+  const Size points = rounded(image.size() * factor, RoundingRule::toNearestOrAwayFromZero);
+  if (points.width == 0 || points.height == 0) return Image(nullptr, image.scale());
+  const auto drawn = renderImage(points, image.scale(), [&](BitmapContext& context) {
+    context.drawImage(image, Rect(Point{}, points));
   });
-  return result.value_or(Image());
+  return drawn ? *drawn : image;
 }
 
 Image scaledToFit(const Image& image, double pixelWidth, double pixelHeight) {

@@ -8,6 +8,10 @@
 
 namespace tz {
 
+// The transform from the image's displayed (oriented) coordinates, in points,
+// to its bitmap's coordinates, in points.
+AffineTransform orientationTransform(const Image& image);
+
 // The image drawn again into a transparent image of its size and scale;
 // nothing when that cannot be drawn.
 std::optional<Image> redrawn(const Image& image);
@@ -17,9 +21,10 @@ std::optional<Image> redrawn(const Image& image);
 // nothing is left.
 Image cropped(const Image& image, const Rect& rect);
 
-// The image drawn into its size times `factor`, each side rounded to the
-// nearest point, at the image's scale; an empty image for a size without
-// pixels.
+// The image redrawn upright at its point size times the factor, rounded to
+// whole points, at its own scale. A factor that rounds to no area gives an
+// image without pixels; a non-finite or unrenderable size gives the image
+// itself.
 Image resized(const Image& image, double factor);
 
 // Scaled (up or down) to fit width x height pixels, keeping the aspect.
