@@ -54,16 +54,21 @@ void boxPass(std::uint8_t* first, int count, int stride, int half, bool extend,
   }
 }
 
+// Half the width of each of the three boxes that stand for a blur radius.
+int boxHalfWidth(double radius) {
+  // Three boxes of width w have the variance of a Gaussian of sigma
+  // sqrt((w^2 - 1) / 4); the radius is read as two sigmas.
+  const double sigma = radius / 2;
+  const int width = static_cast<int>(std::lround(std::sqrt(4 * sigma * sigma + 1)));
+  return std::max(1, (width - 1) / 2);
+}
+
 void blurWith(QImage& image, double radius, bool extend) {
   if (image.isNull() || !(radius > 0) || !std::isfinite(radius)) return;
   if (image.format() != QImage::Format_ARGB32_Premultiplied) {
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   }
-  // Three boxes of width w have the variance of a Gaussian of sigma
-  // sqrt((w^2 - 1) / 4); the radius is read as two sigmas.
-  const double sigma = radius / 2;
-  const int width = static_cast<int>(std::lround(std::sqrt(4 * sigma * sigma + 1)));
-  const int half = std::max(1, (width - 1) / 2);
+  const int half = boxHalfWidth(radius);
   const int rowStride = static_cast<int>(image.bytesPerLine() / 4);
   std::vector<std::uint8_t> scratch;
   for (int pass = 0; pass < 3; ++pass) {
@@ -133,7 +138,28 @@ void clipTo(QPainter& painter, const QPainterPath& path) {
   painter.setClipPath(path, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
 }
 
-void blur(QImage& image, double radius) { blurWith(image, radius, true); }
+void blur(QImage& image, double radius) {
+  if (image.isNull() || !(radius > 0) || !std::isfinite(radius)) return;
+  if (image.format() != QImage::Format_ARGB32_Premultiplied) {
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  }
+  // Transparent pixels farther than the three boxes reach from anything drawn
+  // stay transparent, so only the drawn part and that reach are blurred; the
+  // result is the same as blurring the whole image.
+  const QRect drawn = opaqueBounds(image);
+  if (drawn.isEmpty()) return;
+  const int reach = 3 * boxHalfWidth(radius) + 1;
+  const QRect area = drawn.adjusted(-reach, -reach, reach, reach).intersected(image.rect());
+  if (area == image.rect()) {
+    blurWith(image, radius, true);
+    return;
+  }
+  QImage part = image.copy(area);
+  blurWith(part, radius, true);
+  QPainter painter(&image);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.drawImage(area.topLeft(), part);
+}
 
 void backdropBlur(QImage& image, double radius) {
   // Below this radius (pixels) reducing the picture would show.

@@ -3,6 +3,11 @@
 // drawn: the first screen, then scroll steps. The baseline is the same chat
 // with each message as plain text in a rounded bubble, measured in the same
 // run; the ratio says what the rich rendering costs on top of it.
+// Then one 50 KB Markdown answer parsed, laid out and drawn in its message
+// view, against cmark-gfm's own HTML rendering of the same text.
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm.h>
+
 #include <QGuiApplication>
 #include <algorithm>
 #include <chrono>
@@ -150,6 +155,71 @@ Figures measure(const std::vector<Message>& messages, bool rich) {
   return figures;
 }
 
+std::string fiftyKilobyteAnswer() {
+  const std::string section =
+      "## Step: reading the data\n"
+      "First we **load** the file with *pandas* and check the `dtypes`; see "
+      "[the docs](https://pandas.example.org/read_csv) for options.\n\n"
+      "1. Open the file\n"
+      "   - check the header\n"
+      "   - skip ~~bad~~ empty rows\n"
+      "2. Convert the dates\n\n"
+      "- [x] parsed\n- [ ] validated\n\n"
+      "> Tip: keep the raw data untouched.\n\n"
+      "```python\nimport pandas as pd\ndf = pd.read_csv(\"data.csv\", parse_dates=[\"day\"])\n"
+      "print(df.describe())\n```\n\n"
+      "| column | type | nulls |\n|:--|:--:|--:|\n| day | date | 0 |\n| amount | float | 3 |\n\n";
+  std::string text;
+  while (text.size() < 50 * 1024) text += section;
+  return text;
+}
+
+std::string cmarkHtml(const std::string& text) {
+  cmark_gfm_core_extensions_ensure_registered();
+  cmark_parser* parser = cmark_parser_new(CMARK_OPT_VALIDATE_UTF8);
+  for (const char* name : {"table", "strikethrough", "autolink", "tagfilter", "tasklist"}) {
+    cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
+  }
+  cmark_parser_feed(parser, text.data(), text.size());
+  cmark_node* document = cmark_parser_finish(parser);
+  char* html =
+      cmark_render_html(document, CMARK_OPT_DEFAULT, cmark_parser_get_syntax_extensions(parser));
+  std::string result(html);
+  free(html);
+  cmark_node_free(document);
+  cmark_parser_free(parser);
+  return result;
+}
+
+// One answer, each run with a new text so no parse is reused: parsed, laid
+// out and drawn, against cmark-gfm's HTML of the same text.
+void measureLongAnswer() {
+  const std::string base = fiftyKilobyteAnswer();
+  std::vector<double> ours;
+  std::vector<double> html;
+  for (int run = 0; run < 5; ++run) {
+    Message message;
+    message.id = "L" + std::to_string(run);
+    message.role = Message::Role::model;
+    message.text = base + "Run " + std::to_string(run) + ".";
+    ours.push_back(millis([&] {
+      ui::ViewGraph graph(ChatScreen{{message}, true}, {390, 844}, {47, 0, 34, 0});
+      settle();
+      renderGraphToImage(graph, 2);
+    }));
+    html.push_back(millis([&] {
+      volatile std::size_t size = cmarkHtml(message.text).size();
+      (void)size;
+    }));
+  }
+  const double a = median(ours);
+  const double b = median(html);
+  std::printf("\n%zu-byte Markdown answer, milliseconds (median of 5)\n", base.size());
+  std::printf("%-34s %10.2f\n", "parsed, laid out and drawn", a);
+  std::printf("%-34s %10.2f\n", "cmark-gfm HTML rendering", b);
+  std::printf("%-34s %9.2fx\n", "ratio", a / b);
+}
+
 Image photo() {
   auto bitmap = Bitmap::make(1024, 768);
   for (int y = 0; y < 768; ++y)
@@ -186,6 +256,7 @@ int main(int argc, char** argv) {
   std::printf("%-34s %10.2f %10.2f %7.2fx\n", "scroll step of 120 points + draw", rich.scrollStep,
               plain.scrollStep, rich.scrollStep / plain.scrollStep);
   std::printf("baseline: the same messages as plain text in rounded bubbles\n");
+  tz::measureLongAnswer();
   tz::setDataRootOverride(std::nullopt);
   return 0;
 }

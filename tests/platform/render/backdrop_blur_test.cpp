@@ -1,4 +1,5 @@
-// The reduced backdrop blur looks like the full-size blur it replaces.
+// The reduced backdrop blur looks like the full-size blur it replaces, and a
+// layer blur of a small drawing in a large layer is the whole-layer blur.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -57,6 +58,34 @@ TEST(BackdropBlurTest, TheReducedBlurStaysCloseToTheFullSizeOne) {
       full.save(QString::fromStdString(
           (std::filesystem::path(folder) / "backdrop_blur_full.png").string()));
     }
+  }
+}
+
+// A glow in a large transparent layer: blurring only around what is drawn
+// gives exactly the pixels of blurring the whole layer (forced here by one
+// faint pixel in the far corner, too far away to reach the glow).
+TEST(LayerBlurTest, BlurringAroundTheDrawingEqualsBlurringTheWholeLayer) {
+  for (const double radius : {3.0, 40.0, 120.0}) {
+    SCOPED_TRACE(radius);
+    QImage glow(900, 1200, QImage::Format_ARGB32_Premultiplied);
+    glow.fill(Qt::transparent);
+    for (int y = 500; y < 560; ++y) {
+      for (int x = 300; x < 420; ++x) glow.setPixel(x, y, qRgba(40, 90, 220, 255));
+    }
+    QImage whole = glow.copy();
+    whole.setPixel(899, 1199, qRgba(1, 1, 1, 1));
+    render_support::blur(glow, radius);
+    render_support::blur(whole, radius);
+    int differing = 0;
+    int reached = 0;
+    for (int y = 0; y < 900; ++y) {
+      for (int x = 0; x < 600; ++x) {
+        differing += glow.pixel(x, y) != whole.pixel(x, y);
+        reached += qAlpha(glow.pixel(x, y)) > 0;
+      }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(reached, 120 * 60);  // the blur did spread the glow
   }
 }
 
