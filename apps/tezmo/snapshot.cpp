@@ -87,6 +87,12 @@ std::shared_ptr<UIViewController> songSearchScreen() {
   }));
 }
 
+HomeTab startTabFor(const std::string& screen) {
+  if (screen == "scan") return HomeTab::scan;
+  if (screen == "settings" || screen == "appearance") return HomeTab::settings;
+  return HomeTab::chat;
+}
+
 std::shared_ptr<UIViewController> rootFor(const std::string& screen) {
   if (screen == "onboarding") {
     return std::make_shared<UIHostingController>(ui::View(AppSceneView::live()));
@@ -98,7 +104,13 @@ std::shared_ptr<UIViewController> rootFor(const std::string& screen) {
     settingsActions() = settings.actions;
     return std::make_shared<UIHostingController>(ui::View(settings));
   };
-  return std::make_shared<HomeScene>(std::move(screens), HomeSceneServices::shared());
+  // The home scene opens on the asked tab, so no other tab is made on the way
+  // (the scan tab would set up the camera and microphone).
+  HomeSceneServices services = HomeSceneServices::shared();
+  RemoteSettings remote = services.remoteSettings.value();
+  remote.startTab = startTabFor(screen);
+  services.remoteSettings = RemoteSettingsClient<RemoteSettings>::constant(remote);
+  return std::make_shared<HomeScene>(std::move(screens), std::move(services));
 }
 
 // Brings the home scene to the screen asked for.

@@ -16,25 +16,20 @@ namespace {
 
 class MicrophoneInput : public AudioInputSource {
  public:
-  MicrophoneInput() {
-    detail::runOnQtMediaThread([this] {
-      device_ = QMediaDevices::defaultAudioInput();
-      if (device_.isNull()) return;
-      QAudioFormat preferred = device_.preferredFormat();
-      format_.setSampleRate(preferred.sampleRate() > 0 ? preferred.sampleRate() : 48000);
-      format_.setChannelCount(preferred.channelCount() > 0 ? preferred.channelCount() : 1);
-      format_.setSampleFormat(QAudioFormat::Float);
-    });
-  }
+  // The device is looked up on first use: Qt Multimedia's set-up takes
+  // seconds, and making the input must not pay it.
+  MicrophoneInput() = default;
   ~MicrophoneInput() override { stop(); }
 
   AudioFormat format() const override {
+    resolveDevice();
     if (device_.isNull()) return {};
     return {static_cast<double>(format_.sampleRate()),
             static_cast<std::uint32_t>(format_.channelCount())};
   }
 
   void start(Deliver deliver, std::function<void()>) override {
+    resolveDevice();
     std::optional<Error> failure;
     const bool ran = detail::runOnQtMediaThread([&] {
       if (source_) return;
@@ -78,8 +73,22 @@ class MicrophoneInput : public AudioInputSource {
   }
 
  private:
-  QAudioDevice device_;
-  QAudioFormat format_;
+  void resolveDevice() const {
+    std::call_once(resolved_, [this] {
+      detail::runOnQtMediaThread([this] {
+        device_ = QMediaDevices::defaultAudioInput();
+        if (device_.isNull()) return;
+        QAudioFormat preferred = device_.preferredFormat();
+        format_.setSampleRate(preferred.sampleRate() > 0 ? preferred.sampleRate() : 48000);
+        format_.setChannelCount(preferred.channelCount() > 0 ? preferred.channelCount() : 1);
+        format_.setSampleFormat(QAudioFormat::Float);
+      });
+    });
+  }
+
+  mutable std::once_flag resolved_;
+  mutable QAudioDevice device_;
+  mutable QAudioFormat format_;
   QAudioSource* source_ = nullptr;  // lives on the Qt media thread
 };
 
