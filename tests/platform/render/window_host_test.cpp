@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <cstdlib>
 #include <filesystem>
@@ -134,6 +136,43 @@ TEST_F(WindowHostTest, EventLoopRunsMainQueueWorkAndShowsTheWindow) {
   ASSERT_GE(shot.pixelWidth(), 390);
   EXPECT_TRUE(colorNear(pixelAt(shot, 150, 250), Color(0, 0, 1)));
   EXPECT_TRUE(colorNear(pixelAt(shot, 20, 20), Color::white()));
+}
+
+// What the window shows on screen (not the host's kept picture).
+QImage shownPicture(QWindow& window) {
+  return window.screen()->grabWindow(window.winId()).toImage();
+}
+
+TEST_F(WindowHostTest, WorkDueLaterIsShownWithoutInput) {
+  WindowHost host(window, {"host timer", {390, 844}});
+  host.show();
+  QWindow* surface = hostWindow("host timer");
+  ASSERT_NE(surface, nullptr);
+  for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+  bool ran = false;
+  MainQueue::shared().asyncAfter(0.01, [&] {
+    ran = true;
+    target->setBackgroundColor(Color(0, 0, 1));
+  });
+  const auto blueShown = [&] {
+    const QImage shown = shownPicture(*surface);
+    if (shown.isNull()) return false;
+    const double s = shown.width() / 390.0;
+    const QColor pixel = shown.pixelColor(static_cast<int>(150 * s), static_cast<int>(250 * s));
+    return pixel.blue() > 200 && pixel.red() < 50;
+  };
+  // Only the event loop runs: no mouse, key or resize event arrives. The
+  // guard only ends a loop that would otherwise wait for good.
+  bool givenUp = false;
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [&] { givenUp = true; });
+  guard.start(5000);
+  while (!givenUp && !(ran && blueShown())) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(blueShown()) << "the change never reached the screen";
 }
 
 }  // namespace
