@@ -262,10 +262,13 @@ def main():
                     return True
             return False
         eventually(saved_answer, "the chat file with the answer")
-        time.sleep(1)
-        after = session.screenshot()
-        changed = changed_pixels(region(before, CONVERSATION), region(after, CONVERSATION))
-        assert changed > 2000, "the question and answer are drawn (%d pixels changed)" % changed
+
+        # The window draws on its own time: wait, without any input, for the
+        # question and answer to be shown.
+        def drawn():
+            after = session.screenshot()
+            return changed_pixels(region(before, CONVERSATION), region(after, CONVERSATION)) > 2000
+        eventually(drawn, "the question and answer to be drawn")
 
         session.app.send_signal(signal.SIGTERM)
         assert session.app.wait(PATIENCE) == 0, session.output()
