@@ -5,9 +5,6 @@
 // run; the ratio says what the rich rendering costs on top of it.
 // Then one 50 KB Markdown answer parsed, laid out and drawn in its message
 // view, against cmark-gfm's own HTML rendering of the same text.
-#include <cmark-gfm-core-extensions.h>
-#include <cmark-gfm.h>
-
 #include <QGuiApplication>
 #include <algorithm>
 #include <chrono>
@@ -23,6 +20,7 @@
 #include "foundation/data_root.h"
 #include "foundation/file_manager.h"
 #include "graphics/bitmap.h"
+#include "markdown_baseline.h"
 #include "render/node_snapshot.h"
 #include "swiftui/view_graph.h"
 #include "temporary_folder.h"
@@ -155,46 +153,10 @@ Figures measure(const std::vector<Message>& messages, bool rich) {
   return figures;
 }
 
-std::string fiftyKilobyteAnswer() {
-  const std::string section =
-      "## Step: reading the data\n"
-      "First we **load** the file with *pandas* and check the `dtypes`; see "
-      "[the docs](https://pandas.example.org/read_csv) for options.\n\n"
-      "1. Open the file\n"
-      "   - check the header\n"
-      "   - skip ~~bad~~ empty rows\n"
-      "2. Convert the dates\n\n"
-      "- [x] parsed\n- [ ] validated\n\n"
-      "> Tip: keep the raw data untouched.\n\n"
-      "```python\nimport pandas as pd\ndf = pd.read_csv(\"data.csv\", parse_dates=[\"day\"])\n"
-      "print(df.describe())\n```\n\n"
-      "| column | type | nulls |\n|:--|:--:|--:|\n| day | date | 0 |\n| amount | float | 3 |\n\n";
-  std::string text;
-  while (text.size() < 50 * 1024) text += section;
-  return text;
-}
-
-std::string cmarkHtml(const std::string& text) {
-  cmark_gfm_core_extensions_ensure_registered();
-  cmark_parser* parser = cmark_parser_new(CMARK_OPT_VALIDATE_UTF8);
-  for (const char* name : {"table", "strikethrough", "autolink", "tagfilter", "tasklist"}) {
-    cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
-  }
-  cmark_parser_feed(parser, text.data(), text.size());
-  cmark_node* document = cmark_parser_finish(parser);
-  char* html =
-      cmark_render_html(document, CMARK_OPT_DEFAULT, cmark_parser_get_syntax_extensions(parser));
-  std::string result(html);
-  free(html);
-  cmark_node_free(document);
-  cmark_parser_free(parser);
-  return result;
-}
-
 // One answer, each run with a new text so no parse is reused: parsed, laid
 // out and drawn, against cmark-gfm's HTML of the same text.
 void measureLongAnswer() {
-  const std::string base = fiftyKilobyteAnswer();
+  const std::string base = testing::fiftyKilobyteAnswer();
   std::vector<double> ours;
   std::vector<double> html;
   for (int run = 0; run < 5; ++run) {
@@ -208,7 +170,7 @@ void measureLongAnswer() {
       renderGraphToImage(graph, 2);
     }));
     html.push_back(millis([&] {
-      volatile std::size_t size = cmarkHtml(message.text).size();
+      volatile std::size_t size = testing::cmarkHtml(message.text).size();
       (void)size;
     }));
   }
