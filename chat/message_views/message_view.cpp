@@ -54,10 +54,15 @@ ui::View MessageView::body(ui::Context& context) const {
                             MarkdownTheme::gitHub().withBodyText(textColor, kBodyFontSize),
                             MarkdownCodeHighlighter::forStyle(style).hook()};
   }
-  const ui::View textBlock = onFrameChange<FramePreferenceKey>(
-      text.padding(EdgeInsets{kTextPaddingVertical, kTextPaddingHorizontal, kTextPaddingVertical,
-                              kTextPaddingHorizontal}),
-      CoordinateSpace::local(), [textSize](const Rect& frame) { textSize.set(frame.size); });
+  ui::View textBlock = text.padding(EdgeInsets{kTextPaddingVertical, kTextPaddingHorizontal,
+                                               kTextPaddingVertical, kTextPaddingHorizontal});
+  // Only the thumbnail needs the text's size; without one, a measured size
+  // would evaluate the text again for nothing.
+  if (message.image) {
+    textBlock = onFrameChange<FramePreferenceKey>(
+        textBlock, CoordinateSpace::local(),
+        [textSize](const Rect& frame) { textSize.set(frame.size); });
+  }
 
   std::vector<ui::View> content;
   if (message.image) {
