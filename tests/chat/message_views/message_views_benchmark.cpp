@@ -4,7 +4,8 @@
 // with each message as plain text in a rounded bubble, measured in the same
 // run; the ratio says what the rich rendering costs on top of it.
 // Then one 50 KB Markdown answer parsed, laid out and drawn in its message
-// view, against cmark-gfm's own HTML rendering of the same text.
+// view, against cmark-gfm's own HTML rendering of the same text, with what
+// an empty screen drawn into a new snapshot picture costs alone.
 #include <QGuiApplication>
 #include <algorithm>
 #include <chrono>
@@ -174,12 +175,20 @@ void measureLongAnswer() {
       (void)size;
     }));
   }
+  // What drawing any screen into a new snapshot picture costs by itself.
+  std::vector<double> empty;
+  for (int run = 0; run < 5; ++run) {
+    ui::ViewGraph graph(ui::View(Color::white()), {390, 844}, {47, 0, 34, 0});
+    settle();
+    empty.push_back(millis([&] { renderGraphToImage(graph, 2); }));
+  }
   const double a = median(ours);
   const double b = median(html);
   std::printf("\n%zu-byte Markdown answer, milliseconds (median of 5)\n", base.size());
   std::printf("%-34s %10.2f\n", "parsed, laid out and drawn", a);
   std::printf("%-34s %10.2f\n", "cmark-gfm HTML rendering", b);
   std::printf("%-34s %9.2fx\n", "ratio", a / b);
+  std::printf("%-34s %10.2f\n", "a new snapshot picture alone", median(empty));
 }
 
 Image photo() {
