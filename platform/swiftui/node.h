@@ -203,7 +203,10 @@ class Node {
   // The next place() lays the children out again.
   void setNeedsPlacement() { placed_ = false; }
   // Forgets the sizes measured for proposals (the content changed).
-  void invalidateSize() { cacheCount_ = 0; }
+  void invalidateSize() {
+    cacheCount_ = 0;
+    cacheNext_ = 0;
+  }
   // The frame grew into the unsafe area (ignoresSafeArea); the modifiers
   // around it take the grown frame.
   bool extendsIntoUnsafeArea = false;

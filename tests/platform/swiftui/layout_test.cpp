@@ -1,4 +1,5 @@
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -278,6 +279,36 @@ TEST_F(LayoutTest, MaskSitsAtItsAlignmentAndLeavesTheLayoutAlone) {
     EXPECT_EQ(masked->blendMode, BlendMode::normal) << c.name;
     EXPECT_EQ(masked->mask->frame, c.maskFrame) << c.name;
     EXPECT_EQ(masked->mask->blendMode, BlendMode::destinationOut) << c.name;
+  }
+}
+
+// A node whose height the test changes, counting its measurements.
+class ChangingNode : public Node {
+ public:
+  double height = 10;
+  int measured = 0;
+
+ protected:
+  Size computeSize(const ProposedSize& proposal) override {
+    ++measured;
+    return {proposal.width.value_or(0), height};
+  }
+};
+
+TEST(NodeSizeCacheTest, AnInvalidatedNodeNeverAnswersWithAnOldSize) {
+  // Whatever number of proposals were measured before the change, every
+  // later answer is the new size.
+  for (int before = 1; before <= 5; ++before) {
+    ChangingNode node;
+    for (int i = 0; i < before; ++i) node.sizeThatFits({double(i), std::nullopt});
+    node.height = 20;
+    node.invalidateSize();
+    for (int repeat = 0; repeat < 3; ++repeat) {
+      EXPECT_EQ(node.sizeThatFits({0.0, std::nullopt}).height, 20) << before;
+      EXPECT_EQ(node.sizeThatFits({1.0, std::nullopt}).height, 20) << before;
+    }
+    // Measured once each after the change, then answered from the cache.
+    EXPECT_EQ(node.measured, before + 2) << before;
   }
 }
 
