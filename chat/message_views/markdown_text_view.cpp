@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "chat/message_views/markdown_sections.h"
 #include "chat/message_views/message_links.h"
 #include "graphics/canvas.h"
 #include "graphics/text_layout.h"
@@ -29,6 +30,11 @@ constexpr double kMaxIndentEms = 8;
 // takes the code block's colour (laying out many colour runs costs more
 // than the colours are worth).
 constexpr std::size_t kMaxHighlightedCode = 32 * 1024;
+// Texts estimated taller than this are laid out lazily, in sections of about
+// kSectionHeight points, estimated at the usual width of a message's text.
+constexpr double kLazyHeight = 2400;
+constexpr double kSectionHeight = 300;
+constexpr double kNominalWidth = 320;
 
 ui::View selectableText(AttributedString text) {
   return ui::Text(std::move(text)).textSelection(true).onOpenURL([](const std::string& link) {
@@ -187,6 +193,54 @@ ui::View indentedBlock(const StyledBlock& block, const MarkdownTheme& theme,
       .padding(ui::Edges(ui::Edge::leading), std::max(0.0, indent - column));
 }
 
+// The styled blocks of a text and the views they become, made on demand.
+class MarkdownBlockViews {
+ public:
+  MarkdownBlockViews(std::vector<StyledBlock> blocks, const MarkdownTheme& theme,
+                     ui::ColorScheme scheme)
+      : blocks_(std::move(blocks)), gaps_(blocks_.size(), 0), theme_(theme), scheme_(scheme) {
+    for (std::size_t i = 1; i < blocks_.size(); ++i)
+      gaps_[i] = std::max(blocks_[i - 1].spacingAfter, blocks_[i].spacingBefore);
+    bars_ = theme.separatorColor.resolved(
+        scheme == ui::ColorScheme::dark ? UserInterfaceStyle::dark : UserInterfaceStyle::light);
+  }
+
+  const std::vector<StyledBlock>& blocks() const { return blocks_; }
+  // The space above each block.
+  const std::vector<double>& gaps() const { return gaps_; }
+
+  // The blocks from `begin` up to `end` in a column.
+  ui::View stack(std::size_t begin, std::size_t end) const {
+    std::vector<ui::View> views;
+    views.reserve(end - begin);
+    for (std::size_t i = begin; i < end; ++i) views.push_back(view(i));
+    return ui::VStack(ui::HorizontalAlignment::leading, 0.0, std::move(views));
+  }
+
+ private:
+  ui::View view(std::size_t i) const {
+    const StyledBlock& block = blocks_[i];
+    const double gap = gaps_[i];
+    ui::View view = indentedBlock(block, theme_, scheme_);
+    // Quote bars run on through the gap above when the block before is quoted too.
+    const bool barsSpanGap = i > 0 && blocks_[i - 1].quoteDepth > 0;
+    if (barsSpanGap) view = view.padding(ui::Edges(ui::Edge::top), gap);
+    if (block.quoteDepth > 0) {
+      view = view.frame(ui::FlexibleFrame{.alignment = ui::Alignment::leading()})
+                 .background(quoteBars(block.quoteDepth, theme_.quoteIndent * theme_.bodyFontSize,
+                                       kMaxIndentEms * theme_.bodyFontSize, bars_));
+    }
+    if (!barsSpanGap && gap > 0) view = view.padding(ui::Edges(ui::Edge::top), gap);
+    return view;
+  }
+
+  std::vector<StyledBlock> blocks_;
+  std::vector<double> gaps_;
+  MarkdownTheme theme_;
+  ui::ColorScheme scheme_;
+  Color bars_;
+};
+
 }  // namespace
 
 std::shared_ptr<const MarkdownDocument> cachedMarkdownDocument(const std::string& text) {
@@ -224,31 +278,22 @@ AttributedString attributedText(const std::vector<StyledRun>& runs, ui::ColorSch
 }
 
 ui::View MarkdownTextView::body(ui::Context& context) const {
-  const ui::ColorScheme scheme = context.environment().colorScheme;
-  const std::vector<StyledBlock> blocks =
-      styleMarkdown(*cachedMarkdownDocument(text), theme, limited(highlighter));
-  const Color bars = theme.separatorColor.resolved(
-      scheme == ui::ColorScheme::dark ? UserInterfaceStyle::dark : UserInterfaceStyle::light);
-  const double quoteStep = theme.quoteIndent * theme.bodyFontSize;
-
-  std::vector<ui::View> views;
-  views.reserve(blocks.size());
-  for (std::size_t i = 0; i < blocks.size(); ++i) {
-    const StyledBlock& block = blocks[i];
-    const double gap = i == 0 ? 0 : std::max(blocks[i - 1].spacingAfter, block.spacingBefore);
-    ui::View view = indentedBlock(block, theme, scheme);
-    // Quote bars run on through the gap above when the block before is quoted too.
-    const bool barsSpanGap = i > 0 && blocks[i - 1].quoteDepth > 0;
-    if (barsSpanGap) view = view.padding(ui::Edges(ui::Edge::top), gap);
-    if (block.quoteDepth > 0) {
-      view = view.frame(ui::FlexibleFrame{.alignment = ui::Alignment::leading()})
-                 .background(quoteBars(block.quoteDepth, quoteStep,
-                                       kMaxIndentEms * theme.bodyFontSize, bars));
-    }
-    if (!barsSpanGap && gap > 0) view = view.padding(ui::Edges(ui::Edge::top), gap);
-    views.push_back(view);
-  }
-  return ui::VStack(ui::HorizontalAlignment::leading, 0.0, std::move(views));
+  auto blocks = std::make_shared<const MarkdownBlockViews>(
+      styleMarkdown(*cachedMarkdownDocument(text), theme, limited(highlighter)), theme,
+      context.environment().colorScheme);
+  const MarkdownSections sections =
+      splitIntoSections(blocks->blocks(), blocks->gaps(), kNominalWidth, kSectionHeight, theme);
+  if (sections.estimatedHeight < kLazyHeight) return blocks->stack(0, blocks->blocks().size());
+  // A long text builds and lays out only the sections near the visible area.
+  auto starts = std::make_shared<const std::vector<std::size_t>>(sections.starts);
+  const int count = static_cast<int>(starts->size());
+  return ui::LazyVStack(
+      ui::HorizontalAlignment::leading, 0.0, {ui::ForEach(count, [blocks, starts](int section) {
+        const auto index = static_cast<std::size_t>(section);
+        const std::size_t end =
+            index + 1 < starts->size() ? (*starts)[index + 1] : blocks->blocks().size();
+        return blocks->stack((*starts)[index], end);
+      })});
 }
 
 }  // namespace tz
