@@ -4,8 +4,9 @@
 // with each message as plain text in a rounded bubble, measured in the same
 // run; the ratio says what the rich rendering costs on top of it.
 // Then one 50 KB Markdown answer parsed, laid out and drawn in its message
-// view, against cmark-gfm's own HTML rendering of the same text, with what
-// an empty screen drawn into a new snapshot picture costs alone.
+// view, against cmark-gfm's own HTML rendering of the same text: drawn into
+// a new snapshot picture (with what such a picture of an empty screen costs
+// alone), and arriving in a window that keeps its picture between frames.
 #include <QGuiApplication>
 #include <algorithm>
 #include <chrono>
@@ -23,8 +24,11 @@
 #include "graphics/bitmap.h"
 #include "markdown_baseline.h"
 #include "render/node_snapshot.h"
+#include "render/window_host.h"
+#include "swiftui/hosting_controller.h"
 #include "swiftui/view_graph.h"
 #include "temporary_folder.h"
+#include "uikit/window.h"
 
 namespace tz {
 namespace {
@@ -191,6 +195,43 @@ void measureLongAnswer() {
   std::printf("%-34s %10.2f\n", "a new snapshot picture alone", median(empty));
 }
 
+// The same answers arriving in a window, which draws into the picture it
+// keeps between frames: the answer's screen is built, laid out and drawn.
+// Runs last: the window drives the main queue on the real clock.
+void measureLongAnswerInWindow() {
+  const std::string base = testing::fiftyKilobyteAnswer();
+  auto window = std::make_shared<UIWindow>(Rect(0, 0, 390, 844));
+  window->setRootViewController(std::make_shared<UIHostingController>(ChatScreen{{}, true}));
+  window->setOverrideUserInterfaceStyle(UIUserInterfaceStyle::light);
+  window->makeKeyAndVisible();
+  WindowHost host(window);
+  host.show();
+  host.drawPendingFrame();
+  std::vector<double> ours;
+  std::vector<double> html;
+  for (int run = 0; run < 5; ++run) {
+    Message message;
+    message.id = "W" + std::to_string(run);
+    message.role = Message::Role::model;
+    message.text = base + "Window run " + std::to_string(run) + ".";
+    ours.push_back(millis([&] {
+      window->setRootViewController(
+          std::make_shared<UIHostingController>(ChatScreen{{message}, true}));
+      settle();
+      host.drawPendingFrame();
+    }));
+    html.push_back(millis([&] {
+      volatile std::size_t size = testing::cmarkHtml(message.text).size();
+      (void)size;
+    }));
+  }
+  const double a = median(ours);
+  const double b = median(html);
+  std::printf("%-34s %10.2f\n", "in a window, its picture kept", a);
+  std::printf("%-34s %10.2f\n", "cmark-gfm HTML rendering", b);
+  std::printf("%-34s %9.2fx\n", "ratio", a / b);
+}
+
 Image photo() {
   auto bitmap = Bitmap::make(1024, 768);
   for (int y = 0; y < 768; ++y)
@@ -207,6 +248,8 @@ Image photo() {
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   setenv("TEZMO_RUNNING_TESTS", "1", 0);
+  // The window draws at 2 pixels a point, as the snapshots do.
+  setenv("QT_SCALE_FACTOR", "2", 0);
   QGuiApplication app(argc, argv);
   tz::MainQueueTestScope queue;
   tz::testing::TemporaryFolder folder;
@@ -228,6 +271,7 @@ int main(int argc, char** argv) {
               plain.scrollStep, rich.scrollStep / plain.scrollStep);
   std::printf("baseline: the same messages as plain text in rounded bubbles\n");
   tz::measureLongAnswer();
+  tz::measureLongAnswerInWindow();
   tz::setDataRootOverride(std::nullopt);
   return 0;
 }
