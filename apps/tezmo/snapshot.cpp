@@ -16,6 +16,7 @@
 #include "shell/settings/settings_actions.h"
 #include "shell/settings/settings_scene_view.h"
 #include "shell/startup/app_world.h"
+#include "shell/startup/window_settling.h"
 #include "swiftui/hosting_controller.h"
 #include "system/permission_center.h"
 #include "utils/uikit/application_helpers.h"
@@ -48,23 +49,9 @@ class ScratchDataRoot {
   fs::path path_;
 };
 
-// Runs the main queue until nothing has been due for a few rounds in a row
-// and nothing falls due soon (file reads answered, animations over), a
-// second at most. Timers far ahead (polls, reminders) do not count.
+// Brings the window to rest, the saved chats' file reads answered.
 void settle(UIWindow& window) {
-  MainQueue& queue = MainQueue::shared();
-  constexpr double kRound = 0.005;
-  constexpr double kSoon = 0.05;
-  constexpr int kQuietRounds = 3;
-  int quiet = 0;
-  for (int round = 0; round < 200 && quiet < kQuietRounds; ++round) {
-    const bool ran = queue.runUntilIdle() > 0;
-    window.layoutIfNeeded();
-    const auto next = queue.nextDueTime();
-    const bool dueSoon = next && *next - queue.now() < kSoon;
-    quiet = ran || dueSoon ? 0 : quiet + 1;
-    if (quiet < kQuietRounds) queue.runFor(kRound);
-  }
+  settleWindow(window, [] { AppWorld::shared().history->waitForFileWork(); });
 }
 
 // The settings screen's actions, kept to open the appearance sheet.
@@ -129,7 +116,8 @@ void showHomeScreen(HomeScene& home, const std::string& screen) {
 void writeScreenSnapshot(const fs::path& file, const std::string& screen,
                          const std::optional<std::string>& appearance) {
   ScratchDataRoot dataRoot;
-  MainQueue::shared().useRealClock();
+  // Time moves only as far as the screens need to come to rest.
+  MainQueue::shared().useVirtualClock();
   AppWorld& world = AppWorld::shared();
   world.settings->onboard = screen != "onboarding";
 

@@ -16,7 +16,11 @@ ui::View MessageSpeechRecordButton::body(ui::Context& context) const {
   const bool active = state != SpeechRecordingState::idle;
   const Color accent = AssetSymbols::accentBlue().color();
   const Color circle = active ? accent : Color::clear();
-  const double pulse = *pulsating ? 1 : 0;
+  // The circles are clear at rest, so they breathe only while recording or
+  // cancelling: a screen at rest schedules no frames.
+  const double pulse = *pulsating && active ? 1 : 0;
+  const std::optional<ui::Animation> breathing =
+      active ? std::optional<ui::Animation>(pulsateAnimation) : std::nullopt;
 
   const ui::View halo = ui::View(circle)
                             .opacity(0.5)
@@ -24,12 +28,14 @@ ui::View MessageSpeechRecordButton::body(ui::Context& context) const {
                             .scaleEffect(recording ? 2 : 1)
                             .animation(ui::Animation::defaultAnimation(), state)
                             .scaleEffect(1 + 0.2 * pulse)
+                            .animation(breathing, active)
                             .accessibilityIdentifier("speech-halo");
   const ui::View disc = ui::View(circle)
                             .clipShape(ui::Circle())
                             .scaleEffect(recording ? 1.5 : 1)
                             .animation(ui::Animation::defaultAnimation(), state)
                             .scaleEffect(1 + 0.1 * pulse)
+                            .animation(breathing, active)
                             .accessibilityIdentifier("speech-disc");
   const ui::View icon = assetIcon(AssetSymbols::messageMicIcon(), active ? Color::white() : accent)
                             .accessibilityIdentifier("speech-icon");

@@ -283,4 +283,11 @@ void MainQueue::useRealClock() {
   clock_ = ClockKind::realClock;
 }
 
+void MainQueue::useVirtualClock() {
+  std::lock_guard lock(mutex_);
+  if (clock_ == ClockKind::virtualClock) return;
+  virtualNow_ = nowLocked();
+  clock_ = ClockKind::virtualClock;
+}
+
 }  // namespace tz

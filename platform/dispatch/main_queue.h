@@ -101,6 +101,9 @@ class MainQueue {
   static void resetForTesting();
   // Switches the shared queue to the real clock (the app calls this at start).
   void useRealClock();
+  // Switches to the virtual clock, which goes on from the time now and moves
+  // only with advance() and run(); pending work keeps its due times.
+  void useVirtualClock();
 
  private:
   using Item = std::shared_ptr<ScheduledWork::State>;

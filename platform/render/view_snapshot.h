@@ -29,7 +29,8 @@ Image renderViewToImage(UIView& view, double scale);
 // The same picture as PNG bytes.
 Data renderViewToPNG(UIView& view, double scale);
 // Writes the window as a PNG file (atomically) at the window's display scale,
-// or at `scale` when given. Throws Error on failure.
+// or at `scale` when given; a window that covers every pixel is written
+// without alpha and with fast compression. Throws Error on failure.
 void renderWindowToFile(UIWindow& window, const std::filesystem::path& path,
                         std::optional<double> scale = std::nullopt);
 

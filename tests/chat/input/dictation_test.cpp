@@ -49,7 +49,8 @@ class DictationTest : public testing::ChatInputTest {
     MainQueue::shared().runUntilIdle();
     graph.updateIfNeeded();
   }
-  // The disc's scale: 1.5 while recording, 1 otherwise, times its breathing.
+  // The disc's scale: 1.5 while recording, 1 otherwise, times its breathing
+  // (1.1 while recording or cancelling).
   static double discScale(const ui::ViewGraph& graph) {
     double scale = 1;
     forEachNode(require(ui::findIdentifier(graph, "speech-disc"), "disc"),
@@ -99,7 +100,7 @@ TEST_F(DictationTest, HoldingRecordsDraggingUpCancelsAndSidewaysKeepsRecording) 
   EXPECT_FALSE(session.isActive());
   EXPECT_EQ(session.lastSetActiveOptions(),
             AudioSessionSetActiveOptions::notifyOthersOnDeactivation);
-  EXPECT_NEAR(discScale(graph), 1.1, 1e-9);
+  EXPECT_NEAR(discScale(graph), 1, 1e-9) << "at rest the clear disc stops breathing";
 
   graph.touchBegan(start);
   settle(graph);
@@ -110,6 +111,43 @@ TEST_F(DictationTest, HoldingRecordsDraggingUpCancelsAndSidewaysKeepsRecording) 
   EXPECT_FALSE(session.isActive());
 }
 
+TEST_F(DictationTest, TheCirclesBreatheOnlyWhileRecording) {
+  ui::ViewGraph graph(bar(), {390, 200}, {});
+  MainQueue& queue = MainQueue::shared();
+  // Whether any part of the disc moves now, and the scale it shows.
+  const auto disc = [&] {
+    bool moving = false;
+    double shown = 1;
+    forEachNode(require(ui::findIdentifier(graph, "speech-disc"), "disc"),
+                [&](const ui::Node& node) {
+                  moving = moving || node.isAnimating(queue.now());
+                  shown *= node.presentationScale(queue.now()).width;
+                });
+    return std::pair{moving, shown};
+  };
+  settle(graph);
+  queue.advance(2);
+  graph.updateIfNeeded();
+  EXPECT_FALSE(disc().first) << "at rest";
+
+  const Point start = microphone(graph);
+  graph.touchBegan(start);
+  settle(graph);
+  queue.advance(2.25);
+  graph.updateIfNeeded();
+  const auto [moving, shown] = disc();
+  EXPECT_TRUE(moving) << "recording, the disc breathes";
+  EXPECT_GT(shown, 1.5 + 1e-3);
+  EXPECT_LT(shown, 1.5 * 1.1 - 1e-3);
+
+  graph.touchEnded(start);
+  settle(graph);
+  queue.advance(2);
+  graph.updateIfNeeded();
+  EXPECT_FALSE(disc().first) << "back at rest";
+  EXPECT_NEAR(disc().second, 1, 1e-9);
+}
+
 TEST_F(DictationTest, ATouchTakenAwayCancels) {
   ui::ViewGraph graph(bar(), {390, 200}, {});
   graph.touchBegan(microphone(graph));
@@ -118,7 +156,7 @@ TEST_F(DictationTest, ATouchTakenAwayCancels) {
   settle(graph);
   EXPECT_EQ(recordedEvents(), 0);
   EXPECT_FALSE(AudioSession::sharedInstance().isActive());
-  EXPECT_NEAR(discScale(graph), 1.1, 1e-9);
+  EXPECT_NEAR(discScale(graph), 1, 1e-9);
 }
 
 TEST_F(DictationTest, NoMicrophoneRecordsNothingAndHangsNothing) {

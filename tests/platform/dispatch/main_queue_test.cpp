@@ -206,5 +206,26 @@ TEST(MainQueueRealClockTest, RunForReturnsAfterItsTime) {
   EXPECT_GE(queue.now() - start, 0.02);
 }
 
+// The snapshot switches a running queue to the virtual clock: time goes on
+// from where it was and stands still, and pending work keeps its due time.
+TEST(MainQueueRealClockTest, TheVirtualClockGoesOnFromTheRealOne) {
+  MainQueueTestScope scope;
+  MainQueue& queue = MainQueue::shared();
+  queue.useRealClock();
+  int ran = 0;
+  queue.asyncAfter(5, [&] { ++ran; });
+  const double before = queue.now();
+  queue.useVirtualClock();
+  EXPECT_EQ(queue.clockKind(), MainQueue::ClockKind::virtualClock);
+  const double switched = queue.now();
+  EXPECT_GE(switched, before);
+  queue.runUntilIdle();
+  EXPECT_EQ(queue.now(), switched);
+  queue.advance(4);
+  EXPECT_EQ(ran, 0);
+  queue.advance(1.5);
+  EXPECT_EQ(ran, 1);
+}
+
 }  // namespace
 }  // namespace tz

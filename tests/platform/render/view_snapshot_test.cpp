@@ -169,5 +169,39 @@ TEST_F(RenderTest, WindowIsWrittenAsPNGFileAtItsDisplayScale) {
   std::filesystem::remove_all(folder);
 }
 
+// The file holds exactly the pixels drawn, whether the window covers every
+// pixel (written without alpha) or leaves some transparent.
+TEST_F(RenderTest, WindowFileKeepsEveryPixelOpaqueOrNot) {
+  struct Case {
+    const char* name;
+    bool opaque;
+  };
+  for (const Case& c : {Case{"opaque", true}, Case{"transparent corners", false}}) {
+    SCOPED_TRACE(c.name);
+    SmallScreen screen;
+    if (!c.opaque) {
+      screen.window->setBackgroundColor(Color::clear());
+      screen.window->rootViewController()->view()->setBackgroundColor(Color::clear());
+    }
+    const Image drawn = renderViewToImage(*screen.window, 1);
+    const auto folder = std::filesystem::temp_directory_path() / "tezmo_render_test_pixels";
+    std::filesystem::create_directories(folder);
+    const auto path = folder / "window.png";
+    renderWindowToFile(*screen.window, path, 1);
+    const Image written = Image::decode(FileManager::readData(path));
+    std::filesystem::remove_all(folder);
+    ASSERT_EQ(written.pixelWidth(), drawn.pixelWidth());
+    ASSERT_EQ(written.pixelHeight(), drawn.pixelHeight());
+    EXPECT_EQ(drawn.bitmap()->pixel(2, 2).a, c.opaque ? 255 : 0);
+    int differing = 0;
+    for (int y = 0; y < drawn.pixelHeight(); ++y) {
+      for (int x = 0; x < drawn.pixelWidth(); ++x) {
+        differing += written.bitmap()->pixel(x, y) == drawn.bitmap()->pixel(x, y) ? 0 : 1;
+      }
+    }
+    EXPECT_EQ(differing, 0);
+  }
+}
+
 }  // namespace
 }  // namespace tz::testing
