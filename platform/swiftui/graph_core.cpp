@@ -247,9 +247,11 @@ void GraphCore::update(bool evaluateAll) {
     if (evaluateAll_) rebuildAll_ = true;
     collectRebuilds();
   }
-  // What was drawn before, to find what the update changed.
+  // What was drawn before, to find what the update changed. Evaluating
+  // everything (a new root, scheme or environment) changes what colours
+  // resolve to: all is drawn again.
   std::vector<PaintedNode> painted;
-  const bool compares = layers.size() == 1 && leaving_.empty() && exiting_.empty();
+  const bool compares = !evaluateAll_ && layers.size() == 1 && leaving_.empty() && exiting_.empty();
   if (compares) painted = paintedNodes(layers.front());
   takeOutExitingViews();
   ++generation;

@@ -115,6 +115,19 @@ TEST_F(DamageTest, ARowRemovedMarksItsPlaceAndTheRowsThatMovedUp) {
   EXPECT_GE(marked.minY(), removed.minY() - 2) << "the rows above stay as they were";
 }
 
+TEST_F(DamageTest, ANewColourSchemeDrawsEverythingAgain) {
+  // The nodes stay the same; the colours they resolve to do not.
+  auto board = std::make_shared<Board>();
+  ViewGraph graph(BoardView{board}, {390, 600}, {});
+  drain();
+  board->badge = true;
+  drain();
+  ASSERT_FALSE(graph.lastDamage().everything);
+  graph.setColorScheme(ColorScheme::dark);
+  drain();
+  EXPECT_TRUE(graph.lastDamage().everything);
+}
+
 // A view breathing forever in a corner, and a label far from it.
 struct Breathing {
   std::shared_ptr<Board> board;
