@@ -240,8 +240,9 @@ AffineTransform nodeTransform(const Node& node) {
 }
 
 // Where a node's own drawing lies; none when it cannot be told beforehand
-// (closures, pictures drawn at their own size).
+// (closures, pictures drawn at their own size, animated values).
 std::optional<Rect> ownDrawing(const Node& node) {
+  if (node.track) return std::nullopt;
   if (node.hostedObject || node.draw == DrawKind::none || node.draw == DrawKind::hosted)
     return Rect::null();
   if (dynamic_cast<const DrawingNode*>(&node)) return std::nullopt;
