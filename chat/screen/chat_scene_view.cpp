@@ -1,5 +1,6 @@
 #include "chat/screen/chat_scene_view.h"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -63,8 +64,11 @@ ui::View ChatSceneView::body(ui::Context& context) const {
   ui::View header = ChatSceneHeaderView{*opacity, ui::Group({back, title})};
 
   ui::View screen = ui::View(ChatView(model, services)).safeAreaInset(ui::Edge::top, 20, header);
-  return onScrollFrameChange(
-      screen, [opacity](const Rect& frame) { opacity.set(ChatSceneView::headerOpacity(frame)); });
+  // The bar shows 0 to 1; kept within that, the value stops changing (and
+  // the screen stops being evaluated again) once the list is scrolled away.
+  return onScrollFrameChange(screen, [opacity](const Rect& frame) {
+    opacity.set(std::clamp(ChatSceneView::headerOpacity(frame), 0.0, 1.0));
+  });
 }
 
 }  // namespace tz

@@ -1,5 +1,6 @@
 #include "chat/screen/chat_view.h"
 
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -44,6 +45,10 @@ ui::View ChatView::body(ui::Context& context) const {
   const std::vector<Message> messages = model->messages.value();
   const ChatViewModelState state = model->state.value();
 
+  // Worked out once here: rows are built as they scroll into view.
+  std::optional<Message> regeneratable;
+  if (!messages.empty() && model->isRegeneratable(messages.back())) regeneratable = messages.back();
+
   ui::View list = ui::ScrollViewReader([=](ui::ScrollViewProxy proxy) {
     scroller->setScrollToEnd(
         [proxy] { proxy.scrollTo(std::string(kScrollBottomId), ui::UnitPoint::bottom()); });
@@ -51,7 +56,9 @@ ui::View ChatView::body(ui::Context& context) const {
     std::vector<ui::View> rows;
     rows.push_back(ui::ForEach(
         messages, [](const Message& message) { return message.id; },
-        [self](const Message& message) { return chatMessageRow(self, message); }));
+        [self, regeneratable](const Message& message) {
+          return chatMessageRow(self, message, regeneratable && *regeneratable == message);
+        }));
     // Keyed by the state's case, so the lazy stack measures each bubble anew.
     if (!state.isNormal()) {
       rows.push_back(ui::ForEach(

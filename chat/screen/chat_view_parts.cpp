@@ -13,8 +13,8 @@
 
 namespace tz {
 
-ui::View chatMessageRow(const ChatView& view, const Message& message) {
-  return MessageView{message, view.model->chat().meta.source, view.model->isRegeneratable(message),
+ui::View chatMessageRow(const ChatView& view, const Message& message, bool regeneratable) {
+  return MessageView{message, view.model->chat().meta.source, regeneratable,
                      [view, message](const MessageView::Action& action) {
                        view.handleMessageAction(action, message);
                      }};

@@ -15,7 +15,7 @@ struct ChatView;
 // The pieces of the conversation view that other views draw: one message,
 // the typing or error bubble under the messages, the input bar, and an
 // attached image shown full screen.
-ui::View chatMessageRow(const ChatView& view, const Message& message);
+ui::View chatMessageRow(const ChatView& view, const Message& message, bool regeneratable);
 ui::View chatStateRow(ChatViewModel& model, const ChatViewModelState& state);
 ui::View chatInputBar(const ChatView& view, const ChatViewModelState& state,
                       ui::Binding<bool> focused);

@@ -70,6 +70,9 @@ struct LayerOptions {
   CanvasBlendMode blendMode = CanvasBlendMode::normal;
   double blurRadius = 0;               // the picture is blurred (canvas coordinates)
   std::optional<CanvasShadow> shadow;  // drawn beneath the picture
+  // Where the layer's drawing lies (canvas coordinates), when the caller
+  // knows: the layer's picture need be no larger.
+  std::optional<Rect> bounds;
 };
 
 struct ImageDrawOptions {

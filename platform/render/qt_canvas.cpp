@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QRegion>
 #include <QThread>
 #include <QTransform>
 #include <algorithm>
@@ -171,6 +172,15 @@ QtCanvas::QtCanvas(QImage& target, const AffineTransform& toDevice, const QRect*
   }
 }
 
+QtCanvas::QtCanvas(QImage& target, const AffineTransform& toDevice, const QRegion& region)
+    : QtCanvas(target, toDevice) {
+  QPainter& root = *layers_.front()->painter;
+  const QTransform transform = root.transform();
+  root.resetTransform();
+  root.setClipRegion(region);
+  root.setTransform(transform);
+}
+
 QtCanvas::~QtCanvas() {
   while (layers_.size() > 1) endLayer();
 }
@@ -257,22 +267,33 @@ void QtCanvas::beginLayer(const LayerOptions& options) {
   const Layer& current = *layers_.back();
   QPainter& p = *current.painter;
   const double scale = lengthScaleOf(p.transform());
+  // How far a blur or shadow reaches past what is painted (pixels).
+  int margin = 0;
+  if (options.blurRadius > 0) margin = spread(options.blurRadius * scale);
+  if (options.shadow) {
+    const double offset =
+        std::max(std::abs(options.shadow->offset.width), std::abs(options.shadow->offset.height));
+    margin = std::max(margin, spread(options.shadow->radius * scale) +
+                                  static_cast<int>(std::ceil(offset * scale)));
+  }
+  // The picture covers the clip and what is drawn, each grown by that reach.
   QRect area = current.image->rect();
   if (p.hasClipping()) {
-    // The clip in pixels, grown by how far a blur or shadow reaches into it.
-    int margin = 0;
-    if (options.blurRadius > 0) margin = spread(options.blurRadius * scale);
-    if (options.shadow) {
-      const double offset =
-          std::max(std::abs(options.shadow->offset.width), std::abs(options.shadow->offset.height));
-      margin = std::max(margin, spread(options.shadow->radius * scale) +
-                                    static_cast<int>(std::ceil(offset * scale)));
-    }
     area = p.transform()
                .mapRect(p.clipBoundingRect())
                .toAlignedRect()
                .adjusted(-margin, -margin, margin, margin)
-               .intersected(current.image->rect());
+               .intersected(area);
+  }
+  if (options.bounds) {
+    const Rect drawn = options.bounds->standardized();
+    const QRect pixels = drawn.isNull() || !drawn.isFinite()
+                             ? QRect()
+                             : p.transform()
+                                   .mapRect(toQt(drawn))
+                                   .toAlignedRect()
+                                   .adjusted(-margin - 1, -margin - 1, margin + 1, margin + 1);
+    area = area.intersected(pixels);
   }
   auto layer = std::make_unique<Layer>();
   layer->owned = makeCanvas(std::max(1, area.width()), std::max(1, area.height()));

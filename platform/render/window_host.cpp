@@ -164,10 +164,10 @@ class WindowHost::Surface : public QRasterWindow {
     continuous_.clear();
     QRect drawn;
     for (const QRect& region : regions) {
-      drawRegion(region, ratio);
       drawn = drawn.united(region);
       lastFrame_.drawnArea += double(region.width()) * region.height() / (ratio * ratio);
     }
+    for (const QRegion& group : drawingPasses(regions)) drawRegion(group, ratio);
     lastFrame_.area = {drawn.x() / ratio, drawn.y() / ratio, drawn.width() / ratio,
                        drawn.height() / ratio};
     for (const QRect& region : regions) changed += toLogical(region, ratio);
@@ -392,14 +392,45 @@ class WindowHost::Surface : public QRasterWindow {
     return area;
   }
 
-  void drawRegion(const QRect& region, double ratio) {
+  // Areas close together are drawn in one pass over the views (each pass
+  // walks them all): those whose bounding box is little larger than they are.
+  static std::vector<QRegion> drawingPasses(const std::vector<QRect>& regions) {
+    struct Pass {
+      QRegion region;
+      QRect box;
+      double size = 0;
+    };
+    std::vector<Pass> passes;
+    for (const QRect& rect : regions) {
+      passes.push_back({QRegion(rect), rect, double(rect.width()) * rect.height()});
+    }
+    const auto sizeOf = [](const QRect& r) { return double(r.width()) * r.height(); };
+    for (bool merged = true; merged;) {
+      merged = false;
+      for (std::size_t i = 0; i < passes.size() && !merged; ++i) {
+        for (std::size_t j = i + 1; j < passes.size() && !merged; ++j) {
+          const QRect box = passes[i].box.united(passes[j].box);
+          if (sizeOf(box) > 1.25 * (passes[i].size + passes[j].size)) continue;
+          passes[i] = {passes[i].region + passes[j].region, box, passes[i].size + passes[j].size};
+          passes.erase(passes.begin() + static_cast<std::ptrdiff_t>(j));
+          merged = true;
+        }
+      }
+    }
+    std::vector<QRegion> out;
+    for (const Pass& pass : passes) out.push_back(pass.region);
+    return out;
+  }
+
+  // Clears and draws the areas in one pass over the views.
+  void drawRegion(const QRegion& region, double ratio) {
     {
       QPainter clear(&backing_);
       clear.setCompositionMode(QPainter::CompositionMode_Source);
-      clear.fillRect(region, Qt::transparent);
+      for (const QRect& rect : region) clear.fillRect(rect, Qt::transparent);
     }
     try {
-      render_support::QtCanvas canvas(backing_, AffineTransform::scale(ratio, ratio), &region);
+      render_support::QtCanvas canvas(backing_, AffineTransform::scale(ratio, ratio), region);
       ViewDrawingReport report;
       drawViewHierarchy(canvas, *window_, &report);
       lastFrame_.viewsDrawn += report.viewsDrawn;

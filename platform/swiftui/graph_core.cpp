@@ -6,6 +6,7 @@
 #include "swiftui/detail/layout_nodes.h"
 #include "swiftui/detail/scroll_damage.h"
 #include "swiftui/detail/sheets.h"
+#include "swiftui/detail/update_damage.h"
 
 namespace tz::ui::detail {
 
@@ -246,6 +247,12 @@ void GraphCore::update(bool evaluateAll) {
     if (evaluateAll_) rebuildAll_ = true;
     collectRebuilds();
   }
+  // What was drawn before, to find what the update changed. Evaluating
+  // everything (a new root, scheme or environment) changes what colours
+  // resolve to: all is drawn again.
+  std::vector<PaintedNode> painted;
+  const bool compares = !evaluateAll_ && layers.size() == 1 && leaving_.empty() && exiting_.empty();
+  if (compares) painted = paintedNodes(layers.front());
   takeOutExitingViews();
   ++generation;
   ++updateCount;
@@ -344,9 +351,12 @@ void GraphCore::update(bool evaluateAll) {
   collectPreferences();
   sweepStorages();
   damage = GraphDamage{};
-  if (!scrolling.empty() && layers.size() == 1 && leaving_.empty() && exiting_.empty() &&
-      animatingUntil_ <= MainQueue::shared().now()) {
+  const bool single = layers.size() == 1 && leaving_.empty() && exiting_.empty();
+  if (!scrolling.empty() && single) {
     damage = scrollDamage(*layers.front(), scrolling, MainQueue::shared().now());
+  }
+  if (damage.everything && single && compares) {
+    damage = updateDamage(painted, paintedNodes(layers.front()), Rect(Point{}, screenSize));
   }
   updating_ = false;
 
@@ -354,10 +364,9 @@ void GraphCore::update(bool evaluateAll) {
   work.swap(deferred);
   for (auto& action : work) action();
   if (didUpdate) didUpdate();
-  if (needsUpdate_) {
-    needsUpdate_ = false;
-    setNeedsUpdate();
-  }
+  // Changes made while updating (or by the deferred actions) update what
+  // they touched, on the next turn.
+  if (needsUpdate_) scheduleUpdate();
 }
 
 namespace {
@@ -615,9 +624,26 @@ void GraphCore::scheduleAnimationTick() {
     auto graph = weak.lock();
     if (!graph) return;
     graph->tickScheduled_ = false;
+    graph->markAnimationFrame();
     if (graph->didUpdate) graph->didUpdate();
     if (MainQueue::shared().now() < graph->animatingUntil_) graph->scheduleAnimationTick();
   });
+}
+
+// An animation frame changes only where animating nodes draw (and where
+// they drew at the last frame).
+void GraphCore::markAnimationFrame() {
+  if (layers.size() != 1 || !leaving_.empty() || !exiting_.empty()) {
+    damage = GraphDamage{};
+    animationAreas_.clear();
+    return;
+  }
+  std::vector<Rect> areas = animatingAreas(*layers.front(), MainQueue::shared().now());
+  damage = GraphDamage{};
+  damage.everything = false;
+  damage.areas = animationAreas_;
+  damage.areas.insert(damage.areas.end(), areas.begin(), areas.end());
+  animationAreas_ = std::move(areas);
 }
 
 void GraphCore::sweepStorages() {

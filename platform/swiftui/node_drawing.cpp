@@ -219,6 +219,69 @@ double reachOf(const Node& node) {
   return reach;
 }
 
+AffineTransform nodeTransform(const Node& node) {
+  AffineTransform transform;
+  if (node.rotation != 0) {
+    const double ax = node.frame.minX() + node.rotationAnchor.x * node.frame.width();
+    const double ay = node.frame.minY() + node.rotationAnchor.y * node.frame.height();
+    transform = AffineTransform::translation(-ax, -ay)
+                    .concatenating(AffineTransform::rotation(node.rotation))
+                    .concatenating(AffineTransform::translation(ax, ay));
+  }
+  if (node.scale.width != 1 || node.scale.height != 1) {
+    const double ax = node.frame.minX() + node.scaleAnchor.x * node.frame.width();
+    const double ay = node.frame.minY() + node.scaleAnchor.y * node.frame.height();
+    transform = transform.concatenating(
+        AffineTransform::translation(-ax, -ay)
+            .concatenating(AffineTransform::scale(node.scale.width, node.scale.height))
+            .concatenating(AffineTransform::translation(ax, ay)));
+  }
+  return transform;
+}
+
+// Where a node's own drawing lies; none when it cannot be told beforehand
+// (closures, pictures drawn at their own size, animated values).
+std::optional<Rect> ownDrawing(const Node& node) {
+  if (node.track) return std::nullopt;
+  if (node.hostedObject || node.draw == DrawKind::none || node.draw == DrawKind::hosted)
+    return Rect::null();
+  if (dynamic_cast<const DrawingNode*>(&node)) return std::nullopt;
+  if (node.draw == DrawKind::image && !node.resizable && !node.isSymbol) {
+    if (!node.image || !node.image->hasBitmap()) return std::nullopt;
+    const Size natural = node.image->size();
+    return node.frame
+        .unionWith({node.frame.midX() - natural.width / 2, node.frame.midY() - natural.height / 2,
+                    natural.width, natural.height})
+        .insetBy(-1, -1);
+  }
+  if (node.draw == DrawKind::shape && !node.path.isEmpty()) {
+    const double spread = 1 + (node.stroke ? std::max(0.0, node.stroke->lineWidth) : 0);
+    return node.path.boundingBox().insetBy(-spread, -spread);
+  }
+  return node.frame.insetBy(-reachOf(node) - 2, -reachOf(node) - 2);
+}
+
+// Where a node and its subtree draw, in the coordinates the node is drawn in
+// (its own scale and rotation applied already); none when it cannot be told.
+std::optional<Rect> subtreeDrawing(const Node& node) {
+  std::optional<Rect> all = ownDrawing(node);
+  if (!all) return std::nullopt;
+  for (const auto& child : node.children) {
+    if (!child || child->hidden || !(child->opacity > 0)) continue;
+    std::optional<Rect> inner = subtreeDrawing(*child);
+    if (!inner) return std::nullopt;
+    if (inner->isNull()) continue;
+    Rect area = nodeTransform(*child).apply(*inner);
+    if (child->blurRadius > 0) area = area.insetBy(-3 * child->blurRadius, -3 * child->blurRadius);
+    all = all->unionWith(area);
+  }
+  if (!all->isNull() && node.clipsToBounds) *all = all->intersection(node.frame.insetBy(-1, -1));
+  if (!all->isNull() && node.clipPath) {
+    *all = all->intersection(node.clipPath->boundingBox().insetBy(-1, -1));
+  }
+  return all;
+}
+
 class NodeTreeDrawer {
  public:
   NodeTreeDrawer(Canvas& canvas, UserInterfaceStyle style) : canvas_(canvas), style_(style) {}
@@ -251,9 +314,16 @@ class NodeTreeDrawer {
       canvas_.restore();
       return;
     }
+    // A layer no larger than what it holds; none for a subtree that draws nothing.
+    const std::optional<Rect> drawn = subtreeDrawing(node);
+    if (drawn && drawn->isNull()) {
+      canvas_.restore();
+      return;
+    }
     LayerOptions options;
     options.opacity = opacity;
     options.blendMode = toCanvas(node.blendMode);
+    options.bounds = drawn;
     // A mask cuts the blurred picture: the blur gets a layer of its own.
     const bool blurApart = blurs && node.mask;
     if (blurs && !blurApart) options.blurRadius = node.blurRadius;
@@ -261,6 +331,7 @@ class NodeTreeDrawer {
     if (blurApart) {
       LayerOptions blur;
       blur.blurRadius = node.blurRadius;
+      blur.bounds = drawn;
       canvas_.beginLayer(blur);
     }
     canvas_.save();

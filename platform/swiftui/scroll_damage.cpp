@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "swiftui/detail/layout_nodes.h"
+#include "swiftui/detail/update_damage.h"
 
 namespace tz::ui::detail {
 namespace {
@@ -20,7 +21,7 @@ bool overlaps(const Rect& a, const Rect& b) {
 }
 
 bool draws(const Node& node) {
-  return !node.hidden && (node.draw != DrawKind::none || node.hostedObject);
+  return !node.hidden && (node.draw != DrawKind::none || node.hostedObject) && !paintsNothing(node);
 }
 
 // How far a node's picture may reach beyond its frame.
@@ -37,9 +38,9 @@ bool shiftsPlainly(const Node& node, double now) {
 }
 
 // A fill of one colour over all of `clip`; `opaque` when nothing shows through.
-bool isPlainFillOver(const Node& node, const Rect& clip, bool& opaque) {
+bool isPlainFillOver(const Node& node, const Rect& clip, double now, bool& opaque) {
   if (node.draw != DrawKind::shape || !node.fill || node.fill->kind != Fill::Kind::color ||
-      node.stroke || !shiftsPlainly(node, 0)) {
+      node.stroke || !shiftsPlainly(node, now)) {
     return false;
   }
   if (!node.frame.insetBy(node.cornerRadius, node.cornerRadius).contains(clip) &&
@@ -169,9 +170,11 @@ std::optional<GraphDamage::Move> moveOf(const Node& layer, const ScrollSnapshot&
     if (node.hidden) return;
     if (draws(node) && overlaps(reach(node), clip)) {
       if (before_scroll) {
-        ok = isPlainFillOver(node, clip, move.opaqueBelow);
+        ok = isPlainFillOver(node, clip, now, move.opaqueBelow);
       } else {
-        const Rect area = reach(node);
+        Rect area = reach(node);
+        if (node.isAnimating(now))
+          area = area.unionWith(node.presentationFrame(now).insetBy(-1, -1));
         areas.push_back(area.intersection(clip));
         areas.push_back(area.offsetBy(by->x, by->y).intersection(clip));
       }

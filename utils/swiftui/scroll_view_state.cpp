@@ -6,7 +6,10 @@
 namespace tz {
 
 ui::View ScrollViewStateReader::body(ui::Context& context, const ui::View& content) const {
-  ui::State<ScrollViewState> state = context.state(initialState);
+  // Kept for the reader's old value only: nothing drawn depends on it, so a
+  // scroll does not evaluate this body (and the content under it) again.
+  std::shared_ptr<ScrollViewState> state =
+      context.stateObject([&] { return std::make_shared<ScrollViewState>(initialState); });
   const Reader call = reader;
   auto notify = [call](const ScrollViewState& old, const ScrollViewState& now) {
     if (call) call(old, now);
@@ -22,7 +25,7 @@ ui::View ScrollViewStateReader::body(ui::Context& context, const ui::View& conte
         const ScrollViewState old = *state;
         ScrollViewState now = old;
         now.size = frame.size;
-        state.set(now);
+        *state = now;
         notify(old, now);
       });
 
@@ -33,7 +36,7 @@ ui::View ScrollViewStateReader::body(ui::Context& context, const ui::View& conte
         ScrollViewState now = old;
         now.contentSize = frame.size;
         now.contentOffset = frame.origin;
-        state.set(now);
+        *state = now;
         notify(old, now);
       });
 }

@@ -9,6 +9,7 @@
 class QImage;
 class QPainter;
 class QRect;
+class QRegion;
 
 namespace tz::render_support {
 
@@ -20,6 +21,8 @@ class QtCanvas : public Canvas {
   // Paints on `target` with `toDevice` mapping the caller's coordinates to
   // its pixels; with `region` (pixels) nothing outside it is touched.
   QtCanvas(QImage& target, const AffineTransform& toDevice, const QRect* region = nullptr);
+  // Draws only inside `region` (pixels of the target), in one pass.
+  QtCanvas(QImage& target, const AffineTransform& toDevice, const QRegion& region);
   ~QtCanvas() override;
   QtCanvas(const QtCanvas&) = delete;
   QtCanvas& operator=(const QtCanvas&) = delete;

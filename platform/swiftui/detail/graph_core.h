@@ -235,6 +235,7 @@ class GraphCore : public UpdateSink, public std::enable_shared_from_this<GraphCo
   void sweepStorages();
   void applyAnimations(std::optional<Animation> transaction);
   void scheduleAnimationTick();
+  void markAnimationFrame();
 
   struct Shown {
     Rect frame;
@@ -246,6 +247,7 @@ class GraphCore : public UpdateSink, public std::enable_shared_from_this<GraphCo
   std::unordered_map<std::uint64_t, Shown> shown_;
   double animatingUntil_ = 0;
   bool tickScheduled_ = false;
+  std::vector<Rect> animationAreas_;  // where the last animation frame drew
   std::optional<Animation> pendingAnimation_;
 
   void collectRebuilds();

@@ -4,7 +4,11 @@
 // points, laying out and drawing each frame. Prints every frame's time. The
 // baseline, measured in the same run, is the same screen opened on a chat of
 // two messages, and a redraw of an unmoved frame for the scroll steps.
+// Then the same chat in a real window at 2x: a wheel step (three lines of
+// 16 points) as the window draws it, against the same step drawing the
+// whole window again, both in this run.
 #include <QGuiApplication>
+#include <QWindow>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -21,9 +25,12 @@
 #include "foundation/file_manager.h"
 #include "graphics/bitmap.h"
 #include "render/node_snapshot.h"
+#include "render/window_host.h"
+#include "swiftui/hosting_controller.h"
 #include "swiftui/inspection.h"
 #include "swiftui/view_graph.h"
 #include "temporary_folder.h"
+#include "uikit/window.h"
 
 namespace tz {
 namespace {
@@ -108,6 +115,53 @@ double openToFirstFrame(const std::string& id, std::unique_ptr<ui::ViewGraph>& g
   });
 }
 
+struct WindowSteps {
+  double shifted = 0;  // median wheel step as the window draws it
+  double redrawn = 0;  // median wheel step drawing the whole window
+  double share = 0;    // median share of the window drawn by a shifted step
+  double pixelRatio = 0;
+  std::size_t steps = 0;
+};
+
+// Wheel steps up from the end and back down in a real window, alternately
+// drawn as the window does and drawn whole, so both see the same rows.
+WindowSteps windowSteps(const Chat& chat) {
+  auto services = std::make_shared<ChatScreenServices>();
+  services->openChats = std::make_shared<OpenChats>();
+  auto controller = std::make_shared<UIHostingController>(ui::View(ChatSceneView(
+      chat, [] {}, services)));
+  auto window = std::make_shared<UIWindow>(Rect(0, 0, 390, 844));
+  window->setRootViewController(controller);
+  window->makeKeyAndVisible();
+  WindowHost host(window, {"chat scroll benchmark", {390, 844}});
+  host.show();
+  MainQueue::shared().runUntilIdle();
+  host.drawPendingFrame();
+  WindowSteps result;
+  for (QWindow* shown : QGuiApplication::topLevelWindows()) {
+    if (shown->isVisible()) result.pixelRatio = shown->devicePixelRatio();
+  }
+  std::vector<double> shifted, redrawn, shares;
+  const auto step = [&](double dy, bool whole) {
+    const double ms = millis([&] {
+      window->sendScrollWheel({{195, 400}, 0, dy, 0, false});
+      MainQueue::shared().runUntilIdle();
+      if (whole) window->setNeedsDisplay();
+      host.drawPendingFrame();
+    });
+    (whole ? redrawn : shifted).push_back(ms);
+    if (!whole) shares.push_back(host.lastFrame().drawnArea / (390.0 * 844));
+  };
+  for (int i = 0; i < 60; ++i) step(-48, i % 2 == 1);
+  for (int i = 0; i < 60; ++i) step(48, i % 2 == 1);
+  result.shifted = percentile(shifted, 0.5);
+  result.redrawn = percentile(redrawn, 0.5);
+  result.share = percentile(shares, 0.5);
+  result.steps = shifted.size() + redrawn.size();
+  host.close();
+  return result;
+}
+
 Image photo() {
   auto bitmap = Bitmap::make(1024, 768);
   for (int y = 0; y < 768; ++y)
@@ -125,6 +179,7 @@ int main(int argc, char** argv) {
   using namespace tz;
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   setenv("TEZMO_RUNNING_TESTS", "1", 0);
+  setenv("QT_SCALE_FACTOR", "2", 1);
   QGuiApplication app(argc, argv);
   MainQueueTestScope queue;
   testing::TemporaryFolder folder;
@@ -197,6 +252,16 @@ int main(int argc, char** argv) {
     std::printf("%s%.1f", i % 20 ? " " : "\n  ", frames[i]);
   std::printf("\n");
   graph.reset();
+
+  // The window switches the main queue to the real clock: last.
+  const WindowSteps steps = windowSteps(big);
+  std::printf("\nwheel step in the window, 500 messages, 390 x 844 at %gx, milliseconds (median)\n",
+              steps.pixelRatio);
+  std::printf("%-40s %10.2f\n", "picture shifted, strip drawn", steps.shifted);
+  std::printf("%-40s %10.2f\n", "whole window drawn (baseline)", steps.redrawn);
+  std::printf("%-40s %9.2fx\n", "shifted / whole window", steps.shifted / steps.redrawn);
+  std::printf("%-40s %9.1f%%\n", "share of the window drawn", steps.share * 100);
+  std::printf("%-40s %10zu\n", "steps", steps.steps);
   setDataRootOverride(std::nullopt);
   return 0;
 }

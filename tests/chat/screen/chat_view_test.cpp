@@ -163,6 +163,12 @@ TEST_F(ChatViewTest, ShareLogsItsDestinationOnlyWhenCompleted) {
 TEST_F(ChatViewTest, RegenerateLogsAndAsksAgainForTheLastQuestion) {
   auto model = makeViewModel(longChat(2));
   showChat(model);
+  // Only the last answer, after a question, offers it.
+  const auto offered = ui::findAllNodes(*graph, [](const ui::Node& node) {
+    return node.accessibilityIdentifier == "message-regenerate";
+  });
+  ASSERT_EQ(offered.size(), 1u);
+  EXPECT_GT(offered.front()->frame.minY(), ui::findText(*graph, "Question 1")->frame.maxY());
   server.enqueue(answer("A better answer"));
   tapLast("message-regenerate");
   finish(*model);

@@ -1,0 +1,214 @@
+#include "swiftui/detail/update_damage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "graphics/bitmap.h"
+#include "swiftui/drawing.h"
+
+namespace tz::ui::detail {
+namespace {
+
+// Above this share of the screen, an update draws everything again.
+constexpr double kMostOfTheScreen = 0.6;
+
+bool draws(const Node& node) {
+  return (node.draw != DrawKind::none || node.hostedObject) && !paintsNothing(node);
+}
+
+AffineTransform about(const Rect& frame, const UnitPoint& anchor, const AffineTransform& around) {
+  const double x = frame.minX() + anchor.x * frame.width();
+  const double y = frame.minY() + anchor.y * frame.height();
+  return AffineTransform::translation(-x, -y).concatenating(around).concatenating(
+      AffineTransform::translation(x, y));
+}
+
+// From a node's coordinates to its parent's, as it is drawn.
+AffineTransform ownTransform(const Node& node, Size scale, double rotation) {
+  AffineTransform transform;
+  if (rotation != 0)
+    transform = about(node.frame, node.rotationAnchor, AffineTransform::rotation(rotation));
+  if (scale.width != 1 || scale.height != 1) {
+    transform = transform.concatenating(
+        about(node.frame, node.scaleAnchor, AffineTransform::scale(scale.width, scale.height)));
+  }
+  return transform;
+}
+
+double lengthScale(const AffineTransform& transform) {
+  const Size x = transform.apply(Size{1, 0});
+  const Size y = transform.apply(Size{0, 1});
+  return std::max(std::hypot(x.width, x.height), std::hypot(y.width, y.height));
+}
+
+class Painter {
+ public:
+  explicit Painter(std::vector<PaintedNode>& out) : out_(out) {}
+
+  // The subtree's reach on screen.
+  Rect visit(const NodePtr& node, const AffineTransform& toRoot, const Rect& clip) {
+    if (node->hidden || !(node->opacity > 0)) return Rect::null();
+    const AffineTransform transform =
+        ownTransform(*node, node->scale, node->rotation).concatenating(toRoot);
+    Rect inner = clip;
+    if (node->clipsToBounds) inner = inner.intersection(transform.apply(node->frame));
+    if (node->clipPath) inner = inner.intersection(transform.apply(node->clipPath->boundingBox()));
+    const std::size_t index = out_.size();
+    out_.push_back({node, index, node->frame, Rect::null(), Rect::null(), node->opacity,
+                    node->scale, node->rotation, node->blurRadius, node->blendMode,
+                    node->clipsToBounds, node->clipPath, node->mask});
+    Rect own = Rect::null();
+    if (draws(*node) && node->frame.isFinite()) {
+      const double spread = 1 + (node->stroke ? std::max(0.0, node->stroke->lineWidth) : 0);
+      own = transform.apply(node->frame.insetBy(-spread, -spread)).intersection(inner);
+    }
+    Rect all = own;
+    for (const NodePtr& child : node->children) {
+      if (child) all = all.unionWith(visit(child, transform, inner));
+    }
+    if (node->blurRadius > 0 && !all.isNull()) {
+      const double spread = 3 * node->blurRadius * lengthScale(transform);
+      all = all.insetBy(-spread, -spread).intersection(clip);
+    }
+    out_[index].area = own;
+    out_[index].subtree = all;
+    return all;
+  }
+
+ private:
+  std::vector<PaintedNode>& out_;
+};
+
+bool sameEffects(const PaintedNode& a, const PaintedNode& b) {
+  return a.opacity == b.opacity && a.scale == b.scale && a.rotation == b.rotation &&
+         a.blurRadius == b.blurRadius && a.blendMode == b.blendMode &&
+         a.clipsToBounds == b.clipsToBounds && a.clipPath == b.clipPath && a.mask == b.mask &&
+         (!(a.clipsToBounds || a.mask || a.scale != Size{1, 1} || a.rotation != 0) ||
+          a.frame == b.frame);
+}
+
+// Pictures made again for a rebuilt node are compared by their pixels.
+bool samePicture(const std::optional<tz::Image>& a, const std::optional<tz::Image>& b) {
+  if (a.has_value() != b.has_value()) return false;
+  if (!a || *a == *b) return true;
+  const auto& x = a->bitmap();
+  const auto& y = b->bitmap();
+  return x && y && a->scale() == b->scale() && a->orientation() == b->orientation() &&
+         x->width == y->width && x->height == y->height && x->bytes == y->bytes;
+}
+
+void add(std::vector<Rect>& areas, const Rect& area) {
+  if (!area.isNull() && !area.isEmpty() && area.isFinite()) areas.push_back(area);
+}
+
+}  // namespace
+
+std::vector<PaintedNode> paintedNodes(const NodePtr& layer) {
+  std::vector<PaintedNode> out;
+  Painter painter(out);
+  if (layer) painter.visit(layer, AffineTransform(), Rect(-1e7, -1e7, 2e7, 2e7));
+  return out;
+}
+
+bool paintsNothing(const Node& node) {
+  return node.draw == DrawKind::shape && !node.hostedObject && !node.stroke &&
+         (!node.fill || (node.fill->kind == Fill::Kind::color && !node.fill->color.isDynamic() &&
+                         node.fill->color.alpha() <= 0));
+}
+
+bool paintsTheSame(const Node& a, const Node& b) {
+  if (&a == &b) return true;
+  // A drawing closure cannot be compared.
+  if (dynamic_cast<const DrawingNode*>(&a) || dynamic_cast<const DrawingNode*>(&b)) return false;
+  return a.draw == b.draw && a.frame == b.frame && a.text == b.text &&
+         a.placeholder == b.placeholder && a.font == b.font &&
+         a.foregroundColor == b.foregroundColor && a.textAlignment == b.textAlignment &&
+         a.lineLimit == b.lineLimit && samePicture(a.image, b.image) &&
+         a.imageName == b.imageName && a.isSymbol == b.isSymbol && a.resizable == b.resizable &&
+         a.path == b.path && a.fill == b.fill && a.stroke == b.stroke &&
+         a.cornerRadius == b.cornerRadius && a.isOn == b.isOn && a.progress == b.progress &&
+         a.isFocused == b.isFocused && a.attributedText == b.attributedText &&
+         a.selectedRange == b.selectedRange && a.caretOffset == b.caretOffset &&
+         a.hostedObject == b.hostedObject &&
+         (a.textLayout == nullptr) == (b.textLayout == nullptr) && a.textOrigin == b.textOrigin;
+}
+
+GraphDamage updateDamage(const std::vector<PaintedNode>& before,
+                         const std::vector<PaintedNode>& after, const Rect& screen) {
+  std::unordered_map<std::uint64_t, std::vector<const PaintedNode*>> previous;
+  for (const PaintedNode& painted : before) previous[painted.node->identity].push_back(&painted);
+  std::unordered_map<std::uint64_t, std::size_t> used;
+  std::vector<bool> matched(before.size(), false);
+  std::vector<Rect> areas;
+  std::size_t lastOrder = 0;
+  bool any = false;
+  for (const PaintedNode& now : after) {
+    auto found = previous.find(now.node->identity);
+    std::size_t& index = used[now.node->identity];
+    if (found == previous.end() || index >= found->second.size()) {
+      add(areas, now.subtree);
+      continue;
+    }
+    const PaintedNode& old = *found->second[index++];
+    matched[old.order] = true;
+    if (!sameEffects(old, now)) {
+      add(areas, old.subtree);
+      add(areas, now.subtree);
+    } else if ((draws(*old.node) || draws(*now.node)) &&
+               (!(old.area == now.area) || !paintsTheSame(*old.node, *now.node) ||
+                (any && old.order < lastOrder))) {
+      // Moved, changed, or now drawn over what it lay beneath.
+      add(areas, old.area);
+      add(areas, now.area);
+    }
+    lastOrder = std::max(lastOrder, old.order);
+    any = true;
+  }
+  for (const PaintedNode& old : before) {
+    if (!matched[old.order]) add(areas, old.subtree);
+  }
+
+  GraphDamage damage;
+  double covered = 0;
+  for (const Rect& area : areas) {
+    const Rect shown = area.intersection(screen);
+    if (!shown.isNull()) covered += shown.width() * shown.height();
+  }
+  if (covered > kMostOfTheScreen * screen.width() * screen.height()) return damage;
+  damage.everything = false;
+  for (const Rect& area : areas) {
+    const Rect shown = area.intersection(screen);
+    if (!shown.isNull() && !shown.isEmpty()) damage.areas.push_back(shown);
+  }
+  return damage;
+}
+
+std::vector<Rect> animatingAreas(const Node& layer, double now) {
+  std::vector<Rect> areas;
+  std::vector<PaintedNode> painted;
+  Painter painter(painted);
+  forEachNode(layer, [&](const Node& node) {
+    if (!node.isAnimating(now) || node.hidden) return;
+    // The subtree where it is drawn, and as far as the animation takes it.
+    painted.clear();
+    const NodePtr self(const_cast<Node*>(&node), [](Node*) {});
+    const Rect everywhere(-1e7, -1e7, 2e7, 2e7);
+    Rect reach = painter.visit(self, AffineTransform(), everywhere);
+    if (reach.isNull()) reach = node.frame;
+    const Node::Track& track = *node.track;
+    const Rect from = track.fromFrame;
+    reach = reach.unionWith(from.insetBy(-1, -1));
+    const double grow = std::max({std::abs(track.fromScale.width), std::abs(track.fromScale.height),
+                                  std::abs(node.scale.width), std::abs(node.scale.height), 1.0});
+    const double turn = track.fromRotation != node.rotation ? std::sqrt(2.0) : 1.0;
+    const double factor = grow * turn;
+    const Rect around(reach.midX() - reach.width() * factor / 2,
+                      reach.midY() - reach.height() * factor / 2, reach.width() * factor,
+                      reach.height() * factor);
+    add(areas, around.insetBy(-1, -1));
+  });
+  return areas;
+}
+
+}  // namespace tz::ui::detail
