@@ -56,8 +56,11 @@ TEST_F(ChatScrollFrameTest, AWheelStepOnALongChatDrawsOnlyTheStripAndWhatChanged
     EXPECT_GT(frame.moved.height(), 500) << "the list's picture is shifted";
     EXPECT_LT(frame.drawnArea, window * (i == 1 ? 0.45 : 0.4));
   }
-  // Away from both ends a step is one update that only moves the list: no
-  // state above the rows changes, so no row is built again.
+  // Away from both ends (and past where the scroll-to-end button shows) a
+  // step is one update that only moves the list: no state above the rows
+  // changes, so no row is built again.
+  ASSERT_TRUE(this->window->sendScrollWheel({{195, 400}, 0, -96, 0, false}));
+  MainQueue::shared().runUntilIdle();
   const std::uint64_t updates = controller->graph().updateCount();
   ASSERT_TRUE(this->window->sendScrollWheel({{195, 400}, 0, -48, 0, false}));
   MainQueue::shared().runUntilIdle();
