@@ -153,7 +153,9 @@ class WindowHost::Surface : public QRasterWindow {
     areas.insert(areas.end(), continuous_.begin(), continuous_.end());
     if (!redrawAll_ && areas.empty() && moves.empty()) return false;
 
+    const std::uint64_t sequence = lastFrame_.sequence + 1;
     lastFrame_ = {};
+    lastFrame_.sequence = sequence;
     QRegion changed;
     if (!redrawAll_) {
       for (const auto& move : moves) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -18,10 +19,11 @@ struct WindowHostOptions {
 
 // What the last frame drew.
 struct WindowHostFrame {
-  Rect area;             // the part of the window redrawn (points)
-  Rect moved;            // the part whose picture was shifted instead (scrolling)
-  double drawnArea = 0;  // square points redrawn (area is their bounding box)
-  int viewsDrawn = 0;    // views whose background or content was painted
+  Rect area;                   // the part of the window redrawn (points)
+  Rect moved;                  // the part whose picture was shifted instead (scrolling)
+  double drawnArea = 0;        // square points redrawn (area is their bounding box)
+  int viewsDrawn = 0;          // views whose background or content was painted
+  std::uint64_t sequence = 0;  // counts the frames drawn
 };
 
 // A real desktop window showing a UIWindow at the screen's device pixel

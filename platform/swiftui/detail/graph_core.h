@@ -235,6 +235,9 @@ class GraphCore : public UpdateSink, public std::enable_shared_from_this<GraphCo
   void sweepStorages();
   void applyAnimations(std::optional<Animation> transaction);
   void scheduleAnimationTick();
+  // What animations changed on screen between two times: each animating
+  // node's drawing then and now.
+  GraphDamage animationDamage(double from, double to) const;
 
   struct Shown {
     Rect frame;
@@ -245,6 +248,7 @@ class GraphCore : public UpdateSink, public std::enable_shared_from_this<GraphCo
   };
   std::unordered_map<std::uint64_t, Shown> shown_;
   double animatingUntil_ = 0;
+  double lastFrameTime_ = 0;  // of the last update or animation frame
   bool tickScheduled_ = false;
   std::optional<Animation> pendingAnimation_;
 
