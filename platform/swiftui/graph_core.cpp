@@ -661,7 +661,7 @@ Rect inkAt(const Node& node, double t) {
   if (node.hidden || !(node.presentationOpacity(t) > 0)) return Rect::null();
   const Rect frame = node.presentationFrame(t);
   Rect area = Rect::null();
-  if (node.draw != DrawKind::none || node.hostedObject) {
+  if (node.paintsContent()) {
     double reach = 1;
     if (node.stroke) reach += std::max(0.0, node.stroke->lineWidth);
     area = frame.insetBy(-reach, -reach);

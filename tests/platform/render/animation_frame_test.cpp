@@ -24,13 +24,20 @@ using namespace tz::ui;
 
 // A white screen with a 40 x 40 dot at (100, 300) of the screen that starts its
 // animation when it appears, and a blurred blob at the top.
+// With `inReader`, the dot is made by a geometry reader that reads the
+// state while it lays out.
 struct DotScreen {
   std::function<View(View dot, bool on)> animate;
+  bool inReader = false;
 
   View body(Context& context) const {
     const State<bool> on = context.state(false);
     const View dot = Circle().fill(Color(0, 0.4, 1)).frame(40.0, 40.0);
-    const View moving = animate(dot, on.get());
+    const auto animate = this->animate;
+    const View moving = inReader ? GeometryReader([animate, dot, on](const GeometryProxy&) {
+                                     return animate(dot, on.get()).frame(40.0, 40.0);
+                                   }).frame(40.0, 40.0)
+                                 : animate(dot, on.get());
     return ZStack(Alignment::topLeading(),
                   {View(Color::white()),
                    Circle().fill(Color(0.2, 0.8, 0.4)).frame(120.0, 120.0).blur(30),
@@ -53,6 +60,7 @@ TEST_F(AnimationFrameTest, AFrameRedrawsOnlyWhatTheAnimationMoves) {
   struct Case {
     const char* name;
     std::function<View(View, bool)> animate;
+    bool inReader;
     Rect reach;  // all the dot may cover on its way (window points; the screen
                  // starts below the 47-point top safe area)
   };
@@ -62,20 +70,26 @@ TEST_F(AnimationFrameTest, AFrameRedrawsOnlyWhatTheAnimationMoves) {
          return dot.scaleEffect(on ? 1.5 : 1)
              .animation(Animation::easeInOut(0.3).repeatForever(true), on);
        },
-       Rect(90, 337, 60, 60)},
+       false, Rect(90, 337, 60, 60)},
+      {"endless pulse in a geometry reader",
+       [](View dot, bool on) {
+         return dot.scaleEffect(on ? 1.5 : 1)
+             .animation(Animation::easeInOut(0.3).repeatForever(true), on);
+       },
+       true, Rect(90, 337, 60, 60)},
       {"move",
        [](View dot, bool on) {
          return dot.offset(on ? 60 : 0, 0).animation(Animation::linear(0.6), on);
        },
-       Rect(100, 347, 100, 40)},
+       false, Rect(100, 347, 100, 40)},
       {"fade",
        [](View dot, bool on) {
          return dot.opacity(on ? 0.2 : 1).animation(Animation::linear(0.6), on);
        },
-       Rect(100, 347, 40, 40)},
+       false, Rect(100, 347, 40, 40)},
   };
   for (const Case& c : cases) {
-    auto controller = std::make_shared<UIHostingController>(View(DotScreen{c.animate}));
+    auto controller = std::make_shared<UIHostingController>(View(DotScreen{c.animate, c.inReader}));
     auto window = std::make_shared<UIWindow>();
     window->setRootViewController(controller);
     window->makeKeyAndVisible();
