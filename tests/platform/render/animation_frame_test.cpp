@@ -13,6 +13,7 @@
 #include "render/view_snapshot.h"
 #include "render/window_host.h"
 #include "render_fixture.h"
+#include "swiftui/drawing.h"
 #include "swiftui/hosting_controller.h"
 #include "swiftui/view.h"
 #include "uikit/window.h"
@@ -68,6 +69,16 @@ TEST_F(AnimationFrameTest, AFrameRedrawsOnlyWhatTheAnimationMoves) {
       {"endless pulse",
        [](View dot, bool on) {
          return dot.scaleEffect(on ? 1.5 : 1)
+             .animation(Animation::easeInOut(0.3).repeatForever(true), on);
+       },
+       false, Rect(90, 337, 60, 60)},
+      {"endless pulse of a custom drawing",
+       [](View, bool on) {
+         return CanvasView([](Canvas& canvas, const Size& size) {
+                  canvas.fillPath(Path::ellipse({0, 0, size.width, size.height}), Color(0, 0.4, 1));
+                })
+             .frame(40.0, 40.0)
+             .scaleEffect(on ? 1.5 : 1)
              .animation(Animation::easeInOut(0.3).repeatForever(true), on);
        },
        false, Rect(90, 337, 60, 60)},
