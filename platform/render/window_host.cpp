@@ -30,6 +30,7 @@
 #include "render/detail/qt_canvas.h"
 #include "swiftui/hosting_controller.h"
 #include "uikit/animation.h"
+#include "uikit/layer.h"
 #include "uikit/presentation_escape.h"
 #include "uikit/view_drawing.h"
 
@@ -42,14 +43,23 @@ constexpr double kFrameInterval = 1.0 / 60;
 constexpr double kWholeWindowShare = 0.6;
 
 // Lets the main queue's wake-up handler, called on any thread, reach the
-// surface only while it lives.
+// surface only while it lives. One wake-up waits at a time: the pump it
+// causes runs all the work due by then.
 struct WakeUpTarget {
   std::mutex mutex;
   QObject* target = nullptr;
+  bool waiting = false;
 
   void post() {
     std::lock_guard lock(mutex);
-    if (target != nullptr) QCoreApplication::postEvent(target, new QEvent(kWakeUpEvent));
+    if (target == nullptr || waiting) return;
+    waiting = true;
+    QCoreApplication::postEvent(target, new QEvent(kWakeUpEvent));
+  }
+
+  void received() {
+    std::lock_guard lock(mutex);
+    waiting = false;
   }
 };
 
@@ -137,15 +147,15 @@ class WindowHost::Surface : public QRasterWindow {
       backingRatio_ = ratio;
       redrawAll_ = true;
     }
+    animating_ = window_->markAnimatedViews();
     const std::vector<UIWindow::ContentMove> moves = window_->takeContentMoves();
     std::vector<Rect> areas = window_->takeDirtyRects();
     areas.insert(areas.end(), continuous_.begin(), continuous_.end());
-    const bool animating = animation::runningCount() > 0;
-    if (animating || wasAnimating_) redrawAll_ = true;
-    wasAnimating_ = animating;
     if (!redrawAll_ && areas.empty() && moves.empty()) return false;
 
+    const std::uint64_t sequence = lastFrame_.sequence + 1;
     lastFrame_ = {};
+    lastFrame_.sequence = sequence;
     QRegion changed;
     if (!redrawAll_) {
       for (const auto& move : moves) {
@@ -171,7 +181,7 @@ class WindowHost::Surface : public QRasterWindow {
     lastFrame_.area = {drawn.x() / ratio, drawn.y() / ratio, drawn.width() / ratio,
                        drawn.height() / ratio};
     for (const QRect& region : regions) changed += toLogical(region, ratio);
-    update(changed);
+    present(changed);
     return true;
   }
 
@@ -201,6 +211,7 @@ class WindowHost::Surface : public QRasterWindow {
       }
       default:
         if (event->type() == kWakeUpEvent) {
+          wakeUp_->received();
           pump();
           return true;
         }
@@ -209,8 +220,17 @@ class WindowHost::Surface : public QRasterWindow {
     return QRasterWindow::event(event);
   }
 
+  // Shows the kept picture; it is drawn beforehand, except on a first
+  // showing or a new size that no pump has drawn yet.
   void paintEvent(QPaintEvent* event) override {
-    drawFrame();
+    const double screenRatio = devicePixelRatio();
+    const QSize pixels(static_cast<int>(std::lround(width() * screenRatio)),
+                       static_cast<int>(std::lround(height() * screenRatio)));
+    if (backing_.size() != pixels || backingRatio_ != screenRatio) {
+      painting_ = true;
+      drawFrame();
+      painting_ = false;
+    }
     QPainter painter(this);
     const double ratio = backingRatio_ > 0 ? backingRatio_ : devicePixelRatio();
     for (const QRect& rect : event->region()) {
@@ -275,6 +295,16 @@ class WindowHost::Surface : public QRasterWindow {
   Point location(const QPointF& position) const {
     const Rect bounds = window_->bounds();
     return {bounds.minX() + position.x(), bounds.minY() + position.y()};
+  }
+
+  // Puts the changed region on screen now. Qt's own update request waits
+  // for a timer that a loop kept busy by posted work (animations, streamed
+  // text) may hold back for seconds, so the frame is handed over at once.
+  void present(const QRegion& changed) {
+    update(changed);
+    if (painting_ || !isExposed()) return;
+    QEvent request(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(this, &request);
   }
 
   static QRect toLogical(const QRect& region, double ratio) {
@@ -468,7 +498,8 @@ class WindowHost::Surface : public QRasterWindow {
     MainQueue& queue = MainQueue::shared();
     std::optional<double> wait;
     if (auto due = queue.nextDueTime()) wait = std::max(0.0, *due - queue.now());
-    if (animation::runningCount() > 0 || wasAnimating_ || !continuous_.empty()) {
+    if (animating_ || animation::runningCount() > 0 || CALayer::runningAnimationCount() > 0 ||
+        !continuous_.empty()) {
       wait = std::min(wait.value_or(kFrameInterval), kFrameInterval);
     }
     if (!wait) {
@@ -492,7 +523,8 @@ class WindowHost::Surface : public QRasterWindow {
   QImage backing_;
   double backingRatio_ = 0;
   bool redrawAll_ = true;
-  bool wasAnimating_ = false;
+  bool animating_ = false;
+  bool painting_ = false;
   std::vector<Rect> continuous_;
   WindowHostFrame lastFrame_;
 };

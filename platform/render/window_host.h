@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -18,17 +19,19 @@ struct WindowHostOptions {
 
 // What the last frame drew.
 struct WindowHostFrame {
-  Rect area;             // the part of the window redrawn (points)
-  Rect moved;            // the part whose picture was shifted instead (scrolling)
-  double drawnArea = 0;  // square points redrawn (area is their bounding box)
-  int viewsDrawn = 0;    // views whose background or content was painted
+  Rect area;                   // the part of the window redrawn (points)
+  Rect moved;                  // the part whose picture was shifted instead (scrolling)
+  double drawnArea = 0;        // square points redrawn (area is their bounding box)
+  int viewsDrawn = 0;          // views whose background or content was painted
+  std::uint64_t sequence = 0;  // counts the frames drawn
 };
 
 // A real desktop window showing a UIWindow at the screen's device pixel
 // ratio. It drives the main queue from the Qt event loop (switching it to the
 // real clock) and keeps the window's picture between frames: a frame redraws
-// only what views marked as changed (the whole window while animations run),
-// and none is drawn when nothing changed. Scrolled content is shifted in the
+// only what views marked as changed (animating views: where they were and
+// where they are), hands it to the screen at once, and draws none when
+// nothing changed. Scrolled content is shifted in the
 // kept picture and only the strip that moved in is drawn. Resizing the window resizes and
 // lays out the UIWindow. Input: the left mouse button becomes one touch
 // (hiding or closing mid-touch cancels it), the wheel and touchpad scroll

@@ -28,6 +28,7 @@ class DrawingNode : public Node {
  public:
   explicit DrawingNode(CanvasRenderer renderer) : Node("Canvas"), renderer_(std::move(renderer)) {}
   void drawContent(Canvas& canvas, UserInterfaceStyle style) const override;
+  bool paintsContent() const override { return true; }
 
  protected:
   Size computeSize(const ProposedSize& proposal) override;

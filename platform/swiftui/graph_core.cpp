@@ -359,6 +359,7 @@ void GraphCore::update(bool evaluateAll) {
     damage = updateDamage(painted, paintedNodes(layers.front()), Rect(Point{}, screenSize));
   }
   updating_ = false;
+  lastFrameTime_ = MainQueue::shared().now();
 
   std::vector<std::function<void()>> work;
   work.swap(deferred);
@@ -624,26 +625,94 @@ void GraphCore::scheduleAnimationTick() {
     auto graph = weak.lock();
     if (!graph) return;
     graph->tickScheduled_ = false;
-    graph->markAnimationFrame();
+    const double now = MainQueue::shared().now();
+    graph->damage = graph->animationDamage(graph->lastFrameTime_, now);
+    graph->lastFrameTime_ = now;
     if (graph->didUpdate) graph->didUpdate();
     if (MainQueue::shared().now() < graph->animatingUntil_) graph->scheduleAnimationTick();
   });
 }
 
-// An animation frame changes only where animating nodes draw (and where
-// they drew at the last frame).
-void GraphCore::markAnimationFrame() {
-  if (layers.size() != 1 || !leaving_.empty() || !exiting_.empty()) {
-    damage = GraphDamage{};
-    animationAreas_.clear();
-    return;
+namespace {
+
+// Turns and scales about their anchors, as drawn at time `t`.
+AffineTransform drawnTransform(const Node& node, double t) {
+  const Rect frame = node.presentationFrame(t);
+  const Size scale = node.presentationScale(t);
+  const double rotation = node.presentationRotation(t);
+  AffineTransform result;
+  if (rotation != 0) {
+    const double ax = frame.minX() + node.rotationAnchor.x * frame.width();
+    const double ay = frame.minY() + node.rotationAnchor.y * frame.height();
+    result = AffineTransform::translation(-ax, -ay)
+                 .concatenating(AffineTransform::rotation(rotation))
+                 .concatenating(AffineTransform::translation(ax, ay));
   }
-  std::vector<Rect> areas = animatingAreas(*layers.front(), MainQueue::shared().now());
-  damage = GraphDamage{};
-  damage.everything = false;
-  damage.areas = animationAreas_;
-  damage.areas.insert(damage.areas.end(), areas.begin(), areas.end());
-  animationAreas_ = std::move(areas);
+  if (scale.width != 1 || scale.height != 1) {
+    const double ax = frame.minX() + node.scaleAnchor.x * frame.width();
+    const double ay = frame.minY() + node.scaleAnchor.y * frame.height();
+    result =
+        result.concatenating(AffineTransform::translation(-ax, -ay)
+                                 .concatenating(AffineTransform::scale(scale.width, scale.height))
+                                 .concatenating(AffineTransform::translation(ax, ay)));
+  }
+  return result;
+}
+
+Rect joined(const Rect& a, const Rect& b) {
+  if (a.isNull() || a.isEmpty()) return b;
+  if (b.isNull() || b.isEmpty()) return a;
+  return a.unionWith(b);
+}
+
+// Where a node and its subtree paint at time `t`, in its parent's space.
+Rect inkAt(const Node& node, double t) {
+  if (node.hidden || !(node.presentationOpacity(t) > 0)) return Rect::null();
+  const Rect frame = node.presentationFrame(t);
+  Rect area = Rect::null();
+  if (node.paintsContent()) {
+    double reach = 1;
+    if (node.stroke) reach += std::max(0.0, node.stroke->lineWidth);
+    area = frame.insetBy(-reach, -reach);
+  }
+  for (const NodePtr& child : node.children) area = joined(area, inkAt(*child, t));
+  if (area.isNull() || area.isEmpty()) return Rect::null();
+  if (node.clipsToBounds) area = area.intersection(frame.insetBy(-1, -1));
+  if (node.blurRadius > 0) area = area.insetBy(-3 * node.blurRadius, -3 * node.blurRadius);
+  if (area.isNull() || area.isEmpty()) return Rect::null();
+  return drawnTransform(node, t).apply(area);
+}
+
+}  // namespace
+
+GraphDamage GraphCore::animationDamage(double from, double to) const {
+  GraphDamage result;
+  result.everything = false;
+  std::function<void(const Node&, const AffineTransform&, const std::optional<Rect>&)> visit =
+      [&](const Node& node, const AffineTransform& outer, const std::optional<Rect>& clip) {
+        if (node.hidden) return;
+        if (node.track && node.track->start + node.track->animation.totalDuration() > from) {
+          for (const double t : {from, to}) {
+            Rect area = inkAt(node, t);
+            if (area.isNull() || area.isEmpty()) continue;
+            area = outer.apply(area);
+            if (clip) area = area.intersection(*clip);
+            if (!area.isNull() && !area.isEmpty()) result.areas.push_back(area);
+          }
+          return;
+        }
+        const AffineTransform inner = drawnTransform(node, to).concatenating(outer);
+        std::optional<Rect> innerClip = clip;
+        if (node.clipsToBounds) {
+          const Rect bounds = inner.apply(node.frame);
+          innerClip = clip ? clip->intersection(bounds) : bounds;
+        }
+        for (const NodePtr& child : node.children) visit(*child, inner, innerClip);
+      };
+  for (const NodePtr& layer : layers) {
+    if (layer) visit(*layer, AffineTransform(), std::nullopt);
+  }
+  return result;
 }
 
 void GraphCore::sweepStorages() {

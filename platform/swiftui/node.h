@@ -214,6 +214,8 @@ class Node {
   // Paints what the node shows itself, in root coordinates, before its
   // children; the default draws the built-in look named by `draw`.
   virtual void drawContent(Canvas& canvas, UserInterfaceStyle style) const;
+  // Whether drawContent may paint; kinds that draw by themselves say so.
+  virtual bool paintsContent() const { return draw != DrawKind::none || hostedObject != nullptr; }
   // What drawing worked out for this node (fitted text, resolved pictures),
   // kept until the next update rebuilds the node.
   mutable std::shared_ptr<NodeDrawingCache> drawingCache;

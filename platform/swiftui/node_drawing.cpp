@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 
+#include "dispatch/main_queue.h"
 #include "graphics/named_images.h"
 #include "graphics/text_measurer.h"
 #include "swiftui/detail/graph_core.h"
@@ -282,27 +283,41 @@ std::optional<Rect> subtreeDrawing(const Node& node) {
   return all;
 }
 
+// Maps `from` onto `to` (both with a size).
+AffineTransform mapping(const Rect& from, const Rect& to) {
+  return AffineTransform::translation(-from.minX(), -from.minY())
+      .concatenating(AffineTransform::scale(to.width() / from.width(), to.height() / from.height()))
+      .concatenating(AffineTransform::translation(to.minX(), to.minY()));
+}
+
 class NodeTreeDrawer {
  public:
-  NodeTreeDrawer(Canvas& canvas, UserInterfaceStyle style) : canvas_(canvas), style_(style) {}
+  NodeTreeDrawer(Canvas& canvas, UserInterfaceStyle style)
+      : canvas_(canvas), style_(style), now_(MainQueue::shared().now()) {}
 
+  // Nodes in an animation are drawn with the values they show now.
   void drawNode(const Node& node) {
     if (node.hidden) return;
-    const double opacity = std::clamp(node.opacity, 0.0, 1.0);
+    const bool tracked = node.track.has_value();
+    const double opacity =
+        std::clamp(tracked ? node.presentationOpacity(now_) : node.opacity, 0.0, 1.0);
     if (!(opacity > 0)) return;
+    const Rect frame = tracked ? node.presentationFrame(now_) : node.frame;
+    const Size scale = tracked ? node.presentationScale(now_) : node.scale;
+    const double rotation = tracked ? node.presentationRotation(now_) : node.rotation;
     canvas_.save();
-    if (node.scale.width != 1 || node.scale.height != 1) {
-      const double ax = node.frame.minX() + node.scaleAnchor.x * node.frame.width();
-      const double ay = node.frame.minY() + node.scaleAnchor.y * node.frame.height();
+    if (scale.width != 1 || scale.height != 1) {
+      const double ax = frame.minX() + node.scaleAnchor.x * frame.width();
+      const double ay = frame.minY() + node.scaleAnchor.y * frame.height();
       canvas_.concat(AffineTransform::translation(-ax, -ay)
-                         .concatenating(AffineTransform::scale(node.scale.width, node.scale.height))
+                         .concatenating(AffineTransform::scale(scale.width, scale.height))
                          .concatenating(AffineTransform::translation(ax, ay)));
     }
-    if (node.rotation != 0) {
-      const double ax = node.frame.minX() + node.rotationAnchor.x * node.frame.width();
-      const double ay = node.frame.minY() + node.rotationAnchor.y * node.frame.height();
+    if (rotation != 0) {
+      const double ax = frame.minX() + node.rotationAnchor.x * frame.width();
+      const double ay = frame.minY() + node.rotationAnchor.y * frame.height();
       canvas_.concat(AffineTransform::translation(-ax, -ay)
-                         .concatenating(AffineTransform::rotation(node.rotation))
+                         .concatenating(AffineTransform::rotation(rotation))
                          .concatenating(AffineTransform::translation(ax, ay)));
     }
     const bool blurs = node.blurRadius > 0;
@@ -310,7 +325,7 @@ class NodeTreeDrawer {
     const bool group = blurs || blends || node.mask || (opacity < 1 && !node.children.empty());
     if (!group) {
       canvas_.setAlpha(opacity);
-      drawNodeAndChildren(node);
+      drawNodeAndChildren(node, frame);
       canvas_.restore();
       return;
     }
@@ -335,7 +350,7 @@ class NodeTreeDrawer {
       canvas_.beginLayer(blur);
     }
     canvas_.save();
-    drawNodeAndChildren(node);
+    drawNodeAndChildren(node, frame);
     canvas_.restore();
     if (blurApart) canvas_.endLayer();
     if (node.mask) {
@@ -351,7 +366,16 @@ class NodeTreeDrawer {
   }
 
  private:
-  void drawNodeAndChildren(const Node& node) {
+  // `shown` is where the node is on screen now; its own drawing (and clip)
+  // moves there, its children follow their own animations.
+  void drawNodeAndChildren(const Node& node, const Rect& shown) {
+    const bool moved = !(shown == node.frame);
+    if (moved && (!(shown.width() > 0) || !(shown.height() > 0) || !(node.frame.width() > 0) ||
+                  !(node.frame.height() > 0))) {
+      return;
+    }
+    const AffineTransform toShown = moved ? mapping(node.frame, shown) : AffineTransform();
+    if (moved) canvas_.concat(toShown);
     const bool clips = node.clipsToBounds || node.clipPath;
     if (node.clipsToBounds) canvas_.clipToRect(node.frame);
     if (node.clipPath) canvas_.clipToPath(*node.clipPath);
@@ -363,6 +387,7 @@ class NodeTreeDrawer {
       node.drawContent(canvas_, style_);
       canvas_.restore();
     }
+    if (moved) canvas_.concat(mapping(shown, node.frame));
     for (const auto& child : node.children) {
       if (child) drawNode(*child);
     }
@@ -370,6 +395,7 @@ class NodeTreeDrawer {
 
   Canvas& canvas_;
   UserInterfaceStyle style_;
+  double now_;
 };
 
 UserInterfaceStyle toStyle(ColorScheme scheme) {

@@ -184,31 +184,4 @@ GraphDamage updateDamage(const std::vector<PaintedNode>& before,
   return damage;
 }
 
-std::vector<Rect> animatingAreas(const Node& layer, double now) {
-  std::vector<Rect> areas;
-  std::vector<PaintedNode> painted;
-  Painter painter(painted);
-  forEachNode(layer, [&](const Node& node) {
-    if (!node.isAnimating(now) || node.hidden) return;
-    // The subtree where it is drawn, and as far as the animation takes it.
-    painted.clear();
-    const NodePtr self(const_cast<Node*>(&node), [](Node*) {});
-    const Rect everywhere(-1e7, -1e7, 2e7, 2e7);
-    Rect reach = painter.visit(self, AffineTransform(), everywhere);
-    if (reach.isNull()) reach = node.frame;
-    const Node::Track& track = *node.track;
-    const Rect from = track.fromFrame;
-    reach = reach.unionWith(from.insetBy(-1, -1));
-    const double grow = std::max({std::abs(track.fromScale.width), std::abs(track.fromScale.height),
-                                  std::abs(node.scale.width), std::abs(node.scale.height), 1.0});
-    const double turn = track.fromRotation != node.rotation ? std::sqrt(2.0) : 1.0;
-    const double factor = grow * turn;
-    const Rect around(reach.midX() - reach.width() * factor / 2,
-                      reach.midY() - reach.height() * factor / 2, reach.width() * factor,
-                      reach.height() * factor);
-    add(areas, around.insetBy(-1, -1));
-  });
-  return areas;
-}
-
 }  // namespace tz::ui::detail

@@ -202,6 +202,13 @@ std::optional<AnimatableValue> presentationValue(const void* target, const std::
 
 std::size_t runningCount() { return registry().running.size(); }
 
+bool isAnimating(const void* target) {
+  for (const auto& animation : registry().running) {
+    if (animation.target.lock().get() == target) return true;
+  }
+  return false;
+}
+
 }  // namespace animation
 
 // The property animator.

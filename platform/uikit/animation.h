@@ -84,6 +84,8 @@ void record(std::weak_ptr<void> target, std::string key, AnimatableValue from, A
 std::optional<AnimatableValue> presentationValue(const void* target, const std::string& key);
 // Property animations running now (for renderers and tests).
 std::size_t runningCount();
+// True while a property of `target` animates.
+bool isAnimating(const void* target);
 
 // Runs `body` capturing every animatable change with `timing`.
 std::vector<PropertyAnimation> capture(const std::shared_ptr<AnimationTiming>& timing,

@@ -71,6 +71,10 @@ class CALayer : public std::enable_shared_from_this<CALayer> {
   // The transform shown on screen now: the last animation's value where
   // one applies, else the model transform.
   CATransform3D presentationTransform() const;
+  // True while an animation on the layer is on its way (not yet ended).
+  bool isAnimating() const;
+  // Layer animations on their way now, in every layer.
+  static std::size_t runningAnimationCount();
 
   const std::vector<std::shared_ptr<CALayer>>& sublayers() const { return sublayers_; }
   std::shared_ptr<CALayer> superlayer() const { return superlayer_.lock(); }

@@ -14,6 +14,11 @@ constexpr const char* kTransformKeyPath = "transform";
 
 double lerp(double a, double b, double t) { return a + (b - a) * t; }
 
+std::size_t& runningLayerAnimations() {
+  static std::size_t count = 0;
+  return count;
+}
+
 bool fillsForwards(CAMediaTimingFillMode mode) {
   return mode == CAMediaTimingFillMode::forwards || mode == CAMediaTimingFillMode::both;
 }
@@ -36,18 +41,39 @@ struct CALayer::RunningAnimation {
   ScheduledWork endWork;
   bool ended = false;
 
+  RunningAnimation() { ++runningLayerAnimations(); }
+  ~RunningAnimation() { markEnded(); }
+  RunningAnimation(const RunningAnimation&) = delete;
+  RunningAnimation& operator=(const RunningAnimation&) = delete;
+
   // Still on the layer: running, or ended and kept.
   bool isAttached() const { return !(ended && animation.isRemovedOnCompletion); }
 
-  void end() {
+  void markEnded() {
+    if (ended) return;
     ended = true;
+    --runningLayerAnimations();
+  }
+
+  void end() {
+    markEnded();
     if (auto completion = std::exchange(animation.completion, nullptr)) completion(true);
   }
 };
 
 CALayer::~CALayer() {
-  for (const auto& running : animations_) running->endWork.cancel();
+  for (const auto& running : animations_) {
+    running->endWork.cancel();
+    running->markEnded();
+  }
 }
+
+bool CALayer::isAnimating() const {
+  return std::any_of(animations_.begin(), animations_.end(),
+                     [](const auto& running) { return !running->ended; });
+}
+
+std::size_t CALayer::runningAnimationCount() { return runningLayerAnimations(); }
 
 bool CALayer::addAnimation(CABasicAnimation animation, const std::string& key) {
   if (animation.keyPath != kTransformKeyPath) return false;
@@ -76,7 +102,7 @@ void CALayer::removeAnimation(const std::string& key) {
   for (const auto& running : removed) {
     running->endWork.cancel();
     if (running->ended) continue;
-    running->ended = true;
+    running->markEnded();
     if (auto completion = std::exchange(running->animation.completion, nullptr)) {
       completion(false);
     }
@@ -91,7 +117,7 @@ void CALayer::removeAllAnimations() {
   for (const auto& running : removed) {
     running->endWork.cancel();
     if (running->ended) continue;
-    running->ended = true;
+    running->markEnded();
     if (auto completion = std::exchange(running->animation.completion, nullptr)) {
       completion(false);
     }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "uikit/animation.h"
+#include "uikit/layer.h"
 #include "uikit/view.h"
 #include "uikit/window.h"
 
@@ -125,6 +127,82 @@ void UIView::setNeedsDisplayForMovedContent(const Rect& clip, const Point& by, b
       if (sibling.get() == inner) after = true;
     }
   }
+}
+
+namespace {
+
+// As drawn now (presentation values), from a view's bounds coordinates to
+// its superview's.
+AffineTransform presentedTransformToSuperview(const UIView& view) {
+  const Rect b = view.presentationBounds();
+  const Point c = view.presentationCenter();
+  return AffineTransform::translation(-b.midX(), -b.midY())
+      .concatenating(view.presentationTransform())
+      .concatenating(view.layer().presentationTransform().affine())
+      .concatenating(AffineTransform::translation(c.x, c.y));
+}
+
+// What the view and its shown subviews cover as drawn now, in its bounds'
+// coordinates.
+Rect presentedCoveredArea(const UIView& view) {
+  const CALayer& layer = view.layer();
+  Rect area = view.presentationBounds();
+  if (layer.shadowOpacity > 0) {
+    const double reach =
+        std::max(0.0, layer.shadowRadius) * 1.5 +
+        std::max(std::abs(layer.shadowOffset.width), std::abs(layer.shadowOffset.height)) + 1;
+    area = area.insetBy(-reach, -reach);
+  }
+  if (layer.masksToBounds) return area;
+  for (const auto& subview : view.subviews()) {
+    if (!subview || subview->isHidden()) continue;
+    const Rect inner = presentedCoveredArea(*subview);
+    if (inner.isEmpty()) continue;
+    const Rect moved = presentedTransformToSuperview(*subview).apply(inner);
+    area = area.isEmpty() ? moved : area.unionWith(moved);
+  }
+  return area;
+}
+
+// Where the view is drawn now, in its root's coordinates.
+Rect presentedAreaInRoot(const UIView& view) {
+  Rect area = presentedCoveredArea(view);
+  for (const UIView* current = &view; current->superview(); current = current->superview().get()) {
+    area = presentedTransformToSuperview(*current).apply(area);
+  }
+  return area;
+}
+
+bool isAnimating(const UIView& view) {
+  return animation::isAnimating(static_cast<const LayoutItem*>(&view)) ||
+         view.layer().isAnimating();
+}
+
+void collectAnimated(UIView& view, std::vector<std::pair<std::weak_ptr<UIView>, Rect>>& out) {
+  if (view.isHidden() && view.superview()) return;
+  if (isAnimating(view)) out.emplace_back(view.sharedView(), presentedAreaInRoot(view));
+  for (const auto& subview : view.subviews()) {
+    if (subview) collectAnimated(*subview, out);
+  }
+}
+
+}  // namespace
+
+bool UIWindow::markAnimatedViews() {
+  // Where each view was drawn at the last frame, and where it is now (also
+  // once it stopped, so that its last step is drawn).
+  for (const auto& [weak, area] : animatedViews_) {
+    addDirtyRect(area);
+    auto view = weak.lock();
+    if (view && view->windowPointer() == this) addDirtyRect(presentedAreaInRoot(*view));
+  }
+  std::vector<std::pair<std::weak_ptr<UIView>, Rect>> animating;
+  if (animation::runningCount() > 0 || CALayer::runningAnimationCount() > 0) {
+    collectAnimated(*this, animating);
+  }
+  for (const auto& [weak, area] : animating) addDirtyRect(area);
+  animatedViews_ = std::move(animating);
+  return !animatedViews_.empty();
 }
 
 void UIWindow::addContentMove(const Rect& clip, const Point& by) {

@@ -90,6 +90,10 @@ class UIWindow : public UIView {
   const std::vector<ContentMove>& contentMoves() const { return contentMoves_; }
   std::vector<ContentMove> takeContentMoves();
   void addContentMove(const Rect& clip, const Point& by);
+  // Marks where animating views (their properties or their layer's
+  // transform) were drawn at the last call and where they show now; true
+  // while any animates, so that the next frame follows.
+  bool markAnimatedViews();
 
  protected:
   EdgeInsets rootSafeAreaInsets() const override;
@@ -110,6 +114,8 @@ class UIWindow : public UIView {
   std::map<const UITouch*, std::shared_ptr<TouchRoute>> routes_;
   std::vector<Rect> dirtyRects_;
   std::vector<ContentMove> contentMoves_;
+  // Views that animated at the last frame, with where they were drawn.
+  std::vector<std::pair<std::weak_ptr<UIView>, Rect>> animatedViews_;
   ScheduledWork layoutWork_;
   bool inScheduledLayout_ = false;
 };

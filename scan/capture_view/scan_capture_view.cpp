@@ -1,5 +1,6 @@
 #include "scan/capture_view/scan_capture_view.h"
 
+#include <cmath>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "scan/crop_view/scan_photo_crop_view.h"
 #include "scan/style/scan_colors.h"
 #include "scan/style/scan_icon.h"
+#include "swiftui/drawing.h"
 #include "system/file_chooser.h"
 #include "uikit/application.h"
 #include "uikit/sheet_presentation_controller.h"
@@ -135,18 +137,41 @@ ui::View ScanCaptureView::body(ui::Context& context) const {
   const auto frameScaled = context.state(false);
   const ScanCaptureView self = *this;
 
+  // The pulse scales the whole overlay about the frame's centre. Beyond the
+  // box the scaled frame and its corners reach, the dimming never changes:
+  // it is drawn apart, unscaled, and the scaled overlay is clipped to the
+  // box, so that a step of the pulse redraws the box alone.
   const ui::View scanFrameLayer =
       ui::GeometryReader([frameScaled](const ui::GeometryProxy& proxy) {
         const Size size = proxy.size();
         const Rect frame = scanFrame(size);
-        const ui::UnitPoint anchor{size.width > 0 ? frame.midX() / size.width : 0.5,
-                                   size.height > 0 ? frame.midY() / size.height : 0.5};
+        const CropFrameView look = CropFrameView::overlay(frame);
+        const double growth = kPulseScale - 1;
+        const double reach = (look.cornerThickness + 2) * kPulseScale;
+        const double x0 = std::floor(frame.minX() - frame.width() * growth / 2 - reach);
+        const double y0 = std::floor(frame.minY() - frame.height() * growth / 2 - reach);
+        const double x1 = std::ceil(frame.maxX() + frame.width() * growth / 2 + reach);
+        const double y1 = std::ceil(frame.maxY() + frame.height() * growth / 2 + reach);
+        const Rect box{x0, y0, x1 - x0, y1 - y0};
+        const ui::UnitPoint anchor{(frame.midX() - box.minX()) / box.width(),
+                                   (frame.midY() - box.minY()) / box.height()};
         ui::Animation pulse = ui::Animation::easeInOut(2);
         pulse.repeatCount = 0;
         pulse.autoreverses = true;
-        return ui::View(CropFrameView::overlay(frame))
-            .scaleEffect(*frameScaled ? kPulseScale : 1, anchor)
-            .animation(pulse, *frameScaled)
+        CropFrameView inside = look;
+        inside.frame = frame.offsetBy(-box.minX(), -box.minY());
+        const ui::View outside = ui::CanvasView([box, look](Canvas& canvas, const Size& area) {
+          CropFrameView::drawDimming(canvas, area, box, 0, look.dim);
+        });
+        const ui::View pulsing = ui::View(inside)
+                                     .frame(box.width(), box.height())
+                                     .scaleEffect(*frameScaled ? kPulseScale : 1, anchor)
+                                     .animation(pulse, *frameScaled)
+                                     .frame(box.width(), box.height())
+                                     .clipped()
+                                     .padding(EdgeInsets{box.minY(), box.minX(), 0, 0});
+        return ui::ZStack(ui::Alignment::topLeading(), {outside, pulsing})
+            .frame(size.width, size.height)
             .allowsHitTesting(false);
       }).ignoresSafeArea();
 

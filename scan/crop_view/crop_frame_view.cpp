@@ -70,12 +70,17 @@ Path cropCornerPath(const Point& position, double angle, double radius, double l
   return path;
 }
 
-void CropFrameView::draw(Canvas& canvas, const Size& size) const {
+void CropFrameView::drawDimming(Canvas& canvas, const Size& size, const Rect& window, double radius,
+                                double dim) {
   const Color mask = AssetSymbols::backgroundPrimary()
                          .color()
                          .resolved(UserInterfaceStyle::dark)
                          .withAlphaComponent(dim);
-  canvas.fillPath(dimmingPath(size, frame, cornerRadius), mask);
+  canvas.fillPath(dimmingPath(size, window, radius), mask);
+}
+
+void CropFrameView::draw(Canvas& canvas, const Size& size) const {
+  drawDimming(canvas, size, frame, cornerRadius, dim);
 
   struct Corner {
     RectVertex vertex;

@@ -26,8 +26,9 @@ void playSelection() {
 }
 
 // A plain button: the label as it is, the action after the selection haptic.
+// The whole row takes the tap, the gaps between its parts included.
 ui::View rowButton(ui::View label, std::function<void()> onTap) {
-  return ui::Button(std::move(label), [onTap = std::move(onTap)] {
+  return ui::Button(label.contentShape(ui::Rectangle()), [onTap = std::move(onTap)] {
     playSelection();
     if (onTap) onTap();
   });

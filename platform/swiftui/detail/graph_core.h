@@ -235,7 +235,9 @@ class GraphCore : public UpdateSink, public std::enable_shared_from_this<GraphCo
   void sweepStorages();
   void applyAnimations(std::optional<Animation> transaction);
   void scheduleAnimationTick();
-  void markAnimationFrame();
+  // What animations changed on screen between two times: each animating
+  // node's drawing then and now.
+  GraphDamage animationDamage(double from, double to) const;
 
   struct Shown {
     Rect frame;
@@ -246,8 +248,8 @@ class GraphCore : public UpdateSink, public std::enable_shared_from_this<GraphCo
   };
   std::unordered_map<std::uint64_t, Shown> shown_;
   double animatingUntil_ = 0;
+  double lastFrameTime_ = 0;  // of the last update or animation frame
   bool tickScheduled_ = false;
-  std::vector<Rect> animationAreas_;  // where the last animation frame drew
   std::optional<Animation> pendingAnimation_;
 
   void collectRebuilds();

@@ -42,8 +42,4 @@ bool paintsTheSame(const Node& a, const Node& b);
 GraphDamage updateDamage(const std::vector<PaintedNode>& before,
                          const std::vector<PaintedNode>& after, const Rect& screen);
 
-// Where nodes animating at `now` draw: each one's subtree at its model frame
-// and, scaled and rotated as far as its animation goes, around it.
-std::vector<Rect> animatingAreas(const Node& layer, double now);
-
 }  // namespace tz::ui::detail

@@ -4,8 +4,12 @@
 Usage: window_e2e_test.py TEZMO_BINARY
 
 The program runs with a temporary data folder against a fake model server
-on 127.0.0.1. The test clicks through onboarding, asks a question on the
-chat tab, and checks the answer on screen and in the saved chat file.
+on 127.0.0.1, in the light theme. The test clicks through onboarding, asks a
+question on the chat tab, and checks the answer on screen and in the saved
+chat file; then it goes to the scan and settings tabs, opens the appearance
+sheet, picks the dark theme and checks the window turns dark and the choice
+is stored. Every check waits for the window to draw by itself, with no
+further input.
 """
 import http.server
 import json
@@ -28,6 +32,15 @@ PATIENCE = 60  # seconds; the sanitized build starts slowly
 CONTINUE = (195, 740)
 INPUT = (195, 720)
 CONVERSATION = (0, 150, 390, 450)  # x, y, width, height
+TABS = {"chat": 75, "scan": 195, "settings": 314}  # x of each tab, at TAB_Y
+TAB_Y = 780
+TAB_LABEL_Y = 791
+SCAN_CORNER = (55, 230, 30, 60)  # around the scan frame's top-left corner
+SETTINGS_TITLE = (10, 55, 200, 40)
+APPEARANCE_ROW = (100, 221)
+SHEET = (0, 600, 390, 200)
+DARK_ROW = (200, 756)  # the gap between the row's title and its mark
+ABOVE_SHEET = (0, 300, 390, 200)
 
 
 class FakeModel(http.server.BaseHTTPRequestHandler):
@@ -118,10 +131,11 @@ class Session:
             "TEZMO_NETWORK_STATUS": "wifi",
             "TEZMO_REMOTE_CONFIG_URL": "file://" + self.remote_config(),
         })
-        # The desktop's D-Bus library keeps a buffer for the process's life.
+        # The desktop's D-Bus library keeps a buffer for the process's life,
+        # and so does the sound server's client library the scan tab wakes.
         suppressions = os.path.join(self.folder, "lsan.supp")
         with open(suppressions, "w") as out:
-            out.write("leak:libdbus-1.so\n")
+            out.write("leak:libdbus-1.so\nleak:libpulse.so\n")
         env["LSAN_OPTIONS"] = ":".join(filter(None, [env.get("LSAN_OPTIONS"),
                                                      "suppressions=" + suppressions]))
         return env
@@ -130,7 +144,7 @@ class Session:
         """The remote configuration: the home scene opens on the chat tab."""
         path = os.path.join(self.folder, "remote.json")
         with open(path, "w") as out:
-            json.dump({"start_tab": "chat"}, out)
+            json.dump({"start_tab": "chat", "start_theme": "light"}, out)
         return path
 
     def start_app(self):
@@ -163,16 +177,9 @@ class Session:
 
     def click(self, point):
         x, y = self.origin()
-        self.xdotool("mousemove", "--sync", str(x + point[0]), str(y + point[1]))
-        # A finger rests a moment before it lifts.
-        self.xdotool("mousedown", "1")
-        time.sleep(0.12)
-        self.xdotool("mouseup", "1")
-        # The hand moves the pointer away again (the window host draws some
-        # changes only at the next input event; see the report).
-        time.sleep(0.3)
-        self.xdotool("mousemove", str(x + 5), str(y + 5))
-        time.sleep(0.2)
+        # A finger rests a moment before it lifts; the pointer stays there.
+        self.xdotool("mousemove", "--sync", str(x + point[0]), str(y + point[1]),
+                     "mousedown", "1", "sleep", "0.12", "mouseup", "1")
 
     def screenshot(self):
         dump = subprocess.run(["xwd", "-root", "-silent"], env={"DISPLAY": self.display},
@@ -208,6 +215,24 @@ def region(picture, box):
     return [row[x:x + width] for row in picture[y:y + height]]
 
 
+def selected_tab(picture):
+    """The tab whose label is drawn in the accent blue."""
+    def blueness(x):
+        r, g, b = picture[TAB_LABEL_Y][x]
+        return b - r
+    name, x = max(TABS.items(), key=lambda item: blueness(item[1]))
+    return name if blueness(x) > 60 else None
+
+
+def brightness(picture, box):
+    pixels = [sum(p) / 3 for row in region(picture, box) for p in row]
+    return sum(pixels) / len(pixels)
+
+
+def whitish_pixels(picture, box):
+    return sum(1 for row in region(picture, box) for p in row if min(p) > 200)
+
+
 def changed_pixels(before, after):
     return sum(1 for a_row, b_row in zip(before, after) for a, b in zip(a_row, b_row)
                if sum(abs(p - q) for p, q in zip(a, b)) > 60)
@@ -232,12 +257,12 @@ def main():
             session.click(CONTINUE)
             return False
         eventually(onboarded, "onboarding to finish")
-        time.sleep(1)
 
         # The chat tab, where the remote configuration opens the home scene:
         # a question typed and sent with Enter.
-        time.sleep(1)
+        eventually(lambda: selected_tab(session.screenshot()) == "chat", "the chat tab")
         before = session.screenshot()
+        assert brightness(before, CONVERSATION) > 180, "the light theme is shown"
         session.click(INPUT)
         session.xdotool("type", "--delay", "30", QUESTION)
         session.xdotool("key", "Return")
@@ -269,6 +294,40 @@ def main():
             after = session.screenshot()
             return changed_pixels(region(before, CONVERSATION), region(after, CONVERSATION)) > 2000
         eventually(drawn, "the question and answer to be drawn")
+        assert brightness(session.screenshot(), SCAN_CORNER) > 180, "the chat is light there"
+
+        # The scan tab: the light chat gives way to the dark camera screen
+        # with the white corner of its frame.
+        session.click((TABS["scan"], TAB_Y))
+
+        def scan_shown():
+            shot = session.screenshot()
+            return (selected_tab(shot) == "scan" and brightness(shot, SCAN_CORNER) < 120
+                    and whitish_pixels(shot, SCAN_CORNER) > 20 and shot)
+        scan = eventually(scan_shown, "the scan tab to be drawn")
+
+        # The settings tab: its title replaces the dimmed scan screen.
+        session.click((TABS["settings"], TAB_Y))
+
+        def settings_shown():
+            shot = session.screenshot()
+            return (selected_tab(shot) == "settings"
+                    and changed_pixels(region(scan, SETTINGS_TITLE),
+                                       region(shot, SETTINGS_TITLE)) > 300 and shot)
+        settings = eventually(settings_shown, "the settings tab to be drawn")
+        assert brightness(settings, ABOVE_SHEET) > 180, "settings are light"
+
+        # The appearance sheet comes up over the lower part of the screen.
+        session.click(APPEARANCE_ROW)
+        eventually(lambda: changed_pixels(region(settings, SHEET),
+                                          region(session.screenshot(), SHEET)) > 2000,
+                   "the appearance sheet to be drawn")
+
+        # Dark, picked on its row (not on its mark): stored, and the window turns dark.
+        session.click(DARK_ROW)
+        eventually(lambda: session.stored("theme") == "dark", "the dark theme to be stored")
+        eventually(lambda: brightness(session.screenshot(), ABOVE_SHEET) < 60,
+                   "the window to turn dark")
 
         session.app.send_signal(signal.SIGTERM)
         assert session.app.wait(PATIENCE) == 0, session.output()

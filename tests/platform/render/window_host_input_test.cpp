@@ -7,6 +7,7 @@
 #include <QWheelEvent>
 #include <QWindow>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "render_fixture.h"
 #include "uikit/alert_controller.h"
 #include "uikit/animation.h"
+#include "uikit/layer.h"
+#include "uikit/layer_animation.h"
 #include "uikit/view_controller.h"
 #include "uikit/window.h"
 
@@ -54,6 +57,30 @@ QWindow* hostWindow(const QString& title) {
     if (window->title() == title && window->isVisible()) return window;
   }
   return nullptr;
+}
+
+// What the host's window shows, as an image.
+Image shownPicture(WindowHost& host) {
+  const auto path = std::filesystem::temp_directory_path() / "tezmo_host_frames.png";
+  host.saveScreenshot(path);
+  Image shown = Image::decode(FileManager::readData(path));
+  std::filesystem::remove(path);
+  return shown;
+}
+
+// Pixels of `shown` unlike a full drawing of `window` at the same scale.
+int pixelsUnlikeAFullDrawing(const Image& shown, UIWindow& window) {
+  const Image full = renderViewToImage(window, shown.pixelWidth() / 390.0);
+  if (shown.pixelWidth() != full.pixelWidth() || shown.pixelHeight() != full.pixelHeight()) {
+    return -1;
+  }
+  int differing = 0;
+  for (int y = 0; y < full.pixelHeight(); ++y) {
+    for (int x = 0; x < full.pixelWidth(); ++x) {
+      if (!colorNear(shown.bitmap()->color(x, y), full.bitmap()->color(x, y), 0.01)) ++differing;
+    }
+  }
+  return differing;
 }
 
 class WindowHostInputTest : public RenderTest {
@@ -236,21 +263,73 @@ TEST_F(WindowHostInputTest, AFrameRedrawsOnlyWhatChangedAndMatchesAFullDrawing) 
   EXPECT_LE(host.lastFrame().viewsDrawn, 6);
 
   // What the window shows after the partial frame is what a full drawing gives.
-  const auto path = std::filesystem::temp_directory_path() / "tezmo_host_frames.png";
-  host.saveScreenshot(path);
-  const Image shown = Image::decode(FileManager::readData(path));
-  std::filesystem::remove(path);
-  const Image full = renderViewToImage(*window, shown.pixelWidth() / 390.0);
-  ASSERT_EQ(shown.pixelWidth(), full.pixelWidth());
-  ASSERT_EQ(shown.pixelHeight(), full.pixelHeight());
-  int differing = 0;
-  for (int y = 0; y < full.pixelHeight(); ++y) {
-    for (int x = 0; x < full.pixelWidth(); ++x) {
-      if (!colorNear(shown.bitmap()->color(x, y), full.bitmap()->color(x, y), 0.01)) ++differing;
-    }
-  }
-  EXPECT_EQ(differing, 0);
+  const Image shown = shownPicture(host);
+  EXPECT_EQ(pixelsUnlikeAFullDrawing(shown, *window), 0);
   EXPECT_TRUE(colorNear(colorAt(shown, 10 + 5 * 45.0 + 20, 520), Color(1, 0.5, 0)));
+}
+
+// While a view animates, a frame redraws where it was and where it is, not
+// the whole window; after the end the picture is what a full drawing gives.
+TEST_F(WindowHostInputTest, AnAnimationRedrawsOnlyTheAnimatedView) {
+  struct Case {
+    const char* name;
+    std::function<void(UIView&)> start;
+    Rect reach;  // all the tile may cover on its way
+  };
+  const Rect tile{10 + 2 * 45.0, 500, 40, 40};
+  const std::vector<Case> cases = {
+      {"frame",
+       [](UIView& view) { UIView::animate(0.2, [&] {
+                            view.setFrame({100, 600, 40, 40});
+                          }); },
+       tile.unionWith({100, 600, 40, 40})},
+      {"alpha", [](UIView& view) { UIView::animate(0.2, [&] { view.setAlpha(0.3); }); }, tile},
+      {"transform",
+       [](UIView& view) {
+         UIView::animate(0.2, [&] { view.setTransform(AffineTransform::scale(1.5, 1.5)); });
+       },
+       tile.insetBy(-10, -10)},
+      {"layer transform",
+       [](UIView& view) {
+         CABasicAnimation grow;
+         grow.keyPath = "transform";
+         grow.toValue = CATransform3D::scale(1.5, 1.5, 1);
+         grow.duration = 0.2;
+         grow.fillMode = CAMediaTimingFillMode::both;
+         grow.isRemovedOnCompletion = false;
+         view.layer().addAnimation(grow, "grow");
+       },
+       tile.insetBy(-10, -10)},
+  };
+  WindowHost host(window, {"host animation", {390, 844}});
+  host.show();
+  host.drawPendingFrame();
+  for (const Case& c : cases) {
+    auto view = tiles[2];
+    UIView::performWithoutAnimation([&] {
+      view->setFrame(tile);
+      view->setAlpha(1);
+      view->setTransform(AffineTransform());
+    });
+    view->layer().removeAllAnimations();
+    host.drawPendingFrame();
+    c.start(*view);
+    int frames = 0;
+    for (int turn = 0;
+         turn < 5000 && (animation::runningCount() > 0 || view->layer().isAnimating()); ++turn) {
+      if (host.drawPendingFrame()) {
+        ++frames;
+        const Rect area = host.lastFrame().area;
+        EXPECT_TRUE(c.reach.insetBy(-2, -2).contains(area))
+            << c.name << " drew " << area.minX() << "," << area.minY() << " " << area.width() << "x"
+            << area.height();
+      }
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    host.drawPendingFrame();
+    EXPECT_GT(frames, 1) << c.name;
+    EXPECT_EQ(pixelsUnlikeAFullDrawing(shownPicture(host), *window), 0) << c.name;
+  }
 }
 
 }  // namespace

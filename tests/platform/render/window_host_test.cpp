@@ -8,8 +8,11 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 
 #include "foundation/file_manager.h"
 #include "render_fixture.h"
@@ -173,6 +176,47 @@ TEST_F(WindowHostTest, WorkDueLaterIsShownWithoutInput) {
   }
   EXPECT_TRUE(ran);
   EXPECT_TRUE(blueShown()) << "the change never reached the screen";
+}
+
+// Whether the window shows `color` around (150, 250), where the target lies.
+bool shows(QWindow& window, const QColor& color) {
+  const QImage shown = shownPicture(window);
+  if (shown.isNull()) return false;
+  const double s = shown.width() / 390.0;
+  const QColor pixel = shown.pixelColor(static_cast<int>(150 * s), static_cast<int>(250 * s));
+  return std::abs(pixel.red() - color.red()) < 20 && std::abs(pixel.green() - color.green()) < 20 &&
+         std::abs(pixel.blue() - color.blue()) < 20;
+}
+
+// A loop kept busy by posted events may hold back Qt's own update timer for
+// a long time: a drawn frame must reach the window without it.
+TEST_F(WindowHostTest, AFrameReachesTheWindowWithoutQtsUpdateTimer) {
+  WindowHost host(window, {"host busy", {390, 844}});
+  host.show();
+  QWindow* surface = hostWindow("host busy");
+  ASSERT_NE(surface, nullptr);
+  for (int turn = 0; turn < 20 && !shows(*surface, Qt::red); ++turn) {
+    QCoreApplication::processEvents();
+  }
+  ASSERT_TRUE(shows(*surface, Qt::red));
+  struct Step {
+    const char* what;
+    std::function<void()> deliver;
+  };
+  const Step steps[] = {{"posted work", [] { QCoreApplication::sendPostedEvents(); }},
+                        {"a click", [&] {
+                           sendMouse(*surface, QEvent::MouseButtonPress, {20, 20}, Qt::LeftButton);
+                           sendMouse(*surface, QEvent::MouseButtonRelease, {20, 20}, Qt::NoButton);
+                         }}};
+  const QColor colors[] = {Qt::blue, Qt::green};
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    const QColor color = colors[i];
+    MainQueue::shared().async([this, color] {
+      target->setBackgroundColor(Color(color.redF(), color.greenF(), color.blueF()));
+    });
+    steps[i].deliver();
+    EXPECT_TRUE(shows(*surface, color)) << "after " << steps[i].what;
+  }
 }
 
 }  // namespace

@@ -127,6 +127,45 @@ TEST_F(SettingsThemeSheetTest, NoHapticsWhileVibrationIsOff) {
   EXPECT_THAT(HapticLog::shared().records(), IsEmpty());
 }
 
+// A row answers anywhere across it, not only on its title, icon or mark:
+// near its leading edge, in the gap before the mark, near its trailing edge.
+TEST_F(SettingsThemeSheetTest, AThemeRowTakesTapsAcrossItsWidth) {
+  show();
+  auto sheet = openSheet();
+  ASSERT_NE(sheet, nullptr);
+  struct Case {
+    const char* row;
+    double across;  // share of the row's width
+    Theme expected;
+  };
+  const Case cases[] = {{"Dark", 0.02, Theme::dark},
+                        {"Light", 0.55, Theme::light},
+                        {"Automatic", 0.7, Theme::automatic},
+                        {"Dark", 0.98, Theme::dark}};
+  for (const Case& c : cases) {
+    const ui::Node* text = ui::findText(sheet->graph(), c.row);
+    const ui::Node* button = text ? ui::ancestorOfType(*text, "Button") : nullptr;
+    ASSERT_NE(button, nullptr) << c.row;
+    const Rect row = button->frame;
+    ui::TouchDriver(sheet->graph()).tap(Point{row.minX() + row.width() * c.across, row.midY()});
+    settle();
+    sheet->graph().updateIfNeeded();
+    EXPECT_EQ(settings->theme.value(), c.expected) << c.row << " at " << c.across;
+  }
+}
+
+// The Appearance row of the settings screen opens the sheet from its gap too.
+TEST_F(SettingsThemeSheetTest, TheAppearanceRowOpensTheSheetFromItsGap) {
+  show();
+  const ui::Node* text = ui::findText(graph(), "Appearance");
+  const ui::Node* button = text ? ui::ancestorOfType(*text, "Button") : nullptr;
+  ASSERT_NE(button, nullptr);
+  ui::TouchDriver(graph()).tap(Point{button->frame.midX() + 20, button->frame.midY()});
+  settle();
+  EXPECT_NE(std::dynamic_pointer_cast<BaseHostingController>(host->presentedViewController()),
+            nullptr);
+}
+
 TEST_F(SettingsThemeSheetTest, OnlyTheFirstTwoRowsAreUnderlined) {
   show();
   auto sheet = openSheet();

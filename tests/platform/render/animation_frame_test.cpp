@@ -1,0 +1,138 @@
+// Declarative animations in a window: a frame redraws what the animation
+// moved (where it was and where it is), not the whole screen, and the
+// animated values are what is drawn.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "foundation/file_manager.h"
+#include "render/view_snapshot.h"
+#include "render/window_host.h"
+#include "render_fixture.h"
+#include "swiftui/drawing.h"
+#include "swiftui/hosting_controller.h"
+#include "swiftui/view.h"
+#include "uikit/window.h"
+
+namespace tz::testing {
+namespace {
+
+using namespace tz::ui;
+
+// A white screen with a 40 x 40 dot at (100, 300) of the screen that starts its
+// animation when it appears, and a blurred blob at the top.
+// With `inReader`, the dot is made by a geometry reader that reads the
+// state while it lays out.
+struct DotScreen {
+  std::function<View(View dot, bool on)> animate;
+  bool inReader = false;
+
+  View body(Context& context) const {
+    const State<bool> on = context.state(false);
+    const View dot = Circle().fill(Color(0, 0.4, 1)).frame(40.0, 40.0);
+    const auto animate = this->animate;
+    const View moving = inReader ? GeometryReader([animate, dot, on](const GeometryProxy&) {
+                                     return animate(dot, on.get()).frame(40.0, 40.0);
+                                   }).frame(40.0, 40.0)
+                                 : animate(dot, on.get());
+    return ZStack(Alignment::topLeading(),
+                  {View(Color::white()),
+                   Circle().fill(Color(0.2, 0.8, 0.4)).frame(120.0, 120.0).blur(30),
+                   moving.padding(EdgeInsets{300, 100, 0, 0})})
+        .onAppear([on] { on.set(true); });
+  }
+};
+
+std::vector<std::uint8_t> shownBytes(WindowHost& host) {
+  const auto path = std::filesystem::temp_directory_path() / "tezmo_animation_frame.png";
+  host.saveScreenshot(path);
+  const tz::Image image = tz::Image::decode(FileManager::readData(path));
+  std::filesystem::remove(path);
+  return image.bitmap() ? image.bitmap()->bytes : std::vector<std::uint8_t>{};
+}
+
+class AnimationFrameTest : public RenderTest {};
+
+TEST_F(AnimationFrameTest, AFrameRedrawsOnlyWhatTheAnimationMoves) {
+  struct Case {
+    const char* name;
+    std::function<View(View, bool)> animate;
+    bool inReader;
+    Rect reach;  // all the dot may cover on its way (window points; the screen
+                 // starts below the 47-point top safe area)
+  };
+  const Case cases[] = {
+      {"endless pulse",
+       [](View dot, bool on) {
+         return dot.scaleEffect(on ? 1.5 : 1)
+             .animation(Animation::easeInOut(0.3).repeatForever(true), on);
+       },
+       false, Rect(90, 337, 60, 60)},
+      {"endless pulse of a custom drawing",
+       [](View, bool on) {
+         return CanvasView([](Canvas& canvas, const Size& size) {
+                  canvas.fillPath(Path::ellipse({0, 0, size.width, size.height}), Color(0, 0.4, 1));
+                })
+             .frame(40.0, 40.0)
+             .scaleEffect(on ? 1.5 : 1)
+             .animation(Animation::easeInOut(0.3).repeatForever(true), on);
+       },
+       false, Rect(90, 337, 60, 60)},
+      {"endless pulse in a geometry reader",
+       [](View dot, bool on) {
+         return dot.scaleEffect(on ? 1.5 : 1)
+             .animation(Animation::easeInOut(0.3).repeatForever(true), on);
+       },
+       true, Rect(90, 337, 60, 60)},
+      {"move",
+       [](View dot, bool on) {
+         return dot.offset(on ? 60 : 0, 0).animation(Animation::linear(0.6), on);
+       },
+       false, Rect(100, 347, 100, 40)},
+      {"fade",
+       [](View dot, bool on) {
+         return dot.opacity(on ? 0.2 : 1).animation(Animation::linear(0.6), on);
+       },
+       false, Rect(100, 347, 40, 40)},
+  };
+  for (const Case& c : cases) {
+    auto controller = std::make_shared<UIHostingController>(View(DotScreen{c.animate, c.inReader}));
+    auto window = std::make_shared<UIWindow>();
+    window->setRootViewController(controller);
+    window->makeKeyAndVisible();
+    WindowHost host(window, {std::string("animation ") + c.name, {390, 844}});
+    host.show();
+    // The screen appears and its animation starts; then only frames of it.
+    int frames = 0;
+    double largest = 0;
+    std::uint64_t seen = host.lastFrame().sequence;
+    std::vector<std::vector<std::uint8_t>> pictures;
+    for (int turn = 0; turn < 5000 && frames < 6; ++turn) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      const WindowHostFrame frame = host.lastFrame();
+      if (frame.sequence == seen) continue;
+      seen = frame.sequence;
+      // The first frames draw the screen and the update that starts the
+      // animation.
+      if (frame.area.size == window->bounds().size) continue;
+      ++frames;
+      largest = std::max(largest, frame.drawnArea);
+      EXPECT_TRUE(c.reach.insetBy(-3, -3).contains(frame.area))
+          << c.name << " drew " << frame.area.minX() << "," << frame.area.minY() << " "
+          << frame.area.width() << "x" << frame.area.height();
+      if (pictures.size() < 2) pictures.push_back(shownBytes(host));
+    }
+    EXPECT_GE(frames, 6) << c.name;
+    EXPECT_LT(largest, 0.05 * 390 * 844) << c.name;
+    ASSERT_EQ(pictures.size(), 2u) << c.name;
+    EXPECT_NE(pictures[0], pictures[1]) << c.name << ": the animation is drawn as it goes";
+    host.close();
+  }
+}
+
+}  // namespace
+}  // namespace tz::testing
