@@ -625,6 +625,9 @@ void GraphCore::scheduleAnimationTick() {
     auto graph = weak.lock();
     if (!graph) return;
     graph->tickScheduled_ = false;
+    // Off screen nothing is drawn; showing the graph again updates it, which
+    // starts the frames again while animations last.
+    if (!graph->visible) return;
     const double now = MainQueue::shared().now();
     graph->damage = graph->animationDamage(graph->lastFrameTime_, now);
     graph->lastFrameTime_ = now;

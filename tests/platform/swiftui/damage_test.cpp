@@ -172,5 +172,25 @@ TEST_F(DamageTest, AnAnimationFrameMarksOnlyWhereTheAnimatingViewDraws) {
   EXPECT_TRUE(Rect(0, 0, 80, 80).contains(marked));
 }
 
+TEST_F(DamageTest, AnEndlessAnimationStopsItsFramesOffScreenAndResumesWhenShown) {
+  auto board = std::make_shared<Board>();
+  ViewGraph graph(Breathing{board}, {390, 600}, {});
+  int frames = 0;
+  graph.setDidUpdate([&frames] { ++frames; });
+  MainQueue::shared().advance(0.2);
+  ASSERT_GT(frames, 5);
+
+  graph.setAppeared(false);
+  MainQueue::shared().advance(1.0 / 30);
+  frames = 0;
+  MainQueue::shared().advance(1);
+  EXPECT_EQ(frames, 0) << "no frames while off screen";
+  EXPECT_FALSE(MainQueue::shared().nextDueTime().has_value()) << "nothing keeps waking";
+
+  graph.setAppeared(true);
+  MainQueue::shared().advance(0.5);
+  EXPECT_GT(frames, 20) << "the animation goes on once shown";
+}
+
 }  // namespace
 }  // namespace tz::ui
