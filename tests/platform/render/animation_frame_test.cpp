@@ -2,8 +2,11 @@
 // moved (where it was and where it is), not the whole screen, and the
 // animated values are what is drawn.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
+#include <QTimer>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -48,7 +51,8 @@ struct DotScreen {
 };
 
 std::vector<std::uint8_t> shownBytes(WindowHost& host) {
-  const auto path = std::filesystem::temp_directory_path() / "tezmo_animation_frame.png";
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("tezmo_animation_frame_" + std::to_string(::getpid()) + ".png");
   host.saveScreenshot(path);
   const tz::Image image = tz::Image::decode(FileManager::readData(path));
   std::filesystem::remove(path);
@@ -90,12 +94,12 @@ TEST_F(AnimationFrameTest, AFrameRedrawsOnlyWhatTheAnimationMoves) {
        true, Rect(90, 337, 60, 60)},
       {"move",
        [](View dot, bool on) {
-         return dot.offset(on ? 60 : 0, 0).animation(Animation::linear(0.6), on);
+         return dot.offset(on ? 60 : 0, 0).animation(Animation::linear(2), on);
        },
        false, Rect(100, 347, 100, 40)},
       {"fade",
        [](View dot, bool on) {
-         return dot.opacity(on ? 0.2 : 1).animation(Animation::linear(0.6), on);
+         return dot.opacity(on ? 0.2 : 1).animation(Animation::linear(2), on);
        },
        false, Rect(100, 347, 40, 40)},
   };
@@ -111,7 +115,12 @@ TEST_F(AnimationFrameTest, AFrameRedrawsOnlyWhatTheAnimationMoves) {
     double largest = 0;
     std::uint64_t seen = host.lastFrame().sequence;
     std::vector<std::vector<std::uint8_t>> pictures;
-    for (int turn = 0; turn < 5000 && frames < 6; ++turn) {
+    // Waiting never blocks for good, should the animation end early on a
+    // slow machine: the test then fails instead of hanging.
+    QTimer wake;
+    wake.start(50);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (frames < 6 && std::chrono::steady_clock::now() < deadline) {
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
       const WindowHostFrame frame = host.lastFrame();
       if (frame.sequence == seen) continue;
