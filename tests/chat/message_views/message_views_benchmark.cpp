@@ -60,14 +60,21 @@ std::string answerText(int i) {
   }
 }
 
+// Appends to a copy (GCC 12 warns falsely about "text" + std::string).
+std::string numbered(const char* prefix, int number) {
+  std::string text = prefix;
+  text += std::to_string(number);
+  return text;
+}
+
 std::vector<Message> makeChat(const ImageAttachment& photo) {
   std::vector<Message> messages;
   for (int i = 0; i < kMessages; ++i) {
     Message message;
-    message.id = "M" + std::to_string(i);
+    message.id = numbered("M", i);
     message.role = i % 2 == 0 ? Message::Role::user : Message::Role::model;
     message.text = message.role == Message::Role::user
-                       ? "Question " + std::to_string(i) + ": how does this work?"
+                       ? numbered("Question ", i) + ": how does this work?"
                        : answerText(i);
     if (i == kMessages - 4) message.image = photo;
     messages.push_back(std::move(message));
@@ -166,7 +173,7 @@ void measureLongAnswer() {
   std::vector<double> html;
   for (int run = 0; run < 5; ++run) {
     Message message;
-    message.id = "L" + std::to_string(run);
+    message.id = numbered("L", run);
     message.role = Message::Role::model;
     message.text = base + "Run " + std::to_string(run) + ".";
     ours.push_back(millis([&] {
@@ -211,7 +218,7 @@ void measureLongAnswerInWindow() {
   std::vector<double> html;
   for (int run = 0; run < 5; ++run) {
     Message message;
-    message.id = "W" + std::to_string(run);
+    message.id = numbered("W", run);
     message.role = Message::Role::model;
     message.text = base + "Window run " + std::to_string(run) + ".";
     ours.push_back(millis([&] {
