@@ -203,7 +203,8 @@ void measureLongAnswer() {
 }
 
 // The same answers arriving in a window, which draws into the picture it
-// keeps between frames: the answer's screen is built, laid out and drawn.
+// keeps between frames: from the empty chat, the answer's screen is built,
+// laid out and drawn.
 // Runs last: the window drives the main queue on the real clock.
 void measureLongAnswerInWindow() {
   const std::string base = testing::fiftyKilobyteAnswer();
@@ -221,6 +222,11 @@ void measureLongAnswerInWindow() {
     message.id = numbered("W", run);
     message.role = Message::Role::model;
     message.text = base + "Window run " + std::to_string(run) + ".";
+    // The answer arrives on the empty chat: the previous run's screen is
+    // put away first, outside the timing.
+    window->setRootViewController(std::make_shared<UIHostingController>(ChatScreen{{}, true}));
+    settle();
+    host.drawPendingFrame();
     ours.push_back(millis([&] {
       window->setRootViewController(
           std::make_shared<UIHostingController>(ChatScreen{{message}, true}));
