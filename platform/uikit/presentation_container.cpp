@@ -61,7 +61,10 @@ PresentationContainerView::~PresentationContainerView() { release(); }
 void PresentationContainerView::manage(const std::shared_ptr<UIViewController>& presented) {
   release();
   presented_ = presented;
-  if (!presented || !isSheetStyle(presented->modalPresentationStyle)) return;
+  const bool sheet = presented && isSheetStyle(presented->modalPresentationStyle);
+  // A sheet dims what it covers, as an alert does.
+  setBackgroundColor(sheet ? Color::white(0, 0.2) : Color::clear());
+  if (!sheet) return;
   auto view = presented->view();
   std::weak_ptr<UIView> weak = sharedView();
   pan_ = std::make_shared<UIPanGestureRecognizer>([weak](UIGestureRecognizer& recognizer) {
