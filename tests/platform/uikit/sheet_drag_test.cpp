@@ -71,6 +71,26 @@ class SheetDragTest : public testing::UIKitTest {
   std::unique_ptr<TouchDriver> driver_;
 };
 
+// A sheet dims the window behind it; a full-screen cover does not.
+TEST_F(SheetDragTest, ASheetDimsWhatItCovers) {
+  present({Detent::medium()});
+  auto container = sheet_->view()->superview();
+  ASSERT_NE(container, nullptr);
+  ASSERT_TRUE(container->backgroundColor().has_value());
+  EXPECT_EQ(container->backgroundColor()->red(), 0);
+  EXPECT_DOUBLE_EQ(container->backgroundColor()->alpha(), 0.2);
+
+  sheet_->dismiss(false);
+  MainQueue::shared().runUntilIdle();
+  auto cover = std::make_shared<UIViewController>();
+  cover->modalPresentationStyle = UIModalPresentationStyle::fullScreen;
+  root_->present(cover, false);
+  MainQueue::shared().runUntilIdle();
+  auto coverContainer = cover->view()->superview();
+  ASSERT_NE(coverContainer, nullptr);
+  EXPECT_FALSE(coverContainer->backgroundColor() && coverContainer->backgroundColor()->alpha() > 0);
+}
+
 TEST_F(SheetDragTest, DragMovesTheSheetBetweenItsDetents) {
   struct Case {
     const char* name;
