@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "chat/message_views/markdown_metrics.h"
+
 namespace tz {
 namespace {
+
+using namespace markdown_metrics;
 
 // Average advances and line height, in ems, of the interface and code fonts.
 constexpr double kRegularAdvance = 0.5;
 constexpr double kBoldAdvance = 0.58;
 constexpr double kMonospacedAdvance = 0.6;
 constexpr double kLineHeight = 1.25;
-constexpr double kCodePadding = 12;
-constexpr double kCellPaddingY = 5;
-constexpr double kRuleHeight = 2;
-constexpr double kMaxIndentEms = 8;
 
 double advanceOf(const Font& font) {
   if (font.design == FontDesign::monospaced) return font.pointSize * kMonospacedAdvance;

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "chat/message_views/markdown_metrics.h"
 #include "chat/message_views/markdown_sections.h"
 #include "chat/message_views/message_links.h"
 #include "graphics/canvas.h"
@@ -15,17 +16,14 @@
 namespace tz {
 namespace {
 
+using namespace markdown_metrics;
+
 constexpr std::size_t kDocumentCacheCapacity = 256;
 constexpr double kMarkerGap = 6;
 constexpr double kQuoteBarWidth = 3;
-constexpr double kCodePadding = 12;
 constexpr double kCodeCornerRadius = 6;
 constexpr double kCellPaddingX = 8;
-constexpr double kCellPaddingY = 5;
 constexpr double kMaxColumnWidth = 240;
-constexpr double kRuleHeight = 2;
-// Deeper nesting keeps this indent (in ems), so deep lists stay on screen.
-constexpr double kMaxIndentEms = 8;
 // Longer code is coloured up to a line end past this many bytes; the rest
 // takes the code block's colour (laying out many colour runs costs more
 // than the colours are worth).

@@ -12,19 +12,28 @@
 namespace tz {
 namespace {
 
-AffineTransform modelTransformToSuperview(const UIView& view) {
-  const Rect b = view.bounds();
-  const Point c = view.center();
+// Model values are what the view will show; presented values what is drawn
+// while it animates.
+enum class Values { model, presented };
+
+// From a view's bounds coordinates to its superview's.
+AffineTransform transformToSuperview(const UIView& view, Values values) {
+  const bool model = values == Values::model;
+  const Rect b = model ? view.bounds() : view.presentationBounds();
+  const Point c = model ? view.center() : view.presentationCenter();
+  const AffineTransform own = model ? view.transform() : view.presentationTransform();
+  const AffineTransform layer =
+      model ? view.layer().transform.affine() : view.layer().presentationTransform().affine();
   return AffineTransform::translation(-b.midX(), -b.midY())
-      .concatenating(view.transform())
-      .concatenating(view.layer().transform.affine())
+      .concatenating(own)
+      .concatenating(layer)
       .concatenating(AffineTransform::translation(c.x, c.y));
 }
 
-// What the view and its visible subviews cover, in its bounds' coordinates.
-Rect coveredArea(const UIView& view) {
+// What the view and its shown subviews cover, in its bounds' coordinates.
+Rect coveredArea(const UIView& view, Values values = Values::model) {
   const CALayer& layer = view.layer();
-  Rect area = view.bounds();
+  Rect area = values == Values::model ? view.bounds() : view.presentationBounds();
   if (layer.shadowOpacity > 0) {
     const double reach =
         std::max(0.0, layer.shadowRadius) * 1.5 +
@@ -34,10 +43,10 @@ Rect coveredArea(const UIView& view) {
   if (layer.masksToBounds) return area;
   for (const auto& subview : view.subviews()) {
     if (!subview || subview->isHidden()) continue;
-    const Rect inner = coveredArea(*subview);
+    const Rect inner = coveredArea(*subview, values);
     if (inner.isEmpty()) continue;
-    area = area.isEmpty() ? modelTransformToSuperview(*subview).apply(inner)
-                          : area.unionWith(modelTransformToSuperview(*subview).apply(inner));
+    const Rect moved = transformToSuperview(*subview, values).apply(inner);
+    area = area.isEmpty() ? moved : area.unionWith(moved);
   }
   return area;
 }
@@ -131,44 +140,11 @@ void UIView::setNeedsDisplayForMovedContent(const Rect& clip, const Point& by, b
 
 namespace {
 
-// As drawn now (presentation values), from a view's bounds coordinates to
-// its superview's.
-AffineTransform presentedTransformToSuperview(const UIView& view) {
-  const Rect b = view.presentationBounds();
-  const Point c = view.presentationCenter();
-  return AffineTransform::translation(-b.midX(), -b.midY())
-      .concatenating(view.presentationTransform())
-      .concatenating(view.layer().presentationTransform().affine())
-      .concatenating(AffineTransform::translation(c.x, c.y));
-}
-
-// What the view and its shown subviews cover as drawn now, in its bounds'
-// coordinates.
-Rect presentedCoveredArea(const UIView& view) {
-  const CALayer& layer = view.layer();
-  Rect area = view.presentationBounds();
-  if (layer.shadowOpacity > 0) {
-    const double reach =
-        std::max(0.0, layer.shadowRadius) * 1.5 +
-        std::max(std::abs(layer.shadowOffset.width), std::abs(layer.shadowOffset.height)) + 1;
-    area = area.insetBy(-reach, -reach);
-  }
-  if (layer.masksToBounds) return area;
-  for (const auto& subview : view.subviews()) {
-    if (!subview || subview->isHidden()) continue;
-    const Rect inner = presentedCoveredArea(*subview);
-    if (inner.isEmpty()) continue;
-    const Rect moved = presentedTransformToSuperview(*subview).apply(inner);
-    area = area.isEmpty() ? moved : area.unionWith(moved);
-  }
-  return area;
-}
-
 // Where the view is drawn now, in its root's coordinates.
 Rect presentedAreaInRoot(const UIView& view) {
-  Rect area = presentedCoveredArea(view);
+  Rect area = coveredArea(view, Values::presented);
   for (const UIView* current = &view; current->superview(); current = current->superview().get()) {
-    area = presentedTransformToSuperview(*current).apply(area);
+    area = transformToSuperview(*current, Values::presented).apply(area);
   }
   return area;
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "benchmark_timing.h"
 #include "chat/message_views/message_view.h"
 #include "dispatch/main_queue.h"
 #include "dispatch/worker_pool.h"
@@ -32,6 +33,9 @@
 
 namespace tz {
 namespace {
+
+using testing::median;
+using testing::millis;
 
 constexpr int kMessages = 500;
 
@@ -119,19 +123,6 @@ void settle() {
     WorkerPool::shared().waitUntilIdle();
     MainQueue::shared().runUntilIdle();
   }
-}
-
-template <typename F>
-double millis(F&& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 struct Figures {

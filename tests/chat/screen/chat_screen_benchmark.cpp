@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "benchmark_timing.h"
 #include "chat/screen/chat_scene_view.h"
 #include "dispatch/main_queue.h"
 #include "dispatch/worker_pool.h"
@@ -34,6 +35,9 @@
 
 namespace tz {
 namespace {
+
+using testing::millis;
+using testing::percentile;
 
 std::string answerText(int i) {
   const std::string n = std::to_string(i);
@@ -78,19 +82,6 @@ void settle(const ChatHistory& history) {
     WorkerPool::shared().waitUntilIdle();
     MainQueue::shared().runUntilIdle();
   }
-}
-
-template <typename F>
-double millis(F&& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
-}
-
-double percentile(std::vector<double> values, double fraction) {
-  std::sort(values.begin(), values.end());
-  return values[static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1))];
 }
 
 std::shared_ptr<ChatHistory> startHistory() {

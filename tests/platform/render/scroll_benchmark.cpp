@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "benchmark_timing.h"
 #include "dispatch/main_queue.h"
 #include "render/detail/canvas.h"
 #include "render/window_host.h"
@@ -27,6 +28,9 @@
 
 namespace tz {
 namespace {
+
+using testing::median;
+using testing::millis;
 
 using namespace tz::ui;
 
@@ -92,19 +96,6 @@ View chatScreen(int count) {
   });
   return ScrollView(LazyVStack(HorizontalAlignment::leading, 0, {rows}))
       .background(View(Color::white()));
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-template <typename F>
-double millis(F&& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
 }
 
 struct Figures {

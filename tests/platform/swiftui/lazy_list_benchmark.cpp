@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "benchmark_timing.h"
 #include "combine/observable_object.h"
 #include "combine/published.h"
 #include "dispatch/main_queue.h"
@@ -20,6 +21,9 @@
 
 namespace tz::ui {
 namespace {
+
+using testing::median;
+using testing::millis;
 
 class Message : public ObservableObject {
  public:
@@ -90,19 +94,6 @@ std::shared_ptr<ChatModel> makeModel(int count) {
   }
   model->messages.set(std::move(messages));
   return model;
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-template <typename F>
-double millis(F&& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
 }
 
 struct Figures {
