@@ -4,26 +4,17 @@
 #include <limits>
 #include <utility>
 
+#include "app/kit/asset_image.h"
 #include "app/kit/bar_view.h"
 #include "app/kit/placeholder_view.h"
 #include "app/kit/responsive_button.h"
 #include "app/resources/asset_symbols.h"
 #include "app/resources/generated_strings.h"
-#include "app/resources/image_assets.h"
 #include "chat/history_screen/chat_history_cell_view.h"
 #include "dispatch/main_queue.h"
 #include "uikit/label.h"
 
 namespace tz {
-namespace {
-
-// An image of the catalogue at its own size, not resized to its frame.
-ui::View naturalSizeImage(const AssetSymbol& asset) {
-  const Size size = ImageAsset::image(asset.name).size;
-  return ui::Image(asset.name).resizable().frame(size.width, size.height);
-}
-
-}  // namespace
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();

@@ -1,10 +1,11 @@
 #include "chat/input/asset_icon.h"
 
+#include "app/kit/asset_image.h"
+
 namespace tz {
 
 ui::View assetIcon(const AssetSymbol& asset, const Color& tint) {
-  const Size size = asset.image().size;
-  return ui::Image(asset.name).resizable().frame(size.width, size.height).foregroundColor(tint);
+  return naturalSizeImage(asset).foregroundColor(tint);
 }
 
 }  // namespace tz

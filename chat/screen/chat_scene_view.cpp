@@ -4,10 +4,10 @@
 #include <limits>
 #include <utility>
 
+#include "app/kit/asset_image.h"
 #include "app/kit/bar_view.h"
 #include "app/kit/responsive_button.h"
 #include "app/resources/asset_symbols.h"
-#include "app/resources/image_assets.h"
 #include "chat/screen/chat_scroll_order.h"
 #include "chat/screen/chat_view.h"
 #include "uikit/label.h"
@@ -15,15 +15,6 @@
 #include "utils/swiftui/frame_reading.h"
 
 namespace tz {
-namespace {
-
-// An image of the catalogue at its own size, not resized to its frame.
-ui::View naturalSizeImage(const AssetSymbol& asset) {
-  const Size size = ImageAsset::image(asset.name).size;
-  return ui::Image(asset.name).resizable().frame(size.width, size.height);
-}
-
-}  // namespace
 
 ui::View ChatSceneHeaderView::body(ui::Context&) const {
   constexpr double kInfinity = std::numeric_limits<double>::infinity();

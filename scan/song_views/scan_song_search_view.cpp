@@ -3,13 +3,14 @@
 #include <cctype>
 #include <string>
 
+#include "app/kit/asset_image.h"
 #include "app/kit/bubble_view.h"
 #include "app/kit/error_view.h"
 #include "app/permissions/permission_requests.h"
 #include "app/permissions/system_actions.h"
+#include "app/resources/asset_symbols.h"
 #include "app/resources/file_resource.h"
 #include "app/resources/generated_strings.h"
-#include "app/resources/image_assets.h"
 #include "dispatch/main_queue.h"
 #include "dispatch/timer.h"
 #include "scan/song_views/audio_meter_view.h"
@@ -24,17 +25,9 @@ namespace tz {
 
 namespace {
 
-constexpr const char* kCirclesAsset = "blue-green-circles-blur";
-
 std::string upperCased(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
-}
-
-// An asset image at its natural size.
-ui::View assetImage(const char* name) {
-  const Size size = ImageAsset::image(name).size;
-  return ui::Image(name).resizable().frame(size.width, size.height);
 }
 
 // Fires every meter interval on the main run loop while it lives.
@@ -57,7 +50,7 @@ ui::View idleFace(ui::ColorScheme scheme) {
   const FileResource& file = scheme == ui::ColorScheme::dark ? FilesGen::whiteMicJumpAnimation()
                                                              : FilesGen::darkMicJumpAnimation();
   const ui::View invitation =
-      ui::ZStack({assetImage(kCirclesAsset),
+      ui::ZStack({naturalSizeImage(AssetSymbols::blueGreenCirclesBlur()),
                   ui::VStack(ui::HorizontalAlignment::center, 0.0,
                              {VectorAnimationPlayer(file.url().path()).frame(70, 70),
                               ui::Text(ScanSongSearchView::kIdleText)

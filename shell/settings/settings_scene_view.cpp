@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/kit/asset_image.h"
 #include "app/kit/titled_bar_view.h"
 #include "app/resources/asset_symbols.h"
 #include "app/resources/generated_strings.h"
@@ -19,12 +20,6 @@ namespace {
 
 ui::View symbol(const char* name, FontWeight weight = FontWeight::semibold) {
   return ui::Image::systemName(name).font(Font::systemFont(18, weight));
-}
-
-// An image asset at its own size (a missing one stops the program).
-ui::View asset(const AssetSymbol& symbol) {
-  const Size size = symbol.image().size;
-  return ui::Image(symbol.name).resizable().frame(size.width, size.height);
 }
 
 ui::View instagramIcon() {
@@ -47,7 +42,7 @@ ui::View header(double opacity) {
                     EdgeInsets{0, 16, 0, 15},
                     ui::EmptyView()};
   // Framed smaller than its own size, so it spills over the bar's centre.
-  const ui::View circles = asset(AssetSymbols::blueGreenCirclesBlur())
+  const ui::View circles = naturalSizeImage(AssetSymbols::blueGreenCirclesBlur())
                                .opacity(0.5)
                                .frame(60.0, 60.0)
                                .rotationEffect(0.5236)
@@ -86,9 +81,10 @@ ui::View SettingsSceneView::body(ui::Context& context) const {
       GeneratedStrings::Project::general(), ui::EmptyView(),
       ui::VStack(
           ui::HorizontalAlignment::center, 0.0,
-          {SettingsSwitchRowView{
-               GeneratedStrings::General::vibration(), asset(AssetSymbols::vibrationIcon()), true,
-               [actions](bool) { actions->handleToggle(SettingsRow::vibration); }, vibration},
+          {SettingsSwitchRowView{GeneratedStrings::General::vibration(),
+                                 naturalSizeImage(AssetSymbols::vibrationIcon()), true,
+                                 [actions](bool) { actions->handleToggle(SettingsRow::vibration); },
+                                 vibration},
            SettingsExpandRowView{GeneratedStrings::General::appearance(),
                                  symbol("circle.lefthalf.filled"), false, themeName(theme),
                                  press(SettingsRow::appearance)}})});
@@ -98,20 +94,20 @@ ui::View SettingsSceneView::body(ui::Context& context) const {
                  {SettingsExpandRowView{GeneratedStrings::General::instagram(), instagramIcon(),
                                         true, std::nullopt, press(SettingsRow::instagram)},
                   SettingsExpandRowView{GeneratedStrings::General::rateApp(),
-                                        asset(AssetSymbols::starIcon()), true, std::nullopt,
-                                        press(SettingsRow::rateApp)},
+                                        naturalSizeImage(AssetSymbols::starIcon()), true,
+                                        std::nullopt, press(SettingsRow::rateApp)},
                   SettingsExpandRowView{GeneratedStrings::General::share(),
-                                        asset(AssetSymbols::shareIcon()), false, std::nullopt,
-                                        press(SettingsRow::shareApp)}})});
+                                        naturalSizeImage(AssetSymbols::shareIcon()), false,
+                                        std::nullopt, press(SettingsRow::shareApp)}})});
   groups.push_back(SettingsGroupView{
       GeneratedStrings::General::support(), ui::EmptyView(),
       ui::VStack(ui::HorizontalAlignment::center, 0.0,
                  {SettingsExpandRowView{GeneratedStrings::General::privacyPolicy(),
-                                        asset(AssetSymbols::shieldCheckIcon()), true, std::nullopt,
-                                        press(SettingsRow::privacy)},
+                                        naturalSizeImage(AssetSymbols::shieldCheckIcon()), true,
+                                        std::nullopt, press(SettingsRow::privacy)},
                   SettingsExpandRowView{GeneratedStrings::General::termsOfUse(),
-                                        asset(AssetSymbols::docIcon()), true, std::nullopt,
-                                        press(SettingsRow::eula)},
+                                        naturalSizeImage(AssetSymbols::docIcon()), true,
+                                        std::nullopt, press(SettingsRow::eula)},
                   SettingsExpandRowView{GeneratedStrings::General::support(), symbol("envelope"),
                                         false, std::nullopt, press(SettingsRow::support)}})});
   if (services.showsDevelopment && services.showsDevelopment()) {
