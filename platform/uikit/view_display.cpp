@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "uikit/animation.h"
+#include "uikit/detail/view_transforms.h"
 #include "uikit/layer.h"
 #include "uikit/view.h"
 #include "uikit/window.h"
@@ -12,28 +13,13 @@
 namespace tz {
 namespace {
 
-// Model values are what the view will show; presented values what is drawn
-// while it animates.
-enum class Values { model, presented };
-
-// From a view's bounds coordinates to its superview's.
-AffineTransform transformToSuperview(const UIView& view, Values values) {
-  const bool model = values == Values::model;
-  const Rect b = model ? view.bounds() : view.presentationBounds();
-  const Point c = model ? view.center() : view.presentationCenter();
-  const AffineTransform own = model ? view.transform() : view.presentationTransform();
-  const AffineTransform layer =
-      model ? view.layer().transform.affine() : view.layer().presentationTransform().affine();
-  return AffineTransform::translation(-b.midX(), -b.midY())
-      .concatenating(own)
-      .concatenating(layer)
-      .concatenating(AffineTransform::translation(c.x, c.y));
-}
+using detail::transformToSuperview;
+using detail::ViewValues;
 
 // What the view and its shown subviews cover, in its bounds' coordinates.
-Rect coveredArea(const UIView& view, Values values = Values::model) {
+Rect coveredArea(const UIView& view, ViewValues values = ViewValues::model) {
   const CALayer& layer = view.layer();
-  Rect area = values == Values::model ? view.bounds() : view.presentationBounds();
+  Rect area = values == ViewValues::model ? view.bounds() : view.presentationBounds();
   if (layer.shadowOpacity > 0) {
     const double reach =
         std::max(0.0, layer.shadowRadius) * 1.5 +
@@ -142,9 +128,9 @@ namespace {
 
 // Where the view is drawn now, in its root's coordinates.
 Rect presentedAreaInRoot(const UIView& view) {
-  Rect area = coveredArea(view, Values::presented);
+  Rect area = coveredArea(view, ViewValues::presented);
   for (const UIView* current = &view; current->superview(); current = current->superview().get()) {
-    area = transformToSuperview(*current, Values::presented).apply(area);
+    area = transformToSuperview(*current, ViewValues::presented).apply(area);
   }
   return area;
 }
@@ -221,5 +207,23 @@ void UIWindow::addDirtyRect(const Rect& rect) {
 }
 
 std::vector<Rect> UIWindow::takeDirtyRects() { return std::exchange(dirtyRects_, {}); }
+
+namespace detail {
+
+// From a view's bounds coordinates to its superview's.
+AffineTransform transformToSuperview(const UIView& view, ViewValues values) {
+  const bool model = values == ViewValues::model;
+  const Rect b = model ? view.bounds() : view.presentationBounds();
+  const Point c = model ? view.center() : view.presentationCenter();
+  const AffineTransform own = model ? view.transform() : view.presentationTransform();
+  const AffineTransform layer =
+      model ? view.layer().transform.affine() : view.layer().presentationTransform().affine();
+  return AffineTransform::translation(-b.midX(), -b.midY())
+      .concatenating(own)
+      .concatenating(layer)
+      .concatenating(AffineTransform::translation(c.x, c.y));
+}
+
+}  // namespace detail
 
 }  // namespace tz

@@ -3,18 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "uikit/detail/view_transforms.h"
+
 namespace tz {
 namespace {
-
-// From a view's bounds coordinates to its superview's bounds coordinates.
-AffineTransform transformToSuperview(const UIView& view) {
-  const Rect b = view.presentationBounds();
-  const Point c = view.presentationCenter();
-  return AffineTransform::translation(-b.midX(), -b.midY())
-      .concatenating(view.presentationTransform())
-      .concatenating(view.layer().presentationTransform().affine())
-      .concatenating(AffineTransform::translation(c.x, c.y));
-}
 
 StrokeStyle borderStyle(double width) {
   StrokeStyle style;
@@ -116,7 +108,7 @@ class HierarchyDrawer {
               ? subview->overrideUserInterfaceStyle()
               : style;
       canvas_.save();
-      canvas_.concat(transformToSuperview(*subview));
+      canvas_.concat(detail::transformToSuperview(*subview, detail::ViewValues::presented));
       drawView(*subview, childStyle, false);
       canvas_.restore();
     }
