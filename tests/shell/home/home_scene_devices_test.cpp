@@ -2,18 +2,13 @@
 
 #include <memory>
 
-#include "app/analytics/analytics.h"
-#include "foundation/data_root.h"
-#include "foundation/user_defaults.h"
-#include "home_test_support.h"
+#include "home_chat_fixture.h"
 #include "media/fake_capture_device.h"
 #include "render/view_snapshot.h"
 #include "scan/camera/camera.h"
 #include "scan/scene_view/scan_scene_view.h"
-#include "shell/home/home_chat_scene_view.h"
 #include "shell/home/home_scene.h"
 #include "swiftui/hosting_controller.h"
-#include "temporary_folder.h"
 
 namespace tz {
 namespace {
@@ -26,37 +21,11 @@ struct DeviceCounts {
   int songModels = 0;
 };
 
-class HomeSceneDevicesTest : public testing::HomeTest {
+class HomeSceneDevicesTest : public testing::HomeChatTest {
  protected:
-  void SetUp() override {
-    HomeTest::SetUp();
-    setDataRootOverride(root_.path());
-    ChatHistory::Environment environment;
-    environment.files = Files::live();
-    environment.defaults = UserDefaults::inMemory();
-    environment.date = [] { return Date::fromReferenceDate(100); };
-    history_ = std::make_shared<ChatHistory>(FilePath::chatMetas(), environment);
-  }
   void TearDown() override {
-    history_->waitForFileWork();
     if (camera_) camera_->sessionQueue().waitUntilIdle();
-    HomeTest::TearDown();
-    setDataRootOverride(std::nullopt);
-  }
-
-  std::shared_ptr<UIViewController> chatTab() {
-    auto screen = std::make_shared<ChatScreenServices>();
-    screen->analytics = analytics_;
-    screen->history = history_;
-    screen->viewModel.analytics = analytics_;
-    screen->viewModel.history = history_;
-    HomeChatServices services{analytics_, history_,
-                              [screen] {
-                                return ChatViewModel::make(Chat::make([] { return Date::now(); }),
-                                                           screen->viewModel);
-                              },
-                              screen};
-    return std::make_shared<UIHostingController>(ui::View(HomeChatSceneView{[] {}, services}));
+    HomeChatTest::TearDown();
   }
 
   std::shared_ptr<UIViewController> scanTab() {
@@ -88,15 +57,7 @@ class HomeSceneDevicesTest : public testing::HomeTest {
   }
 
   std::shared_ptr<HomeScene> makeScene() {
-    RemoteSettings remote;
-    remote.startTab = HomeTab::chat;
-    HomeScreens screens;
-    screens.chatTab = [this](std::function<void()>) { return chatTab(); };
-    screens.scanTab = [this](std::function<void(Chat)>) { return scanTab(); };
-    screens.settingsTab = [] { return std::make_shared<UIViewController>(); };
-    return std::make_shared<HomeScene>(
-        std::move(screens),
-        HomeSceneServices{analytics_, RemoteSettingsClient<RemoteSettings>::constant(remote)});
+    return HomeChatTest::makeScene([this] { return scanTab(); });
   }
 
   void settleAll() {
@@ -107,10 +68,6 @@ class HomeSceneDevicesTest : public testing::HomeTest {
     } while (MainQueue::shared().runUntilIdle() > 0);
   }
 
-  testing::TemporaryFolder root_;
-  std::shared_ptr<Analytics> analytics_ = std::make_shared<Analytics>(
-      UserDefaults::inMemory(), std::vector<std::shared_ptr<AnalyticsDrain>>{});
-  std::shared_ptr<ChatHistory> history_;
   std::shared_ptr<Camera> camera_;
   DeviceCounts counts_;
 };

@@ -5,65 +5,19 @@
 
 #include <memory>
 
-#include "app/analytics/analytics.h"
-#include "foundation/data_root.h"
-#include "foundation/user_defaults.h"
-#include "home_test_support.h"
-#include "shell/home/home_chat_scene_view.h"
+#include "home_chat_fixture.h"
 #include "shell/home/home_scene.h"
 #include "shell/startup/window_settling.h"
 #include "swiftui/hosting_controller.h"
-#include "temporary_folder.h"
 #include "uikit/animation.h"
 
 namespace tz {
 namespace {
 
-class IdleScreenTest : public testing::HomeTest {
+class IdleScreenTest : public testing::HomeChatTest {
  protected:
-  void SetUp() override {
-    HomeTest::SetUp();
-    setDataRootOverride(root_.path());
-    ChatHistory::Environment environment;
-    environment.files = Files::live();
-    environment.defaults = UserDefaults::inMemory();
-    environment.date = [] { return Date::fromReferenceDate(100); };
-    history_ = std::make_shared<ChatHistory>(FilePath::chatMetas(), environment);
-  }
-  void TearDown() override {
-    history_->waitForFileWork();
-    HomeTest::TearDown();
-    setDataRootOverride(std::nullopt);
-  }
-
-  // The home chat as the app shows it, over this test's data folder.
-  std::shared_ptr<UIViewController> chatTab() {
-    auto screen = std::make_shared<ChatScreenServices>();
-    screen->analytics = analytics_;
-    screen->history = history_;
-    screen->viewModel.analytics = analytics_;
-    screen->viewModel.history = history_;
-    HomeChatServices services{analytics_, history_,
-                              [screen] {
-                                return ChatViewModel::make(Chat::make([] { return Date::now(); }),
-                                                           screen->viewModel);
-                              },
-                              screen};
-    return std::make_shared<UIHostingController>(ui::View(HomeChatSceneView{[] {}, services}));
-  }
-
   std::shared_ptr<HomeScene> makeScene() {
-    RemoteSettings remote;
-    remote.startTab = HomeTab::chat;
-    HomeScreens screens;
-    screens.chatTab = [this](std::function<void()>) { return chatTab(); };
-    screens.scanTab = [](std::function<void(Chat)>) {
-      return std::make_shared<UIViewController>();
-    };
-    screens.settingsTab = [] { return std::make_shared<UIViewController>(); };
-    return std::make_shared<HomeScene>(
-        std::move(screens),
-        HomeSceneServices{analytics_, RemoteSettingsClient<RemoteSettings>::constant(remote)});
+    return HomeChatTest::makeScene([] { return std::make_shared<UIViewController>(); });
   }
 
   void settleWindow() {
@@ -87,11 +41,6 @@ class IdleScreenTest : public testing::HomeTest {
     EXPECT_TRUE(window_->dirtyRects().empty()) << "drawn again while nothing changed";
     EXPECT_TRUE(window_->contentMoves().empty());
   }
-
-  testing::TemporaryFolder root_;
-  std::shared_ptr<Analytics> analytics_ = std::make_shared<Analytics>(
-      UserDefaults::inMemory(), std::vector<std::shared_ptr<AnalyticsDrain>>{});
-  std::shared_ptr<ChatHistory> history_;
 };
 
 TEST_F(IdleScreenTest, TheHomeChatComesToRestAndStaysThere) {
