@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "dispatch/main_queue.h"
+#include "foundation/file_manager.h"
 #include "graphics/image.h"
 #include "graphics/text_measurer.h"
 #include "uikit/application.h"
@@ -60,6 +63,27 @@ inline int darkPixels(const Image& image, const Rect& rect, double threshold = 0
     }
   }
   return count;
+}
+
+// How many sampled points (one a point) of a rectangle are near `color`.
+inline int pointsNear(const Image& image, const Rect& rect, const Color& color,
+                      double tolerance = 0.08) {
+  int count = 0;
+  for (double y = rect.minY(); y < rect.maxY(); y += 1) {
+    for (double x = rect.minX(); x < rect.maxX(); x += 1) {
+      if (colorNear(colorAt(image, x, y), color, tolerance)) ++count;
+    }
+  }
+  return count;
+}
+
+// A PNG snapshot at 2x, also written to $TEZMO_SNAPSHOT_DIR/`name` when set
+// (to look at).
+inline Image keep(const Data& png, const std::string& name) {
+  if (const char* folder = std::getenv("TEZMO_SNAPSHOT_DIR")) {
+    FileManager::writeAtomically(std::filesystem::path(folder) / name, png);
+  }
+  return Image::decode(png, 2);
 }
 
 }  // namespace tz::testing

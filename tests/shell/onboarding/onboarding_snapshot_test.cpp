@@ -21,24 +21,6 @@ namespace {
 
 constexpr Size kScreen{390, 844};
 
-Image keep(const Data& png, const std::string& name) {
-  if (const char* folder = std::getenv("TEZMO_SNAPSHOT_DIR")) {
-    FileManager::writeAtomically(std::filesystem::path(folder) / name, png);
-  }
-  return Image::decode(png, 2);
-}
-
-// How many sampled points of a rectangle are near `color`.
-int pointsNear(const Image& image, const Rect& rect, const Color& color, double tolerance = 0.08) {
-  int count = 0;
-  for (double y = rect.minY(); y < rect.maxY(); y += 1) {
-    for (double x = rect.minX(); x < rect.maxX(); x += 1) {
-      if (colorNear(colorAt(image, x, y), color, tolerance)) ++count;
-    }
-  }
-  return count;
-}
-
 class OnboardingSnapshotTest : public OnboardingFixture {
  protected:
   OnboardingSnapshotTest() {
