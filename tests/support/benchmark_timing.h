@@ -18,6 +18,20 @@ double millis(F&& work) {
       .count();
 }
 
+// How long one run of `work` takes in its own steady state: one untimed run,
+// then `runs` back to back, averaged. A baseline timed this way between runs
+// of the subject (alternated, so both see the same machine) is warm and not
+// charged for the caches and heap the subject left behind: cmark-gfm's HTML,
+// timed once right after a screen is drawn, takes up to 2.5 times as long.
+template <typename F>
+double steadyMillis(F&& work, int runs = 10) {
+  work();
+  return millis([&] {
+           for (int i = 0; i < runs; ++i) work();
+         }) /
+         runs;
+}
+
 // The value `fraction` of the way from the smallest to the largest.
 inline double percentile(std::vector<double> values, double fraction) {
   std::sort(values.begin(), values.end());

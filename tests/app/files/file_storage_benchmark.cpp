@@ -1,5 +1,8 @@
 // FileStorage write+read of a 1 MB JSON value against writing and reading the
 // same bytes directly. The "Overhead" benchmark prints the ratios as counters.
+// How the baselines are timed: the three take turns within each of its 20
+// iterations, on the same bytes and the same files, so each is warm and sees
+// the same page cache and machine.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -1,17 +1,21 @@
 // Cold start of `tezmo --snapshot` to its written first frame, next to a bare
 // Qt program that paints and saves one frame of the same size, in one run;
-// each process's peak memory too. Prints the ratio of the two times.
+// each process's peak memory too. Prints the ratio of the two medians; the
+// two programs take turns (see below).
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "benchmark_timing.h"
 
 extern char** environ;
 
@@ -43,37 +47,42 @@ Run runProcess(std::vector<std::string> words) {
 const std::string kOutput =
     (std::filesystem::temp_directory_path() / "tezmo-cold-start.png").string();
 
-double gBareSeconds = 0;
-
-void BM_BareQtFrame(benchmark::State& state) {
-  double total = 0;
-  double peak = 0;
-  for (auto _ : state) {
-    const Run run = runProcess({BARE_FRAME_BINARY, kOutput});
-    if (!run.ok) state.SkipWithError("the bare program failed");
-    state.SetIterationTime(run.seconds);
-    total += run.seconds;
-    peak = std::max(peak, run.peakMegabytes);
+// The two programs take turns, after one untimed run of each (so both find
+// their libraries and fonts in the page cache), and each figure is the
+// median of its runs: neither is timed in a state the other set up.
+void BM_TezmoSnapshotAgainstBareQt(benchmark::State& state) {
+  const std::vector<std::string> bare = {BARE_FRAME_BINARY, kOutput};
+  const std::vector<std::string> tezmo = {TEZMO_BINARY, "--snapshot", kOutput, "--screen", "chat"};
+  if (!runProcess(bare).ok || !runProcess(tezmo).ok) {
+    state.SkipWithError("a program failed");
+    return;
   }
-  gBareSeconds = total / static_cast<double>(state.iterations());
-  state.counters["peak_MB"] = peak;
-}
-BENCHMARK(BM_BareQtFrame)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-
-void BM_TezmoSnapshot(benchmark::State& state) {
-  double total = 0;
-  double peak = 0;
+  std::vector<double> bareSeconds, tezmoSeconds;
+  double barePeak = 0, tezmoPeak = 0;
   for (auto _ : state) {
-    const Run run = runProcess({TEZMO_BINARY, "--snapshot", kOutput, "--screen", "chat"});
-    if (!run.ok) state.SkipWithError("tezmo --snapshot failed");
-    state.SetIterationTime(run.seconds);
-    total += run.seconds;
-    peak = std::max(peak, run.peakMegabytes);
+    const Run baseline = runProcess(bare);
+    const Run ours = runProcess(tezmo);
+    if (!baseline.ok || !ours.ok) {
+      state.SkipWithError("a program failed");
+      return;
+    }
+    state.SetIterationTime(ours.seconds);
+    bareSeconds.push_back(baseline.seconds);
+    tezmoSeconds.push_back(ours.seconds);
+    barePeak = std::max(barePeak, baseline.peakMegabytes);
+    tezmoPeak = std::max(tezmoPeak, ours.peakMegabytes);
   }
-  const double mean = total / static_cast<double>(state.iterations());
-  state.counters["peak_MB"] = peak;
-  if (gBareSeconds > 0) state.counters["x_bare"] = mean / gBareSeconds;
+  const double bareMedian = tz::testing::median(bareSeconds);
+  const double tezmoMedian = tz::testing::median(tezmoSeconds);
+  state.counters["bare_ms"] = bareMedian * 1000;
+  state.counters["tezmo_ms"] = tezmoMedian * 1000;
+  state.counters["x_bare"] = tezmoMedian / bareMedian;
+  state.counters["bare_peak_MB"] = barePeak;
+  state.counters["peak_MB"] = tezmoPeak;
 }
-BENCHMARK(BM_TezmoSnapshot)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TezmoSnapshotAgainstBareQt)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Loading a history of 1,000 chats and opening a 500-message chat, against
 // parsing the same bytes with the JSON library alone. "LoadVsParse" prints the
-// ratio as a counter.
+// ratio as a counter. How the baseline is timed: loading and parsing take
+// turns within each of its 20 iterations, on the same bytes, so both are warm
+// and see the same machine.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -7,6 +7,10 @@
 // view, against cmark-gfm's own HTML rendering of the same text: drawn into
 // a new snapshot picture (with what such a picture of an empty screen costs
 // alone), and arriving in a window that keeps its picture between frames.
+// How the baselines are timed: the plain chat is measured in the same way
+// right after the rich one; cmark-gfm's HTML takes turns with each of our
+// runs, warm (one untimed run, then the mean of 10), since a single call right
+// after a screen is drawn costs up to 2.5 times as much.
 #include <QGuiApplication>
 #include <algorithm>
 #include <chrono>
@@ -36,6 +40,7 @@ namespace {
 
 using testing::median;
 using testing::millis;
+using testing::steadyMillis;
 
 constexpr int kMessages = 500;
 
@@ -172,7 +177,7 @@ void measureLongAnswer() {
       settle();
       renderGraphToImage(graph, 2);
     }));
-    html.push_back(millis([&] {
+    html.push_back(steadyMillis([&] {
       volatile std::size_t size = testing::cmarkHtml(message.text).size();
       (void)size;
     }));
@@ -188,7 +193,7 @@ void measureLongAnswer() {
   const double b = median(html);
   std::printf("\n%zu-byte Markdown answer, milliseconds (median of 5)\n", base.size());
   std::printf("%-34s %10.2f\n", "parsed, laid out and drawn", a);
-  std::printf("%-34s %10.2f\n", "cmark-gfm HTML rendering", b);
+  std::printf("%-34s %10.2f\n", "cmark-gfm HTML, steady (baseline)", b);
   std::printf("%-34s %9.2fx\n", "ratio", a / b);
   std::printf("%-34s %10.2f\n", "a new snapshot picture alone", median(empty));
 }
@@ -224,7 +229,7 @@ void measureLongAnswerInWindow() {
       settle();
       host.drawPendingFrame();
     }));
-    html.push_back(millis([&] {
+    html.push_back(steadyMillis([&] {
       volatile std::size_t size = testing::cmarkHtml(message.text).size();
       (void)size;
     }));
@@ -232,7 +237,7 @@ void measureLongAnswerInWindow() {
   const double a = median(ours);
   const double b = median(html);
   std::printf("%-34s %10.2f\n", "in a window, its picture kept", a);
-  std::printf("%-34s %10.2f\n", "cmark-gfm HTML rendering", b);
+  std::printf("%-34s %10.2f\n", "cmark-gfm HTML, steady (baseline)", b);
   std::printf("%-34s %9.2fx\n", "ratio", a / b);
 }
 

@@ -7,6 +7,11 @@
 // Then the same chat in a real window at 2x: a wheel step (three lines of
 // 16 points) as the window draws it, against the same step drawing the
 // whole window again, both in this run.
+// How the baselines are timed: each in the same process state as what it is
+// set against. The small chat and the large one are opened in turn, three
+// times each (medians); the unmoved frame is redrawn 20 times right after the
+// scroll (median); window steps alternate between drawn as the window does
+// and drawn whole (medians of 60 each).
 #include <QGuiApplication>
 #include <QWindow>
 #include <algorithm>

@@ -2,6 +2,9 @@
 // cmark-gfm's own HTML rendering of the same text (BM_MarkdownVsCmarkHtml
 // prints the ratio), and ten formulas typeset cold (engine start included),
 // warm (engine loaded, cache empty) and from the cache.
+// How the baseline is timed: in each iteration ours and cmark-gfm's HTML take
+// turns, each with one untimed run before its 20 timed runs, so neither is
+// charged for the caches and heap the other left behind.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -17,8 +20,10 @@
 namespace tz {
 namespace {
 
+// One untimed run first, then the mean of `runs`.
 template <typename Fn>
 double secondsPerRun(Fn fn, int runs) {
+  fn();
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < runs; ++i) fn();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
