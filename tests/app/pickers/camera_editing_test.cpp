@@ -181,6 +181,39 @@ TEST_F(CameraEditingTest, RetakeGoesBackToTheLiveCameraForAnotherPhoto) {
   EXPECT_EQ(positionAt(photos_[0], 0, 0), (Point{0, 150}));
 }
 
+// A new size of the screen (turned wide here) changes the square on
+// screen, not the part of the photo it holds.
+TEST_F(CameraEditingTest, ANewScreenSizeKeepsTheCropAndFitsTheSquare) {
+  auto picker = takePhoto(positionPhoto(400, 300));
+  ASSERT_NE(picker, nullptr);
+  const Rect tall = squareInWindow(*picker);
+  touches().drag({tall.midX(), tall.midY()}, {tall.midX() + 39, tall.midY()});
+  wheel({tall.midX(), tall.midY()}, -SquareCropView::kWheelPointsPerDoubling);
+  const Rect pixels = picker->cropView()->crop().pixelRect(1);
+  ASSERT_EQ(pixels, (Rect{95, 75, 150, 150}));
+
+  picker->view()->setFrame({0, 0, 700, 500});
+  picker->view()->layoutIfNeeded();
+  const Rect wide = squareInWindow(*picker);
+  EXPECT_DOUBLE_EQ(wide.width(), wide.height());
+  EXPECT_LT(wide.height(), tall.height());
+  EXPECT_NEAR(wide.midX(), 350, 1e-9);
+  EXPECT_LE(wide.maxY(), picker->usePhotoButton()
+                             ->convertRectTo(picker->usePhotoButton()->bounds(), window_.get())
+                             .minY());
+  EXPECT_EQ(picker->cropView()->crop().pixelRect(1), pixels);
+  // The photo still covers the new square.
+  const Rect shown = picker->cropView()->convertRectTo(
+      picker->cropView()->crop().photoFrame(picker->cropView()->square()), window_.get());
+  EXPECT_TRUE(shown.contains(wide));
+
+  picker->usePhotoButton()->sendActions(UIControlEvent::touchUpInside);
+  settle();
+  ASSERT_EQ(photos_.size(), 1u);
+  EXPECT_EQ(photos_[0].size(), (Size{150, 150}));
+  EXPECT_EQ(positionAt(photos_[0], 0, 0), (Point{95, 75}));
+}
+
 TEST_F(CameraEditingTest, WithoutEditingThePhotoGoesStraightOn) {
   auto picker = CameraPickerView{recordPhoto(), camera_}.makeController();
   picker->allowsEditing = false;
