@@ -23,6 +23,10 @@ SquareCropView::SquareCropView() {
 
 void SquareCropView::setPhoto(std::optional<Image> photo) {
   photo_ = std::move(photo);
+  // Turned upright once, not at every redraw while the photo moves.
+  shownPhoto_ = photo_ && photo_->orientation() != ImageOrientation::up
+                    ? std::optional<Image>(photo_->normalized())
+                    : photo_;
   crop_ = photo_ ? SquareCrop(photo_->size()) : SquareCrop();
   dragging_.reset();
   setNeedsDisplay();
@@ -46,12 +50,12 @@ Rect SquareCropView::square() const {
 
 void SquareCropView::draw(Canvas& canvas, const Rect& rect) {
   (void)rect;
-  if (!photo_) return;
+  if (!shownPhoto_) return;
   const Rect bounds = this->bounds();
   const Rect window = square();
   canvas.save();
   canvas.clipToRect(bounds);
-  canvas.drawImage(*photo_, crop_.photoFrame(window));
+  canvas.drawImage(*shownPhoto_, crop_.photoFrame(window));
   // Dim all but the square, in four bands around it.
   const Color dim = Color::black().withAlphaComponent(kDim);
   canvas.fillRect(Rect(bounds.minX(), bounds.minY(), bounds.width(), window.minY() - bounds.minY()),

@@ -41,6 +41,7 @@ class SquareCropView : public UIView {
 
  private:
   std::optional<Image> photo_;
+  std::optional<Image> shownPhoto_;
   SquareCrop crop_;
   EdgeInsets squareInsets_;
   std::weak_ptr<UITouch> dragging_;

@@ -49,6 +49,19 @@ Image gradientImage(int width, int height) {
   return Image(std::shared_ptr<const Bitmap>(bitmap));
 }
 
+// The picture shows, inside `square`, the cut photo.
+void expectShownAsCut(const Image& picture, const Rect& square, const Image& cutPhoto) {
+  const Image cut = cutPhoto.normalized();
+  const double side = cut.size().width;
+  ASSERT_EQ(cut.size().height, side);
+  for (const Point at : {Point{0.1, 0.1}, Point{0.9, 0.2}, Point{0.5, 0.5}, Point{0.2, 0.85}}) {
+    SCOPED_TRACE(::testing::Message() << at.x << ", " << at.y);
+    EXPECT_TRUE(colorNear(colorAt(picture, square.minX() + at.x * square.width(),
+                                  square.minY() + at.y * square.height()),
+                          colorAt(cut, at.x * side, at.y * side), 0.04));
+  }
+}
+
 double brightness(const Color& color) { return (color.red() + color.green() + color.blue()) / 3; }
 
 class PickersSnapshotTest : public PickerTest {
@@ -115,14 +128,7 @@ TEST_F(PickersSnapshotTest, TheEditingStepShowsTheSquareThatUsePhotoCuts) {
   const Image image = snapshot(*window_, "camera_editing.png");
 
   // Inside the square the screen shows what Use Photo hands on.
-  const Image cut = cropView->croppedPhoto()->normalized();
-  const double side = cut.size().width;
-  for (const Point at : {Point{0.1, 0.1}, Point{0.9, 0.2}, Point{0.5, 0.5}, Point{0.2, 0.85}}) {
-    SCOPED_TRACE(::testing::Message() << at.x << ", " << at.y);
-    EXPECT_TRUE(colorNear(colorAt(image, square.minX() + at.x * square.width(),
-                                  square.minY() + at.y * square.height()),
-                          colorAt(cut, at.x * side, at.y * side), 0.04));
-  }
+  expectShownAsCut(image, square, *cropView->croppedPhoto());
   // The zoomed photo goes on beyond the square, dimmed.
   const double inside = brightness(colorAt(image, square.midX(), square.minY() + 6));
   const double above = brightness(colorAt(image, square.midX(), square.minY() - 6));
@@ -138,6 +144,27 @@ TEST_F(PickersSnapshotTest, TheEditingStepShowsTheSquareThatUsePhotoCuts) {
                                                                 window_.get()),
                          Color::white(), 0.05) < 20)
       << "no shutter while editing";
+}
+
+// A photo stored sideways is shown upright, and cut as shown.
+TEST_F(PickersSnapshotTest, ASidewaysPhotoIsShownAndCutUpright) {
+  const Image stored = gradientImage(300, 400);
+  for (const auto orientation : {ImageOrientation::right, ImageOrientation::left}) {
+    SCOPED_TRACE(static_cast<int>(orientation));
+    auto view = std::make_shared<SquareCropView>();
+    view->setFrame({0, 0, 300, 260});
+    view->setSquareInsets({10, 0, 50, 0});
+    view->setPhoto(stored.withOrientation(orientation));
+    ASSERT_EQ(view->crop().photoSize(), (Size{400, 300}));
+    const Rect square = view->square();
+    expectShownAsCut(Image::decode(renderViewToPNG(*view, 2), 2), square, *view->croppedPhoto());
+    // Zoomed in off centre, too.
+    ScrollWheelEvent wheel;
+    wheel.location = {square.minX() + 20, square.minY() + 30};
+    wheel.dy = -SquareCropView::kWheelPointsPerDoubling;
+    ASSERT_TRUE(view->scrollWheel(wheel));
+    expectShownAsCut(Image::decode(renderViewToPNG(*view, 2), 2), square, *view->croppedPhoto());
+  }
 }
 
 TEST_F(PickersSnapshotTest, ThePhotoPickerSheetSaysWhereToChoose) {
