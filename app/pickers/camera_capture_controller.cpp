@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/pickers/no_access_alert.h"
+#include "app/pickers/square_crop_view.h"
 #include "dispatch/main_queue.h"
 #include "uikit/button.h"
 #include "uikit/image_view.h"
@@ -14,6 +15,15 @@ namespace {
 
 constexpr double kShutterSize = 70;
 constexpr double kControlsHeight = 120;
+constexpr double kEditButtonWidth = 110;
+
+std::shared_ptr<UIButton> barButton(const std::string& title, const char* identifier) {
+  auto button = std::make_shared<UIButton>(UIButtonType::system);
+  button->setTitle(title, UIControlStates::normal);
+  button->setTitleColor(Color::white(), UIControlStates::normal);
+  button->accessibilityIdentifier = identifier;
+  return button;
+}
 
 }  // namespace
 
@@ -45,6 +55,10 @@ void CameraCaptureController::loadView() {
   failureLabel_->setHidden(true);
   root->addSubview(failureLabel_);
 
+  cropView_ = std::make_shared<SquareCropView>();
+  cropView_->setHidden(true);
+  root->addSubview(cropView_);
+
   controls_ = std::make_shared<UIView>();
   controls_->setBackgroundColor(Color(0, 0, 0, 0.55));
   root->addSubview(controls_);
@@ -58,24 +72,36 @@ void CameraCaptureController::loadView() {
   shutter_->addAction([this](UIControl&) { takePicture(); }, UIControlEvent::touchUpInside);
   controls_->addSubview(shutter_);
 
-  cancelButton_ = std::make_shared<UIButton>(UIButtonType::system);
-  cancelButton_->setTitle(std::string("Cancel"), UIControlStates::normal);
-  cancelButton_->setTitleColor(Color::white(), UIControlStates::normal);
-  cancelButton_->accessibilityIdentifier = "camera.cancel";
+  cancelButton_ = barButton("Cancel", "camera.cancel");
   cancelButton_->addAction([this](UIControl&) { cancel(); }, UIControlEvent::touchUpInside);
   controls_->addSubview(cancelButton_);
+
+  retakeButton_ = barButton("Retake", "camera.retake");
+  retakeButton_->addAction([this](UIControl&) { retake(); }, UIControlEvent::touchUpInside);
+  retakeButton_->setHidden(true);
+  controls_->addSubview(retakeButton_);
+
+  usePhotoButton_ = barButton("Use Photo", "camera.use-photo");
+  usePhotoButton_->addAction([this](UIControl&) { usePhoto(); }, UIControlEvent::touchUpInside);
+  usePhotoButton_->setHidden(true);
+  controls_->addSubview(usePhotoButton_);
   setView(root);
 }
 
 void CameraCaptureController::viewDidLayoutSubviews() {
   const Rect bounds = view()->bounds();
-  const double bottomInset = view()->safeAreaInsets().bottom;
-  const double controlsHeight = kControlsHeight + bottomInset;
+  const EdgeInsets safeArea = view()->safeAreaInsets();
+  const double controlsHeight = kControlsHeight + safeArea.bottom;
   preview_->setFrame(bounds);
+  cropView_->setFrame(bounds);
+  cropView_->setSquareInsets({safeArea.top, 0, controlsHeight, 0});
   controls_->setFrame({0, bounds.height() - controlsHeight, bounds.width(), controlsHeight});
   shutter_->setFrame({(bounds.width() - kShutterSize) / 2, (kControlsHeight - kShutterSize) / 2,
                       kShutterSize, kShutterSize});
   cancelButton_->setFrame({16, (kControlsHeight - 44) / 2, 80, 44});
+  retakeButton_->setFrame({16, (kControlsHeight - 44) / 2, 80, 44});
+  usePhotoButton_->setFrame(
+      {bounds.width() - 16 - kEditButtonWidth, (kControlsHeight - 44) / 2, kEditButtonWidth, 44});
   failureLabel_->setFrame({24, bounds.height() / 2 - 60, bounds.width() - 48, 80});
 }
 
@@ -96,9 +122,9 @@ void CameraCaptureController::startSession() {
   }
   std::weak_ptr<UIViewController> weakSelf = weak_from_this();
   frames_ = session_->previewFrames().receiveOnMain().sink([weakSelf](const Image& frame) {
-    if (auto self = std::static_pointer_cast<CameraCaptureController>(weakSelf.lock())) {
-      self->preview_->setImage(frame);
-    }
+    auto self = std::static_pointer_cast<CameraCaptureController>(weakSelf.lock());
+    // The live picture waits behind the photo being edited.
+    if (self && !self->isEditing()) self->preview_->setImage(frame);
   });
   sessionQueue_.async([session = session_, output = output_, device = device_, weakSelf] {
     try {
@@ -134,7 +160,7 @@ void CameraCaptureController::showFailure(std::string message) {
 }
 
 bool CameraCaptureController::takePicture() {
-  if (capturing_ || failure_) return false;
+  if (capturing_ || failure_ || isEditing()) return false;
   std::weak_ptr<UIViewController> weakSelf = weak_from_this();
   const bool accepted = output_->capturePhoto(
       PhotoSettings{}, [weakSelf](const CapturePhoto& photo, const std::optional<Error>& error) {
@@ -156,8 +182,40 @@ bool CameraCaptureController::takePicture() {
 void CameraCaptureController::handlePhoto(std::optional<Image> photo) {
   capturing_ = false;
   shutter_->setEnabled(true);
+  if (photo && allowsEditing) {
+    takenPhoto_ = std::move(photo);
+    showEditing(true);
+    return;
+  }
   CameraPickerInfo info;
   info.originalImage = std::move(photo);
+  if (auto keep = delegate) keep->didFinishPicking(*this, info);
+}
+
+void CameraCaptureController::showEditing(bool editing) {
+  photoUsed_ = false;
+  cropView_->setPhoto(editing ? takenPhoto_ : std::nullopt);
+  cropView_->setHidden(!editing);
+  preview_->setHidden(editing);
+  shutter_->setHidden(editing);
+  cancelButton_->setHidden(editing);
+  retakeButton_->setHidden(!editing);
+  usePhotoButton_->setHidden(!editing);
+}
+
+void CameraCaptureController::retake() {
+  if (!isEditing() || photoUsed_) return;
+  takenPhoto_.reset();
+  showEditing(false);
+}
+
+void CameraCaptureController::usePhoto() {
+  // Handed on once: the screen is closing.
+  if (!isEditing() || photoUsed_) return;
+  photoUsed_ = true;
+  CameraPickerInfo info;
+  info.editedImage = cropView_->croppedPhoto();
+  info.originalImage = takenPhoto_;
   if (auto keep = delegate) keep->didFinishPicking(*this, info);
 }
 

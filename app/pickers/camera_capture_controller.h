@@ -13,6 +13,7 @@
 
 namespace tz {
 
+class SquareCropView;
 class UIButton;
 class UIImageView;
 class UILabel;
@@ -28,8 +29,11 @@ struct CameraPickerInfo {
 // The camera's capture screen: the live picture of the device filling the
 // screen, a shutter and "Cancel". The session runs on its own worker while
 // the screen is shown. A device that cannot be started leaves a message and
-// a disabled shutter. The delegate hears of a photo or a cancel on the main
-// queue; the screen does not close by itself.
+// a disabled shutter. With editing allowed a photo taken is first shown
+// under a square the user moves and zooms, with "Retake" (back to the live
+// picture) and "Use Photo" (the photo cut to the square, with the photo as
+// taken). The delegate hears of a photo or a cancel on the main queue; the
+// screen does not close by itself.
 class CameraCaptureController : public UIViewController {
  public:
   class Delegate {
@@ -47,16 +51,28 @@ class CameraCaptureController : public UIViewController {
   std::shared_ptr<Delegate> delegate;
   bool allowsEditing = false;
 
-  // The shutter: takes one photo; ignored while one is being taken or
-  // without a running camera. True when a photo was asked for.
+  // The shutter: takes one photo; ignored while one is being taken, while
+  // one is being edited or without a running camera. True when a photo was
+  // asked for.
   bool takePicture();
   void cancel();
+  // The editing step's buttons: back to the live picture, and hand on the
+  // photo cut to the square with the photo as taken.
+  void retake();
+  void usePhoto();
+
+  // True from a photo taken with editing allowed until Retake.
+  bool isEditing() const { return takenPhoto_.has_value(); }
 
   bool isCapturing() const { return capturing_; }
   // Set when the device could not be started.
   const std::optional<std::string>& failureMessage() const { return failure_; }
   const std::shared_ptr<UIImageView>& previewView() const { return preview_; }
   const std::shared_ptr<UIButton>& shutterButton() const { return shutter_; }
+  const std::shared_ptr<UIButton>& cancelButton() const { return cancelButton_; }
+  const std::shared_ptr<SquareCropView>& cropView() const { return cropView_; }
+  const std::shared_ptr<UIButton>& retakeButton() const { return retakeButton_; }
+  const std::shared_ptr<UIButton>& usePhotoButton() const { return usePhotoButton_; }
   // The worker the session is configured on.
   SerialQueue& sessionQueue() { return sessionQueue_; }
 
@@ -70,6 +86,7 @@ class CameraCaptureController : public UIViewController {
   void stopSession();
   void showFailure(std::string message);
   void handlePhoto(std::optional<Image> photo);
+  void showEditing(bool editing);
 
   std::shared_ptr<CaptureDevice> device_;
   std::shared_ptr<CaptureSession> session_ = std::make_shared<CaptureSession>();
@@ -79,6 +96,12 @@ class CameraCaptureController : public UIViewController {
   std::shared_ptr<UIButton> shutter_;
   std::shared_ptr<UIButton> cancelButton_;
   std::shared_ptr<UILabel> failureLabel_;
+  std::shared_ptr<SquareCropView> cropView_;
+  std::shared_ptr<UIButton> retakeButton_;
+  std::shared_ptr<UIButton> usePhotoButton_;
+  // The photo being edited.
+  std::optional<Image> takenPhoto_;
+  bool photoUsed_ = false;
   AnyCancellable frames_;
   bool capturing_ = false;
   std::optional<std::string> failure_;

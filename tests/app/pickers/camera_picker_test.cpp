@@ -6,30 +6,13 @@
 #include <vector>
 
 #include "app/pickers/camera_picker_view.h"
+#include "camera_fixture.h"
 #include "media/fake_capture_device.h"
-#include "picker_fixture.h"
 #include "uikit/button.h"
 #include "uikit/image_view.h"
 
 namespace tz::testing {
 namespace {
-
-class CameraPickerTest : public PickerTest {
- protected:
-  // Presents the camera picker and lets its session start.
-  std::shared_ptr<CameraCaptureController> presentCamera() {
-    CameraPickerView::present(recordPhoto(), environment({camera_}));
-    settle();
-    auto picker = presentedPicker<CameraCaptureController>();
-    if (picker) {
-      picker->sessionQueue().waitUntilIdle();
-      settle();
-    }
-    return picker;
-  }
-
-  std::shared_ptr<FakeCaptureDevice> camera_ = std::make_shared<FakeCaptureDevice>();
-};
 
 TEST_F(CameraPickerTest, AccessAndCamerasDecideBetweenThePickerAndTheAlert) {
   struct Case {
@@ -102,9 +85,15 @@ TEST_F(CameraPickerTest, TheShutterDeliversThePhotoOnlyAfterThePickerHasClosed) 
 
   ASSERT_TRUE(camera_->deliverPhoto({solidImage(40, 30).pngData(), std::nullopt}));
   settle();
+  // The photo waits in the editing step until it is used.
+  EXPECT_TRUE(picker->isEditing());
+  EXPECT_TRUE(photos_.empty());
+  picker->usePhotoButton()->sendActions(UIControlEvent::touchUpInside);
+  picker->usePhotoButton()->sendActions(UIControlEvent::touchUpInside);  // handed on once
+  settle();
   EXPECT_EQ(presented(), nullptr);
   ASSERT_EQ(photos_.size(), 1u);
-  EXPECT_EQ(photos_[0].size(), (Size{40, 30}));
+  EXPECT_EQ(photos_[0].size(), (Size{30, 30}));
   EXPECT_EQ(closedBeforeDelivery_, std::vector<bool>{true});
 }
 

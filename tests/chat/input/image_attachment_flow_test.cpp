@@ -3,10 +3,14 @@
 #include <filesystem>
 
 #include "app/files/file_path.h"
+#include "app/pickers/camera_picker_view.h"
 #include "chat/input/message_input_model.h"
 #include "chat/input/message_input_view.h"
 #include "chat_input_fixture.h"
 #include "foundation/error.h"
+#include "media/fake_capture_device.h"
+#include "position_photo.h"
+#include "uikit/touch_driver.h"
 
 namespace tz {
 namespace {
@@ -112,6 +116,55 @@ TEST_F(ImageAttachmentFlowTest, TheCameraAndTheCloseButtonWorkThroughTheBar) {
             AnalyticsEvent::plain("Message Image Attached", {{"Source", "camera"}}));
   ui::TouchDriver(graph).tap(require(ui::findIdentifier(graph, "input-remove-image"), "close"));
   EXPECT_FALSE(ui::findIdentifier(graph, "input-preview"));
+}
+
+// The real camera picker behind the bar: the photo is attached as cut in
+// its editing step, not as taken.
+TEST_F(ImageAttachmentFlowTest, TheCameraAttachesThePhotoAsCutInItsEditingStep) {
+  auto camera = std::make_shared<FakeCaptureDevice>();
+  permissions->setStatus(PermissionKind::camera, PermissionStatus::authorized);
+  const PickerEnvironment environment{*services()->permissionRequests,
+                                      CaptureDeviceProvider::constant({camera}), nullptr};
+  mutableServices->presentCamera = [environment](std::function<void(const Image&)> completion) {
+    CameraPickerView::present([completion](Image image) { completion(image); }, environment);
+  };
+  ui::ViewGraph graph(bar(), {390, 300}, {});
+  pickFrom(graph, "Take Photo");
+  MainQueue::shared().advance(1);
+  window->layoutIfNeeded();
+  auto host = root->presentedViewController();
+  ASSERT_TRUE(host && !host->children().empty());
+  auto picker = std::dynamic_pointer_cast<CameraCaptureController>(host->children().front());
+  ASSERT_TRUE(picker);
+  picker->sessionQueue().waitUntilIdle();
+  MainQueue::shared().runUntilIdle();
+
+  TouchDriver touches(window);
+  touches.tapIdentifier("camera.shutter");
+  ASSERT_TRUE(camera->deliverPhoto({testing::positionPhoto(400, 300).pngData(), std::nullopt}));
+  MainQueue::shared().runUntilIdle();
+  // The photo waits under the editing square, which spans the 390-point
+  // window: 39 points dragged left move it by 30 of its pixels.
+  auto crop = touches.findByIdentifier("camera.crop");
+  ASSERT_TRUE(crop) << "no editing step";
+  const Point middle = touches.centerOf(*crop);
+  touches.drag(middle, {middle.x - 39, middle.y});
+  touches.tapIdentifier("camera.use-photo");
+  MainQueue::shared().advance(1);
+  graph.updateIfNeeded();
+
+  EXPECT_EQ(root->presentedViewController(), nullptr);
+  EXPECT_EQ(require(ui::findIdentifier(graph, "input-preview"), "preview").frame.size,
+            (Size{100, 100}));
+  ui::TouchDriver barTouches(graph);
+  barTouches.typeText(require(ui::findType(graph, "TextEditor"), "editor"), "What is it?");
+  barTouches.tap(require(ui::findIdentifier(graph, "input-send"), "send"));
+  ASSERT_EQ(actions.size(), 1u);
+  ASSERT_TRUE(actions[0].image);
+  const Image stored = Image::decode(services()->files.readData(actions[0].image->path));
+  EXPECT_EQ(stored.size(), (Size{300, 300}));
+  EXPECT_EQ(testing::positionAt(stored, 0, 0), (Point{80, 0}));
+  EXPECT_EQ(testing::positionAt(stored, 299, 299), (Point{379, 299}));
 }
 
 // A failed write must not leave the preview showing a photo that would not
