@@ -90,7 +90,7 @@ void PresentationContainerView::layoutSubviews() {
   UIView::layoutSubviews();
   auto presented = presented_.lock();
   if (!presented || dragging_ || settling_ || presented->isBeingPresented() ||
-      presented->isBeingDismissed() || !isSheetStyle(presented->modalPresentationStyle)) {
+      presented->isBeingDismissed()) {
     return;
   }
   auto view = presented->viewIfLoaded();

@@ -196,6 +196,17 @@ TEST_F(SheetTest, PresentedSheetIsLaidOutByItsDetent) {
       expected = {0, top, bounds.size.width, bounds.size.height - top};
     }
     testing::expectFrame(sheet->view()->frame(), expected, c.name);
+
+    // A new window size lays the presented view out again, whatever its style.
+    window->setFrame({0, 0, 700, 500});
+    window->layoutIfNeeded();
+    expected = window->bounds();
+    if (c.style != UIModalPresentationStyle::fullScreen) {
+      const double top = c.halfHeight ? 250 : window->safeAreaInsets().top + Sheet::kLargeTopGap;
+      expected = {0, top, 700, 500 - top};
+    }
+    testing::expectFrame(sheet->view()->frame(), expected,
+                         (std::string(c.name) + ", resized").c_str());
     root->dismiss(false);
   }
 }
