@@ -17,4 +17,9 @@ while read -r benchmark; do
   echo "== $(basename "$benchmark")"
   (cd "$build" && QT_QPA_PLATFORM=offscreen "$benchmark" "$@") || status=1
 done <"$build/benchmarks.txt"
+if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
+  echo "== window_benchmark"
+  python3 "$root/tests/apps/tezmo/window_benchmark.py" "$build/apps/tezmo/tezmo" \
+    "$build/tests/apps/tezmo/bare_window" || status=1
+fi
 exit "$status"

@@ -1,0 +1,236 @@
+#!/usr/bin/env python3
+"""The real tezmo window beside a bare Qt window of the same size, in one run.
+
+Usage: window_benchmark.py TEZMO_BINARY BARE_WINDOW_BINARY
+
+Under its own Xvfb, against the window test's fake model server:
+- first frame: from starting the program to its first picture on the screen
+  (a pixel of the window read in a tight loop), tezmo and the bare program
+  taking turns, after one untimed start of each; medians;
+- exit: from SIGTERM to the end of the process, after the window has come to
+  rest, the same way;
+- idle CPU: share of one core over 5 s at rest on each tab, the scan tab with
+  the camera's file source; the bare window at rest beside it;
+- memory: resident size after start, after one walk through the tabs and
+  after ten.
+"""
+import ctypes
+import os
+import signal
+import statistics
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import window_e2e_test as e2e  # noqa: E402 (beside this file)
+
+ROUNDS = 7
+PROBE = (195, 600)  # a point of the window that every first picture covers
+IDLE_SECONDS = 5.0
+CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+
+
+class ScreenPixel:
+    """Reads one pixel of the screen through Xlib, fast enough to poll."""
+
+    def __init__(self, display):
+        self.x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x11.XGetImage.restype = ctypes.c_void_p
+        self.x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                       ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.x11.XGetPixel.restype = ctypes.c_ulong
+        self.x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+        self.x11.XFree.argtypes = [ctypes.c_void_p]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.display = self.x11.XOpenDisplay(display.encode())
+        if not self.display:
+            raise RuntimeError("cannot open display " + display)
+        self.root = self.x11.XDefaultRootWindow(self.display)
+
+    def __call__(self, x, y):
+        image = self.x11.XGetImage(self.display, self.root, x, y, 1, 1, 0xFFFFFFFF, 2)
+        if not image:
+            return 0
+        value = self.x11.XGetPixel(image, 0, 0)
+        self.x11.XFree(image)  # the 4 bytes of its data stay: a few KB per run
+        return value
+
+    def close(self):
+        self.x11.XCloseDisplay(self.display)
+
+
+def cpu_seconds(pid):
+    with open("/proc/%d/stat" % pid) as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+
+
+def resident_megabytes(pid):
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024
+    return 0.0
+
+
+def idle_share(pid, seconds=IDLE_SECONDS):
+    before = cpu_seconds(pid)
+    time.sleep(seconds)
+    return (cpu_seconds(pid) - before) / seconds
+
+
+class Bench(e2e.Session):
+    def __init__(self, binary, bare):
+        super().__init__(binary)
+        self.bare = bare
+        self.camera = os.path.join(self.folder, "camera.ppm")
+        write_test_photo(self.camera)
+
+    def start_display(self):
+        read_end, write_end = os.pipe()
+        # A black background: an unpainted window shows black until its first picture.
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "800x1000x24", "-nolisten",
+             "tcp", "-dpi", "96", "-br"], pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            self.display = ":" + pipe.readline().strip()
+        self.pixel = ScreenPixel(self.display)
+
+    def environment(self):
+        env = super().environment()
+        env["TEZMO_CAMERA_SOURCE"] = self.camera
+        return env
+
+    def spawn(self, program):
+        self.log = open(os.path.join(self.folder, "tezmo.log"), "w")
+        return subprocess.Popen([program], env=self.environment(), stdout=self.log,
+                                stderr=subprocess.STDOUT)
+
+    def first_frame(self, program):
+        """Seconds from the start to the first picture at PROBE, and the process."""
+        start = time.monotonic()
+        process = self.spawn(program)
+        while self.pixel(*PROBE) == 0:
+            if process.poll() is not None:
+                raise AssertionError("%s ended early:\n%s" % (program, self.output()))
+            if time.monotonic() - start > e2e.PATIENCE:
+                raise AssertionError("no picture from " + program)
+        return time.monotonic() - start, process
+
+    def exit_time(self, process):
+        start = time.monotonic()
+        process.send_signal(signal.SIGTERM)
+        code = process.wait(e2e.PATIENCE)
+        elapsed = time.monotonic() - start
+        if code != 0:
+            raise AssertionError("exit code %d:\n%s" % (code, self.output()))
+        # The next start finds a black screen again.
+        while self.pixel(*PROBE) != 0:
+            time.sleep(0.01)
+        return elapsed
+
+    def onboard(self):
+        self.app = self.spawn(self.binary)
+        self.window = e2e.eventually(self.find_window, "the Tezmo window")
+
+        def onboarded():
+            if self.stored("is-onboard") is True:
+                return True
+            self.click(e2e.CONTINUE)
+            return False
+        e2e.eventually(onboarded, "onboarding to finish")
+        e2e.eventually(lambda: e2e.selected_tab(self.screenshot()) == "chat", "the chat tab")
+        self.exit_time(self.app)
+        self.app = None
+
+
+def write_test_photo(path):
+    width, height = 640, 480
+    pixels = bytearray()
+    for y in range(height):
+        for x in range(width):
+            pixels += bytes((x * 255 // width, y * 255 // height, 128))
+    with open(path, "wb") as out:
+        out.write(b"P6 %d %d 255\n" % (width, height))
+        out.write(pixels)
+
+
+def row(label, ours, baseline, unit):
+    ratio = ours / baseline if baseline > 0 else float("nan")
+    print("%-36s %10.1f %10.1f %8.2fx  %s" % (label, ours, baseline, ratio, unit))
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    bench = Bench(sys.argv[1], sys.argv[2])
+    try:
+        bench.start_display()
+        bench.onboard()
+        # One untimed start of each, so both find their files in the page cache.
+        for program in (bench.binary, bench.bare):
+            _, process = bench.first_frame(program)
+            time.sleep(1)
+            bench.exit_time(process)
+
+        starts = {bench.binary: [], bench.bare: []}
+        exits = {bench.binary: [], bench.bare: []}
+        for _ in range(ROUNDS):
+            for program in (bench.binary, bench.bare):
+                seconds, process = bench.first_frame(program)
+                starts[program].append(seconds * 1000)
+                time.sleep(1.5)  # at rest before it is closed
+                exits[program].append(bench.exit_time(process) * 1000)
+
+        _, bare = bench.first_frame(bench.bare)
+        time.sleep(1)
+        bare_idle = idle_share(bare.pid) * 100
+        bench.exit_time(bare)
+
+        _, app = bench.first_frame(bench.binary)
+        bench.app = app
+        bench.window = e2e.eventually(bench.find_window, "the Tezmo window")
+        time.sleep(1.5)
+        resident_start = resident_megabytes(app.pid)
+        idle = {}
+        for tab in ("chat", "scan", "settings"):
+            bench.click((e2e.TABS[tab], e2e.TAB_Y))
+            time.sleep(1.5)
+            idle[tab] = idle_share(app.pid) * 100
+        resident_one = resident_megabytes(app.pid)
+        for _ in range(9):
+            for tab in ("chat", "scan", "settings"):
+                bench.click((e2e.TABS[tab], e2e.TAB_Y))
+                time.sleep(0.5)
+        time.sleep(1.5)
+        resident_ten = resident_megabytes(app.pid)
+        bench.exit_time(app)
+        bench.app = None
+
+        print("the real window, 390 x 844 under Xvfb, medians of %d taking turns" % ROUNDS)
+        print("%-36s %10s %10s %9s" % ("", "tezmo", "bare Qt", "ratio"))
+        row("first frame on screen", statistics.median(starts[bench.binary]),
+            statistics.median(starts[bench.bare]), "ms")
+        row("exit after SIGTERM", statistics.median(exits[bench.binary]),
+            statistics.median(exits[bench.bare]), "ms")
+        for tab, share in idle.items():
+            print("%-36s %10.1f %10.1f %9s  %% of a core" % ("idle CPU, %s tab" % tab, share,
+                                                            bare_idle, ""))
+        print("%-36s %10.1f MB" % ("resident after start", resident_start))
+        print("%-36s %10.1f MB" % ("resident after one walk of the tabs", resident_one))
+        print("%-36s %10.1f MB" % ("resident after ten walks", resident_ten))
+        print("load average: %.2f %.2f %.2f" % os.getloadavg())
+    except AssertionError as failure:
+        print("FAILED:", failure)
+        sys.exit(1)
+    finally:
+        bench.stop()
+
+
+if __name__ == "__main__":
+    main()
