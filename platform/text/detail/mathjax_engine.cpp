@@ -1,6 +1,7 @@
 #include "text/detail/mathjax_engine.h"
 
 #include <JavaScriptCore/JavaScript.h>
+#include <dlfcn.h>
 
 #include <fstream>
 #include <sstream>
@@ -12,9 +13,62 @@
 namespace tz::detail {
 namespace {
 
+// The JavaScript engine is a large library that most sessions never need:
+// it is loaded with the first formula, not with the program.
+#define TZ_JAVASCRIPTCORE_FUNCTIONS(X) \
+  X(JSStringCreateWithUTF8CString)     \
+  X(JSStringRelease)                   \
+  X(JSValueToStringCopy)               \
+  X(JSStringGetMaximumUTF8CStringSize) \
+  X(JSStringGetUTF8CString)            \
+  X(JSValueIsObject)                   \
+  X(JSValueToObject)                   \
+  X(JSObjectGetProperty)               \
+  X(JSValueIsUndefined)                \
+  X(JSGlobalContextCreate)             \
+  X(JSEvaluateScript)                  \
+  X(JSContextGetGlobalObject)          \
+  X(JSValueProtect)                    \
+  X(JSGlobalContextRelease)            \
+  X(JSValueUnprotect)                  \
+  X(JSValueMakeString)                 \
+  X(JSValueMakeBoolean)                \
+  X(JSValueMakeNumber)                 \
+  X(JSObjectCallAsFunction)
+
+struct JavaScriptCore {
+#define TZ_DECLARE(name) decltype(&::name) name = nullptr;
+  TZ_JAVASCRIPTCORE_FUNCTIONS(TZ_DECLARE)
+#undef TZ_DECLARE
+  std::string failure;  // why it could not be loaded; empty when loaded
+};
+
+JavaScriptCore loadJavaScriptCore() {
+  JavaScriptCore api;
+  void* library = dlopen("libjavascriptcoregtk-4.1.so.0", RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    const char* reason = dlerror();
+    api.failure = reason ? reason : "the JavaScript engine's library is missing";
+    return api;
+  }
+#define TZ_RESOLVE(name)                                                 \
+  api.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
+  if (api.name == nullptr && api.failure.empty()) api.failure = "no " #name " in the library";
+  TZ_JAVASCRIPTCORE_FUNCTIONS(TZ_RESOLVE)
+#undef TZ_RESOLVE
+  return api;  // the library stays loaded for the process's life
+}
+
+// Loaded once, on first use; every caller sees the same table.
+const JavaScriptCore& js() {
+  static const JavaScriptCore api = loadJavaScriptCore();
+  return api;
+}
+
 struct StringRef {
-  explicit StringRef(const std::string& text) : ref(JSStringCreateWithUTF8CString(text.c_str())) {}
-  ~StringRef() { JSStringRelease(ref); }
+  explicit StringRef(const std::string& text)
+      : ref(js().JSStringCreateWithUTF8CString(text.c_str())) {}
+  ~StringRef() { js().JSStringRelease(ref); }
   StringRef(const StringRef&) = delete;
   StringRef& operator=(const StringRef&) = delete;
   JSStringRef ref;
@@ -22,21 +76,21 @@ struct StringRef {
 
 std::string toStdString(JSContextRef context, JSValueRef value) {
   if (!value) return {};
-  JSStringRef string = JSValueToStringCopy(context, value, nullptr);
+  JSStringRef string = js().JSValueToStringCopy(context, value, nullptr);
   if (!string) return {};
-  std::vector<char> buffer(JSStringGetMaximumUTF8CStringSize(string));
-  const std::size_t written = JSStringGetUTF8CString(string, buffer.data(), buffer.size());
-  JSStringRelease(string);
+  std::vector<char> buffer(js().JSStringGetMaximumUTF8CStringSize(string));
+  const std::size_t written = js().JSStringGetUTF8CString(string, buffer.data(), buffer.size());
+  js().JSStringRelease(string);
   return written > 0 ? std::string(buffer.data(), written - 1) : std::string();
 }
 
 // The message of a thrown value: its "message" property, else its text.
 std::string exceptionMessage(JSContextRef context, JSValueRef exception) {
-  if (JSValueIsObject(context, exception)) {
-    JSObjectRef object = JSValueToObject(context, exception, nullptr);
+  if (js().JSValueIsObject(context, exception)) {
+    JSObjectRef object = js().JSValueToObject(context, exception, nullptr);
     StringRef name("message");
-    JSValueRef message = JSObjectGetProperty(context, object, name.ref, nullptr);
-    if (message && !JSValueIsUndefined(context, message)) return toStdString(context, message);
+    JSValueRef message = js().JSObjectGetProperty(context, object, name.ref, nullptr);
+    if (message && !js().JSValueIsUndefined(context, message)) return toStdString(context, message);
   }
   return toStdString(context, exception);
 }
@@ -57,40 +111,46 @@ MathJaxEngine::MathJaxEngine(const std::string& bundlePath)
   }
   std::stringstream script;
   script << file.rdbuf();
+  if (!js().failure.empty()) {
+    throw Error::described(
+        TexRenderer::kErrorDomain, TexRenderer::engineUnavailable,
+        "The TeX typesetter could not load its JavaScript engine: " + js().failure);
+  }
 
-  context_->global = JSGlobalContextCreate(nullptr);
+  context_->global = js().JSGlobalContextCreate(nullptr);
   JSValueRef exception = nullptr;
   StringRef source(script.str());
-  JSEvaluateScript(context_->global, source.ref, nullptr, nullptr, 1, &exception);
-  JSObjectRef globalObject = JSContextGetGlobalObject(context_->global);
+  js().JSEvaluateScript(context_->global, source.ref, nullptr, nullptr, 1, &exception);
+  JSObjectRef globalObject = js().JSContextGetGlobalObject(context_->global);
   StringRef name("tezmoTypeset");
   JSValueRef function =
-      exception ? nullptr : JSObjectGetProperty(context_->global, globalObject, name.ref, nullptr);
-  if (exception || !function || !JSValueIsObject(context_->global, function)) {
+      exception ? nullptr
+                : js().JSObjectGetProperty(context_->global, globalObject, name.ref, nullptr);
+  if (exception || !function || !js().JSValueIsObject(context_->global, function)) {
     const std::string message =
         exception ? exceptionMessage(context_->global, exception) : "no typeset function";
-    JSGlobalContextRelease(context_->global);
+    js().JSGlobalContextRelease(context_->global);
     throw Error::described(TexRenderer::kErrorDomain, TexRenderer::engineUnavailable,
                            "The TeX typesetter did not start: " + message);
   }
-  context_->typeset = JSValueToObject(context_->global, function, nullptr);
-  JSValueProtect(context_->global, context_->typeset);
+  context_->typeset = js().JSValueToObject(context_->global, function, nullptr);
+  js().JSValueProtect(context_->global, context_->typeset);
 }
 
 MathJaxEngine::~MathJaxEngine() {
-  JSValueUnprotect(context_->global, context_->typeset);
-  JSGlobalContextRelease(context_->global);
+  js().JSValueUnprotect(context_->global, context_->typeset);
+  js().JSGlobalContextRelease(context_->global);
 }
 
 std::string MathJaxEngine::typeset(const std::string& tex, bool display, double em, double ex) {
   JSContextRef context = context_->global;
   StringRef source(tex);
-  const JSValueRef arguments[] = {JSValueMakeString(context, source.ref),
-                                  JSValueMakeBoolean(context, display),
-                                  JSValueMakeNumber(context, em), JSValueMakeNumber(context, ex)};
+  const JSValueRef arguments[] = {
+      js().JSValueMakeString(context, source.ref), js().JSValueMakeBoolean(context, display),
+      js().JSValueMakeNumber(context, em), js().JSValueMakeNumber(context, ex)};
   JSValueRef exception = nullptr;
   JSValueRef result =
-      JSObjectCallAsFunction(context, context_->typeset, nullptr, 4, arguments, &exception);
+      js().JSObjectCallAsFunction(context, context_->typeset, nullptr, 4, arguments, &exception);
   if (exception || !result) {
     throw Error::described(TexRenderer::kErrorDomain, TexRenderer::typesetFailed,
                            exception ? exceptionMessage(context, exception) : "no result");
