@@ -1,6 +1,7 @@
 #include "services/http/http_client.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -8,6 +9,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -20,9 +22,56 @@ namespace {
 constexpr int kActivePollMilliseconds = 50;
 constexpr int kIdlePollMilliseconds = 1000;
 
-void initializeCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// The transfer library and its many dependencies are opened with the first
+// request (dlopen), not with the program.
+#define TZ_CURL_FUNCTIONS(X)                       \
+  X(curl_global_init, global_init)                 \
+  X(curl_easy_init, easy_init)                     \
+  X(curl_easy_cleanup, easy_cleanup)               \
+  X(curl_easy_setopt, easy_setopt)                 \
+  X(curl_easy_getinfo, easy_getinfo)               \
+  X(curl_easy_strerror, easy_strerror)             \
+  X(curl_slist_append, slist_append)               \
+  X(curl_slist_free_all, slist_free_all)           \
+  X(curl_multi_init, multi_init)                   \
+  X(curl_multi_cleanup, multi_cleanup)             \
+  X(curl_multi_add_handle, multi_add_handle)       \
+  X(curl_multi_remove_handle, multi_remove_handle) \
+  X(curl_multi_perform, multi_perform)             \
+  X(curl_multi_poll, multi_poll)                   \
+  X(curl_multi_wakeup, multi_wakeup)               \
+  X(curl_multi_info_read, multi_info_read)
+
+struct CurlLibrary {
+#define TZ_DECLARE(function, member) decltype(&::function) member = nullptr;
+  TZ_CURL_FUNCTIONS(TZ_DECLARE)
+#undef TZ_DECLARE
+  std::string failure;  // why it could not be opened; empty when it was
+};
+
+CurlLibrary openCurl() {
+  CurlLibrary api;
+  void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    const char* reason = dlerror();
+    api.failure = reason ? reason : "libcurl.so.4 is missing";
+    return api;
+  }
+#define TZ_RESOLVE(function, member)                                               \
+  api.member = reinterpret_cast<decltype(&::function)>(dlsym(library, #function)); \
+  if (api.member == nullptr && api.failure.empty()) api.failure = "no " #function " in libcurl";
+  TZ_CURL_FUNCTIONS(TZ_RESOLVE)
+#undef TZ_RESOLVE
+  if (api.failure.empty() && api.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+    api.failure = "libcurl did not start";
+  }
+  return api;  // the library stays open for the process's life
+}
+
+// Opened once, on first use.
+const CurlLibrary& curl() {
+  static const CurlLibrary api = openCurl();
+  return api;
 }
 
 struct Transfer {
@@ -40,8 +89,8 @@ struct Transfer {
 
   ~Transfer() {
     wakeOnCancel.reset();
-    if (easy) curl_easy_cleanup(easy);
-    if (headerList) curl_slist_free_all(headerList);
+    if (easy) curl().easy_cleanup(easy);
+    if (headerList) curl().slist_free_all(headerList);
   }
 
   bool checkCancelled() {
@@ -85,7 +134,7 @@ int onProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 // True once the transfer reached a server.
 bool reachedServer(const Transfer& transfer) {
   char* address = nullptr;
-  return curl_easy_getinfo(transfer.easy, CURLINFO_PRIMARY_IP, &address) == CURLE_OK &&
+  return curl().easy_getinfo(transfer.easy, CURLINFO_PRIMARY_IP, &address) == CURLE_OK &&
          address != nullptr && *address != '\0';
 }
 
@@ -106,7 +155,7 @@ std::optional<Error> badServerResponse(CURLcode code, const Transfer& transfer,
 }
 
 Error errorFor(CURLcode code, const Transfer& transfer) {
-  std::string detail = transfer.errorBuffer[0] ? transfer.errorBuffer : curl_easy_strerror(code);
+  std::string detail = transfer.errorBuffer[0] ? transfer.errorBuffer : curl().easy_strerror(code);
   if (transfer.cancelled) return URLError::make(URLError::cancelled);
   if (auto bad = badServerResponse(code, transfer, detail)) return *bad;
   if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
@@ -145,31 +194,31 @@ Error errorFor(CURLcode code, const Transfer& transfer) {
 
 // Sets up the easy handle; false when the request itself is unusable.
 bool configure(Transfer& transfer) {
-  transfer.easy = curl_easy_init();
+  transfer.easy = curl().easy_init();
   if (!transfer.easy) return false;
   CURL* easy = transfer.easy;
   const HttpRequest& request = transfer.request;
-  curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorBuffer);
+  curl().easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+  curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+  curl().easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl().easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorBuffer);
   auto timeoutMs = static_cast<long>(std::ceil(std::max(0.001, request.timeoutSeconds) * 1000));
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeoutMs);
-  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
-                   static_cast<curl_off_t>(request.maxResponseBytes));
-  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(easy, CURLOPT_USERAGENT, "Tezmo");
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeBody);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, writeHeader);
-  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
-  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress);
-  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
-  curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
+  curl().easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeoutMs);
+  curl().easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(request.maxResponseBytes));
+  curl().easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+  curl().easy_setopt(easy, CURLOPT_USERAGENT, "Tezmo");
+  curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeBody);
+  curl().easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+  curl().easy_setopt(easy, CURLOPT_HEADERFUNCTION, writeHeader);
+  curl().easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+  curl().easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  curl().easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress);
+  curl().easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+  curl().easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
 
   for (const auto& [name, value] : request.headers) {
     // A line break would let a value smuggle in headers of its own.
@@ -177,21 +226,21 @@ bool configure(Transfer& transfer) {
         value.find_first_of("\r\n") != std::string::npos) {
       return false;
     }
-    transfer.headerList = curl_slist_append(transfer.headerList, (name + ": " + value).c_str());
+    transfer.headerList = curl().slist_append(transfer.headerList, (name + ": " + value).c_str());
   }
-  transfer.headerList = curl_slist_append(transfer.headerList, "Expect:");
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headerList);
+  transfer.headerList = curl().slist_append(transfer.headerList, "Expect:");
+  curl().easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headerList);
 
   if (request.method == "GET") {
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    curl().easy_setopt(easy, CURLOPT_HTTPGET, 1L);
   } else if (request.method == "HEAD") {
-    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    curl().easy_setopt(easy, CURLOPT_NOBODY, 1L);
   } else {
     if (request.method != "POST")
-      curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
-                     static_cast<curl_off_t>(request.body.size()));
+      curl().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    curl().easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
+    curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                       static_cast<curl_off_t>(request.body.size()));
   }
   return true;
 }
@@ -208,12 +257,11 @@ struct HttpClient::Worker {
   std::thread thread;
 
   Worker() {
-    initializeCurlOnce();
-    multi = curl_multi_init();
+    multi = curl().multi_init();
     thread = std::thread([this] { run(); });
   }
 
-  ~Worker() { curl_multi_cleanup(multi); }
+  ~Worker() { curl().multi_cleanup(multi); }
 
   bool onWorkerThread() const { return std::this_thread::get_id() == thread.get_id(); }
 
@@ -225,7 +273,7 @@ struct HttpClient::Worker {
       std::lock_guard lock(mutex);
       stopping = true;
     }
-    curl_multi_wakeup(multi);
+    curl().multi_wakeup(multi);
     if (onWorkerThread()) {
       ownsItself = true;
       return true;
@@ -236,7 +284,7 @@ struct HttpClient::Worker {
 
   void enqueue(std::unique_ptr<Transfer> transfer) {
     transfer->wakeOnCancel =
-        transfer->token.onCancel([multi = multi] { curl_multi_wakeup(multi); });
+        transfer->token.onCancel([multi = multi] { curl().multi_wakeup(multi); });
     {
       std::lock_guard lock(mutex);
       if (!stopping) {
@@ -248,11 +296,11 @@ struct HttpClient::Worker {
       transfer->completion(URLError::make(URLError::cancelled));
       return;
     }
-    curl_multi_wakeup(multi);
+    curl().multi_wakeup(multi);
   }
 
   void finish(Transfer* transfer, HttpResult result) {
-    curl_multi_remove_handle(multi, transfer->easy);
+    curl().multi_remove_handle(multi, transfer->easy);
     auto it = std::find_if(active.begin(), active.end(),
                            [&](const auto& candidate) { return candidate.get() == transfer; });
     std::unique_ptr<Transfer> owned = std::move(*it);
@@ -277,20 +325,20 @@ struct HttpClient::Worker {
         transfer->completion(URLError::make(URLError::badURL, "invalid request header"));
         continue;
       }
-      curl_multi_add_handle(multi, transfer->easy);
+      curl().multi_add_handle(multi, transfer->easy);
       active.push_back(std::move(transfer));
     }
   }
 
   void collectFinished() {
     int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+    while (CURLMsg* message = curl().multi_info_read(multi, &queued)) {
       if (message->msg != CURLMSG_DONE) continue;
       Transfer* transfer = nullptr;
-      curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+      curl().easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
       CURLcode code = message->data.result;
       if (code == CURLE_OK && !transfer->cancelled) {
-        curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &transfer->response.status);
+        curl().easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &transfer->response.status);
         HttpResponse response = std::move(transfer->response);
         finish(transfer, std::move(response));
       } else {
@@ -318,11 +366,11 @@ struct HttpClient::Worker {
       if (stop) break;
       startIncoming();
       int running = 0;
-      curl_multi_perform(multi, &running);
+      curl().multi_perform(multi, &running);
       collectFinished();
       abortCancelled();
-      curl_multi_poll(multi, nullptr, 0,
-                      active.empty() ? kIdlePollMilliseconds : kActivePollMilliseconds, nullptr);
+      curl().multi_poll(multi, nullptr, 0,
+                        active.empty() ? kIdlePollMilliseconds : kActivePollMilliseconds, nullptr);
     }
     // Whatever is left ends as cancelled.
     for (auto& transfer : active) transfer->cancelled = true;
@@ -340,10 +388,10 @@ struct HttpClient::Worker {
   }
 };
 
-HttpClient::HttpClient() : worker_(std::make_unique<Worker>()) {}
+HttpClient::HttpClient() = default;
 
 HttpClient::~HttpClient() {
-  if (worker_->shutdown()) worker_.release();
+  if (worker_ && worker_->shutdown()) worker_.release();
 }
 
 std::shared_ptr<HttpClient> HttpClient::shared() {
@@ -361,7 +409,19 @@ void HttpClient::send(HttpRequest request, CancellationToken token, Completion c
   transfer->request = std::move(request);
   transfer->token = std::move(token);
   transfer->completion = std::move(completion);
-  worker_->enqueue(std::move(transfer));
+  if (!curl().failure.empty()) {
+    transfer->completion(URLError::make(
+        URLError::unknown, "The network library could not be opened: " + curl().failure));
+    return;
+  }
+  Worker* worker = nullptr;
+  {
+    // The worker, and with it the library, starts with the first request.
+    std::lock_guard lock(workerMutex_);
+    if (!worker_) worker_ = std::make_unique<Worker>();
+    worker = worker_.get();
+  }
+  worker->enqueue(std::move(transfer));
 }
 
 }  // namespace tz

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "dispatch/task.h"
 #include "services/http/http_types.h"
@@ -26,14 +27,16 @@ class HttpClient {
   // The process-wide client.
   static std::shared_ptr<HttpClient> shared();
 
-  // Starts the transfer. `completion` runs exactly once, on the worker thread.
+  // Starts the transfer. `completion` runs exactly once, on the worker thread
+  // (on the caller's when the network library cannot be opened).
   // Cancelling the token aborts the transfer at once (the connection is
   // closed) and the completion gets URLError::cancelled.
   void send(HttpRequest request, CancellationToken token, Completion completion);
 
  private:
   struct Worker;
-  std::unique_ptr<Worker> worker_;
+  std::mutex workerMutex_;
+  std::unique_ptr<Worker> worker_;  // made by the first request
 };
 
 }  // namespace tz
