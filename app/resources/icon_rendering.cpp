@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <list>
+#include <mutex>
 #include <vector>
 
 #include "graphics/bitmap.h"
@@ -60,10 +63,8 @@ Color paintColor(const IconPaint& paint, const IconPalette& palette, UserInterfa
   return Color::clear();
 }
 
-}  // namespace
-
-Image renderIcon(const VectorIcon& icon, Size size, double scale, const IconPalette& palette,
-                 UserInterfaceStyle style) {
+Image rasterizeIcon(const VectorIcon& icon, Size size, double scale, const IconPalette& palette,
+                    UserInterfaceStyle style) {
   double widthPixels = std::round(size.width * scale);
   double heightPixels = std::round(size.height * scale);
   if (!(widthPixels >= 1 && heightPixels >= 1 && widthPixels <= 16384 && heightPixels <= 16384) ||
@@ -110,6 +111,91 @@ Image renderIcon(const VectorIcon& icon, Size size, double scale, const IconPale
     }
   }
   return Image(std::move(result), scale);
+}
+
+bool sameLayer(const IconLayer& a, const IconLayer& b) {
+  const auto samePaint = [](const IconPaint& x, const IconPaint& y) {
+    return x.kind == y.kind && (x.kind != IconPaint::Kind::fixed || x.color == y.color);
+  };
+  return a.path == b.path && samePaint(a.fill, b.fill) && samePaint(a.stroke, b.stroke) &&
+         a.lineWidth == b.lineWidth && a.lineCap == b.lineCap && a.lineJoin == b.lineJoin &&
+         a.opacity == b.opacity && a.blur == b.blur && a.evenOdd == b.evenOdd &&
+         a.knockout == b.knockout;
+}
+
+// One drawn icon and everything it was drawn from.
+struct DrawnIcon {
+  std::size_t hash = 0;
+  VectorIcon icon;
+  Size size;
+  double scale = 0;
+  IconPalette palette;
+  UserInterfaceStyle style = UserInterfaceStyle::unspecified;
+  Image image;
+
+  bool matches(std::size_t otherHash, const VectorIcon& otherIcon, Size otherSize,
+               double otherScale, const IconPalette& otherPalette,
+               UserInterfaceStyle otherStyle) const {
+    return hash == otherHash && size == otherSize && scale == otherScale && style == otherStyle &&
+           palette.primary == otherPalette.primary && palette.secondary == otherPalette.secondary &&
+           icon.size == otherIcon.size &&
+           std::equal(icon.layers.begin(), icon.layers.end(), otherIcon.layers.begin(),
+                      otherIcon.layers.end(), sameLayer);
+  }
+};
+
+// Cheap to compute; a match is confirmed by comparing everything.
+std::size_t hashOf(const VectorIcon& icon, Size size, double scale) {
+  std::size_t hash = std::hash<double>()(size.width) ^ (std::hash<double>()(size.height) << 1);
+  hash = hash * 31 + std::hash<double>()(scale);
+  hash = hash * 31 + icon.layers.size();
+  for (const IconLayer& layer : icon.layers) {
+    hash = hash * 31 + layer.path.elements().size();
+    for (const PathElement& element : layer.path.elements()) {
+      for (const Point& point : element.points) {
+        hash = hash * 31 + std::hash<double>()(point.x) + 7 * std::hash<double>()(point.y);
+      }
+    }
+    hash = hash * 31 + std::hash<double>()(layer.lineWidth);
+  }
+  return hash;
+}
+
+// The icons drawn lately: the same icon is asked for by every message, row
+// and tab that shows it, at each update.
+class DrawnIcons {
+ public:
+  Image get(const VectorIcon& icon, Size size, double scale, const IconPalette& palette,
+            UserInterfaceStyle style) {
+    const std::size_t hash = hashOf(icon, size, scale);
+    {
+      std::lock_guard lock(mutex_);
+      for (auto it = drawn_.begin(); it != drawn_.end(); ++it) {
+        if (it->matches(hash, icon, size, scale, palette, style)) {
+          drawn_.splice(drawn_.begin(), drawn_, it);
+          return it->image;
+        }
+      }
+    }
+    Image image = rasterizeIcon(icon, size, scale, palette, style);
+    std::lock_guard lock(mutex_);
+    drawn_.push_front({hash, icon, size, scale, palette, style, image});
+    if (drawn_.size() > kKept) drawn_.pop_back();
+    return image;
+  }
+
+ private:
+  static constexpr std::size_t kKept = 96;
+  std::mutex mutex_;
+  std::list<DrawnIcon> drawn_;  // the most recently used first
+};
+
+}  // namespace
+
+Image renderIcon(const VectorIcon& icon, Size size, double scale, const IconPalette& palette,
+                 UserInterfaceStyle style) {
+  static DrawnIcons drawn;
+  return drawn.get(icon, size, scale, palette, style);
 }
 
 Image renderIcon(const VectorIcon& icon, double scale, const IconPalette& palette,

@@ -69,6 +69,51 @@ TEST(IconRenderingTest, SizeScaleAndAppearance) {
   EXPECT_FALSE(renderIcon(icon, Size{10, 10}, 0, IconPalette{}).hasBitmap());
 }
 
+TEST(IconRenderingTest, ADrawnIconIsKeptAndAnyChangeDrawsAnew) {
+  const VectorIcon icon = crossedCircle();
+  const Image first = renderIcon(icon, 2, IconPalette{Color(1, 0, 0)});
+  EXPECT_EQ(renderIcon(crossedCircle(), 2, IconPalette{Color(1, 0, 0)}).bitmap(), first.bitmap())
+      << "an equal icon shares the picture drawn before";
+
+  VectorIcon thicker = icon;
+  thicker.layers[1].lineWidth = 5;
+  VectorIcon moved = icon;
+  moved.layers[0].path = parseVectorIcon(R"({"size": [24, 24], "layers": [
+      {"circle": [12, 13, 11], "fill": "secondary"}]})")
+                             ->layers[0]
+                             .path;
+  VectorIcon notCut = icon;
+  notCut.layers[1].knockout = false;
+  const Color dynamic = Color::dynamic(Color(0, 1, 0), Color(1, 0, 0));  // dark, light
+  struct Case {
+    const char* what;
+    Image image;
+  };
+  const Case cases[] = {
+      {"a thicker line", renderIcon(thicker, 2, IconPalette{Color(1, 0, 0)})},
+      {"a moved shape", renderIcon(moved, 2, IconPalette{Color(1, 0, 0)})},
+      {"no knockout", renderIcon(notCut, 2, IconPalette{Color(1, 0, 0)})},
+      {"another tint", renderIcon(icon, 2, IconPalette{Color(0, 0, 1)})},
+      {"a second colour", renderIcon(icon, 2, IconPalette{Color(1, 0, 0), Color(0, 0, 1)})},
+      {"another size", renderIcon(icon, Size{24, 12}, 2, IconPalette{Color(1, 0, 0)})},
+      {"another scale", renderIcon(icon, 3, IconPalette{Color(1, 0, 0)})},
+      {"a dynamic tint, dark", renderIcon(icon, 2, IconPalette{dynamic}, UserInterfaceStyle::dark)},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(c.image.hasBitmap()) << c.what;
+    EXPECT_NE(c.image.bitmap(), first.bitmap()) << c.what;
+    const bool samePixels = c.image.bitmap()->width == first.bitmap()->width &&
+                            c.image.bitmap()->height == first.bitmap()->height &&
+                            c.image.bitmap()->bytes == first.bitmap()->bytes;
+    EXPECT_FALSE(samePixels) << c.what;
+  }
+  const Image light = renderIcon(icon, 2, IconPalette{dynamic}, UserInterfaceStyle::light);
+  EXPECT_EQ(pixel(light, 24, 6), (PixelBGRA{0, 0, 255, 255}));
+  EXPECT_EQ(pixel(renderIcon(icon, 2, IconPalette{dynamic}, UserInterfaceStyle::dark), 24, 6),
+            (PixelBGRA{0, 255, 0, 255}))
+      << "one dynamic tint, drawn for each appearance";
+}
+
 bool drawsSomething(const Image& image) {
   const auto& bytes = image.bitmap()->bytes;
   for (std::size_t i = 3; i < bytes.size(); i += 4) {
