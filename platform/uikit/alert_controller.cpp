@@ -69,25 +69,25 @@ void UIAlertController::loadView() {
   setView(root);
 
   std::weak_ptr<UIViewController> weak = weak_from_this();
-  const detail::AlertButtonFactory makeButton = [weak](const std::shared_ptr<UIAlertAction>& action,
-                                                       bool) {
-    auto button = std::make_shared<UIButton>(UIButtonType::system);
-    button->setTitle(action->title(), UIControlStates::normal);
-    if (action->style() == UIAlertActionStyle::destructive) {
-      button->setTitleColor(Color(1, 0.23, 0.19), UIControlStates::normal);
-    }
-    button->setEnabled(action->isEnabled);
-    button->accessibilityIdentifier = "alert-action";
-    std::weak_ptr<UIAlertAction> weakAction = action;
-    button->addAction(
-        [weak, weakAction](UIControl&) {
-          auto self = weak.lock();
-          auto tapped = weakAction.lock();
-          if (self && tapped) static_cast<UIAlertController&>(*self).tapAction(tapped);
-        },
-        UIControlEvent::touchUpInside);
-    return button;
-  };
+  const detail::AlertButtonFactory makeButton =
+      [weak](const std::shared_ptr<UIAlertAction>& action) {
+        auto button = std::make_shared<UIButton>(UIButtonType::system);
+        button->setTitle(action->title(), UIControlStates::normal);
+        if (action->style() == UIAlertActionStyle::destructive) {
+          button->setTitleColor(Color(1, 0.23, 0.19), UIControlStates::normal);
+        }
+        button->setEnabled(action->isEnabled);
+        button->accessibilityIdentifier = "alert-action";
+        std::weak_ptr<UIAlertAction> weakAction = action;
+        button->addAction(
+            [weak, weakAction](UIControl&) {
+              auto self = weak.lock();
+              auto tapped = weakAction.lock();
+              if (self && tapped) static_cast<UIAlertController&>(*self).tapAction(tapped);
+            },
+            UIControlEvent::touchUpInside);
+        return button;
+      };
   std::shared_ptr<UIView> box;
   std::vector<std::shared_ptr<NSLayoutConstraint>> constraints;
   if (style_ == UIAlertControllerStyle::alert) {

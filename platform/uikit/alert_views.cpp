@@ -122,7 +122,7 @@ std::shared_ptr<UIView> makeAlertPanel(const std::optional<std::string>& title,
   }
   const auto button = [&](const std::shared_ptr<UIAlertAction>& action) {
     const bool bold = isBold(action, preferred);
-    return sizedButton(makeButton(action, bold), kAlertButtonHeight,
+    return sizedButton(makeButton(action), kAlertButtonHeight,
                        Font::systemFont(17, bold ? FontWeight::semibold : FontWeight::regular));
   };
   auto ordered = actions;
@@ -182,7 +182,7 @@ std::shared_ptr<UIView> makeActionSheetColumn(
     }
     const bool bold = action == preferred;
     auto button =
-        sizedButton(makeButton(action, bold), kSheetRowHeight,
+        sizedButton(makeButton(action), kSheetRowHeight,
                     Font::systemFont(20, bold ? FontWeight::semibold : FontWeight::regular));
     if (action->image) {
       button->setImage(*action->image, UIControlStates::normal);
@@ -204,7 +204,7 @@ std::shared_ptr<UIView> makeActionSheetColumn(
   }
   if (cancel) {
     auto box = panel(cancelPanelColor());
-    pin(sizedButton(makeButton(cancel, true), kSheetRowHeight,
+    pin(sizedButton(makeButton(cancel), kSheetRowHeight,
                     Font::systemFont(20, FontWeight::semibold)),
         box);
     sheet->addArrangedSubview(box);

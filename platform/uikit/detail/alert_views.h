@@ -22,9 +22,10 @@ inline constexpr double kSheetRowHeight = 57;
 inline constexpr double kSheetMargin = 8;
 }  // namespace alert_look
 
-// Makes the button of one action; `bold` for the emphasised one.
+// Makes the button of one action (title, colour, what a tap does); the
+// layout gives it its font and size.
 using AlertButtonFactory =
-    std::function<std::shared_ptr<UIButton>(const std::shared_ptr<UIAlertAction>&, bool bold)>;
+    std::function<std::shared_ptr<UIButton>(const std::shared_ptr<UIAlertAction>&)>;
 
 // An alert's panel: title and message, then its buttons below a hairline,
 // side by side for two (hairline between), else stacked with hairlines.
