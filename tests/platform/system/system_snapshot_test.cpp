@@ -166,6 +166,25 @@ TEST_F(SystemSnapshotTest, ThePermissionAlertAsksOverTheScreen) {
   EXPECT_FALSE(colorNear(colorAt(image, left.maxX() + 0.25, left.midY() - 8), panel, 0.05))
       << "the hairline between them";
   EXPECT_TRUE(colorNear(colorAt(image, left.maxX() + 4, left.midY() - 8), panel, 0.02));
+
+  // In the dark appearance: a dark panel with light text and hairlines.
+  root_->dismiss(false);
+  MainQueue::shared().advance(1);
+  window_->setOverrideUserInterfaceStyle(UserInterfaceStyle::dark);
+  auto dark =
+      AlertPermissionPrompter::makeAlert(PermissionKind::camera, [](std::optional<bool>) {});
+  present(dark);
+  const Image darkImage = snapshot(*window_, "permission_alert_dark.png");
+  const auto darkButtons = identified(*dark->view(), "alert-action");
+  ASSERT_EQ(darkButtons.size(), 2u);
+  const Rect darkLeft = frameIn(*darkButtons[0]);
+  const Color darkPanel = colorAt(darkImage, darkLeft.midX(), darkLeft.minY() + 3);
+  EXPECT_LT(darkPanel.red() + darkPanel.green() + darkPanel.blue(), 0.8);
+  const Rect header(darkLeft.minX(), darkLeft.minY() - 80, 270, 70);
+  EXPECT_GT(pointsNear(darkImage, header, Color::white(), 0.1), 40) << "light title and message";
+  EXPECT_FALSE(
+      colorNear(colorAt(darkImage, darkLeft.midX(), darkLeft.minY() - 0.25), darkPanel, 0.05));
+  window_->setOverrideUserInterfaceStyle(UserInterfaceStyle::unspecified);
 }
 
 // Alerts of three or more actions stack them, cancel last; action sheets set
