@@ -139,6 +139,23 @@ TEST_F(SystemSnapshotTest, TheShareSheetListsWhatTheDesktopCanDo) {
   EXPECT_GT(saveRow.minY(), copyRow.maxY());
   EXPECT_FALSE(colorNear(colorAt(image, copyRow.midX(), between), Color::white(), 0.05))
       << "a hairline between the rows";
+
+  // In the dark appearance the group is dark and the titles light.
+  sheet->cancel();
+  MainQueue::shared().advance(1);
+  window_->setOverrideUserInterfaceStyle(UserInterfaceStyle::dark);
+  auto dark = std::make_shared<UIActivityViewController>(
+      std::vector<ActivityItem>{std::string("The answer is 42.")});
+  present(dark);
+  const Image darkImage = snapshot(*window_, "share_sheet_dark.png");
+  const Rect darkRow = frameIn(*find(*dark->view(), UIActivityType::copyToPasteboard));
+  const Color group = colorAt(darkImage, darkRow.maxX() - 60, darkRow.minY() + 4);
+  EXPECT_LT(group.red() + group.green() + group.blue(), 0.8);
+  EXPECT_GT(pointsNear(darkImage, Rect(darkRow.minX(), darkRow.minY(), 80, darkRow.height()),
+                       Color::white(), 0.1),
+            10)
+      << "a light title";
+  window_->setOverrideUserInterfaceStyle(UserInterfaceStyle::unspecified);
 }
 
 TEST_F(SystemSnapshotTest, ThePermissionAlertAsksOverTheScreen) {
