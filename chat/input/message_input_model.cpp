@@ -6,7 +6,9 @@
 
 #include "app/analytics/analytics.h"
 #include "app/images/image_processing.h"
+#include "app/resources/asset_symbols.h"
 #include "app/resources/generated_strings.h"
+#include "app/resources/icon_rendering.h"
 #include "chat/input/text_trimming.h"
 #include "dispatch/main_queue.h"
 #include "uikit/alert_controller.h"
@@ -95,20 +97,34 @@ void MessageInputModel::attachImage(const Image& image, const std::string& sourc
   log("Message Image Attached", {{"Source", source}});
 }
 
+namespace {
+
+// Pixels per point of the sheet's icons, sharp on any screen the window opens on.
+constexpr double kSheetIconScale = 3;
+
+}  // namespace
+
 void MessageInputModel::showImageSources() {
   auto sheet = std::make_shared<UIAlertController>(Strings::Project::importFile(), std::nullopt,
                                                    UIAlertControllerStyle::actionSheet);
   std::weak_ptr<MessageInputModel> weak = weak_from_this();
   sheet->addAction(
       std::make_shared<UIAlertAction>(Strings::General::cancel(), UIAlertActionStyle::cancel));
-  sheet->addAction(std::make_shared<UIAlertAction>(
+  auto library = std::make_shared<UIAlertAction>(
       Strings::Project::photoLibrary(), UIAlertActionStyle::defaultStyle, [weak](UIAlertAction&) {
         if (auto self = weak.lock()) self->openPhotoLibrary();
-      }));
-  sheet->addAction(std::make_shared<UIAlertAction>(
+      });
+  auto camera = std::make_shared<UIAlertAction>(
       Strings::Project::takePhoto(), UIAlertActionStyle::defaultStyle, [weak](UIAlertAction&) {
         if (auto self = weak.lock()) self->openCamera();
-      }));
+      });
+  // Icon and title at the row's leading edge; the icon takes the sheet's tint.
+  for (const auto& [action, icon] : {std::pair{library, AssetSymbols::photoSymbol30()},
+                                     {camera, AssetSymbols::cameraSymbol30()}}) {
+    action->image = renderIcon(icon.image(), kSheetIconScale, IconPalette(Color::black()));
+    action->titleTextAlignment = TextAlignment::left;
+    sheet->addAction(action);
+  }
   sheet->view()->setTintColor(Color::dynamic(Color::white(), Color::black()));
   presentOnTop(sheet, true);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "chat/message_views/markdown_metrics.h"
 
@@ -71,7 +72,8 @@ double estimatedBlockHeight(const StyledBlock& block, double width, const Markdo
     case StyledBlockKind::text:
       return textHeight(block.runs, available);
     case StyledBlockKind::codeBlock:
-      return textHeight(block.runs, available - 2 * kCodePadding) + 2 * kCodePadding;
+      // Code lines do not wrap; the block scrolls sideways.
+      return textHeight(block.runs, std::numeric_limits<double>::infinity()) + 2 * kCodePadding;
     case StyledBlockKind::table: {
       double height = 0;
       for (const StyledTableRow& row : block.rows) {

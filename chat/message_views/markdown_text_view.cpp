@@ -148,8 +148,10 @@ ui::View codeBlockView(const StyledBlock& block, ui::ColorScheme scheme) {
       block.background.value_or(Color::clear())
           .resolved(scheme == ui::ColorScheme::dark ? UserInterfaceStyle::dark
                                                     : UserInterfaceStyle::light);
-  return selectableText(attributedText(block.runs, scheme))
-      .padding(kCodePadding)
+  // Code keeps its lines: a block wider than the text scrolls sideways.
+  return ui::ScrollView(selectableText(attributedText(block.runs, scheme)).padding(kCodePadding),
+                        ui::Axis::horizontal, false)
+      .fixedSize(false, true)
       .frame(ui::FlexibleFrame{.maxWidth = ui::infinity, .alignment = ui::Alignment::leading()})
       .background(ui::RoundedRectangle(kCodeCornerRadius).fill(background));
 }

@@ -130,14 +130,19 @@ View listRow(View row, std::size_t index, const detail::RowSource& rows, const R
     if (remove) {
       cell = cell.offset(swiped, 0);
       if (swiped < 0) {
+        // The delete action fills only what the row uncovered at its trailing edge.
         cell = cell.background(View(Color::fromRGB(0xFF3B30))
                                    .overlay(Text("Delete")
                                                 .foregroundColor(Color::white())
-                                                .padding(Edge::trailing, 16)
-                                                .allowsHitTesting(false),
-                                            Alignment::trailing())
+                                                .lineLimit(1)
+                                                .fixedSize()
+                                                .allowsHitTesting(false))
+                                   .clipped()
+                                   .frame(-swiped, std::nullopt)
+                                   .contentShape(Rectangle())
                                    .onTapGesture(remove)
-                                   .accessibilityIdentifier("delete"))
+                                   .accessibilityIdentifier("delete"),
+                               Alignment::trailing())
                    .clipped();
       }
     }

@@ -10,13 +10,10 @@
 #include "dispatch/main_queue.h"
 #include "foundation/file_manager.h"
 #include "foundation/uuid.h"
+#include "system/detail/share_sheet_view.h"
 #include "system/file_chooser.h"
 #include "uikit/application.h"
-#include "uikit/button.h"
-#include "uikit/label.h"
-#include "uikit/layout_constraint.h"
 #include "uikit/pasteboard.h"
-#include "uikit/stack_view.h"
 
 namespace tz {
 namespace {
@@ -74,6 +71,34 @@ const char* activityTitle(const std::string& type) {
   if (type == UIActivityType::mail) return "Mail";
   if (type == UIActivityType::openWithDefaultApp) return "Open";
   return "";
+}
+
+const char* activitySymbol(const std::string& type) {
+  if (type == UIActivityType::copyToPasteboard) return "doc.on.doc";
+  if (type == UIActivityType::saveToFile) return "folder";
+  if (type == UIActivityType::mail) return "envelope";
+  if (type == UIActivityType::openWithDefaultApp) return "arrow.up.forward.app";
+  return "";
+}
+
+// The header's name of what is shared: a text's first line, a file's name.
+std::string previewTitle(const ActivityItem& item) {
+  if (const auto* text = std::get_if<std::string>(&item)) {
+    const auto start = text->find_first_not_of(" \t\r\n");
+    if (start == std::string::npos) return "Text";
+    return text->substr(start, text->find('\n', start) - start);
+  }
+  if (const auto* url = std::get_if<URL>(&item); url && url->scheme() != "file") {
+    return url->absoluteString();
+  }
+  return suggestedName(item);
+}
+
+std::string previewKind(const ActivityItem& item) {
+  if (isText(item)) return "Text";
+  if (std::holds_alternative<Image>(item)) return "Image";
+  if (std::holds_alternative<URL>(item) && !isFileURL(item)) return "Link";
+  return "File";
 }
 
 }  // namespace
@@ -280,37 +305,24 @@ void UIActivityViewController::finish(std::optional<std::string> activityType, b
 }
 
 void UIActivityViewController::loadView() {
-  const Color background = Color::dynamic(Color::fromRGB(0x1C1C1E), Color::fromRGB(0xF2F2F7));
-  auto root = std::make_shared<UIView>();
-  root->setBackgroundColor(background);
-  setView(root);
-  auto title = std::make_shared<UILabel>();
-  title->setText("Share");
-  title->setFont(Font::systemFont(20, FontWeight::semibold));
-  title->setTextColor(Color::dynamic(Color::white(), Color::black()));
-  auto stack = std::make_shared<UIStackView>(std::vector<std::shared_ptr<UIView>>{title});
-  stack->setAxis(UILayoutConstraintAxis::vertical);
-  stack->setSpacing(12);
-  for (const auto& activity : availableActivities()) {
-    auto button = std::make_shared<UIButton>(UIButtonType::system);
-    button->setTitle(std::string(activityTitle(activity)), UIControlStates::normal);
-    button->accessibilityIdentifier = activity;
-    button->addAction([this, activity](UIControl&) { perform(activity); },
-                      UIControlEvent::touchUpInside);
-    stack->addArrangedSubview(button);
+  detail::ShareSheetContent content;
+  if (!items_.empty()) {
+    content.previewTitle = previewTitle(items_.front());
+    content.previewSubtitle = previewKind(items_.front());
+    if (items_.size() > 1)
+      content.previewSubtitle += " and " + std::to_string(items_.size() - 1) + " more";
   }
-  auto cancelButton = std::make_shared<UIButton>(UIButtonType::system);
-  cancelButton->setTitle(std::string("Cancel"), UIControlStates::normal);
-  cancelButton->accessibilityIdentifier = "cancel";
-  cancelButton->addAction([this](UIControl&) { cancel(); }, UIControlEvent::touchUpInside);
-  stack->addArrangedSubview(cancelButton);
-  stack->setTranslatesAutoresizingMaskIntoConstraints(false);
-  root->addSubview(stack);
-  NSLayoutConstraint::activate({
-      stack->topAnchor().constraintEqualTo(root->safeAreaLayoutGuide()->topAnchor(), 20),
-      stack->leadingAnchor().constraintEqualTo(root->leadingAnchor(), 20),
-      stack->trailingAnchor().constraintEqualTo(root->trailingAnchor(), -20),
-  });
+  for (const auto& activity : availableActivities()) {
+    content.rows.push_back({activity, activityTitle(activity), activitySymbol(activity)});
+  }
+  std::weak_ptr<UIViewController> weak = weak_from_this();
+  content.perform = [weak](const std::string& activity) {
+    if (auto self = weak.lock()) static_cast<UIActivityViewController&>(*self).perform(activity);
+  };
+  content.cancel = [weak] {
+    if (auto self = weak.lock()) static_cast<UIActivityViewController&>(*self).cancel();
+  };
+  setView(detail::makeShareSheetView(content));
 }
 
 }  // namespace tz

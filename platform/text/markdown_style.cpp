@@ -153,11 +153,12 @@ class Styler {
     if (block.fenced && highlighter_ && !code.empty()) {
       for (CodeSpan& span : highlighter_(code, block.info)) {
         styled.runs.push_back(StyledRun{std::move(span.text), font,
-                                        span.foreground.value_or(theme_.textColor), std::nullopt,
-                                        "", false});
+                                        span.foreground.value_or(theme_.codeBlockTextColor),
+                                        std::nullopt, "", false});
       }
     } else if (!code.empty()) {
-      styled.runs.push_back(StyledRun{code, font, theme_.textColor, std::nullopt, "", false});
+      styled.runs.push_back(
+          StyledRun{code, font, theme_.codeBlockTextColor, std::nullopt, "", false});
     }
   }
 

@@ -16,6 +16,7 @@ MarkdownTheme MarkdownTheme::gitHub() {
   theme.linkColor = dynamicHex(0x4493F8, 0x0969DA);
   theme.inlineCodeBackground = dynamicHex(0x656C76, 0x818B98, 0.2);
   theme.codeBlockBackground = dynamicHex(0x151B23, 0xF6F8FA);
+  theme.codeBlockTextColor = dynamicHex(0xF0F6FC, 0x1F2328);
   theme.separatorColor = dynamicHex(0x3D444D, 0xD1D9E0);
   return theme;
 }

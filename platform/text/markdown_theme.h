@@ -12,11 +12,14 @@ namespace tz {
 struct MarkdownTheme {
   double bodyFontSize = 16;
   // Text colour per role.
-  Color textColor;           // body, headings, table cells, code blocks
+  Color textColor;           // body, headings, table cells
   Color secondaryTextColor;  // block quotes, list markers
   Color linkColor;
   Color inlineCodeBackground;
   Color codeBlockBackground;
+  // Code block text the highlighter leaves uncoloured; it belongs to the
+  // code background, so a replaced body colour never reaches it.
+  Color codeBlockTextColor;
   Color separatorColor;  // thematic breaks, table borders, quote bars
 
   std::array<double, 6> headingScale = {2, 1.5, 1.25, 1, 0.875, 0.85};
@@ -35,7 +38,8 @@ struct MarkdownTheme {
   static MarkdownTheme gitHub();
 
   // The theme with its body text style replaced by exactly these two
-  // properties (the theme's own body colour is then not applied).
+  // properties (the theme's own body colour is then not applied; code
+  // blocks keep their own text colour on their own background).
   MarkdownTheme withBodyText(const Color& foreground, double fontSize) const;
 };
 

@@ -4,9 +4,9 @@
 
 #include "foundation/diagnostics.h"
 #include "uikit/button.h"
-#include "uikit/label.h"
+#include "uikit/detail/alert_views.h"
+#include "uikit/layout_constraint.h"
 #include "uikit/screen.h"
-#include "uikit/stack_view.h"
 
 namespace tz {
 
@@ -68,69 +68,45 @@ void UIAlertController::loadView() {
   root->accessibilityIdentifier = "alert";
   setView(root);
 
-  auto box = std::make_shared<UIStackView>();
-  box->setAxis(UILayoutConstraintAxis::vertical);
-  box->setSpacing(8);
-  box->setTranslatesAutoresizingMaskIntoConstraints(false);
-  box->setBackgroundColor(Color::dynamic(Color::white(0.17), Color::white(0.97)));
-  box->layer().cornerRadius = 14;
-  box->setLayoutMargins({16, 16, 16, 16});
-  box->setLayoutMarginsRelativeArrangement(true);
-  root->addSubview(box);
-  if (alertTitle_) {
-    auto label = std::make_shared<UILabel>();
-    label->setFont(Font::systemFont(17, FontWeight::semibold));
-    label->setNumberOfLines(0);
-    label->textAlignment = TextAlignment::center;
-    label->setText(*alertTitle_);
-    box->addArrangedSubview(label);
-  }
-  if (message_) {
-    auto label = std::make_shared<UILabel>();
-    label->setFont(Font::systemFont(13));
-    label->setNumberOfLines(0);
-    label->textAlignment = TextAlignment::center;
-    label->setText(*message_);
-    box->addArrangedSubview(label);
-  }
-  // The cancel action goes last in a sheet, as on the platform.
-  auto ordered = actions_;
-  if (style_ == UIAlertControllerStyle::actionSheet) {
-    std::stable_partition(ordered.begin(), ordered.end(), [](const auto& action) {
-      return action->style() != UIAlertActionStyle::cancel;
-    });
-  }
   std::weak_ptr<UIViewController> weak = weak_from_this();
-  for (const auto& action : ordered) {
-    auto button = std::make_shared<UIButton>(UIButtonType::system);
-    button->setTitle(action->title(), UIControlStates::normal);
-    if (action->style() == UIAlertActionStyle::destructive) {
-      button->setTitleColor(Color(1, 0.23, 0.19), UIControlStates::normal);
-    }
-    if (action == preferred_)
-      button->titleLabel()->setFont(Font::systemFont(17, FontWeight::semibold));
-    button->setEnabled(action->isEnabled);
-    button->accessibilityIdentifier = "alert-action";
-    std::weak_ptr<UIAlertAction> weakAction = action;
-    button->addAction(
-        [weak, weakAction](UIControl&) {
-          auto self = weak.lock();
-          auto tapped = weakAction.lock();
-          if (self && tapped) static_cast<UIAlertController&>(*self).tapAction(tapped);
-        },
-        UIControlEvent::touchUpInside);
-    box->addArrangedSubview(button);
-  }
-  double width = style_ == UIAlertControllerStyle::alert ? 270 : screen.size.width - 16;
-  std::vector<std::shared_ptr<NSLayoutConstraint>> constraints = {
-      box->widthAnchor().constraintEqualToConstant(width),
-      box->centerXAnchor().constraintEqualTo(root->centerXAnchor()),
-  };
+  const detail::AlertButtonFactory makeButton =
+      [weak](const std::shared_ptr<UIAlertAction>& action) {
+        auto button = std::make_shared<UIButton>(UIButtonType::system);
+        button->setTitle(action->title(), UIControlStates::normal);
+        if (action->style() == UIAlertActionStyle::destructive) {
+          button->setTitleColor(Color(1, 0.23, 0.19), UIControlStates::normal);
+        }
+        button->setEnabled(action->isEnabled);
+        button->accessibilityIdentifier = "alert-action";
+        std::weak_ptr<UIAlertAction> weakAction = action;
+        button->addAction(
+            [weak, weakAction](UIControl&) {
+              auto self = weak.lock();
+              auto tapped = weakAction.lock();
+              if (self && tapped) static_cast<UIAlertController&>(*self).tapAction(tapped);
+            },
+            UIControlEvent::touchUpInside);
+        return button;
+      };
+  std::shared_ptr<UIView> box;
+  std::vector<std::shared_ptr<NSLayoutConstraint>> constraints;
   if (style_ == UIAlertControllerStyle::alert) {
-    constraints.push_back(box->centerYAnchor().constraintEqualTo(root->centerYAnchor()));
+    box = detail::makeAlertPanel(alertTitle_, message_, actions_, preferred_, makeButton);
+    root->addSubview(box);
+    constraints = {
+        box->widthAnchor().constraintEqualToConstant(detail::alert_look::kAlertWidth),
+        box->centerXAnchor().constraintEqualTo(root->centerXAnchor()),
+        box->centerYAnchor().constraintEqualTo(root->centerYAnchor()),
+    };
   } else {
-    constraints.push_back(
-        box->bottomAnchor().constraintEqualTo(root->safeAreaLayoutGuide()->bottomAnchor(), -8));
+    box = detail::makeActionSheetColumn(alertTitle_, message_, actions_, preferred_, makeButton);
+    root->addSubview(box);
+    constexpr double margin = detail::alert_look::kSheetMargin;
+    constraints = {
+        box->leadingAnchor().constraintEqualTo(root->leadingAnchor(), margin),
+        box->trailingAnchor().constraintEqualTo(root->trailingAnchor(), -margin),
+        box->bottomAnchor().constraintEqualTo(root->safeAreaLayoutGuide()->bottomAnchor(), -margin),
+    };
   }
   NSLayoutConstraint::activate(constraints);
 }

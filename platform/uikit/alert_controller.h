@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/attributed_string.h"
+#include "graphics/image.h"
 #include "uikit/view_controller.h"
 
 namespace tz {
@@ -22,6 +24,11 @@ class UIAlertAction {
   const std::optional<std::string>& title() const { return title_; }
   UIAlertActionStyle style() const { return style_; }
   bool isEnabled = true;
+  // Shown before the title in an action sheet, in the sheet's tint.
+  std::optional<Image> image;
+  // The title's place in its row when the action has an image: left puts
+  // the image and title at the row's leading edge.
+  TextAlignment titleTextAlignment = TextAlignment::center;
   const Handler& handler() const { return handler_; }
 
  private:

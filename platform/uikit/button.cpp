@@ -174,6 +174,19 @@ void UIButton::layoutSubviews() {
   Size image = shownImage ? shownImage->size() : Size{0, 0};
   double padding = title.width > 0 && image.width > 0 ? imageTitlePadding : 0;
   double x = area.origin.x + (area.size.width - content.width) / 2;
+  switch (contentHorizontalAlignment) {
+    case UIControlContentHorizontalAlignment::left:
+    case UIControlContentHorizontalAlignment::leading:
+      x = area.origin.x;
+      break;
+    case UIControlContentHorizontalAlignment::right:
+    case UIControlContentHorizontalAlignment::trailing:
+      x = area.maxX() - content.width;
+      break;
+    case UIControlContentHorizontalAlignment::center:
+    case UIControlContentHorizontalAlignment::fill:
+      break;
+  }
   double midY = area.origin.y + area.size.height / 2;
   imageView_->setFrame({x, midY - image.height / 2, image.width, image.height});
   double titleWidth = std::min(title.width, std::max(0.0, area.size.width - image.width - padding));

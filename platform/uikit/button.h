@@ -16,7 +16,7 @@ enum class UIButtonType { custom, system, close };
 
 // A control with a title and an image per state; a state without its own
 // value uses the normal state's. The image sits left of the title, the pair
-// centred within the content insets.
+// placed within the content insets by contentHorizontalAlignment.
 class UIButton : public UIControl {
  public:
   explicit UIButton(UIButtonType type = UIButtonType::system, const Rect& frame = Rect::zero());

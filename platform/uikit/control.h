@@ -35,6 +35,9 @@ inline constexpr UIControlState disabled = 1u << 1;
 inline constexpr UIControlState selected = 1u << 2;
 }  // namespace UIControlStates
 
+// Where a control puts its content across its width.
+enum class UIControlContentHorizontalAlignment { center, left, right, fill, leading, trailing };
+
 // A view that turns touches into control events and sends them to its
 // target-action pairs. A touch that lifts within 70 points of the bounds is
 // a touch-up-inside.
@@ -64,6 +67,9 @@ class UIControl : public UIView {
   virtual void setHighlighted(bool highlighted);
   UIControlState state() const;
   bool isTracking() const { return tracking_; }
+  // Read by subclasses that lay content out (UIButton); left-to-right only.
+  UIControlContentHorizontalAlignment contentHorizontalAlignment =
+      UIControlContentHorizontalAlignment::center;
   bool isTouchInside() const { return touchInside_; }
 
   void touchesBegan(const UITouchSet& touches, const UIEvent& event) override;

@@ -36,6 +36,7 @@ TEST(ImageAssetsTest, ImagesLookedUpByPlainNameExist) {
 TEST(ImageAssetsTest, EverySymbolTheScreensNameExists) {
   for (const char* name : {"apple.logo",
                            "arrow.counterclockwise",
+                           "arrow.up.forward.app",
                            "arrow.right",
                            "bird",
                            "checkmark.circle.fill",
@@ -49,6 +50,7 @@ TEST(ImageAssetsTest, EverySymbolTheScreensNameExists) {
                            "ellipsis.message",
                            "ellipsis.message.fill",
                            "envelope",
+                           "folder",
                            "gearshape",
                            "gearshape.fill",
                            "mic.slash.circle.fill",

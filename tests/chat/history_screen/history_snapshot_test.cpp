@@ -53,5 +53,39 @@ TEST_F(HistorySnapshotTest, TheListAndTheEmptyStateInLightAndDark) {
   }
 }
 
+// Swiping a chat open slides its row left and shows the red delete action in
+// the strip it uncovered at the trailing edge; the rest of the screen stays.
+TEST_F(HistorySnapshotTest, ASwipedRowShowsDeleteAtItsTrailingEdgeOnly) {
+  ScopedAppDrawing drawing;
+  saveChat("Translate this menu into Italian", 700000200);
+  saveChat("Solve 3x + 5 = 20 step by step", 700000100);
+  const Color red = Color::fromRGB(0xFF3B30);
+  for (const ui::ColorScheme scheme : {ui::ColorScheme::light, ui::ColorScheme::dark}) {
+    const bool dark = scheme == ui::ColorScheme::dark;
+    show();
+    graph->setColorScheme(scheme);
+    graph->update();
+    const Rect text = ui::findText(*graph, "Translate this menu into Italian")->frame;
+    ui::TouchDriver(*graph).drag({300, text.midY()}, {180, text.midY()});
+    settle();
+    const Image image =
+        snapshot(*graph, std::string("history_swiped") + (dark ? "_dark.png" : "_light.png"));
+    const ui::Node& button = *ui::findIdentifier(*graph, "delete");
+    EXPECT_EQ(button.frame.maxX(), 390);
+    EXPECT_EQ(button.frame.width(), 80);
+    EXPECT_TRUE(colorNear(colorAt(image, 390 - 5, button.frame.minY() + 3), red, 0.05));
+    EXPECT_GT(inkPixels(image, button.frame.insetBy(4, 4)), 50) << "its title";
+    // Left of the action: the screen's background and the slid row, no red.
+    const Rect moved = ui::findText(*graph, "Translate this menu into Italian")->frame;
+    EXPECT_DOUBLE_EQ(moved.minX(), text.minX() - 80);
+    for (double x = 2; x < 390 - 80 - 2; x += 4) {
+      EXPECT_FALSE(colorNear(colorAt(image, x, text.midY() + 12), red, 0.3)) << x;
+    }
+    // The other row is where it was, untouched.
+    EXPECT_DOUBLE_EQ(ui::findText(*graph, "Solve 3x + 5 = 20 step by step")->frame.minX(),
+                     text.minX());
+  }
+}
+
 }  // namespace
 }  // namespace tz::testing

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "app/kit/system_colors.h"
 #include "app/resources/asset_symbols.h"
@@ -12,7 +14,9 @@
 #include "graphics/named_images.h"
 #include "media/fake_audio_input.h"
 #include "render/node_snapshot.h"
+#include "render/view_snapshot.h"
 #include "render_fixture.h"
+#include "uikit/button.h"
 
 namespace tz {
 namespace {
@@ -119,6 +123,59 @@ TEST_F(InputSnapshotTest, BarWithAPhotoPreviewInLightAndDark) {
     }
     EXPECT_GT(inked, 20) << "the typed text in the scheme's label colour";
   }
+}
+
+// The attach button's sheet: the two sources as rows of icon and title from
+// the leading edge, parted by a hairline, and Cancel in bold in a panel of
+// its own below.
+TEST_F(InputSnapshotTest, AttachSheetInLightAndDark) {
+  for (const auto style : {UserInterfaceStyle::light, UserInterfaceStyle::dark}) {
+    const bool dark = style == UserInterfaceStyle::dark;
+    SCOPED_TRACE(dark ? "dark" : "light");
+    window->setOverrideUserInterfaceStyle(style);
+    ui::ViewGraph graph(screen(), {390, 300}, {0, 0, 34, 0});
+    ui::TouchDriver(graph).tap(require(ui::findIdentifier(graph, "input-attach"), "attach"));
+    MainQueue::shared().advance(1);
+    auto sheet = presentedAlert();
+    ASSERT_TRUE(sheet);
+    window->layoutIfNeeded();
+    const Data png = renderViewToPNG(*window, 2);
+    if (const char* folder = std::getenv("TEZMO_SNAPSHOT_DIR")) {
+      FileManager::writeAtomically(std::filesystem::path(folder) /
+                                       (dark ? "attach_sheet_dark.png" : "attach_sheet_light.png"),
+                                   png);
+    }
+    const Image image = Image::decode(png, 2);
+
+    std::vector<UIButton*> rows;
+    std::function<void(UIView&)> collect = [&](UIView& view) {
+      if (view.accessibilityIdentifier == "alert-action")
+        rows.push_back(static_cast<UIButton*>(&view));
+      for (const auto& child : view.subviews()) collect(*child);
+    };
+    collect(*sheet->view());
+    ASSERT_EQ(rows.size(), 3u);
+    const auto frame = [&](UIView& view) {
+      return view.convertRectTo(view.bounds(), window.get());
+    };
+    const Color label = dark ? Color::white() : Color::black();
+    for (UIButton* row : {rows[0], rows[1]}) {
+      const Rect icon = frame(*row->imageView());
+      const Rect title = frame(*row->titleLabel());
+      EXPECT_EQ(icon.size, (Size{30, 30})) << *row->currentTitle();
+      EXPECT_LT(icon.minX(), frame(*row).minX() + 30) << "from the leading edge";
+      EXPECT_LT(icon.maxX(), title.minX());
+      EXPECT_GT(testing::pointsNear(image, icon, label, 0.25), 15)
+          << "the icon in the label colour";
+      EXPECT_GT(testing::pointsNear(image, title, label, 0.25), 15)
+          << "the title in the label colour";
+    }
+    EXPECT_EQ(*rows[2]->currentTitle(), "Cancel");
+    EXPECT_EQ(rows[2]->titleLabel()->font().weight, FontWeight::semibold);
+    EXPECT_GE(frame(*rows[2]).minY() - frame(*rows[1]).maxY(), 8) << "Cancel set apart";
+    dismissAlert("Cancel");
+  }
+  window->setOverrideUserInterfaceStyle(UserInterfaceStyle::unspecified);
 }
 
 TEST_F(InputSnapshotTest, DictationInProgressInLightAndDark) {

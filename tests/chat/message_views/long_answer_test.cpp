@@ -143,11 +143,17 @@ TEST(MarkdownSectionsTest, EstimatesAreNearLaidOutHeights) {
     }
     const double padding = block.kind == StyledBlockKind::codeBlock ? 24 : 0;
     TextLayoutOptions options;
-    options.width = kWidth - block.indent - padding;
+    // Code keeps its lines (the block scrolls sideways); other text wraps.
+    if (block.kind != StyledBlockKind::codeBlock) options.width = kWidth - block.indent;
     const double laidOut = TextLayout::make(text, options)->size().height + padding;
     const double estimate = estimatedBlockHeight(block, kWidth, theme);
     EXPECT_NEAR(estimate / laidOut, 1.0, 0.3) << plainText(block.runs);
   }
+  // A long line of code is one line high, as it is drawn.
+  const std::vector<StyledBlock> code =
+      styleMarkdown(parseMarkdown("```\n" + std::string(2000, 'x') + "\n```"), theme);
+  ASSERT_EQ(code.size(), 1u);
+  EXPECT_LT(estimatedBlockHeight(code[0], kWidth, theme), 24 + 2 * 16 * 0.85 * 1.25);
 }
 
 TEST(MarkdownSectionsTest, SectionsCoverEveryBlockInOrder) {
@@ -178,8 +184,10 @@ TEST(MarkdownSectionsTest, SectionsCoverEveryBlockInOrder) {
   }
   EXPECT_NEAR(sections.estimatedHeight, total, 1e-6);
   // A block taller than a section stands alone.
-  const std::vector<StyledBlock> code = styleMarkdown(
-      parseMarkdown("intro\n\n```\n" + std::string(2000, 'x') + "\n```\n\nafter"), theme);
+  std::string lines;
+  for (int i = 0; i < 60; ++i) lines += "x = " + std::to_string(i) + "\n";
+  const std::vector<StyledBlock> code =
+      styleMarkdown(parseMarkdown("intro\n\n```\n" + lines + "```\n\nafter"), theme);
   const MarkdownSections alone =
       splitIntoSections(code, std::vector<double>(code.size(), 0), 320, 100, theme);
   EXPECT_EQ(alone.starts, (std::vector<std::size_t>{0, 1, 2}));

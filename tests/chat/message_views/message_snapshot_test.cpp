@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -92,6 +93,48 @@ TEST_P(MessageSnapshotTest, UserQuestionAndMarkdownAnswer) {
   const Color label = scheme == ui::ColorScheme::dark ? Color::white() : Color::black();
   EXPECT_GT(pixelsNear(image, heading.frame, label), 400);
   EXPECT_GT(pixelsNear(image, question.frame, Color::white()), 100);
+}
+
+// A user's question with an indented code block: the bubble's white text
+// must not reach the light code background.
+TEST_P(MessageSnapshotTest, CodeInAUserBubbleStaysReadable) {
+  const ui::ColorScheme scheme = GetParam();
+  const UserInterfaceStyle style =
+      scheme == ui::ColorScheme::dark ? UserInterfaceStyle::dark : UserInterfaceStyle::light;
+  ui::ViewGraph graph(chatScreen({makeMessage(Message::Role::user,
+                                              "Why does this never stop?\n\n"
+                                              "    while lo <= hi:\n"
+                                              "        mid = (lo + hi) // 2\n"
+                                              "        if xs[mid] == x:\n"
+                                              "            return mid   # found it\n"),
+                                  makeMessage(Message::Role::model, "Move `lo` past `mid`.")}),
+                      {390, 844}, {47, 0, 34, 0});
+  graph.setColorScheme(scheme);
+  graph.update();
+  settle();
+  const Image image = renderGraphToImage(graph, 2);
+  keep(image, std::string("message_user_code_") +
+                  (scheme == ui::ColorScheme::dark ? "dark" : "light") + ".png");
+
+  const ui::Node& code = *findTextContaining(graph, "return mid");
+  const Color background = MarkdownTheme::gitHub().codeBlockBackground.resolved(style);
+  EXPECT_TRUE(
+      colorNear(colorAt(image, code.frame.minX() - 6, code.frame.midY()), background, 0.08));
+  // Glyph pixels: far in brightness from the code background.
+  const auto brightness = [](const Color& c) {
+    return 0.2126 * c.red() + 0.7152 * c.green() + 0.0722 * c.blue();
+  };
+  int glyphs = 0;
+  const double s = image.scale();
+  for (int y = static_cast<int>(code.frame.minY() * s); y < code.frame.maxY() * s; ++y) {
+    for (int x = static_cast<int>(code.frame.minX() * s); x < code.frame.maxX() * s; ++x) {
+      if (std::abs(brightness(image.bitmap()->color(x, y)) - brightness(background)) > 0.5)
+        ++glyphs;
+    }
+  }
+  EXPECT_GT(glyphs, 300);
+  // The question around the code keeps the bubble's white text.
+  EXPECT_GT(pixelsNear(image, findTextContaining(graph, "never stop")->frame, Color::white()), 100);
 }
 
 // A landscape photo: a sky gradient over green ground with a sun.

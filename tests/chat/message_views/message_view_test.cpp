@@ -186,6 +186,40 @@ TEST_F(MessageViewTest, CodeBlocksTakeThePaletteOfTheColourScheme) {
   EXPECT_EQ(keywordColour(ui::ColorScheme::dark), Color(0.992, 0.791, 0.45));
 }
 
+// Code keeps its lines however long they are; a block wider than the bubble
+// scrolls sideways, the way tables do.
+TEST_F(MessageViewTest, CodeBlocksKeepTheirLinesAndScrollSideways) {
+  const std::string line = "    return mid   # found it, the index of the element we looked for";
+  struct Case {
+    const char* name;
+    Message::Role role;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"fenced answer", Message::Role::model, "```python\nif xs[mid] == x:\n" + line + "\n```"},
+      {"indented question", Message::Role::user, "Why?\n\n    if xs[mid] == x:\n    " + line},
+  };
+  for (const Case& c : cases) {
+    ui::ViewGraph graph(view(makeMessage(c.role, c.text)));
+    settle();
+    const ui::Node* code = findTextContaining(graph, "return mid");
+    ASSERT_TRUE(code && code->textLayout) << c.name;
+    EXPECT_EQ(code->textLayout->lines().size(), 2u) << c.name;
+    EXPECT_EQ(code->textLayout->lineIndexAt(code->text.find("# found it")), 1u) << c.name;
+    EXPECT_GT(code->frame.width(), 390) << c.name << ": wider than the window";
+    // The block stays inside the row; its code slides under it.
+    const ui::Node* block = ui::ancestorOfType(*code, "ScrollView");
+    ASSERT_TRUE(block) << c.name;
+    EXPECT_LE(block->frame.maxX(), 390 - 15) << c.name;
+    const double before = code->frame.minX();
+    ASSERT_TRUE(graph.scrollWheel({block->frame.midX(), block->frame.midY()}, 120, 0)) << c.name;
+    graph.updateIfNeeded();
+    const ui::Node* moved = findTextContaining(graph, "return mid");
+    ASSERT_TRUE(moved) << c.name;
+    EXPECT_DOUBLE_EQ(moved->frame.minX(), before - 120) << c.name;
+  }
+}
+
 TEST_F(MessageViewTest, LinkTapsOpenWebAndMailLinksOnly) {
   auto opener = std::make_shared<RecordingURLOpener>();
   UIApplication::shared().setURLOpener(opener);

@@ -82,7 +82,10 @@ TEST_F(ListTest, SwipingLeftRevealsDeleteAndTappingItDeletesTheRow) {
   driver.drag({300, y}, {200, y});
   const Node& button = require(findIdentifier(graph, "delete"), "delete");
   EXPECT_EQ(require(findText(graph, "banana"), "banana").frame.minX(), 16 - 80);
-  // The button fills the uncovered end of the row.
+  // The button fills the uncovered end of the row, and only that.
+  EXPECT_EQ(button.frame, Rect(390 - 80, 47 + 44, 80, 44));
+  const Node& label = require(findText(graph, "Delete"), "Delete");
+  EXPECT_TRUE(button.frame.contains(label.frame)) << "the title shows in full";
   driver.tap({390 - 40, button.frame.midY()});
   EXPECT_EQ(*names_, (std::vector<std::string>{"apple", "cherry", "damson", "elder"}));
   EXPECT_EQ(findText(graph, "banana"), nullptr);

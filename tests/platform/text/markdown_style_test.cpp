@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,7 @@ MarkdownTheme testTheme() {
   theme.linkColor = Color(0, 0, 1);
   theme.inlineCodeBackground = Color(0.9, 0.9, 0.9);
   theme.codeBlockBackground = Color(0.95, 0.95, 0.95);
+  theme.codeBlockTextColor = Color(0.2, 0.1, 0);
   theme.separatorColor = Color(0.8, 0.8, 0.8);
   return theme;
 }
@@ -171,12 +173,41 @@ TEST(MarkdownStyleTest, FencedCodeGoesThroughTheHighlighter) {
   EXPECT_EQ(calls, (std::vector<std::pair<std::string, std::string>>{{"print(1)", "python"},
                                                                      {"print(2)", ""}}));
   const Font code = Font::monospacedSystemFont(16 * 0.85);
-  EXPECT_EQ(blocks[0].runs,
-            (std::vector<StyledRun>{{"print", code, keyword, std::nullopt, "", false},
-                                    {"(1)", code, theme.textColor, std::nullopt, "", false}}));
+  EXPECT_EQ(blocks[0].runs, (std::vector<StyledRun>{
+                                {"print", code, keyword, std::nullopt, "", false},
+                                {"(1)", code, theme.codeBlockTextColor, std::nullopt, "", false}}));
   // An indented block is not a fenced one: shown as it is.
-  EXPECT_EQ(blocks[2].runs,
-            (std::vector<StyledRun>{{"print(3)", code, theme.textColor, std::nullopt, "", false}}));
+  EXPECT_EQ(blocks[2].runs, (std::vector<StyledRun>{{"print(3)", code, theme.codeBlockTextColor,
+                                                     std::nullopt, "", false}}));
+}
+
+double luminance(const Color& color) {
+  return 0.2126 * color.red() + 0.7152 * color.green() + 0.0722 * color.blue();
+}
+
+// A user's bubble replaces the body colour with white; code, fenced or
+// indented, must still stand out from the light or dark code background.
+TEST(MarkdownStyleTest, CodeStaysReadableUnderAReplacedBodyColour) {
+  const CodeBlockHighlighter highlighter = [](const std::string& code, const std::string&) {
+    return std::vector<CodeSpan>{{code, std::nullopt}};
+  };
+  for (const Color& body : {Color::white(), Color::black()}) {
+    const MarkdownTheme theme = MarkdownTheme::gitHub().withBodyText(body, 16);
+    const auto blocks = styleMarkdown(
+        parseMarkdown("    return mid   # found it\n\n```\nx = 1\n```\n"), theme, highlighter);
+    ASSERT_EQ(blocks.size(), 2u);
+    for (const UserInterfaceStyle style : {UserInterfaceStyle::light, UserInterfaceStyle::dark}) {
+      const Color background = blocks[0].background->resolved(style);
+      for (const StyledBlock& block : blocks) {
+        ASSERT_EQ(block.runs.size(), 1u);
+        const Color text = block.runs[0].foreground.resolved(style);
+        EXPECT_GT(std::abs(luminance(text) - luminance(background)), 0.6)
+            << block.runs[0].text << " in "
+            << (style == UserInterfaceStyle::dark ? "dark" : "light") << " with body "
+            << luminance(body);
+      }
+    }
+  }
 }
 
 TEST(MarkdownStyleTest, EmptyCodeBlockAndEmptyListItemKeepTheirPlace) {
