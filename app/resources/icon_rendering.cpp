@@ -16,36 +16,62 @@ namespace tz {
 namespace {
 
 // Blurs premultiplied BGRA pixels with three box passes each way, close to a
-// Gaussian of that radius.
+// Gaussian of that radius. Rows are walked in memory order (a vertical pass
+// keeps one running sum per column) and the division by the box's width is a
+// table look-up.
 void blur(std::vector<std::uint8_t>& pixels, int width, int height, double radius) {
   int box = static_cast<int>(std::lround(radius / 1.7));
   if (box < 1) return;
+  const int span = 2 * box + 1;
+  std::vector<std::uint8_t> quotient(255 * span + 1);
+  for (std::size_t n = 0; n < quotient.size(); ++n) {
+    quotient[n] = static_cast<std::uint8_t>(n / span);
+  }
+  const std::size_t stride = static_cast<std::size_t>(width) * 4;
   std::vector<std::uint8_t> scratch(pixels.size());
-  auto pass = [&](const std::vector<std::uint8_t>& from, std::vector<std::uint8_t>& to,
-                  bool horizontal) {
-    int lines = horizontal ? height : width;
-    int length = horizontal ? width : height;
-    for (int line = 0; line < lines; ++line) {
-      auto index = [&](int i) {
-        int x = horizontal ? i : line, y = horizontal ? line : i;
-        return (static_cast<std::size_t>(y) * width + x) * 4;
-      };
-      for (int channel = 0; channel < 4; ++channel) {
-        int sum = 0;
-        for (int i = -box; i <= box; ++i)
-          sum += i >= 0 && i < length ? from[index(i) + channel] : 0;
-        for (int i = 0; i < length; ++i) {
-          to[index(i) + channel] = static_cast<std::uint8_t>(sum / (2 * box + 1));
-          int out = i - box, in = i + box + 1;
-          if (out >= 0) sum -= from[index(out) + channel];
-          if (in < length) sum += from[index(in) + channel];
+  const auto horizontal = [&](const std::vector<std::uint8_t>& from,
+                              std::vector<std::uint8_t>& to) {
+    for (int y = 0; y < height; ++y) {
+      const std::uint8_t* row = from.data() + y * stride;
+      std::uint8_t* out = to.data() + y * stride;
+      int sum[4] = {0, 0, 0, 0};
+      for (int i = 0; i <= box && i < width; ++i) {
+        for (int c = 0; c < 4; ++c) sum[c] += row[i * 4 + c];
+      }
+      for (int i = 0; i < width; ++i) {
+        const int leaving = i - box, entering = i + box + 1;
+        for (int c = 0; c < 4; ++c) {
+          out[i * 4 + c] = quotient[sum[c]];
+          if (leaving >= 0) sum[c] -= row[leaving * 4 + c];
+          if (entering < width) sum[c] += row[entering * 4 + c];
         }
       }
     }
   };
+  std::vector<int> columns(stride);
+  const auto vertical = [&](const std::vector<std::uint8_t>& from, std::vector<std::uint8_t>& to) {
+    std::fill(columns.begin(), columns.end(), 0);
+    for (int i = 0; i <= box && i < height; ++i) {
+      const std::uint8_t* row = from.data() + i * stride;
+      for (std::size_t k = 0; k < stride; ++k) columns[k] += row[k];
+    }
+    for (int y = 0; y < height; ++y) {
+      std::uint8_t* out = to.data() + y * stride;
+      for (std::size_t k = 0; k < stride; ++k) out[k] = quotient[columns[k]];
+      const int leaving = y - box, entering = y + box + 1;
+      if (leaving >= 0) {
+        const std::uint8_t* row = from.data() + leaving * stride;
+        for (std::size_t k = 0; k < stride; ++k) columns[k] -= row[k];
+      }
+      if (entering < height) {
+        const std::uint8_t* row = from.data() + entering * stride;
+        for (std::size_t k = 0; k < stride; ++k) columns[k] += row[k];
+      }
+    }
+  };
   for (int round = 0; round < 3; ++round) {
-    pass(pixels, scratch, true);
-    pass(scratch, pixels, false);
+    horizontal(pixels, scratch);
+    vertical(scratch, pixels);
   }
 }
 
