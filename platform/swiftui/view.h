@@ -200,6 +200,11 @@ class View {
   bool sameAs(const View& other) const { return desc_ == other.desc_; }
   // The rows of a ForEach, or nothing for other views.
   const std::shared_ptr<const RowList>& rows() const { return desc_->rows; }
+  // The explicit identity given by id(), also when modifiers follow it: a
+  // lazy stack finds a row by it before the row is built.
+  const std::optional<std::string>& explicitId() const { return desc_->explicitId; }
+  // This view carrying the explicit identity of `content`, which it modifies.
+  View carryingExplicitId(const View& content) const;
   // A view over `rows`, built row by row.
   static View fromRows(std::shared_ptr<const RowList> rows);
 
@@ -426,6 +431,7 @@ class View {
     std::string typeName;
     BuildFn build;
     std::shared_ptr<const RowList> rows;
+    std::optional<std::string> explicitId;
   };
 
   template <typename C>
