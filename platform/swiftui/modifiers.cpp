@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "swiftui/button_style.h"
 #include "swiftui/detail/graph_core.h"
@@ -336,6 +337,11 @@ View View::font(const Font& font) const {
 }
 View View::lineLimit(std::optional<int> lines) const {
   return environmentModifier(*this, [lines](EnvironmentValues& env) { env.lineLimit = lines; });
+}
+View View::minimumScaleFactor(double factor) const {
+  const double clamped = std::isfinite(factor) ? std::clamp(factor, 0.01, 1.0) : 1.0;
+  return environmentModifier(
+      *this, [clamped](EnvironmentValues& env) { env.minimumScaleFactor = clamped; });
 }
 View View::multilineTextAlignment(TextAlignmentMode alignment) const {
   return environmentModifier(

@@ -257,6 +257,9 @@ class View {
   View foregroundColor(const Color& color) const;
   View font(const Font& font) const;
   View lineLimit(std::optional<int> lines) const;
+  // Lets Text that does not fit its room (within its line limit) shrink its
+  // font, down to `factor` (0 to 1) of it.
+  View minimumScaleFactor(double factor) const;
   View multilineTextAlignment(TextAlignmentMode alignment) const;
   View disabled(bool disabled = true) const;
   View colorScheme(ColorScheme scheme) const;

@@ -202,6 +202,7 @@ View Text(std::string text) {
                 node->font = b.environment.resolvedFont();
                 node->foregroundColor = b.environment.primaryColor();
                 node->lineLimit = b.environment.lineLimit;
+                node->minimumScaleFactor = b.environment.minimumScaleFactor;
                 node->textAlignment = b.environment.multilineTextAlignment;
                 out.push_back(node);
               });
