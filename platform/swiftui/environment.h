@@ -25,6 +25,8 @@ struct EnvironmentValues {
   std::optional<Font> font;
   std::optional<Color> foregroundColor;
   std::optional<int> lineLimit;
+  // Text that does not fit its room shrinks its font down to this part of it.
+  double minimumScaleFactor = 1;
   TextAlignmentMode multilineTextAlignment = TextAlignmentMode::leading;
   bool isEnabled = true;
   std::shared_ptr<const ButtonStyle> buttonStyle;

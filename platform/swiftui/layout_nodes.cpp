@@ -213,10 +213,48 @@ double lineHeightOf(const Font& font) { return textMeasurer()->metrics(font).lin
 
 }  // namespace
 
+double TextNode::fittingScale(const ProposedSize& proposal) const {
+  if (minimumScaleFactor >= 1 || text.empty()) return 1;
+  const double maxWidth = std::max(0.0, proposal.width.value_or(infinity));
+  constexpr double kTolerance = 0.01;
+  const auto fits = [&](double scale) {
+    const Font scaled = font.withSize(font.pointSize * scale);
+    const Size size = measureText(text, scaled, maxWidth);
+    // A word wider than the room overflows it.
+    if (size.width > maxWidth + kTolerance) return false;
+    if (lineLimit && *lineLimit > 0 &&
+        size.height > measureText("X", scaled, infinity).height * *lineLimit + kTolerance)
+      return false;
+    return !proposal.height || sizeAt(scaled, maxWidth).height <= *proposal.height + kTolerance;
+  };
+  if (fits(1)) return 1;
+  double low = minimumScaleFactor;
+  if (!fits(low)) return low;
+  double high = 1;
+  for (int step = 0; step < 12; ++step) {
+    const double middle = (low + high) / 2;
+    (fits(middle) ? low : high) = middle;
+  }
+  return low;
+}
+
+Size TextNode::sizeAt(const Font& shown, double maxWidth) const {
+  Size size = measureText(text, shown, maxWidth);
+  if (lineLimit && *lineLimit > 0)
+    size.height = std::min(size.height, lineHeightOf(shown) * *lineLimit);
+  return {std::ceil(std::min(size.width, maxWidth)), std::ceil(size.height)};
+}
+
+void TextNode::placeChildren(const Rect& frame, const EdgeInsets&) {
+  textScale = fittingScale(ProposedSize::of(frame.size));
+}
+
 Size TextNode::computeSize(const ProposedSize& proposal) {
   const double maxWidth = std::max(0.0, proposal.width.value_or(infinity));
-  Size size = measureText(text, font, maxWidth);
-  const double lineHeight = lineHeightOf(font);
+  const double scale = fittingScale(proposal);
+  const Font shown = scale < 1 ? font.withSize(font.pointSize * scale) : font;
+  Size size = measureText(text, shown, maxWidth);
+  const double lineHeight = lineHeightOf(shown);
   if (lineLimit && *lineLimit > 0) size.height = std::min(size.height, lineHeight * *lineLimit);
   // A lower offer cuts the text to the whole lines that fit, one at least.
   if (proposal.height && *proposal.height < size.height && lineHeight > 0) {

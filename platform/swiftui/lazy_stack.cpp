@@ -52,7 +52,10 @@ View RowSource::view(std::size_t row) const {
 
 std::optional<std::size_t> RowSource::find(const std::string& key) const {
   for (const Segment& segment : segments_) {
-    if (!segment.rows) continue;
+    if (!segment.rows) {
+      if (segment.view.explicitId() == key) return segment.start;
+      continue;
+    }
     const auto& keys = segment.rows->keys;
     auto it = std::find(keys.begin(), keys.end(), key);
     if (it != keys.end()) return segment.start + static_cast<std::size_t>(it - keys.begin());

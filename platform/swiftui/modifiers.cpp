@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "swiftui/button_style.h"
 #include "swiftui/detail/graph_core.h"
@@ -18,31 +19,37 @@ constexpr std::uint64_t kContent = 1;
 // A modifier that wraps the content in a node of its own.
 template <typename Make>
 View wrapped(const View& content, const std::string& name, Make make) {
-  return View(name, [content, make](Builder& b, std::uint64_t id, std::vector<NodePtr>& out) {
-    NodePtr node = make(b, id);
-    adopt(*node, b.buildSingle(content, combine(id, kContent)));
-    out.push_back(node);
-  });
+  return View(name,
+              [content, make](Builder& b, std::uint64_t id, std::vector<NodePtr>& out) {
+                NodePtr node = make(b, id);
+                adopt(*node, b.buildSingle(content, combine(id, kContent)));
+                out.push_back(node);
+              })
+      .carryingExplicitId(content);
 }
 
 // A modifier that changes the content's own node.
 template <typename Change>
 View direct(const View& content, const std::string& name, Change change) {
-  return View(name, [content, change](Builder& b, std::uint64_t id, std::vector<NodePtr>& out) {
-    NodePtr node = b.buildSingle(content, combine(id, kContent));
-    change(b, id, *node);
-    out.push_back(node);
-  });
+  return View(name,
+              [content, change](Builder& b, std::uint64_t id, std::vector<NodePtr>& out) {
+                NodePtr node = b.buildSingle(content, combine(id, kContent));
+                change(b, id, *node);
+                out.push_back(node);
+              })
+      .carryingExplicitId(content);
 }
 
 // A modifier that changes the environment of the content.
 View environmentModifier(const View& content, std::function<void(EnvironmentValues&)> change) {
-  return View("environment", [content, change = std::move(change)](Builder& b, std::uint64_t id,
-                                                                   std::vector<NodePtr>& out) {
-    Builder::Scope scope(b);
-    if (change) change(b.environment);
-    b.build(content, combine(id, kContent), out);
-  });
+  return View("environment",
+              [content, change = std::move(change)](Builder& b, std::uint64_t id,
+                                                    std::vector<NodePtr>& out) {
+                Builder::Scope scope(b);
+                if (change) change(b.environment);
+                b.build(content, combine(id, kContent), out);
+              })
+      .carryingExplicitId(content);
 }
 
 std::shared_ptr<detail::EffectNode> effect(Builder& b, std::uint64_t id, const char* name) {
@@ -331,6 +338,11 @@ View View::font(const Font& font) const {
 View View::lineLimit(std::optional<int> lines) const {
   return environmentModifier(*this, [lines](EnvironmentValues& env) { env.lineLimit = lines; });
 }
+View View::minimumScaleFactor(double factor) const {
+  const double clamped = std::isfinite(factor) ? std::clamp(factor, 0.01, 1.0) : 1.0;
+  return environmentModifier(
+      *this, [clamped](EnvironmentValues& env) { env.minimumScaleFactor = clamped; });
+}
 View View::multilineTextAlignment(TextAlignmentMode alignment) const {
   return environmentModifier(
       *this, [alignment](EnvironmentValues& env) { env.multilineTextAlignment = alignment; });
@@ -415,11 +427,24 @@ View View::gestureHandlers(std::vector<GestureHandler> handlers) const {
 
 View View::id(const std::string& value) const {
   View content = *this;
-  return View("id", [content, value](Builder& b, std::uint64_t id, std::vector<NodePtr>& out) {
+  View view("id", [content, value](Builder& b, std::uint64_t id, std::vector<NodePtr>& out) {
     NodePtr node = b.buildSingle(content, combine(id, detail::hashText("#" + value)));
     node->explicitId = value;
     out.push_back(node);
   });
+  auto desc = std::make_shared<Desc>(*view.desc_);
+  desc->explicitId = value;
+  view.desc_ = std::move(desc);
+  return view;
+}
+
+View View::carryingExplicitId(const View& content) const {
+  if (!content.explicitId() || explicitId() == content.explicitId()) return *this;
+  View view = *this;
+  auto desc = std::make_shared<Desc>(*desc_);
+  desc->explicitId = content.explicitId();
+  view.desc_ = std::move(desc);
+  return view;
 }
 
 View View::tag(const std::string& value) const {
@@ -435,24 +460,28 @@ View View::accessibilityIdentifier(const std::string& identifier) const {
 
 View View::onAppear(std::function<void()> action) const {
   View content = *this;
-  return View("onAppear", [content, action = std::move(action)](Builder& b, std::uint64_t id,
-                                                                std::vector<NodePtr>& out) {
-    detail::NodeStorage& storage = b.storage(id);
-    if (!storage.appeared && b.graph.visible && action) b.graph.defer(action);
-    storage.appeared = b.graph.visible;
-    b.build(content, combine(id, kContent), out);
-  });
+  return View("onAppear",
+              [content, action = std::move(action)](Builder& b, std::uint64_t id,
+                                                    std::vector<NodePtr>& out) {
+                detail::NodeStorage& storage = b.storage(id);
+                if (!storage.appeared && b.graph.visible && action) b.graph.defer(action);
+                storage.appeared = b.graph.visible;
+                b.build(content, combine(id, kContent), out);
+              })
+      .carryingExplicitId(content);
 }
 
 View View::onDisappear(std::function<void()> action) const {
   View content = *this;
-  return View("onDisappear", [content, action = std::move(action)](Builder& b, std::uint64_t id,
-                                                                   std::vector<NodePtr>& out) {
-    detail::NodeStorage& storage = b.storage(id);
-    storage.onDisappear = action;
-    storage.appeared = b.graph.visible;
-    b.build(content, combine(id, kContent), out);
-  });
+  return View("onDisappear",
+              [content, action = std::move(action)](Builder& b, std::uint64_t id,
+                                                    std::vector<NodePtr>& out) {
+                detail::NodeStorage& storage = b.storage(id);
+                storage.onDisappear = action;
+                storage.appeared = b.graph.visible;
+                b.build(content, combine(id, kContent), out);
+              })
+      .carryingExplicitId(content);
 }
 
 // The content first, so that several onChange of one view run in the order
@@ -460,34 +489,39 @@ View View::onDisappear(std::function<void()> action) const {
 View View::onChangeErased(std::any value, bool (*equal)(const std::any&, const std::any&),
                           std::function<void(const std::any&, const std::any&)> action) const {
   View content = *this;
-  return View("onChange", [content, value, equal, action](Builder& b, std::uint64_t id,
-                                                          std::vector<NodePtr>& out) {
-    b.build(content, combine(id, kContent), out);
-    auto last = b.storage(id).shared<std::any>(detail::kOnChangeValue, [&] { return value; });
-    if (!equal(*last, value)) {
-      std::any old = *last;
-      *last = value;
-      b.graph.defer([action, old, value] { action(old, value); });
-    }
-  });
+  return View("onChange",
+              [content, value, equal, action](Builder& b, std::uint64_t id,
+                                              std::vector<NodePtr>& out) {
+                b.build(content, combine(id, kContent), out);
+                auto last =
+                    b.storage(id).shared<std::any>(detail::kOnChangeValue, [&] { return value; });
+                if (!equal(*last, value)) {
+                  std::any old = *last;
+                  *last = value;
+                  b.graph.defer([action, old, value] { action(old, value); });
+                }
+              })
+      .carryingExplicitId(content);
 }
 
 View View::onReceiveErased(
     std::function<AnyCancellable(std::shared_ptr<std::shared_ptr<void>>)> subscribe,
     std::shared_ptr<void> handler) const {
   View content = *this;
-  return View("onReceive", [content, subscribe, handler](Builder& b, std::uint64_t id,
-                                                         std::vector<NodePtr>& out) {
-    detail::NodeStorage& storage = b.storage(id);
-    auto current = storage.shared<std::shared_ptr<void>>(detail::kReceiveHandler,
-                                                         [] { return std::shared_ptr<void>(); });
-    *current = handler;
-    if (storage.internal.find(detail::kReceiveSubscription) == storage.internal.end()) {
-      storage.internal[detail::kReceiveSubscription] =
-          std::make_shared<AnyCancellable>(subscribe(current));
-    }
-    b.build(content, combine(id, kContent), out);
-  });
+  return View("onReceive",
+              [content, subscribe, handler](Builder& b, std::uint64_t id,
+                                            std::vector<NodePtr>& out) {
+                detail::NodeStorage& storage = b.storage(id);
+                auto current = storage.shared<std::shared_ptr<void>>(
+                    detail::kReceiveHandler, [] { return std::shared_ptr<void>(); });
+                *current = handler;
+                if (storage.internal.find(detail::kReceiveSubscription) == storage.internal.end()) {
+                  storage.internal[detail::kReceiveSubscription] =
+                      std::make_shared<AnyCancellable>(subscribe(current));
+                }
+                b.build(content, combine(id, kContent), out);
+              })
+      .carryingExplicitId(content);
 }
 
 View View::sheet(Binding<bool> isPresented, std::function<View()> content,

@@ -123,6 +123,8 @@ class Node {
   Color foregroundColor;
   TextAlignmentMode textAlignment = TextAlignmentMode::leading;
   std::optional<int> lineLimit;
+  double minimumScaleFactor = 1;  // Text may shrink its font down to this part
+  double textScale = 1;           // the part of its font Text is shown at, once placed
   std::optional<tz::Image> image;
   std::string imageName;  // asset or symbol name
   bool isSymbol = false;

@@ -18,6 +18,7 @@ struct NodeDrawingCache {
     std::string source;
     Color color;
     double width = 0;
+    Font font;
     AttributedString fitted;
     Size size;
   };
@@ -63,17 +64,20 @@ Paint paintOf(const Fill& fill, const Rect& frame, UserInterfaceStyle style) {
   return gradient;
 }
 
-// The node's text, cut to its line limit, and its laid-out size.
+// The node's text at the scale it was placed at, cut to its line limit, and
+// its laid-out size.
 const NodeDrawingCache::Text& fittedText(const Node& node, const std::string& text,
                                          const Color& color) {
   NodeDrawingCache& cache = cacheOf(node);
   const double width = std::max(0.0, node.frame.width());
+  const Font font =
+      node.textScale < 1 ? node.font.withSize(node.font.pointSize * node.textScale) : node.font;
   if (cache.text && cache.text->source == text && cache.text->color == color &&
-      cache.text->width == width) {
+      cache.text->width == width && cache.text->font == font) {
     return *cache.text;
   }
   TextAttributes attributes;
-  attributes.font = node.font;
+  attributes.font = font;
   attributes.foregroundColor = color;
   attributes.paragraphStyle = ParagraphStyle{detail::toTextAlignment(node.textAlignment), 0};
   AttributedString string(text, attributes);
@@ -85,7 +89,7 @@ const NodeDrawingCache::Text& fittedText(const Node& node, const std::string& te
     });
   }
   const Size size = measure(string, width);
-  cache.text = NodeDrawingCache::Text{text, color, width, std::move(string), size};
+  cache.text = NodeDrawingCache::Text{text, color, width, font, std::move(string), size};
   return *cache.text;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "swiftui/detail/layout_nodes.h"
 #include "swiftui/view.h"
@@ -49,19 +50,23 @@ View presentationContainer(View content, Presentation::Kind kind,
   layers.push_back(std::move(content));
   if (kind == Presentation::Kind::sheet) {
     // Built after the content, whose modifiers set the detents.
-    layers.push_back(
-        View("Grabber", [sheet](Builder& b, std::uint64_t id, std::vector<NodePtr>& out) {
-          if (!sheet->showsGrabber()) return;
-          b.build(Capsule()
-                      .fill(Color::white(0.5, 0.4))
-                      .frame(36, 5)
-                      .padding(Edge::top, 5)
-                      .allowsHitTesting(false)
-                      .accessibilityIdentifier("grabber"),
-                  id, out);
-        }));
+    layers.push_back(View("Grabber", [sheet](Builder& b, std::uint64_t id,
+                                             std::vector<NodePtr>& out) {
+      if (!sheet->showsGrabber()) return;
+      const double infinity = std::numeric_limits<double>::infinity();
+      b.build(Capsule()
+                  .fill(Color::white(0.5, 0.4))
+                  .frame(36, 5)
+                  .padding(Edge::top, 5)
+                  .allowsHitTesting(false)
+                  .accessibilityIdentifier("grabber")
+                  .frame(FlexibleFrame{
+                      .maxWidth = infinity, .maxHeight = infinity, .alignment = Alignment::top()}),
+              id, out);
+    }));
   }
-  return ZStack(Alignment::top(), std::move(layers)).accessibilityIdentifier("presentation");
+  // Content smaller than the sheet or cover sits in its middle.
+  return ZStack(std::move(layers)).accessibilityIdentifier("presentation");
 }
 
 void layOutSheet(GraphCore& graph, Node& layer, const Presentation& presentation,

@@ -96,16 +96,21 @@ void TouchTracker::began(Point location) {
   active->last = location;
   active->layer = core_->frontLayer();
   const Node* target = hit(*active->layer, location);
-  bool primaryChosen = false;
+  const Node* primaryNode = nullptr;
   for (const Node* node = target; node; node = node->parent) {
     for (const GestureHandler& gesture : node->gestures) {
-      if (!primaryChosen && isPrimaryKind(gesture.kind)) {
-        primaryChosen = true;
-        if (node->isEnabled) {
-          active->primary = gesture;
-          active->primaryIdentity = node->identity;
-          active->primaryFrame = node->frame;
-        }
+      if (isPrimaryKind(gesture.kind)) {
+        if (!primaryNode) primaryNode = node;
+        if (node != primaryNode || !node->isEnabled) continue;
+        // Handlers of one element recognise the touch together, each of its
+        // own kind; of two of one kind the first takes it.
+        const bool kindTaken =
+            std::any_of(active->recognisers.begin(), active->recognisers.end(),
+                        [&](const Recogniser& r) { return r.handler.kind == gesture.kind; });
+        if (kindTaken) continue;
+        Recogniser recogniser;
+        recogniser.handler = gesture;
+        active->recognisers.push_back(std::move(recogniser));
       } else if (gesture.kind == GestureHandler::Kind::drag && !active->drag && node->isEnabled) {
         active->drag = gesture;
         active->dragAroundScroll = active->scroll != nullptr;
@@ -121,26 +126,35 @@ void TouchTracker::began(Point location) {
       }
     }
   }
+  if (!active->recognisers.empty()) {
+    active->primaryIdentity = primaryNode->identity;
+    active->primaryFrame = primaryNode->frame;
+  }
   active_ = active;
-  if (!active->primary) return;
-  const GestureHandler& primary = *active->primary;
-  if (primary.textTouch) primary.textTouch(dragValue(*active, location));
-  const bool timed = primary.kind == GestureHandler::Kind::longPress ||
-                     primary.kind == GestureHandler::Kind::press;
-  if (primary.pressingChanged && (primary.kind == GestureHandler::Kind::button || timed)) {
-    primary.pressingChanged(true);
+  for (std::size_t i = 0; i < active->recognisers.size(); ++i) startRecogniser(active, i);
+}
+
+void TouchTracker::startRecogniser(const std::shared_ptr<Active>& active, std::size_t index) {
+  const GestureHandler handler = active->recognisers[index].handler;
+  if (handler.textTouch) handler.textTouch(dragValue(*active, active->start));
+  const bool timed = handler.kind == GestureHandler::Kind::longPress ||
+                     handler.kind == GestureHandler::Kind::press;
+  if (handler.pressingChanged && (handler.kind == GestureHandler::Kind::button || timed)) {
+    handler.pressingChanged(true);
   }
-  if (timed) {
-    std::weak_ptr<Active> weak = active;
-    active->longPressTimer = MainQueue::shared().asyncAfter(primary.minimumDuration, [weak] {
-      auto touch = weak.lock();
-      if (!touch || touch->primaryCancelled || touch->longPressFired) return;
-      touch->longPressFired = true;
-      if (touch->primary->pressingChanged) touch->primary->pressingChanged(false);
-      const bool runsAction = touch->primary->kind == GestureHandler::Kind::longPress;
-      if (runsAction && touch->primary->action) touch->primary->action();
-    });
-  }
+  if (!timed) return;
+  std::weak_ptr<Active> weak = active;
+  active->recognisers[index].timer =
+      MainQueue::shared().asyncAfter(handler.minimumDuration, [weak, index] {
+        auto touch = weak.lock();
+        if (!touch || touch->primaryCancelled) return;
+        Recogniser& recogniser = touch->recognisers[index];
+        if (recogniser.cancelled || recogniser.durationPassed) return;
+        recogniser.durationPassed = true;
+        const GestureHandler handler = recogniser.handler;
+        if (handler.pressingChanged) handler.pressingChanged(false);
+        if (handler.kind == GestureHandler::Kind::longPress && handler.action) handler.action();
+      });
 }
 
 DragValue TouchTracker::dragValue(const Active& active, Point location) const {
@@ -148,19 +162,22 @@ DragValue TouchTracker::dragValue(const Active& active, Point location) const {
                    Size{location.x - active.start.x, location.y - active.start.y}};
 }
 
+void TouchTracker::cancelRecogniser(Recogniser& recogniser) {
+  if (recogniser.cancelled) return;
+  recogniser.cancelled = true;
+  recogniser.timer.cancel();
+  const GestureHandler& handler = recogniser.handler;
+  const bool pressing = handler.kind == GestureHandler::Kind::button ||
+                        ((handler.kind == GestureHandler::Kind::longPress ||
+                          handler.kind == GestureHandler::Kind::press) &&
+                         !recogniser.durationPassed);
+  if (pressing && handler.pressingChanged) handler.pressingChanged(false);
+}
+
 void TouchTracker::cancelPrimary(Active& active) {
-  if (active.primaryCancelled || !active.primary) {
-    active.primaryCancelled = true;
-    return;
-  }
+  if (active.primaryCancelled) return;
   active.primaryCancelled = true;
-  active.longPressTimer.cancel();
-  const GestureHandler& primary = *active.primary;
-  const bool pressing = primary.kind == GestureHandler::Kind::button ||
-                        ((primary.kind == GestureHandler::Kind::longPress ||
-                          primary.kind == GestureHandler::Kind::press) &&
-                         !active.longPressFired);
-  if (pressing && primary.pressingChanged) primary.pressingChanged(false);
+  for (Recogniser& recogniser : active.recognisers) cancelRecogniser(recogniser);
 }
 
 void TouchTracker::moved(Point location) {
@@ -226,13 +243,15 @@ void TouchTracker::moved(Point location) {
       return;
     }
   }
-  if (active.primary && active.primary->kind == GestureHandler::Kind::longPress &&
-      distance > active.primary->maximumDistance) {
-    cancelPrimary(active);
+  if (active.primaryCancelled) return;
+  for (Recogniser& recogniser : active.recognisers) {
+    const GestureHandler& handler = recogniser.handler;
+    if (distance > handler.maximumDistance) {
+      recogniser.movedBeyondSlop = true;
+      if (handler.kind == GestureHandler::Kind::longPress) cancelRecogniser(recogniser);
+    }
+    if (!recogniser.cancelled && handler.textTouch) handler.textTouch(dragValue(active, location));
   }
-  if (active.primary && distance > active.primary->maximumDistance) active.movedBeyondSlop = true;
-  if (active.primary && !active.primaryCancelled && active.primary->textTouch)
-    active.primary->textTouch(dragValue(active, location));
 }
 
 void TouchTracker::ended(Point location) {
@@ -248,39 +267,44 @@ void TouchTracker::ended(Point location) {
     endScrolling(*active);
     return;
   }
-  if (active->primaryCancelled || !active->primary) return;
-  active->longPressTimer.cancel();
-  const GestureHandler primary = *active->primary;
-  switch (primary.kind) {
+  if (active->primaryCancelled) return;
+  for (Recogniser& recogniser : active->recognisers) endRecogniser(*active, recogniser, location);
+}
+
+void TouchTracker::endRecogniser(Active& active, Recogniser& recogniser, Point location) {
+  if (recogniser.cancelled) return;
+  recogniser.timer.cancel();
+  const GestureHandler handler = recogniser.handler;
+  switch (handler.kind) {
     case GestureHandler::Kind::button:
-      if (primary.pressingChanged) primary.pressingChanged(false);
-      if (active->primaryFrame.contains(location) && primary.action) primary.action();
+      if (handler.pressingChanged) handler.pressingChanged(false);
+      if (active.primaryFrame.contains(location) && handler.action) handler.action();
       break;
     case GestureHandler::Kind::longPress:
-      if (!active->longPressFired && primary.pressingChanged) primary.pressingChanged(false);
+      if (!recogniser.durationPassed && handler.pressingChanged) handler.pressingChanged(false);
       break;
     case GestureHandler::Kind::press:
-      if (active->longPressFired) break;
-      if (primary.pressingChanged) primary.pressingChanged(false);
-      if (!active->movedBeyondSlop && primary.action) primary.action();
+      if (recogniser.durationPassed) break;
+      if (handler.pressingChanged) handler.pressingChanged(false);
+      if (!recogniser.movedBeyondSlop && handler.action) handler.action();
       break;
     case GestureHandler::Kind::tap: {
       const double now = MainQueue::shared().now();
-      if (primary.count <= 1) {
-        if (primary.action) primary.action();
-      } else if (lastTapIdentity_ == active->primaryIdentity &&
+      if (handler.count <= 1) {
+        if (handler.action) handler.action();
+      } else if (lastTapIdentity_ == active.primaryIdentity &&
                  now - lastTapTime_ <= kDoubleTapInterval) {
         lastTapIdentity_ = 0;
-        if (primary.action) primary.action();
+        if (handler.action) handler.action();
       } else {
-        lastTapIdentity_ = active->primaryIdentity;
+        lastTapIdentity_ = active.primaryIdentity;
         lastTapTime_ = now;
       }
       break;
     }
     case GestureHandler::Kind::toggle:
     case GestureHandler::Kind::textInput:
-      if (primary.action) primary.action();
+      if (handler.action) handler.action();
       break;
     case GestureHandler::Kind::drag:
     case GestureHandler::Kind::scroll:

@@ -124,13 +124,13 @@ bool paintsTheSame(const Node& a, const Node& b) {
   return a.draw == b.draw && a.frame == b.frame && a.text == b.text &&
          a.placeholder == b.placeholder && a.font == b.font &&
          a.foregroundColor == b.foregroundColor && a.textAlignment == b.textAlignment &&
-         a.lineLimit == b.lineLimit && samePicture(a.image, b.image) &&
-         a.imageName == b.imageName && a.isSymbol == b.isSymbol && a.resizable == b.resizable &&
-         a.path == b.path && a.fill == b.fill && a.stroke == b.stroke &&
-         a.cornerRadius == b.cornerRadius && a.isOn == b.isOn && a.progress == b.progress &&
-         a.isFocused == b.isFocused && a.attributedText == b.attributedText &&
-         a.selectedRange == b.selectedRange && a.caretOffset == b.caretOffset &&
-         a.hostedObject == b.hostedObject &&
+         a.lineLimit == b.lineLimit && a.textScale == b.textScale &&
+         samePicture(a.image, b.image) && a.imageName == b.imageName && a.isSymbol == b.isSymbol &&
+         a.resizable == b.resizable && a.path == b.path && a.fill == b.fill &&
+         a.stroke == b.stroke && a.cornerRadius == b.cornerRadius && a.isOn == b.isOn &&
+         a.progress == b.progress && a.isFocused == b.isFocused &&
+         a.attributedText == b.attributedText && a.selectedRange == b.selectedRange &&
+         a.caretOffset == b.caretOffset && a.hostedObject == b.hostedObject &&
          (a.textLayout == nullptr) == (b.textLayout == nullptr) && a.textOrigin == b.textOrigin;
 }
 

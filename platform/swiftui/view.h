@@ -200,6 +200,11 @@ class View {
   bool sameAs(const View& other) const { return desc_ == other.desc_; }
   // The rows of a ForEach, or nothing for other views.
   const std::shared_ptr<const RowList>& rows() const { return desc_->rows; }
+  // The explicit identity given by id(), also when modifiers follow it: a
+  // lazy stack finds a row by it before the row is built.
+  const std::optional<std::string>& explicitId() const { return desc_->explicitId; }
+  // This view carrying the explicit identity of `content`, which it modifies.
+  View carryingExplicitId(const View& content) const;
   // A view over `rows`, built row by row.
   static View fromRows(std::shared_ptr<const RowList> rows);
 
@@ -252,6 +257,9 @@ class View {
   View foregroundColor(const Color& color) const;
   View font(const Font& font) const;
   View lineLimit(std::optional<int> lines) const;
+  // Lets Text that does not fit its room (within its line limit) shrink its
+  // font, down to `factor` (0 to 1) of it.
+  View minimumScaleFactor(double factor) const;
   View multilineTextAlignment(TextAlignmentMode alignment) const;
   View disabled(bool disabled = true) const;
   View colorScheme(ColorScheme scheme) const;
@@ -426,6 +434,7 @@ class View {
     std::string typeName;
     BuildFn build;
     std::shared_ptr<const RowList> rows;
+    std::optional<std::string> explicitId;
   };
 
   template <typename C>

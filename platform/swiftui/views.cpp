@@ -121,7 +121,8 @@ void setImageProvider(std::function<std::optional<tz::Image>(const std::string&)
 View::View() : View("EmptyView", [](Builder&, std::uint64_t, std::vector<NodePtr>&) {}) {}
 
 View::View(std::string typeName, BuildFn build)
-    : desc_(std::make_shared<const Desc>(Desc{std::move(typeName), std::move(build), nullptr})) {}
+    : desc_(std::make_shared<const Desc>(
+          Desc{std::move(typeName), std::move(build), nullptr, std::nullopt})) {}
 
 View::View(const Color& color)
     : View("Color", [color](Builder& b, std::uint64_t id, std::vector<NodePtr>& out) {
@@ -136,7 +137,7 @@ View::View(const Shape& shape) : View(shapeView(shape, std::nullopt, std::nullop
 
 View::View(const LinearGradient& gradient)
     : View(shapeView(Rectangle(), gradient.asFill(), std::nullopt)) {
-  desc_ = std::make_shared<const Desc>(Desc{"LinearGradient", desc_->build, nullptr});
+  desc_ = std::make_shared<const Desc>(Desc{"LinearGradient", desc_->build, nullptr, std::nullopt});
 }
 
 View Shape::fill(const Color& color) const {
@@ -201,6 +202,7 @@ View Text(std::string text) {
                 node->font = b.environment.resolvedFont();
                 node->foregroundColor = b.environment.primaryColor();
                 node->lineLimit = b.environment.lineLimit;
+                node->minimumScaleFactor = b.environment.minimumScaleFactor;
                 node->textAlignment = b.environment.multilineTextAlignment;
                 out.push_back(node);
               });

@@ -197,6 +197,7 @@ ui::View ScanSongMatchView::body(ui::Context& context) const {
         .foregroundColor(Color::white())
         .font(Font::systemFont(size, weight))
         .multilineTextAlignment(ui::TextAlignmentMode::leading)
+        .minimumScaleFactor(0.5)
         .lineLimit(2);
   };
   const ui::View infoRow =
@@ -219,7 +220,7 @@ ui::View ScanSongMatchView::body(ui::Context& context) const {
           ui::HStack(
               6.0,
               {ui::Image::systemName("apple.logo").font(Font::systemFont(18, FontWeight::regular)),
-               ui::Text(upperCased(GeneratedStrings::General::open()))}),
+               ui::Text(upperCased(GeneratedStrings::General::open())).minimumScaleFactor(0.5)}),
           [weak] {
             if (auto alive = weak.lock()) alive->open();
           })

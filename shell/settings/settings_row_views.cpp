@@ -59,6 +59,7 @@ ui::View SettingsRowView::body(ui::Context&) const {
                                    ui::Text(title)
                                        .lineLimit(2)
                                        .multilineTextAlignment(ui::TextAlignmentMode::leading)
+                                       .minimumScaleFactor(0.1)
                                        .foregroundColor(labelColor())
                                        .font(Font::systemFont(17, FontWeight::regular))
                                        .frame(std::nullopt, 48.0)

@@ -105,6 +105,14 @@ class TextNode : public Node {
 
  protected:
   Size computeSize(const ProposedSize& proposal) override;
+  void placeChildren(const Rect& frame, const EdgeInsets& safeArea) override;
+
+ private:
+  // The largest part of the font, down to the minimum scale factor, at which
+  // the text fits the offer: its width, its height and the line limit.
+  double fittingScale(const ProposedSize& proposal) const;
+  // The size of the text in `shown` at most `maxWidth` wide, within its line limit.
+  Size sizeAt(const Font& shown, double maxWidth) const;
 };
 
 class ImageNode : public Node {

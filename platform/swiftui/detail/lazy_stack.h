@@ -25,6 +25,7 @@ class RowSource {
   // The ForEach key of a row, or nothing.
   const std::string* key(std::size_t row) const;
   View view(std::size_t row) const;
+  // The row with this ForEach key, or the child row with this explicit id.
   std::optional<std::size_t> find(const std::string& key) const;
   // The ForEach a row comes from and its offset there (for onDelete).
   const RowList* rowList(std::size_t row) const;

@@ -15,10 +15,11 @@ class ScrollNode;
 struct ScrollState;
 
 // Follows one touch at a time through the laid-out tree: the innermost node
-// with a tap, long-press, button, toggle or text-input gesture gets the touch;
-// moving beyond a drag gesture's distance hands it to the drag, moving more
-// than 10 points along a scroll view's axis hands it to the scroll view; both
-// cancel a press.
+// with a tap, long-press, press, button, toggle or text-input gesture gets the
+// touch, and its handlers of different kinds all recognise it together (of
+// two of one kind, the first); moving beyond a drag gesture's distance hands
+// it to the drag, moving more than 10 points along a scroll view's axis hands
+// it to the scroll view; both cancel the presses.
 class TouchTracker {
  public:
   explicit TouchTracker(std::shared_ptr<GraphCore> core) : core_(std::move(core)) {}
@@ -35,11 +36,21 @@ class TouchTracker {
   static constexpr double kScrollSlop = 10;
 
  private:
+  // One handler of the touched node and how far it got.
+  struct Recogniser {
+    GestureHandler handler;
+    bool cancelled = false;
+    bool durationPassed = false;  // a long press or press held its minimum duration
+    bool movedBeyondSlop = false;
+    ScheduledWork timer;
+  };
   struct Active {
     Point start;
     Point last;
     NodePtr layer;
-    std::optional<GestureHandler> primary;
+    // The handlers of the innermost node with tap-like gestures, in the
+    // order they were attached.
+    std::vector<Recogniser> recognisers;
     std::uint64_t primaryIdentity = 0;
     Rect primaryFrame;
     std::optional<GestureHandler> drag;
@@ -56,11 +67,11 @@ class TouchTracker {
     bool dragging = false;
     bool scrolling = false;
     bool primaryCancelled = false;
-    bool longPressFired = false;
-    bool movedBeyondSlop = false;
-    ScheduledWork longPressTimer;
   };
 
+  void startRecogniser(const std::shared_ptr<Active>& active, std::size_t index);
+  static void cancelRecogniser(Recogniser& recogniser);
+  void endRecogniser(Active& active, Recogniser& recogniser, Point location);
   void cancelPrimary(Active& active);
   void endScrolling(Active& active);
   DragValue dragValue(const Active& active, Point location) const;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -226,6 +227,46 @@ TEST_F(NodeRenderTest, ControlsAndColourScheme) {
     EXPECT_GT(done.blue(), 0.9) << done.hexString();
     EXPECT_LT(left.blue(), 0.9) << left.hexString();
   }
+}
+
+// A line too long for its 150 points shrinks: it is drawn whole at the
+// size it was laid out at, pixel for pixel as the same text set in that size
+// draws, not cut at its first size.
+TEST_F(NodeRenderTest, ShrunkTextIsDrawnWholeAtItsFittedSize) {
+  const std::string line = "A line of text far too long for its room";
+  struct Drawn {
+    Image image;
+    Rect frame;
+    double scale = 1;
+  };
+  const auto draw = [](const ui::View& text) {
+    ui::ViewGraph graph(onWhite(text.foregroundColor(Color::black())), {300, 100}, {});
+    graph.update();
+    const ui::Node& node = *ui::findType(graph, "Text");
+    return Drawn{renderGraphToImage(graph, 2), node.frame, node.textScale};
+  };
+  // Pixels of the middle band that differ clearly between two pictures.
+  const auto differing = [](const Image& a, const Image& b) {
+    int count = 0;
+    for (double y = 20; y < 80; y += 0.5) {
+      for (double x = 0; x < 300; x += 0.5) {
+        if (!colorNear(colorAt(a, x, y), colorAt(b, x, y), 0.2)) ++count;
+      }
+    }
+    return count;
+  };
+  const Drawn shrunk =
+      draw(ui::Text(line).lineLimit(1).minimumScaleFactor(0.2).frame(150, std::nullopt));
+  ASSERT_LT(shrunk.scale, 0.9);
+  ASSERT_GT(shrunk.scale, 0.2);
+  const Drawn reference =
+      draw(ui::Text(line).font(Font::systemFont(17 * shrunk.scale)).fixedSize());
+  EXPECT_EQ(shrunk.frame, reference.frame);
+  const Drawn cut = draw(ui::Text(line).lineLimit(1).frame(150, std::nullopt));
+  const int ink = darkPixels(reference.image, reference.frame, 0.7);
+  ASSERT_GT(ink, 100);
+  EXPECT_LT(differing(shrunk.image, reference.image), ink / 20);
+  EXPECT_GT(differing(cut.image, reference.image), ink / 2);
 }
 
 TEST_F(NodeRenderTest, BadSizeOrScaleIsAnError) {

@@ -108,6 +108,49 @@ TEST_F(GestureTest, LongPressReportsPressingAndFiresAfterItsDuration) {
   EXPECT_EQ(*log, (std::vector<std::string>{"down", "up"}));
 }
 
+// A button with a long press and two taps attached: the button, the long
+// press and the first tap all take the touch; the second tap, of a kind
+// already there, does not.
+TEST_F(GestureTest, HandlersOfDifferentKindsOnOneElementAllTakeTheTouch) {
+  auto log = std::make_shared<std::vector<std::string>>();
+  const auto make = [log](double holdFor) {
+    return Button(View(Color::white()).frame(100, 100), [log] { log->push_back("button"); })
+        .onLongPressGesture(
+            holdFor, 10, [log] { log->push_back("long"); },
+            [log](bool pressing) { log->push_back(pressing ? "pressing" : "released"); })
+        .onTapGesture([log] { log->push_back("tap"); })
+        .onTapGesture([log] { log->push_back("second tap"); });
+  };
+  struct Case {
+    std::string name;
+    double holdFor;
+    Size move;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"a long press of no duration ends before the tap",
+       0,
+       {0, 0},
+       {"pressing", "released", "long", "button", "tap"}},
+      {"moving beyond the long press's distance ends only the long press",
+       5,
+       {20, 0},
+       {"pressing", "released", "button", "tap"}},
+  };
+  for (const Case& c : cases) {
+    log->clear();
+    ViewGraph graph(make(c.holdFor), {200, 200}, {});
+    const Point start{100, 100};
+    const Point end = start.offsetBy(c.move.width, c.move.height);
+    graph.touchBegan(start);
+    drain();
+    if (!(end == start)) graph.touchMoved(end);
+    graph.touchEnded(end);
+    drain();
+    EXPECT_EQ(*log, c.expected) << c.name;
+  }
+}
+
 TEST_F(GestureTest, PressSurvivesMovementEndsAfterItsDurationAndActsOnATap) {
   auto log = std::make_shared<std::vector<std::string>>();
   GestureHandler press;

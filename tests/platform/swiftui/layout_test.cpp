@@ -230,6 +230,46 @@ TEST_F(LayoutTest, ImagesKeepTheirSizeUnlessResizable) {
   EXPECT_EQ(require(findIdentifier(graph, "symbol"), "symbol").imageName, "star");
 }
 
+// With the fixed metric "aaaa bbbb cccc" is 119 points wide on one line at
+// 17 points: 80 points of room take 80/119 of the font.
+TEST_F(LayoutTest, TextShrinksToTheLargestSizeThatFitsDownToItsMinimumScale) {
+  struct Case {
+    std::string name;
+    View view;
+    double scale;
+    Size size;
+  };
+  const std::string words = "aaaa bbbb cccc";
+  const double fitted = 80.0 / 119;
+  const std::vector<Case> cases{
+      {"one line: shrinks instead of wrapping",
+       Text(words).lineLimit(1).minimumScaleFactor(0.5),
+       fitted,
+       {80, 12}},
+      {"two lines: wraps first, then shrinks",
+       Text(words + " dddd eeee").lineLimit(2).minimumScaleFactor(0.5),
+       fitted,
+       {80, 23}},
+      {"a low offer: shrinks instead of losing lines",
+       Text(words).minimumScaleFactor(0.5).frame(std::nullopt, 20),
+       fitted,
+       {80, 12}},
+      {"at its minimum it is cut", Text(words).lineLimit(1).minimumScaleFactor(0.8), 0.8, {68, 14}},
+      {"text that fits keeps its size",
+       Text("aaaa").lineLimit(1).minimumScaleFactor(0.5),
+       1,
+       {34, 17}},
+      {"without a factor the text is cut", Text(words).lineLimit(1), 1, {77, 17}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewGraph graph(c.view.frame(80, std::nullopt), {200, 100}, {});
+    const Node& text = require(findType(graph, "Text"), "text");
+    EXPECT_NEAR(text.textScale, c.scale, 0.002);
+    EXPECT_EQ(text.frame.size, c.size);
+  }
+}
+
 TEST_F(LayoutTest, TextWrapsWithRealFonts) {
   setTextMeasurer(nullptr);
   const std::string words = "The quick brown fox jumps over the lazy dog again and again";

@@ -142,6 +142,43 @@ TEST_F(LazyListTest, ScrollToARowNeverBuiltLandsItAtTheAnchor) {
   }
 }
 
+// Thirty static rows 100 high, each with an id; row 20 has a modifier after
+// its id. Only the first dozen are built at first.
+TEST_F(LazyListTest, ScrollToFindsStaticRowsByTheirExplicitId) {
+  struct Case {
+    std::string id;
+    std::optional<UnitPoint> anchor;
+    double expectedEdge;  // where the anchor's point of the row lands
+  };
+  const double top = 47, height = 763;
+  const std::vector<Case> cases{
+      {"row29", std::nullopt, top + height},
+      {"row20", UnitPoint::top(), top},
+      {"row25", UnitPoint::center(), top + height / 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    auto proxy = std::make_shared<std::optional<ScrollViewProxy>>();
+    ViewGraph graph(ScrollViewReader([proxy](ScrollViewProxy reader) {
+      *proxy = reader;
+      std::vector<View> rows;
+      for (int i = 0; i < 30; ++i) {
+        const std::string name = "row" + std::to_string(i);
+        View row = Text(name).frame(std::nullopt, 100).accessibilityIdentifier(name).id(name);
+        rows.push_back(i == 20 ? row.padding(4) : row);
+      }
+      return ScrollView(LazyVStack(std::move(rows)));
+    }));
+    ASSERT_TRUE(proxy->has_value());
+    ASSERT_FALSE(built(graph, c.id));
+    (*proxy)->scrollTo(c.id, c.anchor);
+    drain();
+    const Node& row = require(findIdentifier(graph, c.id), c.id.c_str());
+    const double unit = c.anchor ? c.anchor->y : 1;
+    EXPECT_NEAR(row.frame.minY() + unit * row.frame.height(), c.expectedEdge, 0.5);
+  }
+}
+
 TEST_F(LazyListTest, RowsMeasuredAboveTheScreenDoNotMoveWhatIsOnIt) {
   auto proxy = std::make_shared<std::optional<ScrollViewProxy>>();
   ViewGraph graph(ChatScreen{2000, evaluations_, proxy});

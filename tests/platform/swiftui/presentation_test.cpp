@@ -65,6 +65,49 @@ TEST_F(PresentationTest, ASheetRestsAtItsSmallestDetent) {
   }
 }
 
+// The sheet spans from its top to the bottom safe area (810); a cover fills
+// the safe area (47 to 810).
+TEST_F(PresentationTest, ContentSmallerThanASheetOrCoverSitsInItsMiddle) {
+  struct Case {
+    const char* name;
+    bool cover;
+    std::vector<PresentationDetent> detents;
+    double top;
+    bool grabber = false;
+  };
+  const std::vector<Case> cases{
+      {"large sheet", false, {PresentationDetent::large()}, 57},
+      {"medium sheet with a grabber",
+       false,
+       {PresentationDetent::medium(), PresentationDetent::large()},
+       844 - 393.5,
+       true},
+      {"cover", true, {}, 47},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto detents = c.detents;
+    const auto content = [detents] {
+      const View small = Text("Small").accessibilityIdentifier("small");
+      return detents.empty() ? small : small.presentationDetents(detents);
+    };
+    const View screen = c.cover
+                            ? Text("under").fullScreenCover(Binding<bool>::constant(true), content)
+                            : Text("under").sheet(Binding<bool>::constant(true), content);
+    ViewGraph graph(screen);
+    MainQueue::shared().advance(1);
+    ASSERT_EQ(graph.layers().size(), 2u);
+    const Rect small = require(findIdentifier(graph, "small"), "small").frame;
+    EXPECT_DOUBLE_EQ(small.midX(), 195);
+    EXPECT_DOUBLE_EQ(small.midY(), (c.top + 810) / 2);
+    if (c.grabber) {
+      EXPECT_EQ(require(findIdentifier(graph, "grabber"), "grabber").frame,
+                Rect(177, c.top, 36, 10))
+          << "the grabber stays at the top";
+    }
+  }
+}
+
 TEST_F(PresentationTest, DraggingMovesASheetBetweenDetentsAndDownToDismissIt) {
   ViewGraph graph(SheetScreen{{PresentationDetent::medium(), PresentationDetent::large()}, log_});
   open(graph);

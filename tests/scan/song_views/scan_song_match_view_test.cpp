@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "graphics/text_measurer.h"
 #include "song_match_fixture.h"
 
 namespace tz::testing {
@@ -127,7 +128,13 @@ TEST_F(SongMatchScreenTest, NamesShareTheRowWithAFullSizePlayButton) {
     const ui::Node* text = ui::findText(controller_->graph(), title);
     ASSERT_NE(text, nullptr);
     EXPECT_LE(text->frame.maxX(), play->frame.minX() - 20) << title;
-    EXPECT_EQ(text->frame.height() > 50, lines == 2) << title;
+    // A long title takes its two lines and shrinks to fit them.
+    const double line = textMeasurer()
+                            ->metrics(Font::systemFont(32 * text->textScale, FontWeight::heavy))
+                            .lineHeight();
+    EXPECT_EQ(text->frame.height() > line * 1.5, lines == 2) << title;
+    EXPECT_EQ(text->textScale < 1, lines == 2) << title;
+    EXPECT_LE(text->frame.height(), line * 2 + 1) << "two lines at most";
     EXPECT_LT(text->frame.height(), 100) << "two lines at most";
     controller_->setRootView(ui::EmptyView());
     settle();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "graphics/text_measurer.h"
 #include "scan/song_views/song_view_colors.h"
 #include "song_match_fixture.h"
 
@@ -71,6 +72,38 @@ TEST_F(SongMatchSnapshotTest, TheSongOverItsArtwork) {
     controller_->setRootView(ui::EmptyView());
     settle();
   }
+}
+
+// A title of 60 characters takes its two lines and shrinks, down to half its
+// size, before anything of it is cut; it stays beside the play button.
+TEST_F(SongMatchSnapshotTest, ALongTitleShrinksIntoItsTwoLines) {
+  SongMediaItem match = item();
+  match.title = "A Remarkably Long Song Title That Keeps Going Past Its Rooms";
+  ASSERT_EQ(match.title->size(), 60u);
+  show(match);
+  const Image image = snapshot("song_match_long_title.png");
+  const ui::Node* title = ui::findText(controller_->graph(), *match.title);
+  ASSERT_NE(title, nullptr);
+  EXPECT_LT(title->textScale, 0.95);
+  EXPECT_GE(title->textScale, 0.5);
+  const double line = textMeasurer()
+                          ->metrics(Font::systemFont(32 * title->textScale, FontWeight::heavy))
+                          .lineHeight();
+  EXPECT_GT(title->frame.height(), line * 1.5) << "two lines";
+  EXPECT_LE(title->frame.height(), line * 2 + 1);
+  const ui::Node* play = node(ScanSongMatchView::kPlayIdentifier);
+  ASSERT_NE(play, nullptr);
+  EXPECT_LE(title->frame.maxX(), play->frame.minX() - 20);
+  // Both lines are drawn, in white.
+  const Rect frame = title->frame;
+  const Rect upper(frame.minX(), frame.minY(), frame.width(), frame.height() / 2);
+  const Rect lower(frame.minX(), frame.midY(), frame.width(), frame.height() / 2);
+  EXPECT_GT(countNear(image, upper, Color::white(), 0.1), 300);
+  EXPECT_GT(countNear(image, lower, Color::white(), 0.1), 300);
+  // The artist, short, keeps its size.
+  const ui::Node* artist = ui::findText(controller_->graph(), "The Lanterns");
+  ASSERT_NE(artist, nullptr);
+  EXPECT_EQ(artist->textScale, 1);
 }
 
 TEST_F(SongMatchSnapshotTest, PlayingShowsPause) {

@@ -12,6 +12,7 @@
 #include "foundation/uuid.h"
 #include "home_test_support.h"
 #include "swiftui/hosting_controller.h"
+#include "swiftui/inspection.h"
 #include "temporary_folder.h"
 #include "uikit/alert_controller.h"
 
@@ -127,6 +128,42 @@ TEST_F(HomeChatSceneViewTest, HistoryOpenedIsLoggedBeforeTheHistoryOpens) {
   const HomeChatSceneView view = makeView();
   view.openHistory();
   EXPECT_EQ(*log_, (std::vector<std::string>{"History Opened", "onHistoryOpen"}));
+}
+
+// A finger on either header button plays the selection haptic as it goes
+// down, once; lifted, the button acts.
+TEST_F(HomeChatSceneViewTest, HeaderButtonsPlayTheirHapticOnTouchDownAndActOnRelease) {
+  startHistory();
+  show(makeView());
+  auto controller = std::dynamic_pointer_cast<UIHostingController>(window_->rootViewController());
+  ASSERT_TRUE(controller);
+  for (const char* identifier : {"home-chat-history", "home-chat-restart"}) {
+    SCOPED_TRACE(identifier);
+    log_->clear();
+    HapticLog::shared().clear();
+    const ui::Node* button = ui::findIdentifier(controller->graph(), identifier);
+    ASSERT_NE(button, nullptr);
+    const Point centre =
+        controller->hostingView()->convertPointTo(button->frame.center(), window_.get());
+    auto touch = window_->touchDown(centre, MainQueue::shared().now());
+    settle();
+    EXPECT_EQ(selectionHaptics(), 1) << "played as the finger goes down";
+    EXPECT_TRUE(log_->empty());
+    EXPECT_FALSE(presentedAlert());
+    window_->touchUp(touch, centre, MainQueue::shared().now());
+    settle();
+    EXPECT_EQ(selectionHaptics(), 1) << "not again on release";
+    if (std::string(identifier) == "home-chat-history") {
+      EXPECT_EQ(*log_, (std::vector<std::string>{"History Opened", "onHistoryOpen"}));
+    } else {
+      auto alert = presentedAlert();
+      ASSERT_TRUE(alert);
+      EXPECT_EQ(alert->alertTitle(), "Start New Chat?");
+      ASSERT_TRUE(alert->tapAction("Cancel"));
+      MainQueue::shared().advance(1);
+      settle();
+    }
+  }
 }
 
 TEST_F(HomeChatSceneViewTest, RestartAsksFirstAndOnlyAConfirmationStartsANewHomeChat) {

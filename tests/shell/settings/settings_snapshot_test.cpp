@@ -7,9 +7,12 @@
 
 #include "../shell_test_images.h"
 #include "foundation/file_manager.h"
+#include "graphics/text_measurer.h"
+#include "render/node_snapshot.h"
 #include "render/view_snapshot.h"
 #include "render_fixture.h"
 #include "settings_fixture.h"
+#include "shell/settings/settings_row_views.h"
 #include "utils/uikit/base_hosting_controller.h"
 
 namespace tz::testing {
@@ -80,6 +83,36 @@ TEST_F(SettingsSnapshotTest, SettingsScreenInLightAndDark) {
     const Rect icon(title.frame.minX() - 10 - 28, title.frame.midY() - 14, 28, 28);
     EXPECT_GT(pointsNear(image, icon, label, 0.2), 15) << "the row icon in the label colour";
   }
+}
+
+// A row title too long for two lines shrinks until it fits them, drawn
+// whole in the row's 48 points; a short title next to it keeps its size.
+TEST_F(SettingsSnapshotTest, ALongRowTitleShrinksIntoTwoLines) {
+  const std::string longTitle =
+      "Tell me about new features, helpful tips and the occasional special offer, now and then";
+  const ui::View rows = ui::VStack(
+      0.0, {ui::View(SettingsRowView{"Vibration", ui::EmptyView(), true, ui::EmptyView()}),
+            ui::View(SettingsRowView{longTitle, ui::EmptyView(), true, ui::EmptyView()})});
+  ui::ViewGraph graph(
+      ui::ZStack({ui::View(Color::white()).ignoresSafeArea(),
+                  ui::View(SettingsGroupView{std::string("General"), ui::EmptyView(), rows})}),
+      {390, 240}, {});
+  graph.update();
+  const Image image = keep(renderGraphToPNG(graph, 2), "settings_row_long_title.png");
+
+  const ui::Node* title = ui::findText(graph, longTitle);
+  ASSERT_NE(title, nullptr);
+  EXPECT_LT(title->textScale, 0.95);
+  EXPECT_GE(title->textScale, 0.1);
+  const double line = textMeasurer()->metrics(Font::systemFont(17 * title->textScale)).lineHeight();
+  EXPECT_GT(title->frame.height(), line * 1.5) << "two lines";
+  EXPECT_LE(title->frame.height(), 48);
+  const Rect frame = title->frame;
+  const Rect upper(frame.minX(), frame.minY(), frame.width(), frame.height() / 2);
+  const Rect lower(frame.minX(), frame.midY(), frame.width(), frame.height() / 2);
+  EXPECT_GT(pointsNear(image, upper, Color::black(), 0.3), 40) << "the first line";
+  EXPECT_GT(pointsNear(image, lower, Color::black(), 0.3), 40) << "the second line";
+  EXPECT_EQ(ui::findText(graph, "Vibration")->textScale, 1);
 }
 
 // The header's background and divider appear as the list scrolls under it
