@@ -2,101 +2,199 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace tz {
 
 namespace {
 
-// Song in the high half, offset (shifted to be positive) in the low half.
-constexpr std::int64_t kOffsetBias = std::int64_t{1} << 31;
 // The span of query time the spread counts in.
 constexpr std::uint32_t kSpreadSpanFrames = 8;
 
-std::uint64_t votingKey(std::uint32_t song, std::int64_t offset) {
-  return (static_cast<std::uint64_t>(song) << 32) |
-         static_cast<std::uint64_t>(offset + kOffsetBias);
+struct OffsetRun {
+  std::int32_t offset = 0;
+  std::size_t count = 0;
+};
+
+// The most frequent offset of a sorted list (the earliest of equal counts).
+OffsetRun commonestOffset(const std::int32_t* first, const std::int32_t* last) {
+  OffsetRun best;
+  for (const std::int32_t* run = first; run != last;) {
+    const std::int32_t* end = run;
+    while (end != last && *end == *run) ++end;
+    const auto count = static_cast<std::size_t>(end - run);
+    if (count > best.count) best = {*run, count};
+    run = end;
+  }
+  return best;
 }
 
 }  // namespace
 
-void SongIndex::add(std::uint32_t song, const SongLandmarks& landmarks) {
-  // Grows geometrically: an exact reserve per song would copy everything each time.
-  if (entries_.capacity() < entries_.size() + landmarks.size()) {
-    entries_.reserve(std::max(entries_.size() + landmarks.size(), entries_.capacity() * 2));
-  }
-  for (const SongLandmark& landmark : landmarks)
-    entries_.push_back({landmark.hash, song, landmark.time});
-  sealed_ = false;
+SongIndex SongIndex::over(std::shared_ptr<const void> owner, const std::uint64_t* directory,
+                          const SongIndexEntry* entries, std::size_t entryCount,
+                          std::uint32_t songCount) {
+  SongIndex index;
+  index.owner_ = std::move(owner);
+  index.directory_ = directory;
+  index.entries_ = entries;
+  index.entryCount_ = entryCount;
+  index.songCount_ = songCount;
+  return index;
 }
 
-void SongIndex::seal() { sealed(); }
-
-const std::vector<SongIndex::Entry>& SongIndex::sealed() const {
-  if (!sealed_) {
-    std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
-      return a.hash != b.hash   ? a.hash < b.hash
-             : a.song != b.song ? a.song < b.song
-                                : a.time < b.time;
-    });
-    sealed_ = true;
+void SongIndex::add(std::uint32_t song, const SongLandmarks& landmarks) {
+  if (owner_) throw std::logic_error("SongIndex: songs cannot be added to a stored index");
+  if (pending_.empty() && !ownEntries_.empty()) {
+    // Adding after sealing: the sealed entries go back to the pending list.
+    pending_.reserve(ownEntries_.size() + landmarks.size());
+    for (std::uint32_t b = 0; b < kSongIndexBuckets; ++b) {
+      for (const SongIndexEntry& entry : bucket(b))
+        pending_.push_back({(b << 8) | entry.lowHash(), entry.song, entry.time()});
+    }
+    std::vector<SongIndexEntry>().swap(ownEntries_);
+    std::vector<std::uint64_t>().swap(ownDirectory_);
+    entries_ = nullptr;
+    directory_ = nullptr;
+    entryCount_ = 0;
   }
-  return entries_;
+  // Grows geometrically: an exact reserve per song would copy everything each time.
+  if (pending_.capacity() < pending_.size() + landmarks.size()) {
+    pending_.reserve(std::max(pending_.size() + landmarks.size(), pending_.capacity() * 2));
+  }
+  for (const SongLandmark& landmark : landmarks) {
+    if (landmark.time <= kSongIndexMaxTime)
+      pending_.push_back({landmark.hash, song, landmark.time});
+  }
+  songCount_ = std::max(songCount_, song + 1);
+}
+
+void SongIndex::seal() { sealLocked(); }
+
+void SongIndex::sealLocked() const {
+  if (pending_.empty()) return;
+  std::vector<std::uint64_t> directory(kSongIndexBuckets + 1, 0);
+  for (const Pending& p : pending_) ++directory[songIndexBucket(p.hash) + 1];
+  for (std::uint32_t b = 0; b < kSongIndexBuckets; ++b) directory[b + 1] += directory[b];
+  std::vector<SongIndexEntry> entries(pending_.size());
+  std::vector<std::uint64_t> cursor(directory.begin(), directory.end() - 1);
+  for (const Pending& p : pending_) {
+    entries[cursor[songIndexBucket(p.hash)]++] = songIndexEntry(p.song, {p.hash, p.time});
+  }
+  std::vector<Pending>().swap(pending_);
+  for (std::uint32_t b = 0; b < kSongIndexBuckets; ++b) {
+    std::sort(entries.begin() + static_cast<std::ptrdiff_t>(directory[b]),
+              entries.begin() + static_cast<std::ptrdiff_t>(directory[b + 1]), songIndexEntryLess);
+  }
+  ownDirectory_ = std::move(directory);
+  ownEntries_ = std::move(entries);
+  directory_ = ownDirectory_.data();
+  entries_ = ownEntries_.data();
+  entryCount_ = ownEntries_.size();
+}
+
+std::size_t SongIndex::entryCount() const {
+  sealLocked();
+  return entryCount_;
+}
+
+std::size_t SongIndex::memoryBytes() const {
+  sealLocked();
+  if (!directory_) return 0;
+  return (kSongIndexBuckets + 1) * sizeof(std::uint64_t) + entryCount_ * sizeof(SongIndexEntry);
+}
+
+std::uint32_t SongIndex::songCount() const { return songCount_; }
+
+std::span<const SongIndexEntry> SongIndex::bucket(std::uint32_t bucket) const {
+  sealLocked();
+  if (!directory_ || bucket >= kSongIndexBuckets) return {};
+  return {entries_ + directory_[bucket], entries_ + directory_[bucket + 1]};
+}
+
+std::span<const SongIndexEntry> SongIndex::entriesOf(std::uint32_t hash) const {
+  const std::span<const SongIndexEntry> all = bucket(songIndexBucket(hash));
+  const std::uint32_t low = hash & 0xffu;
+  const auto first = std::partition_point(
+      all.begin(), all.end(), [low](const SongIndexEntry& e) { return e.lowHash() < low; });
+  const auto last = std::partition_point(
+      first, all.end(), [low](const SongIndexEntry& e) { return e.lowHash() == low; });
+  return {first, last};
 }
 
 std::optional<SongIndexMatch> SongIndex::bestCandidate(const SongLandmarks& query) const {
-  const std::vector<Entry>& entries = sealed();
-  std::vector<std::uint64_t> votes;
-  for (const SongLandmark& landmark : query) {
-    auto range = std::equal_range(entries.begin(), entries.end(), Entry{landmark.hash, 0, 0},
-                                  [](const Entry& a, const Entry& b) { return a.hash < b.hash; });
-    for (auto it = range.first; it != range.second; ++it) {
-      const std::int64_t offset = static_cast<std::int64_t>(it->time) - landmark.time;
-      votes.push_back(votingKey(it->song, offset));
-    }
-  }
-  if (votes.empty()) return std::nullopt;
-  std::sort(votes.begin(), votes.end());
+  sealLocked();
+  const std::uint32_t songs = songCount_;
+  if (entryCount_ == 0 || songs == 0) return std::nullopt;
 
-  // Runs of equal keys: (key, count), in key order.
-  std::vector<std::pair<std::uint64_t, std::size_t>> runs;
-  for (std::uint64_t key : votes) {
-    if (!runs.empty() && runs.back().first == key) {
-      ++runs.back().second;
+  // Votes are grouped by song (a counting sort), then each song's offsets
+  // are sorted on their own: far less work than sorting every vote together.
+  struct Hit {
+    std::span<const SongIndexEntry> entries;
+    std::int32_t queryTime;
+  };
+  std::vector<Hit> hits;
+  hits.reserve(query.size());
+  std::vector<std::uint32_t> perSong(songs, 0);
+  for (const SongLandmark& landmark : query) {
+    if (landmark.time > kSongIndexMaxTime) continue;
+    const std::span<const SongIndexEntry> entries = entriesOf(landmark.hash);
+    if (entries.empty()) continue;
+    for (const SongIndexEntry& entry : entries) {
+      if (entry.song < songs) ++perSong[entry.song];
+    }
+    hits.push_back({entries, static_cast<std::int32_t>(landmark.time)});
+  }
+  std::vector<std::size_t> start(songs + 1, 0);
+  for (std::uint32_t s = 0; s < songs; ++s) start[s + 1] = start[s] + perSong[s];
+  if (start[songs] == 0) return std::nullopt;
+  std::vector<std::int32_t> offsets(start[songs]);
+  {
+    std::vector<std::size_t> fill(start.begin(), start.end() - 1);
+    for (const Hit& hit : hits) {
+      for (const SongIndexEntry& entry : hit.entries) {
+        if (entry.song < songs)
+          offsets[fill[entry.song]++] = static_cast<std::int32_t>(entry.time()) - hit.queryTime;
+      }
+    }
+  }
+
+  // Songs by their number of votes, most first: once a song has fewer votes
+  // than the second best count so far, neither the best nor the runner-up
+  // can change.
+  std::vector<std::uint32_t> order;
+  for (std::uint32_t s = 0; s < songs; ++s) {
+    if (perSong[s] > 0) order.push_back(s);
+  }
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return perSong[a] != perSong[b] ? perSong[a] > perSong[b] : a < b;
+  });
+  SongIndexMatch best;
+  bool haveBest = false;
+  for (std::uint32_t song : order) {
+    if (haveBest && perSong[song] < best.runnerUp) break;
+    std::int32_t* first = offsets.data() + start[song];
+    std::int32_t* last = offsets.data() + start[song + 1];
+    std::sort(first, last);
+    const OffsetRun run = commonestOffset(first, last);
+    if (!haveBest || run.count > best.aligned || (run.count == best.aligned && song < best.song)) {
+      const std::size_t runnerUp = haveBest ? std::max(best.runnerUp, best.aligned) : 0;
+      best = SongIndexMatch{song, run.offset, run.count, runnerUp, 0};
+      haveBest = true;
     } else {
-      runs.emplace_back(key, 1);
+      best.runnerUp = std::max(best.runnerUp, run.count);
     }
   }
-  // The best offset, and the best count per song.
-  std::optional<SongIndexMatch> best;
-  std::uint32_t bestSong = 0;
-  std::size_t bestCount = 0;
-  std::int64_t bestOffset = 0;
-  std::vector<std::pair<std::uint32_t, std::size_t>> perSong;  // song, its best count
-  for (std::size_t i = 0; i < runs.size(); ++i) {
-    const std::size_t count = runs[i].second;
-    const auto song = static_cast<std::uint32_t>(runs[i].first >> 32);
-    const std::int64_t offset =
-        static_cast<std::int64_t>(runs[i].first & 0xffffffffu) - kOffsetBias;
-    if (perSong.empty() || perSong.back().first != song) perSong.emplace_back(song, 0);
-    perSong.back().second = std::max(perSong.back().second, count);
-    if (count > bestCount) {
-      bestCount = count;
-      bestSong = song;
-      bestOffset = offset;
-    }
+  // The best song's strongest other offset, more than two frames away.
+  const std::int32_t* first = offsets.data() + start[best.song];
+  const std::int32_t* last = offsets.data() + start[best.song + 1];
+  for (const std::int32_t* run = first; run != last;) {
+    const std::int32_t* end = run;
+    while (end != last && *end == *run) ++end;
+    if (std::abs(static_cast<std::int64_t>(*run) - best.offsetFrames) > 2)
+      best.otherOffset = std::max(best.otherOffset, static_cast<std::size_t>(end - run));
+    run = end;
   }
-  std::size_t runnerUp = 0;
-  for (const auto& [song, count] : perSong) {
-    if (song != bestSong) runnerUp = std::max(runnerUp, count);
-  }
-  std::size_t otherOffset = 0;
-  for (const auto& [key, count] : runs) {
-    const auto song = static_cast<std::uint32_t>(key >> 32);
-    const std::int64_t offset = static_cast<std::int64_t>(key & 0xffffffffu) - kOffsetBias;
-    if (song == bestSong && std::abs(offset - bestOffset) > 2)
-      otherOffset = std::max(otherOffset, count);
-  }
-  best = SongIndexMatch{bestSong, bestOffset, bestCount, runnerUp, otherOffset};
   return best;
 }
 
@@ -114,20 +212,22 @@ std::optional<SongIndexMatch> SongIndex::match(const SongLandmarks& query,
 }
 
 std::size_t SongIndex::spreadOf(const SongLandmarks& query, const SongIndexMatch& match) const {
-  const std::vector<Entry>& entries = sealed();
   std::vector<std::uint32_t> spans;
   for (const SongLandmark& landmark : query) {
-    // Entries are sorted by hash, then song, then time.
-    auto range =
-        std::equal_range(entries.begin(), entries.end(), Entry{landmark.hash, match.song, 0},
-                         [](const Entry& a, const Entry& b) {
-                           return a.hash != b.hash ? a.hash < b.hash : a.song < b.song;
+    if (landmark.time > kSongIndexMaxTime) continue;
+    const std::int64_t time = landmark.time + match.offsetFrames;
+    if (time < 0 || time > kSongIndexMaxTime) continue;
+    // A hash's entries are sorted by song, then time.
+    const std::span<const SongIndexEntry> entries = entriesOf(landmark.hash);
+    const SongIndexEntry wanted{match.song, static_cast<std::uint32_t>(time)};
+    const auto found =
+        std::lower_bound(entries.begin(), entries.end(), wanted,
+                         [](const SongIndexEntry& a, const SongIndexEntry& b) {
+                           return a.song != b.song ? a.song < b.song : a.time() < b.time();
                          });
-    for (auto it = range.first; it != range.second; ++it) {
-      if (static_cast<std::int64_t>(it->time) - landmark.time == match.offsetFrames) {
-        spans.push_back(landmark.time / kSpreadSpanFrames);
-        break;
-      }
+    if (found != entries.end() && found->song == match.song &&
+        found->time() == static_cast<std::uint32_t>(time)) {
+      spans.push_back(landmark.time / kSpreadSpanFrames);
     }
   }
   std::sort(spans.begin(), spans.end());

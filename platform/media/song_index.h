@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "media/song_landmark.h"
@@ -38,12 +40,57 @@ struct SongIndexMatch {
   double offsetSeconds() const { return static_cast<double>(offsetFrames) / kSongFramesPerSecond; }
 };
 
-// The landmarks of many songs, searchable by hash. A query is matched by
-// counting, per song, how many of its landmarks share a hash with the song at
-// the same time offset (a histogram of offsets per song).
+// Landmarks later than this frame (about 149 hours) are not indexed.
+inline constexpr std::uint32_t kSongIndexMaxTime = (1u << 24) - 1;
+
+// One landmark of the index, 8 bytes. The high bits of its hash choose its
+// bucket; `key` holds the low 8 bits of the hash above 24 bits of time.
+struct SongIndexEntry {
+  std::uint32_t song = 0;
+  std::uint32_t key = 0;
+
+  std::uint32_t lowHash() const { return key >> 24; }
+  std::uint32_t time() const { return key & kSongIndexMaxTime; }
+
+  friend bool operator==(const SongIndexEntry&, const SongIndexEntry&) = default;
+};
+
+// Buckets of the index: the high 16 of a hash's 24 bits.
+inline constexpr std::uint32_t kSongIndexBucketBits = 16;
+inline constexpr std::uint32_t kSongIndexBuckets = 1u << kSongIndexBucketBits;
+
+inline std::uint32_t songIndexBucket(std::uint32_t hash) { return (hash >> 8) & 0xffffu; }
+inline SongIndexEntry songIndexEntry(std::uint32_t song, const SongLandmark& landmark) {
+  return {song, ((landmark.hash & 0xffu) << 24) | (landmark.time & kSongIndexMaxTime)};
+}
+// The order inside a bucket: low hash, then song, then time.
+inline bool songIndexEntryLess(const SongIndexEntry& a, const SongIndexEntry& b) {
+  if (a.lowHash() != b.lowHash()) return a.lowHash() < b.lowHash();
+  return a.song != b.song ? a.song < b.song : a.time() < b.time();
+}
+
+// The landmarks of many songs, searchable by hash: a directory of
+// kSongIndexBuckets + 1 starts into entries sorted by hash, song and time.
+// The same layout is stored in the catalogue's index file, so an index can
+// be searched in place over a mapped file. A query is matched by counting,
+// per song, how many of its landmarks share a hash with the song at the same
+// time offset (a histogram of offsets per song).
 class SongIndex {
  public:
-  // Adds the landmarks of song number `song`.
+  SongIndex() = default;
+  SongIndex(SongIndex&&) = default;
+  SongIndex& operator=(SongIndex&&) = default;
+  SongIndex(const SongIndex&) = delete;
+  SongIndex& operator=(const SongIndex&) = delete;
+
+  // An index over laid-out memory that `owner` keeps alive: `directory` has
+  // kSongIndexBuckets + 1 ascending starts, the last one `entryCount`.
+  // Entries naming a song at or past `songCount` are ignored.
+  static SongIndex over(std::shared_ptr<const void> owner, const std::uint64_t* directory,
+                        const SongIndexEntry* entries, std::size_t entryCount,
+                        std::uint32_t songCount);
+
+  // Adds the landmarks of song number `song` (not to an index over memory).
   void add(std::uint32_t song, const SongLandmarks& landmarks);
   // Makes the index searchable after adds; match() calls it when needed.
   void seal();
@@ -54,20 +101,31 @@ class SongIndex {
   // The best candidate without the rules applied (nothing when no hash is shared).
   std::optional<SongIndexMatch> bestCandidate(const SongLandmarks& query) const;
 
-  std::size_t entryCount() const { return entries_.size(); }
-  std::size_t memoryBytes() const { return entries_.capacity() * sizeof(Entry); }
+  std::size_t entryCount() const;
+  std::size_t memoryBytes() const;
+  // One more than the highest song number.
+  std::uint32_t songCount() const;
+  // The entries of bucket `bucket`, in order.
+  std::span<const SongIndexEntry> bucket(std::uint32_t bucket) const;
 
  private:
-  struct Entry {
+  struct Pending {
     std::uint32_t hash;
     std::uint32_t song;
     std::uint32_t time;
   };
-  const std::vector<Entry>& sealed() const;
+  void sealLocked() const;
+  std::span<const SongIndexEntry> entriesOf(std::uint32_t hash) const;
   std::size_t spreadOf(const SongLandmarks& query, const SongIndexMatch& match) const;
 
-  mutable std::vector<Entry> entries_;
-  mutable bool sealed_ = true;
+  mutable std::vector<Pending> pending_;
+  mutable std::vector<std::uint64_t> ownDirectory_;
+  mutable std::vector<SongIndexEntry> ownEntries_;
+  mutable std::uint32_t songCount_ = 0;
+  std::shared_ptr<const void> owner_;
+  mutable const std::uint64_t* directory_ = nullptr;
+  mutable const SongIndexEntry* entries_ = nullptr;
+  mutable std::size_t entryCount_ = 0;
 };
 
 }  // namespace tz
