@@ -252,7 +252,7 @@ CatalogueEntry SongCatalogue::add(const std::filesystem::path& file) {
     }
     const std::span<const SongIndexEntry> fresh = added.bucket(bucket);
     std::merge(kept.begin(), kept.end(), fresh.begin(), fresh.end(), std::back_inserter(out),
-               songIndexEntryLess);
+               SongIndexEntryOrder{});
   };
   std::filesystem::create_directories(folder_, error);
   writeLocked(updated, nextId, buckets);

@@ -480,6 +480,8 @@ std::optional<CatalogueIndexContents> readCatalogueIndex(const std::filesystem::
     throw catalogueError(CatalogueErrorCode::unreadable,
                          "The song catalogue index " + path.string() + " cannot be read.");
   }
+  // A search reads a few small parts of the file: no reading ahead.
+  ::madvise(data, size, MADV_RANDOM);
   auto mapping = std::make_shared<const MappedFile>(data, size);
   const char* bytes = mapping->data();
   return decodeIndex(mapping, bytes, size);

@@ -11,14 +11,34 @@ namespace {
 // The span of query time the spread counts in.
 constexpr std::uint32_t kSpreadSpanFrames = 8;
 
+// Offsets of one song spanning at most this many frames are counted in a
+// table; wider ones are sorted.
+constexpr std::size_t kCountedSpan = 1u << 16;
+
 struct OffsetRun {
   std::int32_t offset = 0;
   std::size_t count = 0;
 };
 
-// The most frequent offset of a sorted list (the earliest of equal counts).
-OffsetRun commonestOffset(const std::int32_t* first, const std::int32_t* last) {
+// The most frequent offset of a list (the earliest of equal counts).
+// `counters` is all zeros and left so.
+OffsetRun commonestOffset(std::int32_t* first, std::int32_t* last,
+                          std::vector<std::uint32_t>& counters) {
   OffsetRun best;
+  if (first == last) return best;
+  const auto [low, high] = std::minmax_element(first, last);
+  const std::int32_t base = *low;
+  if (static_cast<std::size_t>(static_cast<std::int64_t>(*high) - base) < kCountedSpan) {
+    if (counters.size() < kCountedSpan) counters.assign(kCountedSpan, 0);
+    for (const std::int32_t* at = first; at != last; ++at) {
+      const std::uint32_t count = ++counters[static_cast<std::size_t>(*at - base)];
+      if (count > best.count || (count == best.count && *at < best.offset)) best = {*at, count};
+    }
+    for (const std::int32_t* at = first; at != last; ++at)
+      counters[static_cast<std::size_t>(*at - base)] = 0;
+    return best;
+  }
+  std::sort(first, last);
   for (const std::int32_t* run = first; run != last;) {
     const std::int32_t* end = run;
     while (end != last && *end == *run) ++end;
@@ -84,7 +104,8 @@ void SongIndex::sealLocked() const {
   std::vector<Pending>().swap(pending_);
   for (std::uint32_t b = 0; b < kSongIndexBuckets; ++b) {
     std::sort(entries.begin() + static_cast<std::ptrdiff_t>(directory[b]),
-              entries.begin() + static_cast<std::ptrdiff_t>(directory[b + 1]), songIndexEntryLess);
+              entries.begin() + static_cast<std::ptrdiff_t>(directory[b + 1]),
+              SongIndexEntryOrder{});
   }
   ownDirectory_ = std::move(directory);
   ownEntries_ = std::move(entries);
@@ -171,12 +192,11 @@ std::optional<SongIndexMatch> SongIndex::bestCandidate(const SongLandmarks& quer
   });
   SongIndexMatch best;
   bool haveBest = false;
+  std::vector<std::uint32_t> counters;
   for (std::uint32_t song : order) {
     if (haveBest && perSong[song] < best.runnerUp) break;
-    std::int32_t* first = offsets.data() + start[song];
-    std::int32_t* last = offsets.data() + start[song + 1];
-    std::sort(first, last);
-    const OffsetRun run = commonestOffset(first, last);
+    const OffsetRun run =
+        commonestOffset(offsets.data() + start[song], offsets.data() + start[song + 1], counters);
     if (!haveBest || run.count > best.aligned || (run.count == best.aligned && song < best.song)) {
       const std::size_t runnerUp = haveBest ? std::max(best.runnerUp, best.aligned) : 0;
       best = SongIndexMatch{song, run.offset, run.count, runnerUp, 0};
@@ -186,8 +206,9 @@ std::optional<SongIndexMatch> SongIndex::bestCandidate(const SongLandmarks& quer
     }
   }
   // The best song's strongest other offset, more than two frames away.
-  const std::int32_t* first = offsets.data() + start[best.song];
-  const std::int32_t* last = offsets.data() + start[best.song + 1];
+  std::int32_t* first = offsets.data() + start[best.song];
+  std::int32_t* last = offsets.data() + start[best.song + 1];
+  std::sort(first, last);
   for (const std::int32_t* run = first; run != last;) {
     const std::int32_t* end = run;
     while (end != last && *end == *run) ++end;

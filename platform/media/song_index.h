@@ -64,10 +64,19 @@ inline SongIndexEntry songIndexEntry(std::uint32_t song, const SongLandmark& lan
   return {song, ((landmark.hash & 0xffu) << 24) | (landmark.time & kSongIndexMaxTime)};
 }
 // The order inside a bucket: low hash, then song, then time.
-inline bool songIndexEntryLess(const SongIndexEntry& a, const SongIndexEntry& b) {
-  if (a.lowHash() != b.lowHash()) return a.lowHash() < b.lowHash();
-  return a.song != b.song ? a.song < b.song : a.time() < b.time();
+inline std::uint64_t songIndexOrder(const SongIndexEntry& e) {
+  return (static_cast<std::uint64_t>(e.lowHash()) << 56) |
+         (static_cast<std::uint64_t>(e.song) << 24) | e.time();
 }
+inline bool songIndexEntryLess(const SongIndexEntry& a, const SongIndexEntry& b) {
+  return songIndexOrder(a) < songIndexOrder(b);
+}
+// songIndexEntryLess as an object, which sorting inlines.
+struct SongIndexEntryOrder {
+  bool operator()(const SongIndexEntry& a, const SongIndexEntry& b) const {
+    return songIndexOrder(a) < songIndexOrder(b);
+  }
+};
 
 // The landmarks of many songs, searchable by hash: a directory of
 // kSongIndexBuckets + 1 starts into entries sorted by hash, song and time.
