@@ -1,6 +1,7 @@
 #include "media/song_index.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -18,33 +19,68 @@ constexpr std::size_t kCountedSpan = 1u << 16;
 struct OffsetRun {
   std::int32_t offset = 0;
   std::size_t count = 0;
+  double score = 0;
+
+  // Higher score first, then more landmarks, then the earlier offset.
+  bool beats(const OffsetRun& other) const {
+    if (score != other.score) return score > other.score;
+    if (count != other.count) return count > other.count;
+    return offset < other.offset;
+  }
 };
 
-// The most frequent offset of a list (the earliest of equal counts).
-// `counters` is all zeros and left so.
-OffsetRun commonestOffset(std::int32_t* first, std::int32_t* last,
-                          std::vector<std::uint32_t>& counters) {
+// The amplitude weight of a query landmark's level in dB.
+float weightOf(float level) { return std::pow(10.0f, std::min(level, 0.0f) / 20.0f); }
+
+// Tables for counting one song's offsets; all zeros between songs.
+struct OffsetTables {
+  std::vector<std::uint32_t> counts;
+  std::vector<float> scores;
+};
+
+// The dominant offset of one song's votes (see OffsetRun::beats).
+OffsetRun dominantOffset(const std::int32_t* first, const std::int32_t* last, const float* weights,
+                         OffsetTables& tables) {
   OffsetRun best;
   if (first == last) return best;
   const auto [low, high] = std::minmax_element(first, last);
   const std::int32_t base = *low;
+  const auto n = static_cast<std::size_t>(last - first);
   if (static_cast<std::size_t>(static_cast<std::int64_t>(*high) - base) < kCountedSpan) {
-    if (counters.size() < kCountedSpan) counters.assign(kCountedSpan, 0);
-    for (const std::int32_t* at = first; at != last; ++at) {
-      const std::uint32_t count = ++counters[static_cast<std::size_t>(*at - base)];
-      if (count > best.count || (count == best.count && *at < best.offset)) best = {*at, count};
+    if (tables.counts.size() < kCountedSpan) {
+      tables.counts.assign(kCountedSpan, 0);
+      tables.scores.assign(kCountedSpan, 0.0f);
     }
-    for (const std::int32_t* at = first; at != last; ++at)
-      counters[static_cast<std::size_t>(*at - base)] = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto at = static_cast<std::size_t>(first[i] - base);
+      ++tables.counts[at];
+      tables.scores[at] += weights[i];
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto at = static_cast<std::size_t>(first[i] - base);
+      const OffsetRun run{first[i], tables.counts[at], tables.scores[at]};
+      if (best.count == 0 || run.beats(best)) best = run;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto at = static_cast<std::size_t>(first[i] - base);
+      tables.counts[at] = 0;
+      tables.scores[at] = 0.0f;
+    }
     return best;
   }
-  std::sort(first, last);
-  for (const std::int32_t* run = first; run != last;) {
-    const std::int32_t* end = run;
-    while (end != last && *end == *run) ++end;
-    const auto count = static_cast<std::size_t>(end - run);
-    if (count > best.count) best = {*run, count};
-    run = end;
+  // Too wide for the tables: sort the votes by offset.
+  std::vector<std::pair<std::int32_t, float>> votes(n);
+  for (std::size_t i = 0; i < n; ++i) votes[i] = {first[i], weights[i]};
+  std::sort(votes.begin(), votes.end());
+  for (std::size_t i = 0; i < n;) {
+    OffsetRun run{votes[i].first, 0, 0.0};
+    float score = 0;
+    for (; i < n && votes[i].first == run.offset; ++i) {
+      ++run.count;
+      score += votes[i].second;
+    }
+    run.score = score;
+    if (best.count == 0 || run.beats(best)) best = run;
   }
   return best;
 }
@@ -149,60 +185,81 @@ std::optional<SongIndexMatch> SongIndex::bestCandidate(const SongLandmarks& quer
   if (entryCount_ == 0 || songs == 0) return std::nullopt;
 
   // Votes are grouped by song (a counting sort), then each song's offsets
-  // are sorted on their own: far less work than sorting every vote together.
+  // are counted on their own: far less work than sorting every vote together.
   struct Hit {
     std::span<const SongIndexEntry> entries;
     std::int32_t queryTime;
+    float weight;
   };
   std::vector<Hit> hits;
   hits.reserve(query.size());
   std::vector<std::uint32_t> perSong(songs, 0);
+  std::vector<float> perSongWeight(songs, 0.0f);
   for (const SongLandmark& landmark : query) {
     if (landmark.time > kSongIndexMaxTime) continue;
     const std::span<const SongIndexEntry> entries = entriesOf(landmark.hash);
     if (entries.empty()) continue;
+    const float weight = weightOf(landmark.level);
     for (const SongIndexEntry& entry : entries) {
-      if (entry.song < songs) ++perSong[entry.song];
+      if (entry.song < songs) {
+        ++perSong[entry.song];
+        perSongWeight[entry.song] += weight;
+      }
     }
-    hits.push_back({entries, static_cast<std::int32_t>(landmark.time)});
+    hits.push_back({entries, static_cast<std::int32_t>(landmark.time), weight});
   }
   std::vector<std::size_t> start(songs + 1, 0);
   for (std::uint32_t s = 0; s < songs; ++s) start[s + 1] = start[s] + perSong[s];
   if (start[songs] == 0) return std::nullopt;
   std::vector<std::int32_t> offsets(start[songs]);
+  std::vector<float> weights(start[songs]);
   {
     std::vector<std::size_t> fill(start.begin(), start.end() - 1);
     for (const Hit& hit : hits) {
       for (const SongIndexEntry& entry : hit.entries) {
-        if (entry.song < songs)
-          offsets[fill[entry.song]++] = static_cast<std::int32_t>(entry.time()) - hit.queryTime;
+        if (entry.song >= songs) continue;
+        const std::size_t at = fill[entry.song]++;
+        offsets[at] = static_cast<std::int32_t>(entry.time()) - hit.queryTime;
+        weights[at] = hit.weight;
       }
     }
   }
 
-  // Songs by their number of votes, most first: once a song has fewer votes
-  // than the second best count so far, neither the best nor the runner-up
-  // can change.
+  // Songs by the weight of their votes, most first: once a song's whole
+  // weight is below the runner-up's score so far, neither the best nor the
+  // runner-up can change.
   std::vector<std::uint32_t> order;
   for (std::uint32_t s = 0; s < songs; ++s) {
     if (perSong[s] > 0) order.push_back(s);
   }
   std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return perSong[a] != perSong[b] ? perSong[a] > perSong[b] : a < b;
+    return perSongWeight[a] != perSongWeight[b] ? perSongWeight[a] > perSongWeight[b] : a < b;
   });
   SongIndexMatch best;
   bool haveBest = false;
-  std::vector<std::uint32_t> counters;
+  OffsetTables tables;
   for (std::uint32_t song : order) {
-    if (haveBest && perSong[song] < best.runnerUp) break;
+    if (haveBest && perSongWeight[song] < best.runnerUpScore) break;
     const OffsetRun run =
-        commonestOffset(offsets.data() + start[song], offsets.data() + start[song + 1], counters);
-    if (!haveBest || run.count > best.aligned || (run.count == best.aligned && song < best.song)) {
-      const std::size_t runnerUp = haveBest ? std::max(best.runnerUp, best.aligned) : 0;
-      best = SongIndexMatch{song, run.offset, run.count, runnerUp, 0};
+        dominantOffset(offsets.data() + start[song], offsets.data() + start[song + 1],
+                       weights.data() + start[song], tables);
+    const bool better =
+        !haveBest || run.score > best.score ||
+        (run.score == best.score &&
+         (run.count > best.aligned || (run.count == best.aligned && song < best.song)));
+    if (better) {
+      // The former best becomes the runner-up.
+      SongIndexMatch next{song, run.offset, run.count, run.score, 0, 0.0};
+      if (haveBest) {
+        next.runnerUp = best.aligned;
+        next.runnerUpScore = best.score;
+      }
+      best = next;
       haveBest = true;
-    } else {
-      best.runnerUp = std::max(best.runnerUp, run.count);
+    } else if (run.score > best.runnerUpScore ||
+               (run.score == best.runnerUpScore && run.count > best.runnerUp)) {
+      best.runnerUp = run.count;
+      best.runnerUpScore = run.score;
     }
   }
   // The best song's strongest other offset, more than two frames away.
@@ -223,10 +280,7 @@ std::optional<SongIndexMatch> SongIndex::match(const SongLandmarks& query,
                                                const SongMatchRules& rules) const {
   std::optional<SongIndexMatch> candidate = bestCandidate(query);
   if (!candidate || candidate->aligned < rules.minimumAligned) return std::nullopt;
-  if (static_cast<double>(candidate->aligned) <
-      rules.minimumLead * static_cast<double>(candidate->runnerUp)) {
-    return std::nullopt;
-  }
+  if (candidate->score < rules.minimumLead * candidate->runnerUpScore) return std::nullopt;
   candidate->spread = spreadOf(query, *candidate);
   if (candidate->spread < rules.minimumSpread) return std::nullopt;
   return candidate;

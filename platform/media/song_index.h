@@ -15,7 +15,9 @@ namespace tz {
 struct SongMatchRules {
   // Query landmarks that must agree on one song and one time offset.
   std::size_t minimumAligned = 15;
-  // The best song's aligned count over the best other song's must reach this.
+  // The best alignment's score over the best other song's must reach this
+  // (a score counts aligned landmarks weighted by their loudness, so the
+  // song in front wins over one in the background).
   double minimumLead = 2.7;
   // Distinct spans of 8 frames (about a quarter second) of the query that
   // the aligned landmarks come from: pairs from one moment (a chord or a hit
@@ -24,13 +26,18 @@ struct SongMatchRules {
 };
 
 // The best song for a query: how many landmarks line up at one offset.
+// Alignments are ranked by score: each aligned query landmark counts by its
+// amplitude (1 at full scale, 0.1 at -20 dB), so the loudest alignment is
+// the dominant one.
 struct SongIndexMatch {
   std::uint32_t song = 0;
   // Where the query starts in the song, in frames.
   std::int64_t offsetFrames = 0;
   std::size_t aligned = 0;
-  // The best aligned count of any other song.
+  double score = 0;
+  // The aligned count and score of the best other song's alignment.
   std::size_t runnerUp = 0;
+  double runnerUpScore = 0;
   // The same song's best count at an offset more than two frames away.
   std::size_t otherOffset = 0;
   // Distinct 8-frame spans of the query holding the aligned landmarks;
