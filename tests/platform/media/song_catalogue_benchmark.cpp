@@ -171,6 +171,7 @@ void BM_SearchTenThousandSongsOfThreeAndAHalfMinutes(benchmark::State& state) {
   const bool peakReset = resetPeakMemory();
 
   double firstSearch = 0;
+  double opening = 0;
   double laterSearch = 0;
   double lookup = 0;
   double formerLookupTime = 0;
@@ -186,7 +187,9 @@ void BM_SearchTenThousandSongsOfThreeAndAHalfMinutes(benchmark::State& state) {
     // The first search of a fresh catalogue, reading its index included.
     SongCatalogue catalogue(built.folder);
     auto start = Clock::now();
-    auto match = catalogue.snapshot()->index().match(query);
+    const auto opened = catalogue.snapshot();
+    opening = secondsSince(start);
+    auto match = opened->index().match(query);
     firstSearch = secondsSince(start);
     foundRight = foundRight && match && match->song == kQuerySong;
     start = Clock::now();
@@ -220,6 +223,7 @@ void BM_SearchTenThousandSongsOfThreeAndAHalfMinutes(benchmark::State& state) {
   state.counters["index_file_MB"] = static_cast<double>(built.fileBytes) / 1e6;
   state.counters["build_s"] = built.buildSeconds;
   state.counters["first_search_ms"] = firstSearch * 1e3;
+  state.counters["of_which_reading_ms"] = opening * 1e3;
   state.counters["later_search_ms"] = laterSearch * 1e3;
   state.counters["first_over_later"] = firstSearch / laterSearch;
   state.counters["lookup_ms"] = meanLookup * 1e3;
