@@ -115,7 +115,13 @@ void SongCatalogue::upgradeLocked() {
     std::filesystem::create_hard_link(indexPath(), old, error);
   const std::shared_ptr<const SongIndex> index = index_;
   const std::vector<CatalogueEntry> entries = entries_;
-  writeLocked(entries, nextId_, bucketsOf(*index, static_cast<std::uint32_t>(entries.size())));
+  try {
+    writeLocked(entries, nextId_, bucketsOf(*index, static_cast<std::uint32_t>(entries.size())));
+  } catch (const Error&) {
+    // A folder that cannot be written keeps working from the old file.
+    entries_ = entries;
+    index_ = index;
+  }
 }
 
 void SongCatalogue::setAsideLocked(const std::string& reason,

@@ -105,8 +105,10 @@ void SongIndex::add(std::uint32_t song, const SongLandmarks& landmarks) {
     // Adding after sealing: the sealed entries go back to the pending list.
     pending_.reserve(ownEntries_.size() + landmarks.size());
     for (std::uint32_t b = 0; b < kSongIndexBuckets; ++b) {
-      for (const SongIndexEntry& entry : bucket(b))
+      for (std::uint64_t i = ownDirectory_[b]; i < ownDirectory_[b + 1]; ++i) {
+        const SongIndexEntry& entry = ownEntries_[i];
         pending_.push_back({(b << 8) | entry.lowHash(), entry.song, entry.time()});
+      }
     }
     std::vector<SongIndexEntry>().swap(ownEntries_);
     std::vector<std::uint64_t>().swap(ownDirectory_);

@@ -197,6 +197,29 @@ TEST(SongIndexTest, TheLouderAlignmentWinsAndTwoEqualOnesGiveNothing) {
   }
 }
 
+TEST(SongIndexTest, SongsAddedAfterASearchJoinTheOnesBefore) {
+  SongLandmarks first;
+  SongLandmarks second;
+  for (std::uint32_t i = 0; i < 40; ++i) {
+    first.push_back({0x10000 * i + 3, i});       // one hash in each of 40 buckets
+    second.push_back({0x10000 * i + 7, i + 5});  // the same buckets, other hashes
+  }
+  SongIndex index;
+  index.add(0, first);
+  ASSERT_TRUE(index.match(first));
+  index.add(1, second);
+  EXPECT_EQ(index.entryCount(), 80u);
+  EXPECT_EQ(index.songCount(), 2u);
+  const auto a = index.match(first);
+  const auto b = index.match(second);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->song, 0u);
+  EXPECT_EQ(a->offsetFrames, 0);
+  EXPECT_EQ(b->song, 1u);
+  EXPECT_EQ(b->offsetFrames, 0);
+  EXPECT_EQ(b->aligned, 40u);
+}
+
 TEST(SongIndexTest, AlignedLandmarksFromOneMomentAreNotEnough) {
   // 30 landmarks of the query line up with the song; the table sets over how
   // many query frames they are spread (8 frames make one span).
