@@ -185,7 +185,7 @@ struct SongFingerprinter::Impl {
       landmarks.push_back({songLandmarkHash(static_cast<std::uint32_t>(anchor.bin),
                                             static_cast<std::uint32_t>(candidates[i].bin),
                                             candidates[i].frame - anchor.frame),
-                           anchor.frame});
+                           anchor.frame, std::min(anchor.level, candidates[i].level)});
     }
     peaks.pop_front();
   }
