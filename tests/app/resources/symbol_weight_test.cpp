@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/resources/app_image_drawing.h"
 #include "app/resources/icon_rendering.h"
 #include "app/resources/image_assets.h"
 #include "app/resources/resource_folder.h"
@@ -116,6 +117,23 @@ TEST(SymbolWeightTest, CutOutsStayOpen) {
       EXPECT_EQ(image.bitmap()->pixel(px, py - 9).a, 255) << "filled around " << hole.x;
     }
   }
+}
+
+// The renderers' pictures: a symbol at the weight asked for, a catalogue
+// image whatever the weight.
+TEST(SymbolWeightTest, AppImagesDrawSymbolsAtTheWeightAskedFor) {
+  auto request = [](const char* name, bool symbol, FontWeight weight) {
+    return NamedImageRequest{name, symbol, Size{22, 22}, 2, Color::black(), weight};
+  };
+  const double regular = ink(*drawAppImage(request("chevron.right", true, FontWeight::regular)));
+  EXPECT_GT(ink(*drawAppImage(request("chevron.right", true, FontWeight::black))), regular * 1.5);
+  EXPECT_LT(ink(*drawAppImage(request("chevron.right", true, FontWeight::thin))), regular * 0.8);
+  EXPECT_EQ(
+      drawAppImage(request("tab-bar-blue-circle-blur", false, FontWeight::black))->bitmap()->bytes,
+      drawAppImage(request("tab-bar-blue-circle-blur", false, FontWeight::regular))
+          ->bitmap()
+          ->bytes);
+  EXPECT_FALSE(drawAppImage(request("no.such.symbol", true, FontWeight::bold)));
 }
 
 }  // namespace
