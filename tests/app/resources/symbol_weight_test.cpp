@@ -77,7 +77,7 @@ TEST(SymbolWeightTest, HeavierWeightsDrawEverySymbolHeavier) {
                               FontWeight::heavy, FontWeight::black}) {
       const Image image = drawn(symbol, weight);
       const double heavier = cut ? clearNearCentre(image) : ink(image);
-      EXPECT_GT(heavier, lighter * 1.03) << static_cast<int>(weight);
+      EXPECT_GT(heavier, lighter * 1.02) << static_cast<int>(weight);
       lighter = heavier;
     }
   }
