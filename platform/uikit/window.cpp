@@ -68,6 +68,10 @@ UIWindow::~UIWindow() { liveWindows().erase(this); }
 
 void UIWindow::setRootViewController(const std::shared_ptr<UIViewController>& controller) {
   if (controller == root_) return;
+  // A window made for a scene is among its windows before the root loads, so
+  // whatever the root applies to the scene's windows while it loads (the
+  // stored theme) reaches this one.
+  if (auto scene = scene_.lock()) setWindowScene(scene);
   auto old = root_;
   root_ = controller;
   if (old && old->viewIfLoaded() && old->viewIfLoaded()->superview().get() == this) {
