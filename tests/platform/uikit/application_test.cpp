@@ -70,6 +70,10 @@ TEST_F(ApplicationTest, AWindowForASceneIsAmongItsWindowsWhileItsRootLoads) {
   window->makeKeyAndVisible();
   EXPECT_EQ(scene->windows().size(), 1u) << "joined once";
   EXPECT_EQ(window->traitCollection().userInterfaceStyle, UIUserInterfaceStyle::dark);
+  // A later root keeps the window where it is, key.
+  window->setRootViewController(std::make_shared<UIViewController>());
+  EXPECT_EQ(scene->windows().size(), 1u);
+  EXPECT_EQ(scene->keyWindow(), window);
 }
 
 TEST_F(ApplicationTest, ScreenDefaults) {
