@@ -242,7 +242,10 @@ TEST_F(WindowHostInputTest, ResizingTheWindowLaysTheInterfaceOutAgain) {
 
 TEST_F(WindowHostInputTest, AFrameRedrawsOnlyWhatChangedAndMatchesAFullDrawing) {
   ASSERT_EQ(animation::runningCount(), 0u) << "animations force whole frames";
-  WindowHost host(window, {"host frames", {390, 844}});
+  // Counts each view's drawing: without the redraw check's second drawing.
+  WindowHostOptions options{"host frames", {390, 844}};
+  options.redrawCheck = false;
+  WindowHost host(window, options);
   host.show();
   host.drawPendingFrame();
   EXPECT_FALSE(host.drawPendingFrame()) << "nothing changed, no frame";
