@@ -15,6 +15,7 @@
 #include "render/view_snapshot.h"
 #include "render/window_host.h"
 #include "render_fixture.h"
+#include "temporary_folder.h"
 #include "uikit/alert_controller.h"
 #include "uikit/animation.h"
 #include "uikit/layer.h"
@@ -61,11 +62,10 @@ QWindow* hostWindow(const QString& title) {
 
 // What the host's window shows, as an image.
 Image shownPicture(WindowHost& host) {
-  const auto path = std::filesystem::temp_directory_path() / "tezmo_host_frames.png";
+  const TemporaryFolder folder;
+  const auto path = folder.path() / "frame.png";
   host.saveScreenshot(path);
-  Image shown = Image::decode(FileManager::readData(path));
-  std::filesystem::remove(path);
-  return shown;
+  return Image::decode(FileManager::readData(path));
 }
 
 // Pixels of `shown` unlike a full drawing of `window` at the same scale.
