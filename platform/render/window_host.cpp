@@ -521,8 +521,9 @@ class WindowHost::Surface : public QRasterWindow {
   // Draws the whole window afresh and compares it with the kept picture; a
   // difference is reported, and the fresh picture is kept and shown so that
   // one fault is reported once. On the real clock, declarative animations
-  // move between their frames without marking: where they are in flight the
-  // kept picture is taken as it is.
+  // move between their frames without marking, and the edges of views in a
+  // UIKit animation were seen to differ by a fraction of a pixel: where
+  // either is in flight the kept picture is taken as it is.
   void checkRedraw(const Rect& drawn, const Rect& moved, bool realClock) {
     if (backing_.isNull()) return;
     QImage fresh = render_support::makeCanvas(backing_.width(), backing_.height());
@@ -536,7 +537,7 @@ class WindowHost::Surface : public QRasterWindow {
       return;
     }
     if (realClock) {
-      std::vector<Rect> inFlight;
+      std::vector<Rect> inFlight = window_->animatedAreas();
       collectGraphAnimations(*window_, inFlight);
       QPainter painter(&fresh);
       painter.setCompositionMode(QPainter::CompositionMode_Source);
