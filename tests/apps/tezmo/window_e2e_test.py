@@ -11,7 +11,7 @@ sheet, picks the dark theme and checks the window turns dark and the choice
 is stored. Every check waits for the window to draw by itself, with no
 further input. The window runs with its redraw check on (each frame compared
 with the window drawn afresh); any difference it reports fails the test.
-The camera is a file source of one orange-brown picture.
+The camera is a file source of one green picture.
 """
 import http.server
 import json
@@ -40,7 +40,7 @@ TAB_Y = 780
 TAB_LABEL_Y = 791
 SCAN_CORNER = (55, 230, 30, 60)  # around the scan frame's top-left corner
 ABOVE_FRAME = (150, 120, 90, 40)  # the dimmed camera picture above the scan frame
-CAMERA_COLOUR = (200, 100, 0)
+CAMERA_COLOUR = (20, 140, 60)  # green: the blue of the chosen tab stays readable over it
 REDRAW_REPORT = "tz.render.redraw-check"
 SETTINGS_TITLE = (10, 55, 200, 40)
 APPEARANCE_ROW = (100, 221)
@@ -259,9 +259,9 @@ def mean_colour(picture, box):
 
 
 def shows_camera(picture, box):
-    """The orange camera picture, dimmed by the overlay, fills the box."""
+    """The green camera picture, dimmed by the overlay, fills the box."""
     r, g, b = mean_colour(picture, box)
-    return r > 120 and 50 < g < 100 and b < 40
+    return r < 40 and g > 80 and 25 < b < 80
 
 
 def brightness(picture, box):
