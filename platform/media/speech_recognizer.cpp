@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <mutex>
 
@@ -28,11 +29,12 @@ std::filesystem::path installedModelDirectory() {
   return "/usr/share/pocketsphinx/model/en-us";
 }
 
-bool isUsEnglish(std::string locale) {
-  std::replace(locale.begin(), locale.end(), '-', '_');
-  std::transform(locale.begin(), locale.end(), locale.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return locale == "en_us" || locale == "en";
+// Any English: "en", "en_GB", "en-AU", "en_IN.UTF-8". The US-English model
+// serves them all; no other language has a model.
+bool isEnglish(const std::string& locale) {
+  const std::string language = locale.substr(0, locale.find_first_of("_-.@"));
+  return language.size() == 2 && std::tolower(static_cast<unsigned char>(language[0])) == 'e' &&
+         std::tolower(static_cast<unsigned char>(language[1])) == 'n';
 }
 
 bool modelInstalled(const std::filesystem::path& dir) {
@@ -139,6 +141,9 @@ class PocketsphinxTask : public SpeechRecognitionTask,
   }
 
   void waitUntilIdle() override { worker_.waitUntilIdle(); }
+
+  // Ends a task that cannot run with `error`, reported on the main queue.
+  void reject(const Error& error) { fail(error); }
 
  private:
   void load() {
@@ -253,7 +258,7 @@ void SpeechAudioBufferRecognitionRequest::attach(Listener listener) {
 
 SpeechRecognizer::SpeechRecognizer(std::string localeIdentifier)
     : locale_(std::move(localeIdentifier)) {
-  if (isUsEnglish(locale_)) modelDirectory_ = installedModelDirectory();
+  if (isEnglish(locale_)) modelDirectory_ = installedModelDirectory();
 }
 
 bool SpeechRecognizer::isAvailable() const {
@@ -267,14 +272,10 @@ std::shared_ptr<SpeechRecognitionTask> SpeechRecognizer::recognitionTask(
   const bool partials = request ? request->shouldReportPartialResults : false;
   auto task = std::make_shared<PocketsphinxTask>(modelDirectory_.value_or(""), partials, handler);
   if (!isAvailable() || !request) {
-    task->cancel();
-    MainQueue::shared().async([handler, locale = locale_] {
-      if (handler) {
-        handler(std::nullopt,
-                MediaError::make(MediaError::recognizerUnavailable,
-                                 "Speech recognition is not available for " + locale + "."));
-      }
-    });
+    // Reported like any other failure, so the task ends completed (unless
+    // cancelled before the report arrives).
+    task->reject(MediaError::make(MediaError::recognizerUnavailable,
+                                  "Speech recognition is not available for " + locale_ + "."));
     return task;
   }
   task->begin(request);
