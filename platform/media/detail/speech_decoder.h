@@ -27,7 +27,7 @@ class SpeechDecoder {
   SpeechDecoder& operator=(const SpeechDecoder&) = delete;
 
   void process(std::span<const std::int16_t> samples);
-  // The best words so far.
+  // The best words so far; none while the opening seconds are still held.
   std::string hypothesis();
   // Ends the utterance: the final words ("" for none).
   std::string finish();

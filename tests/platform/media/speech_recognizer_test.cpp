@@ -87,6 +87,15 @@ TEST_F(SpeechRecognizerTest, DictatesSpokenEnglishFromTheMicrophonesFileInput) {
   EXPECT_TRUE(outcome.onMain);
 }
 
+TEST_F(SpeechRecognizerTest, ARequestShorterThanTheHeldOpeningIsDecodedAtTheEnd) {
+  const auto wav = folder_ / "short.wav";
+  ASSERT_TRUE(testing::speakToWav("what time is it", wav));
+  const Outcome outcome = recognizeFile(wav);
+  ASSERT_FALSE(outcome.error) << outcome.error->localizedDescription();
+  ASSERT_TRUE(outcome.final);
+  EXPECT_NE(outcome.final->find("time"), std::string::npos) << *outcome.final;
+}
+
 TEST_F(SpeechRecognizerTest, SilenceEndsWithNoSpeechDetected) {
   SpeechRecognizer recognizer("en_US");
   ASSERT_TRUE(recognizer.isAvailable());
