@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <iostream>
 #include <optional>
 
@@ -33,36 +32,6 @@ class SignallingInput : public AudioInputSource {
 
  private:
   std::shared_ptr<AudioInputSource> inner_;
-};
-
-// The user's languages for the scope: LANG and LANGUAGE as given, LC_ALL and
-// LC_MESSAGES unset; all four are put back afterwards.
-class ScopedLanguage {
- public:
-  explicit ScopedLanguage(const std::string& lang,
-                          const std::optional<std::string>& language = std::nullopt) {
-    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
-      const char* value = std::getenv(name);
-      saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-      unsetenv(name);
-    }
-    setenv("LANG", lang.c_str(), 1);
-    if (language) setenv("LANGUAGE", language->c_str(), 1);
-  }
-  ~ScopedLanguage() {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        setenv(name, value->c_str(), 1);
-      } else {
-        unsetenv(name);
-      }
-    }
-  }
-  ScopedLanguage(const ScopedLanguage&) = delete;
-  ScopedLanguage& operator=(const ScopedLanguage&) = delete;
-
- private:
-  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };
 
 class DictationTest : public testing::ChatInputTest {
@@ -219,7 +188,7 @@ TEST_F(DictationTest, ALanguageWithoutASpeechModelSaysSoAtEveryPressAndRecordsNo
   auto* microphone = static_cast<FakeAudioInput*>(input.get());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lang + " " + c.language.value_or(""));
-    ScopedLanguage language(c.lang, c.language);
+    testing::ScopedLanguage language(c.lang, c.language);
     ui::ViewGraph graph(bar(), {390, 200}, {});
     settle(graph);
     EXPECT_EQ(ui::findIdentifier(graph, "speech-ready") != nullptr, c.available);
@@ -296,7 +265,7 @@ TEST_F(SpokenDictationTest, TheTextEndsWithTheTranscriptionAndStoppingLogsOnce) 
 }
 
 TEST_F(SpokenDictationTest, BritishEnglishIsDictatedWithTheUsEnglishModel) {
-  ScopedLanguage language("en_GB.UTF-8");
+  testing::ScopedLanguage language("en_GB.UTF-8");
   const std::string sentence = "please call my mother at seven o'clock tomorrow morning";
   speak(sentence);
   ui::ViewGraph graph(bar(), {390, 300}, {});
