@@ -10,10 +10,47 @@
 #include <mutex>
 #include <vector>
 
+#include "foundation/dynamic_library.h"
 #include "media/media_error.h"
 
 namespace tz::detail {
 namespace {
+
+// The recogniser and its numeric libraries are opened with the first
+// dictation, not with the program.
+#define TZ_POCKETSPHINX_FUNCTIONS(X) \
+  X(err_set_logfp)                   \
+  X(cmd_ln_init)                     \
+  X(ps_args)                         \
+  X(cmd_ln_set_float_r)              \
+  X(cmd_ln_set_int_r)                \
+  X(ps_init)                         \
+  X(ps_get_hyp)                      \
+  X(ps_free)                         \
+  X(cmd_ln_free_r)                   \
+  X(ps_start_utt)                    \
+  X(ps_get_config)                   \
+  X(fe_init_auto_r)                  \
+  X(fe_start_utt)                    \
+  X(fe_get_output_size)              \
+  X(ps_get_feat)                     \
+  X(fe_free)                         \
+  X(fe_process_frames)               \
+  X(cmn_live_set)                    \
+  X(ps_process_raw)                  \
+  X(ps_end_utt)
+
+struct PocketsphinxLibrary {
+  DynamicLibrary library{"libpocketsphinx.so.3"};  // brings libsphinxbase with it
+#define TZ_DECLARE(name) decltype(&::name) name = library.function<decltype(::name)>(#name);
+  TZ_POCKETSPHINX_FUNCTIONS(TZ_DECLARE)
+#undef TZ_DECLARE
+};
+
+const PocketsphinxLibrary& sphinx() {
+  static const PocketsphinxLibrary library;
+  return library;
+}
 
 // The search: pocketsphinx's defaults, or the live decoder's (wide beams, no
 // flat-lexicon pass, dithered input).
@@ -23,24 +60,30 @@ enum class Search { standard, live };
 class Pocketsphinx {
  public:
   Pocketsphinx(const std::filesystem::path& dir, Search search) {
+    if (!sphinx().library.failure().empty()) {
+      throw MediaError::make(
+          MediaError::recognizerUnavailable,
+          "The speech recogniser could not be opened: " + sphinx().library.failure());
+    }
     static std::once_flag quiet;
-    std::call_once(quiet, [] { err_set_logfp(nullptr); });
+    std::call_once(quiet, [] { sphinx().err_set_logfp(nullptr); });
     const std::string hmm = (dir / "en-us").string();
     const std::string lm = (dir / "en-us.lm.bin").string();
     const std::string dict = (dir / "cmudict-en-us.dict").string();
-    config_ = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm", lm.c_str(), "-dict",
-                          dict.c_str(), "-logfn", "/dev/null", nullptr);
+    config_ =
+        sphinx().cmd_ln_init(nullptr, sphinx().ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm",
+                             lm.c_str(), "-dict", dict.c_str(), "-logfn", "/dev/null", nullptr);
     if (config_ && search == Search::live) {
-      cmd_ln_set_float_r(config_, "-beam", 1e-60);
-      cmd_ln_set_float_r(config_, "-pbeam", 1e-60);
-      cmd_ln_set_float_r(config_, "-wbeam", 1e-40);
-      cmd_ln_set_boolean_r(config_, "-fwdflat", FALSE);
+      sphinx().cmd_ln_set_float_r(config_, "-beam", 1e-60);
+      sphinx().cmd_ln_set_float_r(config_, "-pbeam", 1e-60);
+      sphinx().cmd_ln_set_float_r(config_, "-wbeam", 1e-40);
+      sphinx().cmd_ln_set_int_r(config_, "-fwdflat", 0);
       // One bit of noise on every sample, as a real microphone has: runs
       // of digital silence otherwise drag the measured mean far away.
-      cmd_ln_set_boolean_r(config_, "-dither", TRUE);
-      cmd_ln_set_int_r(config_, "-seed", 1);
+      sphinx().cmd_ln_set_int_r(config_, "-dither", 1);
+      sphinx().cmd_ln_set_int_r(config_, "-seed", 1);
     }
-    if (config_) decoder_ = ps_init(config_);
+    if (config_) decoder_ = sphinx().ps_init(config_);
     if (!decoder_) {
       release();
       throw MediaError::make(MediaError::recognizerUnavailable,
@@ -55,14 +98,14 @@ class Pocketsphinx {
 
   std::string hypothesis() const {
     int32 score = 0;
-    const char* text = ps_get_hyp(decoder_, &score);
+    const char* text = sphinx().ps_get_hyp(decoder_, &score);
     return text ? text : "";
   }
 
  private:
   void release() {
-    if (decoder_) ps_free(decoder_);
-    if (config_) cmd_ln_free_r(config_);
+    if (decoder_) sphinx().ps_free(decoder_);
+    if (config_) sphinx().cmd_ln_free_r(config_);
     decoder_ = nullptr;
     config_ = nullptr;
   }
@@ -71,7 +114,7 @@ class Pocketsphinx {
 };
 
 void startUtterance(ps_decoder_t* decoder) {
-  if (ps_start_utt(decoder) < 0) {
+  if (sphinx().ps_start_utt(decoder) < 0) {
     throw MediaError::make(MediaError::recognizerUnavailable,
                            "The speech decoder could not start.");
   }
@@ -108,21 +151,21 @@ bool speechModelInstalled(const std::filesystem::path& dir) {
 struct SpeechDecoder::State {
   explicit State(const std::filesystem::path& dir) : decoder(dir, Search::live) {
     startUtterance(decoder.get());
-    front = fe_init_auto_r(ps_get_config(decoder.get()));
+    front = sphinx().fe_init_auto_r(sphinx().ps_get_config(decoder.get()));
     if (!front) {
       throw MediaError::make(MediaError::recognizerUnavailable,
                              "The speech front end could not be made.");
     }
-    fe_start_utt(front);
-    cepstrumLength = static_cast<std::size_t>(fe_get_output_size(front));
-    normalisation = ps_get_feat(decoder.get())->cmn_struct;
+    sphinx().fe_start_utt(front);
+    cepstrumLength = static_cast<std::size_t>(sphinx().fe_get_output_size(front));
+    normalisation = sphinx().ps_get_feat(decoder.get())->cmn_struct;
     modelMean.assign(normalisation->cmn_mean, normalisation->cmn_mean + cepstrumLength);
     sums.assign(cepstrumLength, 0);
     frames.assign(kFramesPerCall * cepstrumLength, 0);
     for (std::size_t i = 0; i < kFramesPerCall; ++i) rows.push_back(&frames[i * cepstrumLength]);
   }
   ~State() {
-    if (front) fe_free(front);
+    if (front) sphinx().fe_free(front);
   }
   State(const State&) = delete;
   State& operator=(const State&) = delete;
@@ -133,7 +176,8 @@ struct SpeechDecoder::State {
     std::size_t left = samples.size();
     while (left > 0) {
       int32 count = static_cast<int32>(kFramesPerCall);
-      if (fe_process_frames(front, &next, &left, rows.data(), &count, nullptr) < 0 || count == 0) {
+      if (sphinx().fe_process_frames(front, &next, &left, rows.data(), &count, nullptr) < 0 ||
+          count == 0) {
         break;
       }
       for (int32 frame = 0; frame < count; ++frame) {
@@ -151,12 +195,12 @@ struct SpeechDecoder::State {
     for (std::size_t i = 0; i < cepstrumLength; ++i) {
       mean[i] = static_cast<mfcc_t>((modelMean[i] * kModelMeanFrames + sums[i]) / weight);
     }
-    cmn_live_set(normalisation, mean.data());
+    sphinx().cmn_live_set(normalisation, mean.data());
   }
 
   void decode(std::span<const std::int16_t> samples) {
     settleMean();
-    ps_process_raw(decoder.get(), samples.data(), samples.size(), FALSE, FALSE);
+    sphinx().ps_process_raw(decoder.get(), samples.data(), samples.size(), FALSE, FALSE);
   }
 
   static constexpr std::size_t kFramesPerCall = 64;
@@ -206,7 +250,7 @@ std::string SpeechDecoder::finish() {
   if (!state.decoding && !state.held.empty()) state.decode(state.held);
   state.decoding = true;
   state.held = {};
-  ps_end_utt(state.decoder.get());
+  sphinx().ps_end_utt(state.decoder.get());
   return state.decoder.hypothesis();
 }
 
@@ -223,8 +267,9 @@ WholeUtteranceDecoder::~WholeUtteranceDecoder() = default;
 std::string WholeUtteranceDecoder::decode(std::span<const std::int16_t> samples) {
   ps_decoder_t* decoder = state_->decoder.get();
   startUtterance(decoder);
-  if (!samples.empty()) ps_process_raw(decoder, samples.data(), samples.size(), FALSE, TRUE);
-  ps_end_utt(decoder);
+  if (!samples.empty())
+    sphinx().ps_process_raw(decoder, samples.data(), samples.size(), FALSE, TRUE);
+  sphinx().ps_end_utt(decoder);
   return state_->decoder.hypothesis();
 }
 
