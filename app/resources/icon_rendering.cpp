@@ -75,30 +75,6 @@ void blur(std::vector<std::uint8_t>& pixels, int width, int height, double radiu
   }
 }
 
-LineCap lineCapOf(IconLineCap cap) {
-  switch (cap) {
-    case IconLineCap::round:
-      return LineCap::round;
-    case IconLineCap::square:
-      return LineCap::square;
-    case IconLineCap::butt:
-      break;
-  }
-  return LineCap::butt;
-}
-
-LineJoin lineJoinOf(IconLineJoin join) {
-  switch (join) {
-    case IconLineJoin::round:
-      return LineJoin::round;
-    case IconLineJoin::bevel:
-      return LineJoin::bevel;
-    case IconLineJoin::miter:
-      break;
-  }
-  return LineJoin::miter;
-}
-
 Color paintColor(const IconPaint& paint, const IconPalette& palette, UserInterfaceStyle style) {
   switch (paint.kind) {
     case IconPaint::Kind::primary:
@@ -253,6 +229,30 @@ Image renderIcon(const VectorIcon& icon, Size size, double scale, const IconPale
 Image renderIcon(const VectorIcon& icon, double scale, const IconPalette& palette,
                  UserInterfaceStyle style) {
   return renderIcon(icon, icon.size, scale, palette, style);
+}
+
+LineCap lineCapOf(IconLineCap cap) {
+  switch (cap) {
+    case IconLineCap::round:
+      return LineCap::round;
+    case IconLineCap::square:
+      return LineCap::square;
+    case IconLineCap::butt:
+      break;
+  }
+  return LineCap::butt;
+}
+
+LineJoin lineJoinOf(IconLineJoin join) {
+  switch (join) {
+    case IconLineJoin::round:
+      return LineJoin::round;
+    case IconLineJoin::bevel:
+      return LineJoin::bevel;
+    case IconLineJoin::miter:
+      break;
+  }
+  return LineJoin::miter;
 }
 
 }  // namespace tz

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "app/resources/vector_icon.h"
+#include "graphics/canvas.h"
 #include "graphics/color.h"
 #include "graphics/geometry.h"
 #include "graphics/image.h"
@@ -31,5 +32,9 @@ Image renderIcon(const VectorIcon& icon, Size size, double scale, const IconPale
 // The same at the icon's own size.
 Image renderIcon(const VectorIcon& icon, double scale, const IconPalette& palette,
                  UserInterfaceStyle style = UserInterfaceStyle::unspecified);
+
+// How an icon's lines end and turn, as the canvas draws them.
+LineCap lineCapOf(IconLineCap cap);
+LineJoin lineJoinOf(IconLineJoin join);
 
 }  // namespace tz

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/resources/icon_rendering.h"
 #include "dispatch/main_queue.h"
 #include "graphics/canvas.h"
 #include "utils/swiftui/ui_kit_containers.h"
@@ -9,30 +10,6 @@
 namespace tz {
 
 namespace {
-
-LineCap lineCap(IconLineCap cap) {
-  switch (cap) {
-    case IconLineCap::round:
-      return LineCap::round;
-    case IconLineCap::square:
-      return LineCap::square;
-    case IconLineCap::butt:
-      break;
-  }
-  return LineCap::butt;
-}
-
-LineJoin lineJoin(IconLineJoin join) {
-  switch (join) {
-    case IconLineJoin::round:
-      return LineJoin::round;
-    case IconLineJoin::bevel:
-      return LineJoin::bevel;
-    case IconLineJoin::miter:
-      break;
-  }
-  return LineJoin::miter;
-}
 
 Color paintColor(const IconPaint& paint, const Color& tint, double opacity) {
   const Color color = paint.kind == IconPaint::Kind::fixed ? paint.color : tint;
@@ -91,7 +68,7 @@ void VectorAnimationView::draw(Canvas& canvas, const Rect& rect) {
     if (!layer.stroke.isNone()) {
       canvas.strokePath(
           layer.path, paintColor(layer.stroke, tint, pose.opacity),
-          StrokeStyle{layer.lineWidth, lineCap(layer.lineCap), lineJoin(layer.lineJoin)});
+          StrokeStyle{layer.lineWidth, lineCapOf(layer.lineCap), lineJoinOf(layer.lineJoin)});
     }
     if (layer.blur > 0) canvas.endLayer();
     canvas.restore();
