@@ -6,6 +6,7 @@
 #include "app/pickers/no_access_alert.h"
 #include "app/pickers/square_crop_view.h"
 #include "dispatch/main_queue.h"
+#include "uikit/activity_indicator_view.h"
 #include "uikit/button.h"
 #include "uikit/image_view.h"
 #include "uikit/label.h"
@@ -46,6 +47,21 @@ void CameraCaptureController::loadView() {
   preview_->setClipsToBounds(true);
   preview_->accessibilityIdentifier = "camera.preview";
   root->addSubview(preview_);
+
+  progress_ = std::make_shared<UIActivityIndicatorView>(UIActivityIndicatorView::Style::large);
+  progress_->color = Color::white();
+  progress_->accessibilityIdentifier = "camera.progress";
+  root->addSubview(progress_);
+  std::weak_ptr<UIActivityIndicatorView> weakProgress = progress_;
+  startWait_->onVisibleChanged = [weakProgress](bool visible) {
+    auto progress = weakProgress.lock();
+    if (!progress) return;
+    if (visible) {
+      progress->startAnimating();
+    } else {
+      progress->stopAnimating();
+    }
+  };
 
   failureLabel_ = std::make_shared<UILabel>();
   failureLabel_->setTextColor(Color::white());
@@ -93,6 +109,10 @@ void CameraCaptureController::viewDidLayoutSubviews() {
   const EdgeInsets safeArea = view()->safeAreaInsets();
   const double controlsHeight = kControlsHeight + safeArea.bottom;
   preview_->setFrame(bounds);
+  const Size spinner = progress_->intrinsicContentSize();
+  progress_->setFrame({(bounds.width() - spinner.width) / 2,
+                       (bounds.height() - controlsHeight - spinner.height) / 2, spinner.width,
+                       spinner.height});
   cropView_->setFrame(bounds);
   cropView_->setSquareInsets({safeArea.top, 0, controlsHeight, 0});
   controls_->setFrame({0, bounds.height() - controlsHeight, bounds.width(), controlsHeight});
@@ -123,9 +143,12 @@ void CameraCaptureController::startSession() {
   std::weak_ptr<UIViewController> weakSelf = weak_from_this();
   frames_ = session_->previewFrames().receiveOnMain().sink([weakSelf](const Image& frame) {
     auto self = std::static_pointer_cast<CameraCaptureController>(weakSelf.lock());
+    if (!self) return;
+    self->startWait_->end();
     // The live picture waits behind the photo being edited.
-    if (self && !self->isEditing()) self->preview_->setImage(frame);
+    if (!self->isEditing()) self->preview_->setImage(frame);
   });
+  startWait_->begin();
   sessionQueue_.async([session = session_, output = output_, device = device_, weakSelf] {
     try {
       auto input = CaptureDeviceInput::make(device);
@@ -148,11 +171,13 @@ void CameraCaptureController::startSession() {
 
 void CameraCaptureController::stopSession() {
   frames_.cancel();
+  startWait_->end();
   sessionQueue_.async([session = session_] { session->stopRunning(); });
 }
 
 void CameraCaptureController::showFailure(std::string message) {
   failure_ = message;
+  startWait_->end();
   loadViewIfNeeded();
   failureLabel_->setText(std::move(message));
   failureLabel_->setHidden(false);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "app/kit/progress_delay.h"
 #include "combine/cancellable.h"
 #include "dispatch/serial_queue.h"
 #include "graphics/image.h"
@@ -14,6 +15,7 @@
 namespace tz {
 
 class SquareCropView;
+class UIActivityIndicatorView;
 class UIButton;
 class UIImageView;
 class UILabel;
@@ -33,7 +35,8 @@ struct CameraPickerInfo {
 // under a square the user moves and zooms, with "Retake" (back to the live
 // picture) and "Use Photo" (the photo cut to the square, with the photo as
 // taken). The delegate hears of a photo or a cancel on the main queue; the
-// screen does not close by itself.
+// screen does not close by itself. A camera slow to start shows a spinner
+// until its first frame.
 class CameraCaptureController : public UIViewController {
  public:
   class Delegate {
@@ -68,6 +71,8 @@ class CameraCaptureController : public UIViewController {
   // Set when the device could not be started.
   const std::optional<std::string>& failureMessage() const { return failure_; }
   const std::shared_ptr<UIImageView>& previewView() const { return preview_; }
+  // Spins while a slow camera starts; hidden otherwise.
+  const std::shared_ptr<UIActivityIndicatorView>& progressView() const { return progress_; }
   const std::shared_ptr<UIButton>& shutterButton() const { return shutter_; }
   const std::shared_ptr<UIButton>& cancelButton() const { return cancelButton_; }
   const std::shared_ptr<SquareCropView>& cropView() const { return cropView_; }
@@ -92,6 +97,9 @@ class CameraCaptureController : public UIViewController {
   std::shared_ptr<CaptureSession> session_ = std::make_shared<CaptureSession>();
   std::shared_ptr<CapturePhotoOutput> output_ = std::make_shared<CapturePhotoOutput>();
   std::shared_ptr<UIImageView> preview_;
+  std::shared_ptr<UIActivityIndicatorView> progress_;
+  // From the start of the session to its first frame.
+  std::shared_ptr<ProgressDelay> startWait_ = std::make_shared<ProgressDelay>();
   std::shared_ptr<UIView> controls_;
   std::shared_ptr<UIButton> shutter_;
   std::shared_ptr<UIButton> cancelButton_;

@@ -24,30 +24,46 @@ void PhotoPickerView::Coordinator::didFinishPicking(PhotoPickerController& picke
     picker.dismiss(true);
     return;
   }
-  auto keepPicker = picker.shared_from_this();
+  // The picker closes at once: a large photo takes a while to read, and
+  // the screen under it shows that wait.
+  auto closed = std::make_shared<bool>(false);
+  auto read = std::make_shared<std::optional<std::function<void()>>>();
+  // Hands on the read photo once both the reading and the closing are done.
+  auto deliverWhenReady = [closed, read] {
+    if (*closed && *read) (**read)();
+  };
+  picker.dismiss(true, [closed, deliverWhenReady] {
+    *closed = true;
+    deliverWhenReady();
+  });
+  const auto loading = parent.loading;
+  if (loading) loading(true);
   const auto file = results.front().file;
-  WorkerPool::shared().async(
-      [keepPicker, file, results = std::move(results), completion = parent.completion]() mutable {
-        std::optional<Image> image;
-        std::string failure;
-        try {
-          image = loadPickedImage(file);
-        } catch (const std::exception& error) {
-          failure = error.what();
+  WorkerPool::shared().async([file, results = std::move(results), completion = parent.completion,
+                              loading, read, deliverWhenReady]() mutable {
+    std::optional<Image> image;
+    std::string failure;
+    try {
+      image = loadPickedImage(file);
+    } catch (const std::exception& error) {
+      failure = error.what();
+    }
+    MainQueue::shared().async([results = std::move(results), completion, loading, read,
+                               deliverWhenReady, image = std::move(image),
+                               failure = std::move(failure)] {
+      *read = [results, completion, loading, image, failure] {
+        if (!image) {
+          if (loading) loading(false);
+          presentOnTop(singleActionAlert(kPhotoUnreadableTitle, failure,
+                                         GeneratedStrings::General::ok(), true),
+                       true);
+          return;
         }
-        MainQueue::shared().async([keepPicker, results = std::move(results), completion,
-                                   image = std::move(image), failure = std::move(failure)] {
-          keepPicker->dismiss(true, [results, completion, image, failure] {
-            if (!image) {
-              presentOnTop(singleActionAlert(kPhotoUnreadableTitle, failure,
-                                             GeneratedStrings::General::ok(), true),
-                           true);
-              return;
-            }
-            if (completion) completion(results, *image);
-          });
-        });
-      });
+        if (completion) completion(results, *image);
+      };
+      deliverWhenReady();
+    });
+  });
 }
 
 std::shared_ptr<PhotoPickerController> PhotoPickerView::makeController() const {
@@ -68,10 +84,10 @@ void PhotoPickerView::present(std::function<void(Image)> completion) {
   present(std::move(completion), PickerEnvironment::live());
 }
 
-void PhotoPickerView::present(std::function<void(Image)> completion,
-                              PickerEnvironment environment) {
+void PhotoPickerView::present(std::function<void(Image)> completion, PickerEnvironment environment,
+                              std::function<void(bool loading)> loading) {
   auto chooser = environment.fileChooser;
-  auto show = [completion = std::move(completion), chooser](PermissionStatus status) {
+  auto show = [completion = std::move(completion), chooser, loading](PermissionStatus status) {
     if (status != PermissionStatus::authorized && status != PermissionStatus::limited) {
       presentNoAccessAlert(GeneratedStrings::General::noPhotoLibraryAccessImportMessage());
       return;
@@ -83,7 +99,7 @@ void PhotoPickerView::present(std::function<void(Image)> completion,
                            [completion](std::vector<PhotoPickerResult>, Image image) {
                              if (completion) completion(std::move(image));
                            },
-                           chooser};
+                           chooser, loading};
     PresentArguments<BaseHostingController> arguments;
     arguments.parent = topViewController(UIApplication::shared());
     arguments.modalPresentationStyle = UIModalPresentationStyle::formSheet;

@@ -17,6 +17,9 @@ struct PhotoPickerView {
   PhotoPickerConfiguration configuration;
   std::function<void(std::vector<PhotoPickerResult>, Image)> completion;
   std::shared_ptr<FileChooser> chooser;
+  // Told true on the main queue when a picked file starts being read, and
+  // false when it could not be read; may be empty.
+  std::function<void(bool loading)> loading;
 
   class Coordinator;
 
@@ -28,17 +31,18 @@ struct PhotoPickerView {
   // authorised or limited shows the "No Access" alert. The image reaches the
   // caller only through `completion`.
   static void present(std::function<void(Image)> completion);
-  static void present(std::function<void(Image)> completion, PickerEnvironment environment);
+  static void present(std::function<void(Image)> completion, PickerEnvironment environment,
+                      std::function<void(bool loading)> loading = {});
 };
 
 // The picker's delegate, made once per picker with the view as parent.
 class PhotoPickerView::Coordinator : public PhotoPickerController::Delegate {
  public:
   explicit Coordinator(PhotoPickerView parent) : parent(std::move(parent)) {}
-  // No results: closes the picker. Otherwise reads the first file upright
-  // off the main queue, then closes the picker and hands the image to the
-  // parent's completion; a file that cannot be read closes the picker and
-  // tells the user why in an alert.
+  // No results: closes the picker. Otherwise closes the picker at once and
+  // reads the first file upright off the main queue (the parent hears that
+  // loading started), then hands the image to the parent's completion; a
+  // file that cannot be read tells the user why in an alert.
   void didFinishPicking(PhotoPickerController& picker,
                         std::vector<PhotoPickerResult> results) override;
 

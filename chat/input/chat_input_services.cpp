@@ -17,8 +17,10 @@ ChatInputServices ChatInputServices::live() {
   services.presentCamera = [](std::function<void(const Image&)> completion) {
     CameraPickerView::present([completion](Image image) { completion(image); });
   };
-  services.presentPhotoLibrary = [](std::function<void(const Image&)> completion) {
-    PhotoPickerView::present([completion](Image image) { completion(image); });
+  services.presentPhotoLibrary = [](ImageLoading loading,
+                                    std::function<void(const Image&)> completion) {
+    PhotoPickerView::present([completion](Image image) { completion(image); },
+                             PickerEnvironment::live(), std::move(loading));
   };
   return services;
 }

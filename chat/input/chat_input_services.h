@@ -20,6 +20,12 @@ struct ChatInputServices {
   // Presents a picker and hands the picked photo to the completion (never
   // called when the user cancels or access is refused).
   using ImagePicker = std::function<void(std::function<void(const Image&)> completion)>;
+  // Told true when a picked file starts being read, false when reading it
+  // failed (a read photo arrives through the completion instead).
+  using ImageLoading = std::function<void(bool loading)>;
+  // A picker that reads the picked file after it has closed.
+  using LoadingImagePicker =
+      std::function<void(ImageLoading loading, std::function<void(const Image&)> completion)>;
 
   // "Message Image Attached" and "Message Text Recorded"; null logs nothing.
   std::shared_ptr<Analytics> analytics;
@@ -31,7 +37,7 @@ struct ChatInputServices {
   std::shared_ptr<SpeechAuthorizationCenter> speechAuthorization;
   SpeechRecorderEnvironment recorder;
   ImagePicker presentCamera;
-  ImagePicker presentPhotoLibrary;
+  LoadingImagePicker presentPhotoLibrary;
 
   // The shared analytics, files, permission centre, speech authorization,
   // the system microphone, and the camera and photo pickers.

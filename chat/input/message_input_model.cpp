@@ -74,6 +74,7 @@ void MessageInputModel::removeImage() {
 }
 
 void MessageInputModel::attachImage(const Image& image, const std::string& source) {
+  photoProgress_->end();
   const Image scaled = downscaledToFit(image, Size{kMaxImagePixels, kMaxImagePixels});
   changed();
   image_ = scaled;
@@ -155,7 +156,33 @@ void MessageInputModel::openCamera() {
 }
 
 void MessageInputModel::openPhotoLibrary() {
-  pickInto(services_->presentPhotoLibrary, weak_from_this(), "photos");
+  const auto picker = services_->presentPhotoLibrary;
+  std::weak_ptr<MessageInputModel> weak = weak_from_this();
+  MainQueue::shared().async([picker, weak] {
+    if (!picker) {
+      softAssertionFailure("no image picker");
+      return;
+    }
+    picker(
+        [weak](bool loading) {
+          MainQueue::shared().async([weak, loading] {
+            if (auto self = weak.lock()) self->photoLoading(loading);
+          });
+        },
+        [weak](const Image& image) {
+          MainQueue::shared().async([weak, image] {
+            if (auto self = weak.lock()) self->attachImage(image, "photos");
+          });
+        });
+  });
+}
+
+void MessageInputModel::photoLoading(bool loading) {
+  if (loading) {
+    photoProgress_->begin();
+  } else {
+    photoProgress_->end();
+  }
 }
 
 void MessageInputModel::recordingStarted() {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "app/kit/progress_delay.h"
 #include "chat/input/chat_input_services.h"
 #include "chat/input/message_input_action.h"
 #include "chat/model/image_attachment.h"
@@ -38,6 +39,9 @@ class MessageInputModel : public ObservableObject,
   const std::optional<Image>& image() const { return image_; }
   const std::optional<ImageAttachment>& imageAttachment() const { return imageAttachment_; }
   bool recordingSpeech() const { return recordingSpeech_; }
+  // The wait while a photo picked from the library is read; its indicator
+  // takes the preview's place when the wait runs long.
+  const std::shared_ptr<ProgressDelay>& photoProgress() const { return photoProgress_; }
 
   // Stop while generating; send while the trimmed text is not empty and no
   // dictation runs; else the microphone. A photo alone is not sendable.
@@ -53,7 +57,7 @@ class MessageInputModel : public ObservableObject,
   void clearText();
   void removeImage();
   // The picked photo, scaled to fit 1024 x 1024 pixels, becomes the preview
-  // and is written as an attachment; "Message Image Attached" is logged with
+  // and is written as an attachment, ending a wait for it; "Message Image Attached" is logged with
   // the source ("camera" or "photos"). When the write fails the preview is
   // dropped with any earlier attachment, so what is shown is what is sent,
   // and the user is told.
@@ -63,6 +67,8 @@ class MessageInputModel : public ObservableObject,
   void showImageSources();
   void openCamera();
   void openPhotoLibrary();
+  // The photo library's picker started (true) or failed (false) reading.
+  void photoLoading(bool loading);
 
   // Dictation: results replace the whole text; start and cancel set the
   // flag; finishing clears it and logs "Message Text Recorded".
@@ -80,6 +86,7 @@ class MessageInputModel : public ObservableObject,
   std::optional<Image> image_;
   std::optional<ImageAttachment> imageAttachment_;
   bool recordingSpeech_ = false;
+  std::shared_ptr<ProgressDelay> photoProgress_ = std::make_shared<ProgressDelay>();
 };
 
 }  // namespace tz

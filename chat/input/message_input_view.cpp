@@ -95,7 +95,17 @@ ui::View MessageInputView::body(ui::Context& context) const {
                                   .padding(EdgeInsets{2, 8, 2, 8});
 
   std::vector<ui::View> area;
-  if (const auto& image = model->image()) {
+  context.observe(model->photoProgress());
+  if (model->photoProgress()->isVisible()) {
+    // A photo still being read: a spinner where its preview will be.
+    area.push_back(ui::ProgressView()
+                       .frame(100, 100)
+                       .background(ui::View(background).opacity(0.2))
+                       .clipShape(ui::RoundedRectangle(10, ui::RoundedCornerStyle::continuous))
+                       .accessibilityIdentifier("input-preview-progress")
+                       .padding(6));
+    area.push_back(ui::Divider());
+  } else if (const auto& image = model->image()) {
     area.push_back(previewOf(*image, [model] { model->removeImage(); }).padding(6));
     area.push_back(ui::Divider());
   }

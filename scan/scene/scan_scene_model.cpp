@@ -1,5 +1,6 @@
 #include "scan/scene/scan_scene_model.h"
 
+#include <atomic>
 #include <utility>
 
 #include "app/permissions/permission_requests.h"
@@ -67,6 +68,32 @@ void ScanSceneModel::finishCameraStart(std::uint64_t appearance, bool granted) {
   camera->selectDevice();
   camera->configure();
   camera->start();
+  if (camera->captureDevice()) waitForFirstFrame(appearance);
+}
+
+void ScanSceneModel::waitForFirstFrame(std::uint64_t appearance) {
+  cameraProgress_->begin();
+  std::weak_ptr<ScanSceneModel> weak = weak_from_this();
+  const auto& camera = captureModel_->camera();
+  // Frames come on the device's thread; only the first one is handed on.
+  auto pending = std::make_shared<std::atomic<bool>>(true);
+  firstFrame_ = camera->session()->previewFrames().sink([weak, appearance, pending](const Image&) {
+    if (!pending->exchange(false)) return;
+    MainQueue::shared().async([weak, appearance] {
+      if (auto self = weak.lock()) self->endCameraWait(appearance);
+    });
+  });
+  // Queued after the configuration: a device that did not open sends no frame.
+  camera->sessionQueue().async([weak, appearance, session = camera->session()] {
+    if (!session->inputs().empty()) return;
+    MainQueue::shared().async([weak, appearance] {
+      if (auto self = weak.lock()) self->endCameraWait(appearance);
+    });
+  });
+}
+
+void ScanSceneModel::endCameraWait(std::uint64_t appearance) {
+  if (appearance == appearance_) cameraProgress_->end();
 }
 
 void ScanSceneModel::disappear() {
@@ -74,6 +101,8 @@ void ScanSceneModel::disappear() {
   shown_ = false;
   ++appearance_;
   modeActive_ = false;
+  cameraProgress_->end();
+  firstFrame_ = AnyCancellable();
   captureModel_->camera()->stop();
   if (songSearch_) songSearch_->stop();
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/kit/progress_delay.h"
 #include "app/model/scan_mode.h"
 #include "chat/model/chat.h"
 #include "chat/model/image_attachment.h"
@@ -57,6 +58,10 @@ class ScanSceneModel : public ObservableObject,
   bool isShown() const { return shown_; }
   // The camera device has been chosen since the tab was first shown.
   bool deviceSelected() const { return deviceSelected_; }
+  // The wait from the camera's start to its first frame; its indicator is
+  // due when the wait runs long. A camera that cannot be opened, or the tab
+  // hidden, ends the wait.
+  const std::shared_ptr<ProgressDelay>& cameraProgress() const { return cameraProgress_; }
 
   // The tab is shown: asks for camera access, then, while still shown and
   // when granted, selects, configures and starts the camera.
@@ -86,6 +91,8 @@ class ScanSceneModel : public ObservableObject,
 
  private:
   void finishCameraStart(std::uint64_t appearance, bool granted);
+  void waitForFirstFrame(std::uint64_t appearance);
+  void endCameraWait(std::uint64_t appearance);
   void setModeActive(bool active);
 
   std::shared_ptr<ScanCaptureViewModel> captureModel_;
@@ -98,6 +105,8 @@ class ScanSceneModel : public ObservableObject,
   // Counts appearances and disappearances; a start belongs to one appearance.
   std::uint64_t appearance_ = 0;
   AnyCancellable captureEvents_;
+  std::shared_ptr<ProgressDelay> cameraProgress_ = std::make_shared<ProgressDelay>();
+  AnyCancellable firstFrame_;
   std::shared_ptr<SongSearchViewModel> songSearch_;
   AnyCancellable songEvents_;
 };

@@ -165,6 +165,7 @@ ui::View ScanSceneView::body(ui::Context& context) const {
   const auto& captureModel = scene->captureModel();
   context.observe(captureModel);
   const auto& camera = captureModel->camera();
+  context.observe(scene->cameraProgress());
   const std::weak_ptr<ScanSceneModel> weak = scene;
 
   ui::View face = noAccessFace(services, context.environment().interfaceStyle());
@@ -189,7 +190,15 @@ ui::View ScanSceneView::body(ui::Context& context) const {
         0,
         {ui::Spacer(),
          modePicker(services, weak, ScanMode::homework).padding(ui::Edges(ui::Edge::bottom), 20)});
-    face = ui::ZStack({viewfinder, modeFace, pickerColumn});
+    // The camera is slow to start: a spinner over the dark picture until its
+    // first frame.
+    const bool starting = scene->cameraProgress()->isVisible() && !song;
+    const ui::View progress = ui::ProgressView()
+                                  .foregroundColor(Color::white())
+                                  .scaleEffect(1.25, ui::UnitPoint::center())
+                                  .allowsHitTesting(false)
+                                  .accessibilityIdentifier("camera-progress");
+    face = ui::ZStack({viewfinder, ui::If(starting, progress), modeFace, pickerColumn});
   }
   return ui::ZStack({face})
       .onAppear([weak] {

@@ -8,6 +8,7 @@
 #include "app/pickers/camera_picker_view.h"
 #include "camera_fixture.h"
 #include "media/fake_capture_device.h"
+#include "uikit/activity_indicator_view.h"
 #include "uikit/button.h"
 #include "uikit/image_view.h"
 
@@ -161,6 +162,66 @@ TEST_F(CameraPickerTest, ACameraThatCannotOpenShowsWhyAndTakesNoPhoto) {
   picker->cancel();
   settle();
   EXPECT_EQ(presented(), nullptr);
+}
+
+// Whether the capture screen's spinner is shown and spinning.
+bool spinning(const CameraCaptureController& picker) {
+  const auto& progress = picker.progressView();
+  return progress && progress->isAnimating() && !progress->isHidden();
+}
+
+TEST_F(CameraPickerTest, ASlowCameraShowsASpinnerFromAThirdOfASecondUntilItsFirstFrame) {
+  struct Case {
+    double frameAt;
+    bool shownAt025;
+    bool shownAt035;
+  };
+  center_->setStatus(PermissionKind::camera, PermissionStatus::authorized);
+  for (const Case& c : {Case{1.5, false, true}, Case{0.2, false, false}}) {
+    SCOPED_TRACE(c.frameAt);
+    camera_ = std::make_shared<FakeCaptureDevice>();
+    // Presented without letting time pass: the wait starts as the screen
+    // appears.
+    CameraPickerView::present(recordPhoto(), environment({camera_}));
+    MainQueue::shared().runUntilIdle();
+    auto picker = presentedPicker<CameraCaptureController>();
+    ASSERT_NE(picker, nullptr);
+    picker->sessionQueue().waitUntilIdle();
+    MainQueue::shared().runUntilIdle();
+    ASSERT_TRUE(camera_->isStreaming());
+    double now = 0;
+    bool sent = false;
+    for (const double at : {0.25, 0.35, 1.4, 1.6}) {
+      if (!sent && c.frameAt <= at) {
+        MainQueue::shared().advance(c.frameAt - now);
+        now = c.frameAt;
+        ASSERT_TRUE(camera_->sendFrame(Image(Bitmap::make(4, 3), 1)));
+        sent = true;
+      }
+      MainQueue::shared().advance(at - now);
+      MainQueue::shared().runUntilIdle();
+      now = at;
+      const bool expected =
+          at == 0.25 ? c.shownAt025 : (at == 0.35 ? c.shownAt035 : at < c.frameAt);
+      EXPECT_EQ(spinning(*picker), expected) << "at " << at;
+    }
+    picker->cancel();
+    settle();
+    ASSERT_EQ(presented(), nullptr);
+  }
+}
+
+TEST_F(CameraPickerTest, ACameraThatCannotOpenShowsItsMessageWithoutASpinner) {
+  center_->setStatus(PermissionKind::camera, PermissionStatus::authorized);
+  FakeCaptureDevice::Options options;
+  options.openFails = true;
+  camera_ = std::make_shared<FakeCaptureDevice>(options);
+  auto picker = presentCamera();
+  ASSERT_NE(picker, nullptr);
+  MainQueue::shared().advance(1);
+  settle();
+  EXPECT_TRUE(picker->failureMessage().has_value());
+  EXPECT_FALSE(spinning(*picker));
 }
 
 }  // namespace

@@ -112,5 +112,40 @@ TEST_F(PhotoPickerTest, AFileThatIsNoImageIsRefusedWithAClearMessage) {
   EXPECT_TRUE(photos_.empty());
 }
 
+TEST_F(PhotoPickerTest, ThePickerTellsWhenItStartsAndFailsReadingAFile) {
+  center_->setStatus(PermissionKind::photos, PermissionStatus::authorized);
+  struct Case {
+    std::string name;
+    std::string contents;
+    std::vector<bool> loading;
+    std::size_t photos;
+  };
+  const Case cases[] = {
+      {"photo.png", "", {true}, 1},
+      {"notes.png", "just some text", {true, false}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    photos_.clear();
+    std::vector<bool> loading;
+    PhotoPickerView::present(recordPhoto(), environment(),
+                             [&loading](bool value) { loading.push_back(value); });
+    settle();
+    const auto file = c.contents.empty() ? folder_ / c.name : folder_.write(c.name, c.contents);
+    if (c.contents.empty()) FileManager::writeAtomically(file, solidImage(30, 20).pngData());
+    ASSERT_TRUE(chooser_->answer(file));
+    EXPECT_EQ(loading, std::vector<bool>{true}) << "told at once, on the main queue";
+    WorkerPool::shared().waitUntilIdle();
+    settle();
+    EXPECT_EQ(loading, c.loading);
+    EXPECT_EQ(photos_.size(), c.photos);
+    if (auto alert = presentedAlert()) {
+      alert->tapAction("OK");
+      settle();
+    }
+    EXPECT_EQ(presented(), nullptr);
+  }
+}
+
 }  // namespace
 }  // namespace tz::testing

@@ -12,6 +12,7 @@
 #include "picker_fixture.h"
 #include "render/view_snapshot.h"
 #include "render_fixture.h"
+#include "uikit/activity_indicator_view.h"
 #include "uikit/button.h"
 #include "uikit/screen.h"
 #include "uikit/touch_driver.h"
@@ -104,6 +105,36 @@ TEST_F(PickersSnapshotTest, TheCameraShowsItsPictureWithShutterAndCancel) {
     }
   }
   EXPECT_GT(light, 20);
+}
+
+TEST_F(PickersSnapshotTest, ACameraSlowToStartShowsAWhiteSpinnerOverTheBlackScreen) {
+  auto camera = std::make_shared<FakeCaptureDevice>();
+  center_->setStatus(PermissionKind::camera, PermissionStatus::authorized);
+  CameraPickerView::present(recordPhoto(), environment({camera}));
+  settle();  // a second passes without a frame
+  auto picker = presentedPicker<CameraCaptureController>();
+  ASSERT_NE(picker, nullptr);
+  const auto& progress = picker->progressView();
+  const Rect area = progress->convertRectTo(progress->bounds(), window_.get());
+  const Image image = snapshot(*window_, "camera_picker_starting.png");
+  int white = 0;
+  int black = 0;
+  for (double y = area.minY() - 20; y < area.maxY() + 20; y += 0.5) {
+    for (double x = area.minX() - 20; x < area.maxX() + 20; x += 0.5) {
+      const double value = brightness(colorAt(image, x, y));
+      if (area.contains(Point{x, y}) && value > 0.6) ++white;
+      if (!area.contains(Point{x, y}) && value > 0.1) ++black;
+    }
+  }
+  EXPECT_GT(white, 30) << "the spinner's spokes";
+  EXPECT_EQ(black, 0) << "black around it";
+  EXPECT_NEAR(area.midX(), window_->bounds().midX(), 1);
+
+  ASSERT_TRUE(camera->sendFrame(filledImage(120, 160, {0xBF, 0x7F, 0x3F, 0xFF})));
+  settle();
+  EXPECT_TRUE(progress->isHidden());
+  picker->cancel();
+  settle();
 }
 
 TEST_F(PickersSnapshotTest, TheEditingStepShowsTheSquareThatUsePhotoCuts) {

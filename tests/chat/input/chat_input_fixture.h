@@ -122,8 +122,22 @@ class ChatInputTest : public ::testing::Test {
       pickers.push_back("camera");
       if (pickedImage) completion(*pickedImage);
     };
-    made->presentPhotoLibrary = [this](std::function<void(const Image&)> completion) {
+    made->presentPhotoLibrary = [this](ChatInputServices::ImageLoading loading,
+                                       std::function<void(const Image&)> completion) {
       pickers.push_back("photos");
+      photoPickedAt = MainQueue::shared().now();
+      if (photoReadSeconds) {
+        // A slow read: the picker closes, then the photo comes later.
+        loading(true);
+        MainQueue::shared().asyncAfter(*photoReadSeconds, [this, loading, completion] {
+          if (pickedImage) {
+            completion(*pickedImage);
+          } else {
+            loading(false);
+          }
+        });
+        return;
+      }
       if (pickedImage) completion(*pickedImage);
     };
     mutableServices = made;
@@ -193,6 +207,11 @@ class ChatInputTest : public ::testing::Test {
   std::shared_ptr<UIViewController> root = std::make_shared<UIViewController>();
   std::shared_ptr<UIWindow> window;
   std::optional<Image> pickedImage;
+  // When set, the photo library reads the picked photo for this long (and
+  // fails without a pickedImage).
+  std::optional<double> photoReadSeconds;
+  // When the photo library was last asked for a photo (the queue's clock).
+  double photoPickedAt = 0;
   std::vector<std::string> pickers;
   std::vector<MessageInputAction> actions;
   bool accept = true;

@@ -53,6 +53,39 @@ TEST_F(ImageAttachmentFlowTest, SheetOffersTheLibraryThenTheCamera) {
   EXPECT_FALSE(ui::findIdentifier(graph, "input-preview"));
 }
 
+TEST_F(ImageAttachmentFlowTest, ASlowPhotoReadShowsASpinnerInThePreviewsPlace) {
+  struct Case {
+    double readSeconds;
+    bool readable;
+    bool spinnerAfterAThird;  // 0.35 s after the pick
+  };
+  for (const Case& c : {Case{1.3, true, true}, Case{0.2, true, false}, Case{1.0, false, true}}) {
+    SCOPED_TRACE(::testing::Message() << c.readSeconds << (c.readable ? " readable" : " broken"));
+    ui::ViewGraph graph(bar(), {390, 300}, {});
+    pickers.clear();
+    pickedImage = c.readable ? std::optional<Image>(photo(800, 400)) : std::nullopt;
+    photoReadSeconds = c.readSeconds;
+    ui::TouchDriver(graph).tap(require(ui::findIdentifier(graph, "input-attach"), "attach"));
+    auto sheet = presentedAlert();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(sheet->tapAction("Photo Library"));
+    // The picker opens once the sheet has gone; from then on the clock counts.
+    for (int step = 0; step < 200 && pickers.empty(); ++step) MainQueue::shared().advance(0.005);
+    ASSERT_EQ(pickers, std::vector<std::string>{"photos"});
+    const auto at = [&](double seconds) {
+      MainQueue::shared().advance(photoPickedAt + seconds - MainQueue::shared().now());
+      graph.updateIfNeeded();
+      return ui::findIdentifier(graph, "input-preview-progress") != nullptr;
+    };
+    EXPECT_FALSE(at(0.25)) << "no flash";
+    EXPECT_EQ(at(0.35), c.spinnerAfterAThird);
+    EXPECT_FALSE(at(c.readSeconds + 0.05)) << "gone once read";
+    EXPECT_EQ(ui::findIdentifier(graph, "input-preview") != nullptr, c.readable);
+    EXPECT_FALSE(at(c.readSeconds + 1));
+  }
+  photoReadSeconds.reset();
+}
+
 TEST_F(ImageAttachmentFlowTest, PickedPhotoIsScaledStoredShownAndSentWithTheText) {
   ui::ViewGraph graph(bar(), {390, 300}, {});
   pickedImage = photo(3000, 1500);

@@ -72,6 +72,36 @@ class InputSnapshotTest : public testing::ChatInputTest {
   }
 };
 
+TEST_F(InputSnapshotTest, ASlowPhotoShowsASpinnerWhereThePreviewWillBe) {
+  for (const auto scheme : {ui::ColorScheme::light, ui::ColorScheme::dark}) {
+    const bool dark = scheme == ui::ColorScheme::dark;
+    SCOPED_TRACE(dark ? "dark" : "light");
+    ui::ViewGraph graph(screen(), {390, 300}, {0, 0, 34, 0});
+    graph.setColorScheme(scheme);
+    pickedImage = landscape(1600, 1000);
+    photoReadSeconds = 1.3;
+    ui::TouchDriver(graph).tap(require(ui::findIdentifier(graph, "input-attach"), "attach"));
+    dismissAlert("Photo Library");  // lets 1 s pass: the read is under way
+    const Image image =
+        snapshot(graph, dark ? "input_bar_loading_dark.png" : "input_bar_loading_light.png");
+    const Rect box = require(ui::findIdentifier(graph, "input-preview-progress"), "spinner").frame;
+    EXPECT_EQ(box.size, (Size{100, 100}));
+    const Color corner = colorAt(image, box.minX() + 4, box.minY() + 50);
+    int spokes = 0;
+    for (double y = box.midY() - 15; y < box.midY() + 15; y += 0.5) {
+      for (double x = box.midX() - 15; x < box.midX() + 15; x += 0.5) {
+        if (!colorNear(colorAt(image, x, y), corner, 0.2)) ++spokes;
+      }
+    }
+    EXPECT_GT(spokes, 20) << "the spinner's spokes stand out in its middle";
+    MainQueue::shared().advance(1.3);  // past the read, however soon the picker opened
+    graph.updateIfNeeded();
+    EXPECT_EQ(ui::findIdentifier(graph, "input-preview-progress"), nullptr);
+    EXPECT_NE(ui::findIdentifier(graph, "input-preview"), nullptr);
+  }
+  photoReadSeconds.reset();
+}
+
 TEST_F(InputSnapshotTest, BarWithAPhotoPreviewInLightAndDark) {
   for (const auto scheme : {ui::ColorScheme::light, ui::ColorScheme::dark}) {
     const bool dark = scheme == ui::ColorScheme::dark;

@@ -112,6 +112,100 @@ TEST_F(ScanSceneModelTest, HiddenBeforeTheAnswerTheCameraIsNotStarted) {
   EXPECT_EQ(camera().captureDevice(), nullptr);
 }
 
+// A small frame for the fake camera to send.
+Image previewFrame() { return Image(Bitmap::make(4, 3), 1); }
+
+// Lets time pass in steps and records, halfway through each 0.1 s, whether
+// the camera's progress shows; the first frame is sent at `frameAt`.
+std::vector<bool> progressOverTime(ScanSceneModel& scene, FakeCaptureDevice& device, double frameAt,
+                                   int steps) {
+  std::vector<bool> shown;
+  double now = 0;
+  bool sent = false;
+  for (int step = 0; step < steps; ++step) {
+    const double next = 0.05 + 0.1 * step;
+    if (!sent && frameAt <= next) {
+      MainQueue::shared().advance(frameAt - now);
+      now = frameAt;
+      EXPECT_TRUE(device.sendFrame(previewFrame()));
+      sent = true;
+    }
+    MainQueue::shared().advance(next - now);
+    MainQueue::shared().runUntilIdle();
+    now = next;
+    shown.push_back(scene.cameraProgress()->isVisible());
+  }
+  return shown;
+}
+
+TEST_F(ScanSceneModelTest, ProgressShowsFromAThirdOfASecondUntilTheFirstFrame) {
+  struct Case {
+    double frameAt;
+    std::vector<bool> shown;  // at 0.05, 0.15, ... seconds after the start
+  };
+  const Case cases[] = {
+      {1.5,
+       {false, false, false, true, true, true, true, true, true, true, true, true, true, true, true,
+        false, false}},
+      {0.2, std::vector<bool>(17, false)},
+      {0.28, std::vector<bool>(17, false)},
+  };
+  bool first = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frameAt);
+    scene_->appear();
+    settle();
+    if (first) prompter_->answer(true);
+    first = false;
+    settle();
+    ASSERT_TRUE(cameraRunning());
+    EXPECT_EQ(progressOverTime(*scene_, *device_, c.frameAt, 17), c.shown);
+    scene_->disappear();
+    settle();
+  }
+}
+
+TEST_F(ScanSceneModelTest, ProgressEndsWhenTheTabHidesAndNeverShowsForACameraThatFailsToOpen) {
+  scene_->appear();
+  settle();
+  prompter_->answer(true);
+  settle();
+  MainQueue::shared().advance(0.5);
+  EXPECT_TRUE(scene_->cameraProgress()->isVisible());
+  scene_->disappear();
+  settle();
+  EXPECT_FALSE(scene_->cameraProgress()->isVisible());
+  MainQueue::shared().advance(1);
+  EXPECT_FALSE(scene_->cameraProgress()->isVisible()) << "a hidden tab waits for nothing";
+
+  // Access is granted now; a tab over a camera that cannot be opened.
+  FakeCaptureDevice::Options options;
+  options.openFails = true;
+  auto broken = std::make_shared<FakeCaptureDevice>(options);
+  auto camera = std::make_shared<Camera>(CaptureDeviceProvider::constant({broken}));
+  auto capture = ScanCaptureViewModel::make(
+      camera, {UserDefaults::inMemory(), analytics_, [] { return Date::fromReferenceDate(5); },
+               [] {
+                 return Size{390, 844};
+               }});
+  PermissionRequests requests({center_, [this] { return analytics_; }, [] { return false; }});
+  auto scene = ScanSceneModel::make(
+      capture, [](const Chat&) {}, {[requests](std::function<void(bool)> done) {
+        requests.requestCaptureAccess(CaptureMediaType::video, std::move(done));
+      }});
+  scene->appear();
+  MainQueue::shared().runUntilIdle();
+  camera->sessionQueue().waitUntilIdle();
+  MainQueue::shared().runUntilIdle();
+  ASSERT_NE(camera->captureDevice(), nullptr);
+  EXPECT_FALSE(camera->session()->isRunning() && broken->isStreaming());
+  MainQueue::shared().advance(1);
+  EXPECT_FALSE(scene->cameraProgress()->isVisible());
+  scene->disappear();
+  MainQueue::shared().runUntilIdle();
+  camera->sessionQueue().waitUntilIdle();
+}
+
 TEST_F(ScanSceneModelTest, OnlyTheLatestAppearanceStartsTheCamera) {
   scene_->appear();
   settle();

@@ -478,6 +478,32 @@ TEST_F(ScanSceneViewTest, WithoutACameraDeviceTheTabSaysSo) {
   EXPECT_NE(ui::findIdentifier(root_->graph(), "scan-mode-picker"), nullptr) << "modes still work";
 }
 
+TEST_F(ScanSceneViewTest, ASlowCameraShowsASpinnerUntilItsFirstFrame) {
+  showScene(true, UserInterfaceStyle::dark);
+  ASSERT_TRUE(camera_->session()->isRunning());
+  MainQueue::shared().advance(0.2);
+  settle();
+  EXPECT_EQ(ui::findIdentifier(root_->graph(), "camera-progress"), nullptr) << "no flash";
+  MainQueue::shared().advance(0.15);
+  settle();
+  settle();  // the rebuild posted by the timer is laid out on the next pass
+  const ui::Node* spinner = ui::findIdentifier(root_->graph(), "camera-progress");
+  ASSERT_NE(spinner, nullptr);
+  const Rect area = spinner->frame;
+  EXPECT_NEAR(area.midX(), 195, 1);
+  const Image image = snapshot("scan_camera_starting_dark.png");
+  EXPECT_GT(pixelsNear(image, area, Color::white(), 0.35), 20) << "white spokes";
+  const Rect beside = area.offsetBy(0, -60);
+  EXPECT_EQ(pixelsNear(image, beside, Color::white(), 0.35), 0) << "dark picture around it";
+
+  device_->sendFrame(uniformPhoto(300, 400, {128, 128, 128, 255}));
+  settle();
+  EXPECT_EQ(ui::findIdentifier(root_->graph(), "camera-progress"), nullptr);
+  MainQueue::shared().advance(1);
+  settle();
+  EXPECT_EQ(ui::findIdentifier(root_->graph(), "camera-progress"), nullptr);
+}
+
 TEST(LanguageDisplayNameTest, NamesTheLanguageAndItsScript) {
   struct Case {
     const char* identifier;
