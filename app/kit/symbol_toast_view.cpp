@@ -4,6 +4,7 @@
 #include "app/resources/generated_strings.h"
 #include "app/resources/icon_rendering.h"
 #include "app/resources/image_assets.h"
+#include "app/resources/symbol_weight.h"
 #include "uikit/screen.h"
 
 namespace tz {
@@ -12,11 +13,12 @@ namespace {
 
 constexpr double kSymbolPointSize = 22;
 
-// The system symbol drawn at its point size, as a template for the tint.
+// The system symbol drawn bold at its point size, as a template for the tint.
 Image copySymbol() {
   const auto icon = symbolImage("doc.on.doc");
   if (!icon) return Image();
-  return renderIcon(*icon, Size{kSymbolPointSize, kSymbolPointSize}, UIScreen::main().scale(),
+  return renderIcon(symbolAtWeight(*icon, FontWeight::bold),
+                    Size{kSymbolPointSize, kSymbolPointSize}, UIScreen::main().scale(),
                     IconPalette(Color::black()));
 }
 

@@ -75,6 +75,30 @@ void blur(std::vector<std::uint8_t>& pixels, int width, int height, double radiu
   }
 }
 
+LineCap lineCapOf(IconLineCap cap) {
+  switch (cap) {
+    case IconLineCap::round:
+      return LineCap::round;
+    case IconLineCap::square:
+      return LineCap::square;
+    case IconLineCap::butt:
+      break;
+  }
+  return LineCap::butt;
+}
+
+LineJoin lineJoinOf(IconLineJoin join) {
+  switch (join) {
+    case IconLineJoin::round:
+      return LineJoin::round;
+    case IconLineJoin::bevel:
+      return LineJoin::bevel;
+    case IconLineJoin::miter:
+      break;
+  }
+  return LineJoin::miter;
+}
+
 Color paintColor(const IconPaint& paint, const IconPalette& palette, UserInterfaceStyle style) {
   switch (paint.kind) {
     case IconPaint::Kind::primary:
@@ -120,6 +144,8 @@ Image rasterizeIcon(const VectorIcon& icon, Size size, double scale, const IconP
       Color color = paintColor(layer.stroke, palette, style);
       context->setStrokeColor(color.withAlphaComponent(color.alpha() * layer.opacity));
       context->setLineWidth(layer.lineWidth);
+      context->setLineCap(lineCapOf(layer.lineCap));
+      context->setLineJoin(lineJoinOf(layer.lineJoin));
       context->stroke(layer.path);
     }
     context.reset();

@@ -2,6 +2,7 @@
 
 #include "app/resources/icon_rendering.h"
 #include "app/resources/image_assets.h"
+#include "app/resources/symbol_weight.h"
 #include "uikit/screen.h"
 
 namespace tz {
@@ -16,14 +17,14 @@ ui::View iconView(const VectorIcon& icon, const Color& color, ui::ColorScheme sc
   return ui::Image(image).resizable().frame(shown.width, shown.height);
 }
 
-ui::View symbolView(const char* name, double pointSize, const Color& color,
-                    ui::ColorScheme scheme) {
+ui::View symbolView(const char* name, double pointSize, const Color& color, ui::ColorScheme scheme,
+                    FontWeight weight) {
   const std::optional<VectorIcon> icon = symbolImage(name);
   if (!icon || icon->size.height <= 0) return ui::EmptyView();
   // A symbol stands about as tall as the font's capitals and ascenders.
   const double height = pointSize * 1.1;
   const Size size{icon->size.width * height / icon->size.height, height};
-  return iconView(*icon, color, scheme, size);
+  return iconView(symbolAtWeight(*icon, weight), color, scheme, size);
 }
 
 }  // namespace tz

@@ -243,17 +243,20 @@ class MarkdownBlockViews {
 
 }  // namespace
 
-std::shared_ptr<const MarkdownDocument> cachedMarkdownDocument(const std::string& text) {
+std::shared_ptr<const MarkdownDocument> cachedMarkdownDocument(const std::string& text,
+                                                               MarkdownOptions options) {
   using Entry = std::pair<std::string, std::shared_ptr<const MarkdownDocument>>;
   static std::list<Entry> recent;
   static std::unordered_map<std::string, std::list<Entry>::iterator> index;
-  if (auto found = index.find(text); found != index.end()) {
+  // The options go in front of the text, so each pair has its own entry.
+  const std::string key = (options.keepsLineBreaks ? "1" : "0") + text;
+  if (auto found = index.find(key); found != index.end()) {
     recent.splice(recent.begin(), recent, found->second);
     return found->second->second;
   }
-  auto document = std::make_shared<const MarkdownDocument>(parseMarkdown(text));
-  recent.emplace_front(text, document);
-  index[text] = recent.begin();
+  auto document = std::make_shared<const MarkdownDocument>(parseMarkdown(text, options));
+  recent.emplace_front(key, document);
+  index[key] = recent.begin();
   if (recent.size() > kDocumentCacheCapacity) {
     index.erase(recent.back().first);
     recent.pop_back();
@@ -279,8 +282,9 @@ AttributedString attributedText(const std::vector<StyledRun>& runs, ui::ColorSch
 
 ui::View MarkdownTextView::body(ui::Context& context) const {
   auto blocks = std::make_shared<const MarkdownBlockViews>(
-      styleMarkdown(*cachedMarkdownDocument(text), theme, limited(highlighter)), theme,
-      context.environment().colorScheme);
+      styleMarkdown(*cachedMarkdownDocument(text, MarkdownOptions{keepsLineBreaks}), theme,
+                    limited(highlighter)),
+      theme, context.environment().colorScheme);
   const MarkdownSections sections =
       splitIntoSections(blocks->blocks(), blocks->gaps(), kNominalWidth, kSectionHeight, theme);
   if (sections.estimatedHeight < kLazyHeight) return blocks->stack(0, blocks->blocks().size());

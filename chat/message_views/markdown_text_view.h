@@ -19,13 +19,16 @@ struct MarkdownTextView {
   std::string text;
   MarkdownTheme theme = MarkdownTheme::gitHub();
   CodeBlockHighlighter highlighter;
+  // Line breaks inside a paragraph stay line breaks (text the user typed).
+  bool keepsLineBreaks = false;
 
   ui::View body(ui::Context& context) const;
 };
 
 // The parsed document of a text, kept for the most recent texts so that a
 // row built again does not parse again. Main queue only.
-std::shared_ptr<const MarkdownDocument> cachedMarkdownDocument(const std::string& text);
+std::shared_ptr<const MarkdownDocument> cachedMarkdownDocument(const std::string& text,
+                                                               MarkdownOptions options = {});
 
 // The styled runs as attributed text, colours resolved for the scheme.
 AttributedString attributedText(const std::vector<StyledRun>& runs, ui::ColorScheme scheme);

@@ -68,10 +68,11 @@ ui::View MessageImageDetailsView::body(ui::Context& context) const {
       kBarHeight, AssetSymbols::backgroundPrimary().color().withAlphaComponent(0.35), 15, 1,
       BarViewSeparator::none, EdgeInsets{0, 15, 0, 15},
       ui::HStack(ui::VerticalAlignment::center, 15.0,
-                 {barButton(symbolView("xmark", 20, label, scheme), dismiss, "image-details-close"),
+                 {barButton(symbolView("xmark", 20, label, scheme, FontWeight::bold), dismiss,
+                            "image-details-close"),
                   ui::Spacer(),
-                  barButton(symbolView("square.and.arrow.up", 19, label, scheme), shareImage,
-                            "image-details-share")}));
+                  barButton(symbolView("square.and.arrow.up", 19, label, scheme, FontWeight::bold),
+                            shareImage, "image-details-share")}));
   const ui::View barLayer = ui::VStack(0.0, {bar, ui::Spacer()})
                                 .opacity(barsHidden.get() ? 0 : 1)
                                 .animation(ui::Animation::easeInOut(kBarFade), barsHidden.get())

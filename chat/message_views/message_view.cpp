@@ -50,9 +50,10 @@ ui::View MessageView::body(ui::Context& context) const {
   if (usesTexRendering(message, source)) {
     text = LatexTextView{message.text, Font::systemFont(kBodyFontSize), textColor, 1};
   } else {
-    text = MarkdownTextView{message.text,
-                            MarkdownTheme::gitHub().withBodyText(textColor, kBodyFontSize),
-                            MarkdownCodeHighlighter::forStyle(style).hook()};
+    // The user's line breaks (Shift+Enter) show as typed.
+    text = MarkdownTextView{
+        message.text, MarkdownTheme::gitHub().withBodyText(textColor, kBodyFontSize),
+        MarkdownCodeHighlighter::forStyle(style).hook(), message.role == Message::Role::user};
   }
   ui::View textBlock = text.padding(EdgeInsets{kTextPaddingVertical, kTextPaddingHorizontal,
                                                kTextPaddingVertical, kTextPaddingHorizontal});

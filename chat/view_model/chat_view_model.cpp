@@ -67,7 +67,7 @@ void ChatViewModel::send(std::string text, std::optional<ImageAttachment> image)
 void ChatViewModel::generate(const Message& message) {
   if (task_) task_->cancel();
   // A tail kept for another message's answer now stays in the chat for good.
-  if (pending_ && pending_->messageId != message.id) pending_.reset();
+  if (pending_ && pending_->messageId != message.id) keepReplacedMessages();
   Task task;
   task_ = task;
   Generation generation{++lastGeneration_, chatEpoch_, message};
@@ -109,6 +109,16 @@ void ChatViewModel::run(const Generation& generation, const Task& task) {
 }
 
 void ChatViewModel::finish(const Generation& generation, const GenerativeModel::Result& result) {
+  if (generation.id == stoppedGeneration_ &&
+      std::holds_alternative<GenerateContentResponse>(result)) {
+    // A stopped regenerate answered before its transfer ended: the answer it
+    // was to replace is back on screen, so this one is dropped.
+    log(kResponseErrorEvent,
+        {{kDescriptionParameter,
+          generationFailure(GenerateContentError::internal(URLError::make(URLError::cancelled)))
+              .description}});
+    return;
+  }
   if (generation.chatEpoch != chatEpoch_) {
     // The chat was replaced meanwhile: an answer is not put into the new
     // chat, a failure is still reported.
@@ -205,8 +215,36 @@ bool ChatViewModel::isRegeneratable(const Message& message) const {
 }
 
 void ChatViewModel::stop() {
+  // A late answer to a stopped regenerate would repeat its question.
+  if (pending_ && task_ && !task_->isFinished()) stoppedGeneration_ = lastGeneration_;
   if (task_) task_->cancel();
   state = State::normal();
+  keepReplacedMessages();
+}
+
+void ChatViewModel::keepReplacedMessages() {
+  if (!pending_) return;
+  const std::size_t start = std::min(pending_->start, chat_.messages.size());
+  pending_.reset();
+  if (start >= chat_.messages.size()) return;
+  // The tail starts with the user message that was asked again; it is still
+  // shown. What followed it goes back on screen right after it.
+  auto shown = messages.value();
+  const std::string& askedId = chat_.messages[start].id;
+  auto asked = std::find_if(shown.rbegin(), shown.rend(),
+                            [&](const Message& message) { return message.id == askedId; });
+  auto at = asked == shown.rend() ? shown.end() : asked.base();
+  std::vector<Message> back;
+  for (std::size_t i = start + (asked == shown.rend() ? 0 : 1); i < chat_.messages.size(); ++i) {
+    const Message& kept = chat_.messages[i];
+    if (kept.type == Message::Type::system) continue;
+    const bool isShown = std::any_of(shown.begin(), shown.end(),
+                                     [&](const Message& message) { return message.id == kept.id; });
+    if (!isShown) back.push_back(kept);
+  }
+  if (back.empty()) return;
+  shown.insert(at, back.begin(), back.end());
+  messages = std::move(shown);
 }
 
 void ChatViewModel::log(const std::string& name, AnalyticsEvent::Parameters parameters) const {

@@ -54,7 +54,9 @@ struct ChatViewModelServices {
 //
 // Regenerating or answering a trailing user message again keeps the exchange
 // (or message) being replaced in the saved chat until the new answer arrives,
-// so a failed or stopped attempt loses nothing from the chat on disk.
+// so a failed or stopped attempt loses nothing from the chat on disk. When
+// the attempt is stopped, or given up for another message, the kept messages
+// are shown again: what is shown, sent and saved stays the same conversation.
 class ChatViewModel : public ObservableObject,
                       public HasCancellables,
                       public std::enable_shared_from_this<ChatViewModel> {
@@ -106,7 +108,8 @@ class ChatViewModel : public ObservableObject,
   // Whether the screen offers to regenerate this message: it is the model's,
   // the last shown one, and follows a user-generated message.
   bool isRegeneratable(const Message& message) const;
-  // What the chat screen does on stop: cancels the task, state normal.
+  // What the chat screen does on stop: cancels the task, state normal. A
+  // stopped regenerate shows the answer it was to replace again.
   void stop();
 
   // The events this view model logs.
@@ -136,6 +139,9 @@ class ChatViewModel : public ObservableObject,
   void handleError(const Generation& generation, const Error& error);
   // True while no newer generation has started and the chat is the same.
   bool isCurrent(const Generation& generation) const;
+  // Ends a pending replacement: its messages stay in the chat for good and
+  // are shown again after the message that was asked again.
+  void keepReplacedMessages();
   std::size_t conversationSize() const;
   void log(const std::string& name, AnalyticsEvent::Parameters parameters = {}) const;
 
@@ -145,6 +151,8 @@ class ChatViewModel : public ObservableObject,
   std::optional<Task> task_;
   std::optional<PendingReplacement> pending_;
   std::uint64_t lastGeneration_ = 0;
+  // The generation the user stopped; an answer that still arrives is dropped.
+  std::uint64_t stoppedGeneration_ = 0;
   std::uint64_t chatEpoch_ = 0;
 };
 

@@ -74,9 +74,9 @@ std::size_t jsonNestingDepth(std::string_view text, std::size_t limit) {
   return deepest;
 }
 
-Json parseJson(std::string_view text) {
-  if (jsonNestingDepth(text) > kMaxJsonDepth) {
-    throwJsonDecodingError("The data is nested more than " + std::to_string(kMaxJsonDepth) +
+Json parseJson(std::string_view text, std::size_t maxDepth) {
+  if (jsonNestingDepth(text, maxDepth) > maxDepth) {
+    throwJsonDecodingError("The data is nested more than " + std::to_string(maxDepth) +
                            " levels deep.");
   }
   try {
@@ -86,18 +86,20 @@ Json parseJson(std::string_view text) {
   }
 }
 
-Json parseJson(const Data& data) { return parseJson(stringView(data)); }
+Json parseJson(const Data& data, std::size_t maxDepth) {
+  return parseJson(stringView(data), maxDepth);
+}
 
-std::optional<Json> parseJsonIfValid(std::string_view text) {
+std::optional<Json> parseJsonIfValid(std::string_view text, std::size_t maxDepth) {
   try {
-    return parseJson(text);
+    return parseJson(text, maxDepth);
   } catch (const Error&) {
     return std::nullopt;
   }
 }
 
-std::optional<Json> parseJsonIfValid(const Data& data) {
-  return parseJsonIfValid(stringView(data));
+std::optional<Json> parseJsonIfValid(const Data& data, std::size_t maxDepth) {
+  return parseJsonIfValid(stringView(data), maxDepth);
 }
 
 Data jsonData(const Json& json) {

@@ -35,13 +35,14 @@ inline constexpr std::size_t kMaxJsonDepth = 256;
 std::size_t jsonNestingDepth(std::string_view text, std::size_t limit = kMaxJsonDepth);
 
 // Parses JSON text; throws tz::Error (domain "Foundation.JSON") on bad input,
-// including text nested deeper than kMaxJsonDepth, which is refused before
-// it is parsed.
-Json parseJson(std::string_view text);
-Json parseJson(const Data& data);
+// including text nested deeper than `maxDepth`, which is refused before it is
+// parsed. A file that wraps outside JSON in an envelope of its own reads it
+// with kMaxJsonDepth plus the envelope's levels.
+Json parseJson(std::string_view text, std::size_t maxDepth = kMaxJsonDepth);
+Json parseJson(const Data& data, std::size_t maxDepth = kMaxJsonDepth);
 // The same, with nothing in place of the error.
-std::optional<Json> parseJsonIfValid(std::string_view text);
-std::optional<Json> parseJsonIfValid(const Data& data);
+std::optional<Json> parseJsonIfValid(std::string_view text, std::size_t maxDepth = kMaxJsonDepth);
+std::optional<Json> parseJsonIfValid(const Data& data, std::size_t maxDepth = kMaxJsonDepth);
 // Compact JSON text of a value as bytes, with "/" written as "\/" (readers
 // take both forms). Throws for text that is not valid UTF-8.
 Data jsonData(const Json& json);

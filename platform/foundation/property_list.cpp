@@ -1,5 +1,6 @@
 #include "foundation/property_list.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -49,6 +50,30 @@ Json taggedJson(const PropertyListValue& value) {
           },
       },
       value.storage);
+}
+
+std::size_t taggedJsonDepth(const PropertyListValue& value, std::size_t limit) {
+  // A container is a tagged object around an array or object of its items.
+  constexpr std::size_t kContainerLevels = 2;
+  const auto* array = value.get<PropertyListArray>();
+  const auto* dictionary = value.get<PropertyListDictionary>();
+  if (!array && !dictionary) return 1;
+  std::size_t deepest = kContainerLevels;
+  if (limit < kContainerLevels) return deepest;
+  auto deeper = [&](const PropertyListValue& item) {
+    deepest = std::max(deepest, kContainerLevels + taggedJsonDepth(item, limit - kContainerLevels));
+    return deepest > limit;
+  };
+  if (array) {
+    for (const auto& item : *array) {
+      if (deeper(item)) break;
+    }
+  } else {
+    for (const auto& [key, item] : *dictionary) {
+      if (deeper(item)) break;
+    }
+  }
+  return deepest;
 }
 
 PropertyListValue propertyListValueFromTaggedJson(const Json& json) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -57,6 +58,10 @@ struct PropertyListValue {
 // {"type": "string"|"bool"|"integer"|"double"|"data"|"date"|"array"|"dictionary",
 //  "value": ...}. Data is base64, a date seconds since 2001-01-01 UTC.
 Json taggedJson(const PropertyListValue& value);
+// How deeply taggedJson(value) nests arrays and objects (a plain value is 1,
+// a container 2 more than its deepest item); counting stops once `limit` is
+// passed, so the recursion never goes deeper than the limit.
+std::size_t taggedJsonDepth(const PropertyListValue& value, std::size_t limit);
 // Throws tz::Error on anything that is not a well-formed tagged value.
 PropertyListValue propertyListValueFromTaggedJson(const Json& json);
 

@@ -6,6 +6,7 @@
 
 #include "foundation/data_root.h"
 #include "foundation/file_manager.h"
+#include "foundation/kept_aside.h"
 
 namespace tz {
 namespace fs = std::filesystem;
@@ -13,6 +14,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kFormatVersion = 1;
+// The file's object and its "values" object around each stored value.
+constexpr std::size_t kFileEnvelopeDepth = 2;
 
 std::mutex standardMutex;
 std::shared_ptr<UserDefaults> standardInstance;
@@ -67,14 +70,6 @@ std::string instanceKey(const fs::path& file) {
   return (error ? file : absolute).lexically_normal().string();
 }
 
-fs::path unusedCorruptName(const fs::path& file) {
-  fs::path candidate = file.string() + ".corrupt";
-  for (int n = 1; FileManager::fileExists(candidate); ++n) {
-    candidate = file.string() + ".corrupt." + std::to_string(n);
-  }
-  return candidate;
-}
-
 }  // namespace
 
 UserDefaults::UserDefaults(fs::path file) : file_(std::move(file)) {
@@ -124,12 +119,14 @@ void UserDefaults::load() {
     }
     values_ = std::move(values);
   } catch (const Error& error) {
-    const fs::path aside = unusedCorruptName(*file_);
-    std::fprintf(stderr, "UserDefaults: %s is unreadable (%s); moved to %s\n", file_->c_str(),
-                 error.localizedDescription().c_str(), aside.c_str());
     try {
-      FileManager::moveItem(*file_, aside);
+      const fs::path aside = keepAside(*file_);
+      std::fprintf(stderr, "UserDefaults: %s is unreadable (%s); moved to %s\n", file_->c_str(),
+                   error.localizedDescription().c_str(), aside.c_str());
     } catch (const Error& moveError) {
+      std::fprintf(stderr, "UserDefaults: %s is unreadable (%s) and could not be moved (%s)\n",
+                   file_->c_str(), error.localizedDescription().c_str(),
+                   moveError.localizedDescription().c_str());
       // Never write over a file that could not be kept aside.
       lastWriteError_ = moveError;
       writesBlocked_ = true;
@@ -218,13 +215,23 @@ std::optional<PropertyListDictionary> UserDefaults::dictionary(const std::string
   return typed<PropertyListDictionary>(key);
 }
 
-void UserDefaults::set(const std::string& key, PropertyListValue value) {
+bool UserDefaults::set(const std::string& key, PropertyListValue value) {
+  // The file holds the values inside {"values": {...}}; what it holds must
+  // stay within the depth that reading it accepts.
+  constexpr std::size_t kValueDepthLimit = kMaxJsonDepth - kFileEnvelopeDepth;
+  if (taggedJsonDepth(value, kValueDepthLimit) > kValueDepthLimit) {
+    std::fprintf(stderr,
+                 "UserDefaults: the value for \u201c%s\u201d is nested too deeply to be stored\n",
+                 key.c_str());
+    return false;
+  }
   std::lock_guard lock(mutex_);
   auto it = values_.find(key);
   // The same value again changes nothing on disk, unless a write is owed.
-  if (it != values_.end() && it->second == value && !lastWriteError_) return;
+  if (it != values_.end() && it->second == value && !lastWriteError_) return true;
   values_.insert_or_assign(key, std::move(value));
   changedLocked();
+  return true;
 }
 
 void UserDefaults::remove(const std::string& key) {

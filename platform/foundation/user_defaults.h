@@ -30,10 +30,10 @@ namespace tz {
 // lost. A new instance over a file waits for the writes owed by the other
 // instances of the process over that file before it reads it.
 //
-// A file that cannot be decoded (nested too deeply included) is renamed with
-// the suffix ".corrupt" (".corrupt.1", ... when taken) and the defaults start
-// empty; when it cannot be moved, the instance keeps changes in memory only
-// and never writes over it. All members may be called from any thread.
+// A file that cannot be decoded (nested too deeply included) is kept aside
+// as "<file>.corrupt" (".corrupt.1", ".corrupt.2" when taken; see
+// keepAside) and the defaults start empty; when it cannot be moved, the instance keeps changes in
+// memory only and never writes over it. All members may be called from any thread.
 class UserDefaults {
  public:
   // An instance over `file` (created on the first change; its folder too).
@@ -62,7 +62,9 @@ class UserDefaults {
   std::optional<PropertyListArray> array(const std::string& key) const;
   std::optional<PropertyListDictionary> dictionary(const std::string& key) const;
 
-  void set(const std::string& key, PropertyListValue value);
+  // False, and nothing changes, for a value nested too deeply for the file
+  // to be read back (about 126 arrays or dictionaries inside one another).
+  bool set(const std::string& key, PropertyListValue value);
   // Removing a missing key changes nothing.
   void remove(const std::string& key);
   PropertyListDictionary dictionaryRepresentation() const;

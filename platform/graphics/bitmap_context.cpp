@@ -128,6 +128,28 @@ void BitmapContext::stroke(const Path& path) {
   if (!prepare(p, state_.clipPaths, deviceTransform())) return;
   QPen pen(detail::toQColor(state_.strokeColor.resolved(style_)));
   pen.setWidthF(std::isfinite(state_.lineWidth) && state_.lineWidth > 0 ? state_.lineWidth : 0);
+  switch (state_.lineCap) {
+    case LineCap::butt:
+      pen.setCapStyle(Qt::FlatCap);
+      break;
+    case LineCap::round:
+      pen.setCapStyle(Qt::RoundCap);
+      break;
+    case LineCap::square:
+      pen.setCapStyle(Qt::SquareCap);
+      break;
+  }
+  switch (state_.lineJoin) {
+    case LineJoin::miter:
+      pen.setJoinStyle(Qt::MiterJoin);
+      break;
+    case LineJoin::round:
+      pen.setJoinStyle(Qt::RoundJoin);
+      break;
+    case LineJoin::bevel:
+      pen.setJoinStyle(Qt::BevelJoin);
+      break;
+  }
   p.setCompositionMode(QPainter::CompositionMode_SourceOver);
   p.strokePath(detail::toQPainterPath(path), pen);
 }

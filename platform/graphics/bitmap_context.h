@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "graphics/attributed_string.h"
+#include "graphics/canvas.h"
 #include "graphics/color.h"
 #include "graphics/geometry.h"
 #include "graphics/image.h"
@@ -69,6 +70,9 @@ class BitmapContext {
   void setFillColor(const Color& color) { state_.fillColor = color; }
   void setStrokeColor(const Color& color) { state_.strokeColor = color; }
   void setLineWidth(double width) { state_.lineWidth = width; }
+  // Square caps and bevel joins until set.
+  void setLineCap(LineCap cap) { state_.lineCap = cap; }
+  void setLineJoin(LineJoin join) { state_.lineJoin = join; }
   Color fillColor() const { return state_.fillColor; }
 
   void fill(const Rect& rect);
@@ -95,6 +99,8 @@ class BitmapContext {
     Color fillColor = Color::black();
     Color strokeColor = Color::black();
     double lineWidth = 1;
+    LineCap lineCap = LineCap::square;
+    LineJoin lineJoin = LineJoin::bevel;
     std::vector<Path> clipPaths;  // in bitmap pixels, intersected
   };
   struct Painter;

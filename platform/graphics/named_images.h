@@ -5,6 +5,7 @@
 #include <string>
 
 #include "graphics/color.h"
+#include "graphics/font.h"
 #include "graphics/geometry.h"
 #include "graphics/image.h"
 
@@ -15,9 +16,10 @@ namespace tz {
 struct NamedImageRequest {
   std::string name;
   bool isSymbol = false;
-  Size size;         // points, the room it is drawn into
-  double scale = 1;  // pixels per point
-  Color tint;        // the colour a symbol is drawn in
+  Size size;                                // points, the room it is drawn into
+  double scale = 1;                         // pixels per point
+  Color tint;                               // the colour a symbol is drawn in
+  FontWeight weight = FontWeight::regular;  // the weight a symbol is drawn at
 };
 
 // Answers named pictures for the renderers; the app installs one that draws

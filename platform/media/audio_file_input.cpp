@@ -1,5 +1,3 @@
-#include <sndfile.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "media/audio_input_source.h"
+#include "media/detail/audio_libraries.h"
 #include "media/media_error.h"
 
 namespace tz {
@@ -16,18 +15,19 @@ namespace {
 constexpr sf_count_t kChunkFrames = 1024;
 
 struct SndFileCloser {
-  void operator()(SNDFILE* file) const { sf_close(file); }
+  void operator()(SNDFILE* file) const { detail::sndfile().close(file); }
 };
 using SndFile = std::unique_ptr<SNDFILE, SndFileCloser>;
 
 // Opens the file for reading; throws a clear Error when it is not audio.
 SndFile openAudioFile(const std::filesystem::path& path, SF_INFO& info) {
+  detail::requireOpened(detail::sndfile().library, "audio file library (libsndfile)");
   info = {};
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  SNDFILE* file = detail::sndfile().open(path.c_str(), SFM_READ, &info);
   if (!file) {
-    throw MediaError::make(
-        MediaError::unreadableFile,
-        "The audio file " + path.string() + " could not be read: " + sf_strerror(nullptr));
+    throw MediaError::make(MediaError::unreadableFile,
+                           "The audio file " + path.string() +
+                               " could not be read: " + detail::sndfile().strerror(nullptr));
   }
   SndFile owned(file);
   if (info.channels <= 0 || info.samplerate <= 0) {
@@ -87,7 +87,7 @@ class AudioFileInput : public AudioInputSource {
     const auto begin = std::chrono::steady_clock::now();
     sf_count_t delivered = 0;
     while (!stopping_) {
-      const sf_count_t frames = sf_readf_float(file, chunk.data(), kChunkFrames);
+      const sf_count_t frames = detail::sndfile().readf_float(file, chunk.data(), kChunkFrames);
       if (frames <= 0) break;
       if (pacing_ == AudioFilePacing::realTime) {
         const auto due =

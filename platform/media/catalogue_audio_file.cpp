@@ -1,11 +1,10 @@
 #include "media/catalogue_audio_file.h"
 
-#include <sndfile.h>
-
 #include <memory>
 #include <vector>
 
 #include "media/catalogue_index_file.h"
+#include "media/detail/audio_libraries.h"
 #include "media/song_fingerprint.h"
 #include "media/song_resampler.h"
 
@@ -23,11 +22,13 @@ constexpr int kMaxChannels = 64;
 }  // namespace
 
 CatalogueAudio fingerprintAudioFile(const std::filesystem::path& path) {
+  detail::requireOpened(detail::sndfile().library, "audio file library (libsndfile)");
   SF_INFO info{};
-  std::unique_ptr<SNDFILE, decltype(&sf_close)> file(sf_open(path.c_str(), SFM_READ, &info),
-                                                     &sf_close);
+  std::unique_ptr<SNDFILE, decltype(detail::sndfile().close)> file(
+      detail::sndfile().open(path.c_str(), SFM_READ, &info), detail::sndfile().close);
   if (!file)
-    refuse(path, std::string("not an audio file that can be read (") + sf_strerror(nullptr) + ").");
+    refuse(path, std::string("not an audio file that can be read (") +
+                     detail::sndfile().strerror(nullptr) + ").");
   if (info.channels < 1 || info.channels > kMaxChannels || info.samplerate < 1000 ||
       info.samplerate > 768000) {
     refuse(path, "unsupported channel count or sample rate.");
@@ -41,7 +42,7 @@ CatalogueAudio fingerprintAudioFile(const std::filesystem::path& path) {
   CatalogueAudio audio;
   sf_count_t total = 0;
   for (;;) {
-    const sf_count_t got = sf_readf_float(file.get(), block.data(), kBlockFrames);
+    const sf_count_t got = detail::sndfile().readf_float(file.get(), block.data(), kBlockFrames);
     if (got <= 0) break;
     for (sf_count_t f = 0; f < got; ++f) {
       float sum = 0;
@@ -56,9 +57,9 @@ CatalogueAudio fingerprintAudioFile(const std::filesystem::path& path) {
     auto made = fingerprinter.takeLandmarks();
     audio.landmarks.insert(audio.landmarks.end(), made.begin(), made.end());
   }
-  if (sf_error(file.get()) != SF_ERR_NO_ERROR) {
-    refuse(path,
-           std::string("the audio is damaged or cut short (") + sf_strerror(file.get()) + ").");
+  if (detail::sndfile().error(file.get()) != SF_ERR_NO_ERROR) {
+    refuse(path, std::string("the audio is damaged or cut short (") +
+                     detail::sndfile().strerror(file.get()) + ").");
   }
   // A file whose header announces more frames than it holds was cut short.
   const int major = info.format & SF_FORMAT_TYPEMASK;
@@ -73,8 +74,10 @@ CatalogueAudio fingerprintAudioFile(const std::filesystem::path& path) {
   auto made = fingerprinter.takeLandmarks();
   audio.landmarks.insert(audio.landmarks.end(), made.begin(), made.end());
   audio.durationSeconds = static_cast<double>(total) / info.samplerate;
-  if (const char* title = sf_get_string(file.get(), SF_STR_TITLE)) audio.title = title;
-  if (const char* artist = sf_get_string(file.get(), SF_STR_ARTIST)) audio.artist = artist;
+  if (const char* title = detail::sndfile().get_string(file.get(), SF_STR_TITLE))
+    audio.title = title;
+  if (const char* artist = detail::sndfile().get_string(file.get(), SF_STR_ARTIST))
+    audio.artist = artist;
   if (audio.landmarks.empty())
     refuse(path, "there is nothing to recognise in it (silent or too short).");
   return audio;

@@ -16,12 +16,21 @@ std::optional<std::string> nonEmpty(const std::string& text) {
 CatalogueSnapshot::CatalogueSnapshot(std::vector<CatalogueEntry> entries,
                                      std::filesystem::path artworkFolder)
     : entries_(std::move(entries)), artworkFolder_(std::move(artworkFolder)) {
+  auto index = std::make_shared<SongIndex>();
   for (std::size_t i = 0; i < entries_.size(); ++i) {
-    index_.add(static_cast<std::uint32_t>(i), entries_[i].landmarks);
+    index->add(static_cast<std::uint32_t>(i), entries_[i].landmarks);
     SongLandmarks().swap(entries_[i].landmarks);
   }
-  index_.seal();
+  index->seal();
+  index_ = std::move(index);
 }
+
+CatalogueSnapshot::CatalogueSnapshot(std::vector<CatalogueEntry> entries,
+                                     std::shared_ptr<const SongIndex> index,
+                                     std::filesystem::path artworkFolder)
+    : entries_(std::move(entries)),
+      artworkFolder_(std::move(artworkFolder)),
+      index_(index ? std::move(index) : std::make_shared<const SongIndex>()) {}
 
 SongMediaItem CatalogueSnapshot::mediaItem(std::size_t position) const {
   const CatalogueEntry& entry = entries_.at(position);

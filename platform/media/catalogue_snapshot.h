@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,11 +17,15 @@ namespace tz {
 // once made, so any thread may read it.
 class CatalogueSnapshot {
  public:
+  // Songs that carry their landmarks; the index is built from them.
   CatalogueSnapshot(std::vector<CatalogueEntry> entries, std::filesystem::path artworkFolder);
+  // Songs and an index whose song numbers are positions in `entries`.
+  CatalogueSnapshot(std::vector<CatalogueEntry> entries, std::shared_ptr<const SongIndex> index,
+                    std::filesystem::path artworkFolder);
 
   // Entries without their landmarks (the index holds them).
   const std::vector<CatalogueEntry>& entries() const { return entries_; }
-  const SongIndex& index() const { return index_; }
+  const SongIndex& index() const { return *index_; }
 
   // The media item of entry number `position`.
   SongMediaItem mediaItem(std::size_t position) const;
@@ -32,7 +37,7 @@ class CatalogueSnapshot {
  private:
   std::vector<CatalogueEntry> entries_;
   std::filesystem::path artworkFolder_;
-  SongIndex index_;
+  std::shared_ptr<const SongIndex> index_;
 };
 
 }  // namespace tz

@@ -1,7 +1,5 @@
 #include "media/song_fingerprint.h"
 
-#include <fftw3.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +9,8 @@
 #include <new>
 #include <numbers>
 #include <vector>
+
+#include "media/detail/audio_libraries.h"
 
 namespace tz {
 
@@ -48,15 +48,16 @@ struct Peak {
 
 struct SongFingerprinter::Impl {
   Impl() {
-    input = fftwf_alloc_real(kSongFrameSize);
-    output = fftwf_alloc_complex(kBins + 1);
+    detail::requireOpened(detail::fftw().library, "Fourier transform library (FFTW)");
+    input = detail::fftw().alloc_real(kSongFrameSize);
+    output = detail::fftw().alloc_complex(kBins + 1);
     if (input == nullptr || output == nullptr) {
       release();
       throw std::bad_alloc();
     }
     {
       std::lock_guard lock(plannerMutex());
-      plan = fftwf_plan_dft_r2c_1d(kSongFrameSize, input, output, FFTW_ESTIMATE);
+      plan = detail::fftw().plan_dft_r2c_1d(kSongFrameSize, input, output, FFTW_ESTIMATE);
     }
     window.resize(kSongFrameSize);
     for (int i = 0; i < kSongFrameSize; ++i) {
@@ -73,9 +74,9 @@ struct SongFingerprinter::Impl {
 
   void release() {
     std::lock_guard lock(plannerMutex());
-    if (plan != nullptr) fftwf_destroy_plan(plan);
-    if (input != nullptr) fftwf_free(input);
-    if (output != nullptr) fftwf_free(output);
+    if (plan != nullptr) detail::fftw().destroy_plan(plan);
+    if (input != nullptr) detail::fftw().free(input);
+    if (output != nullptr) detail::fftw().free(output);
     plan = nullptr;
     input = nullptr;
     output = nullptr;
@@ -94,7 +95,7 @@ struct SongFingerprinter::Impl {
   void analyse(const float* frame) {
     for (int i = 0; i < kSongFrameSize; ++i)
       input[i] = frame[i] * window[static_cast<std::size_t>(i)];
-    fftwf_execute(plan);
+    detail::fftw().execute(plan);
     const std::size_t slot = filled % kNeighbourhood;
     std::vector<float>& level = levels[slot];
     constexpr float kScale = 4.0f / kSongFrameSize;  // a full-scale sine gives about 1
@@ -185,7 +186,7 @@ struct SongFingerprinter::Impl {
       landmarks.push_back({songLandmarkHash(static_cast<std::uint32_t>(anchor.bin),
                                             static_cast<std::uint32_t>(candidates[i].bin),
                                             candidates[i].frame - anchor.frame),
-                           anchor.frame});
+                           anchor.frame, std::min(anchor.level, candidates[i].level)});
     }
     peaks.pop_front();
   }

@@ -1,102 +1,280 @@
 #include "media/song_index.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace tz {
 
 namespace {
 
-// Song in the high half, offset (shifted to be positive) in the low half.
-constexpr std::int64_t kOffsetBias = std::int64_t{1} << 31;
 // The span of query time the spread counts in.
 constexpr std::uint32_t kSpreadSpanFrames = 8;
 
-std::uint64_t votingKey(std::uint32_t song, std::int64_t offset) {
-  return (static_cast<std::uint64_t>(song) << 32) |
-         static_cast<std::uint64_t>(offset + kOffsetBias);
+// Offsets of one song spanning at most this many frames are counted in a
+// table; wider ones are sorted.
+constexpr std::size_t kCountedSpan = 1u << 16;
+
+struct OffsetRun {
+  std::int32_t offset = 0;
+  std::size_t count = 0;
+  double score = 0;
+
+  // Higher score first, then more landmarks, then the earlier offset.
+  bool beats(const OffsetRun& other) const {
+    if (score != other.score) return score > other.score;
+    if (count != other.count) return count > other.count;
+    return offset < other.offset;
+  }
+};
+
+// The amplitude weight of a query landmark's level in dB.
+float weightOf(float level) { return std::pow(10.0f, std::min(level, 0.0f) / 20.0f); }
+
+// Tables for counting one song's offsets; all zeros between songs.
+struct OffsetTables {
+  std::vector<std::uint32_t> counts;
+  std::vector<float> scores;
+};
+
+// The dominant offset of one song's votes (see OffsetRun::beats).
+OffsetRun dominantOffset(const std::int32_t* first, const std::int32_t* last, const float* weights,
+                         OffsetTables& tables) {
+  OffsetRun best;
+  if (first == last) return best;
+  const auto [low, high] = std::minmax_element(first, last);
+  const std::int32_t base = *low;
+  const auto n = static_cast<std::size_t>(last - first);
+  if (static_cast<std::size_t>(static_cast<std::int64_t>(*high) - base) < kCountedSpan) {
+    if (tables.counts.size() < kCountedSpan) {
+      tables.counts.assign(kCountedSpan, 0);
+      tables.scores.assign(kCountedSpan, 0.0f);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto at = static_cast<std::size_t>(first[i] - base);
+      ++tables.counts[at];
+      tables.scores[at] += weights[i];
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto at = static_cast<std::size_t>(first[i] - base);
+      const OffsetRun run{first[i], tables.counts[at], tables.scores[at]};
+      if (best.count == 0 || run.beats(best)) best = run;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto at = static_cast<std::size_t>(first[i] - base);
+      tables.counts[at] = 0;
+      tables.scores[at] = 0.0f;
+    }
+    return best;
+  }
+  // Too wide for the tables: sort the votes by offset.
+  std::vector<std::pair<std::int32_t, float>> votes(n);
+  for (std::size_t i = 0; i < n; ++i) votes[i] = {first[i], weights[i]};
+  std::sort(votes.begin(), votes.end());
+  for (std::size_t i = 0; i < n;) {
+    OffsetRun run{votes[i].first, 0, 0.0};
+    float score = 0;
+    for (; i < n && votes[i].first == run.offset; ++i) {
+      ++run.count;
+      score += votes[i].second;
+    }
+    run.score = score;
+    if (best.count == 0 || run.beats(best)) best = run;
+  }
+  return best;
 }
 
 }  // namespace
 
-void SongIndex::add(std::uint32_t song, const SongLandmarks& landmarks) {
-  // Grows geometrically: an exact reserve per song would copy everything each time.
-  if (entries_.capacity() < entries_.size() + landmarks.size()) {
-    entries_.reserve(std::max(entries_.size() + landmarks.size(), entries_.capacity() * 2));
-  }
-  for (const SongLandmark& landmark : landmarks)
-    entries_.push_back({landmark.hash, song, landmark.time});
-  sealed_ = false;
+SongIndex SongIndex::over(std::shared_ptr<const void> owner, const std::uint64_t* directory,
+                          const SongIndexEntry* entries, std::size_t entryCount,
+                          std::uint32_t songCount) {
+  SongIndex index;
+  index.owner_ = std::move(owner);
+  index.directory_ = directory;
+  index.entries_ = entries;
+  index.entryCount_ = entryCount;
+  index.songCount_ = songCount;
+  return index;
 }
 
-void SongIndex::seal() { sealed(); }
-
-const std::vector<SongIndex::Entry>& SongIndex::sealed() const {
-  if (!sealed_) {
-    std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
-      return a.hash != b.hash   ? a.hash < b.hash
-             : a.song != b.song ? a.song < b.song
-                                : a.time < b.time;
-    });
-    sealed_ = true;
+void SongIndex::add(std::uint32_t song, const SongLandmarks& landmarks) {
+  if (owner_) throw std::logic_error("SongIndex: songs cannot be added to a stored index");
+  if (pending_.empty() && !ownEntries_.empty()) {
+    // Adding after sealing: the sealed entries go back to the pending list.
+    pending_.reserve(ownEntries_.size() + landmarks.size());
+    for (std::uint32_t b = 0; b < kSongIndexBuckets; ++b) {
+      for (std::uint64_t i = ownDirectory_[b]; i < ownDirectory_[b + 1]; ++i) {
+        const SongIndexEntry& entry = ownEntries_[i];
+        pending_.push_back({(b << 8) | entry.lowHash(), entry.song, entry.time()});
+      }
+    }
+    std::vector<SongIndexEntry>().swap(ownEntries_);
+    std::vector<std::uint64_t>().swap(ownDirectory_);
+    entries_ = nullptr;
+    directory_ = nullptr;
+    entryCount_ = 0;
   }
-  return entries_;
+  // Grows geometrically: an exact reserve per song would copy everything each time.
+  if (pending_.capacity() < pending_.size() + landmarks.size()) {
+    pending_.reserve(std::max(pending_.size() + landmarks.size(), pending_.capacity() * 2));
+  }
+  for (const SongLandmark& landmark : landmarks) {
+    if (landmark.time <= kSongIndexMaxTime)
+      pending_.push_back({landmark.hash, song, landmark.time});
+  }
+  songCount_ = std::max(songCount_, song + 1);
+}
+
+void SongIndex::seal() { sealLocked(); }
+
+void SongIndex::sealLocked() const {
+  if (pending_.empty()) return;
+  std::vector<std::uint64_t> directory(kSongIndexBuckets + 1, 0);
+  for (const Pending& p : pending_) ++directory[songIndexBucket(p.hash) + 1];
+  for (std::uint32_t b = 0; b < kSongIndexBuckets; ++b) directory[b + 1] += directory[b];
+  std::vector<SongIndexEntry> entries(pending_.size());
+  std::vector<std::uint64_t> cursor(directory.begin(), directory.end() - 1);
+  for (const Pending& p : pending_) {
+    entries[cursor[songIndexBucket(p.hash)]++] = songIndexEntry(p.song, {p.hash, p.time});
+  }
+  std::vector<Pending>().swap(pending_);
+  for (std::uint32_t b = 0; b < kSongIndexBuckets; ++b) {
+    std::sort(entries.begin() + static_cast<std::ptrdiff_t>(directory[b]),
+              entries.begin() + static_cast<std::ptrdiff_t>(directory[b + 1]),
+              SongIndexEntryOrder{});
+  }
+  ownDirectory_ = std::move(directory);
+  ownEntries_ = std::move(entries);
+  directory_ = ownDirectory_.data();
+  entries_ = ownEntries_.data();
+  entryCount_ = ownEntries_.size();
+}
+
+std::size_t SongIndex::entryCount() const {
+  sealLocked();
+  return entryCount_;
+}
+
+std::size_t SongIndex::memoryBytes() const {
+  sealLocked();
+  if (!directory_) return 0;
+  return (kSongIndexBuckets + 1) * sizeof(std::uint64_t) + entryCount_ * sizeof(SongIndexEntry);
+}
+
+std::uint32_t SongIndex::songCount() const { return songCount_; }
+
+std::span<const SongIndexEntry> SongIndex::bucket(std::uint32_t bucket) const {
+  sealLocked();
+  if (!directory_ || bucket >= kSongIndexBuckets) return {};
+  return {entries_ + directory_[bucket], entries_ + directory_[bucket + 1]};
+}
+
+std::span<const SongIndexEntry> SongIndex::entriesOf(std::uint32_t hash) const {
+  const std::span<const SongIndexEntry> all = bucket(songIndexBucket(hash));
+  const std::uint32_t low = hash & 0xffu;
+  const auto first = std::partition_point(
+      all.begin(), all.end(), [low](const SongIndexEntry& e) { return e.lowHash() < low; });
+  const auto last = std::partition_point(
+      first, all.end(), [low](const SongIndexEntry& e) { return e.lowHash() == low; });
+  return {first, last};
 }
 
 std::optional<SongIndexMatch> SongIndex::bestCandidate(const SongLandmarks& query) const {
-  const std::vector<Entry>& entries = sealed();
-  std::vector<std::uint64_t> votes;
-  for (const SongLandmark& landmark : query) {
-    auto range = std::equal_range(entries.begin(), entries.end(), Entry{landmark.hash, 0, 0},
-                                  [](const Entry& a, const Entry& b) { return a.hash < b.hash; });
-    for (auto it = range.first; it != range.second; ++it) {
-      const std::int64_t offset = static_cast<std::int64_t>(it->time) - landmark.time;
-      votes.push_back(votingKey(it->song, offset));
-    }
-  }
-  if (votes.empty()) return std::nullopt;
-  std::sort(votes.begin(), votes.end());
+  sealLocked();
+  const std::uint32_t songs = songCount_;
+  if (entryCount_ == 0 || songs == 0) return std::nullopt;
 
-  // Runs of equal keys: (key, count), in key order.
-  std::vector<std::pair<std::uint64_t, std::size_t>> runs;
-  for (std::uint64_t key : votes) {
-    if (!runs.empty() && runs.back().first == key) {
-      ++runs.back().second;
-    } else {
-      runs.emplace_back(key, 1);
+  // Votes are grouped by song (a counting sort), then each song's offsets
+  // are counted on their own: far less work than sorting every vote together.
+  struct Hit {
+    std::span<const SongIndexEntry> entries;
+    std::int32_t queryTime;
+    float weight;
+  };
+  std::vector<Hit> hits;
+  hits.reserve(query.size());
+  std::vector<std::uint32_t> perSong(songs, 0);
+  std::vector<float> perSongWeight(songs, 0.0f);
+  for (const SongLandmark& landmark : query) {
+    if (landmark.time > kSongIndexMaxTime) continue;
+    const std::span<const SongIndexEntry> entries = entriesOf(landmark.hash);
+    if (entries.empty()) continue;
+    const float weight = weightOf(landmark.level);
+    for (const SongIndexEntry& entry : entries) {
+      if (entry.song < songs) {
+        ++perSong[entry.song];
+        perSongWeight[entry.song] += weight;
+      }
+    }
+    hits.push_back({entries, static_cast<std::int32_t>(landmark.time), weight});
+  }
+  std::vector<std::size_t> start(songs + 1, 0);
+  for (std::uint32_t s = 0; s < songs; ++s) start[s + 1] = start[s] + perSong[s];
+  if (start[songs] == 0) return std::nullopt;
+  std::vector<std::int32_t> offsets(start[songs]);
+  std::vector<float> weights(start[songs]);
+  {
+    std::vector<std::size_t> fill(start.begin(), start.end() - 1);
+    for (const Hit& hit : hits) {
+      for (const SongIndexEntry& entry : hit.entries) {
+        if (entry.song >= songs) continue;
+        const std::size_t at = fill[entry.song]++;
+        offsets[at] = static_cast<std::int32_t>(entry.time()) - hit.queryTime;
+        weights[at] = hit.weight;
+      }
     }
   }
-  // The best offset, and the best count per song.
-  std::optional<SongIndexMatch> best;
-  std::uint32_t bestSong = 0;
-  std::size_t bestCount = 0;
-  std::int64_t bestOffset = 0;
-  std::vector<std::pair<std::uint32_t, std::size_t>> perSong;  // song, its best count
-  for (std::size_t i = 0; i < runs.size(); ++i) {
-    const std::size_t count = runs[i].second;
-    const auto song = static_cast<std::uint32_t>(runs[i].first >> 32);
-    const std::int64_t offset =
-        static_cast<std::int64_t>(runs[i].first & 0xffffffffu) - kOffsetBias;
-    if (perSong.empty() || perSong.back().first != song) perSong.emplace_back(song, 0);
-    perSong.back().second = std::max(perSong.back().second, count);
-    if (count > bestCount) {
-      bestCount = count;
-      bestSong = song;
-      bestOffset = offset;
+
+  // Songs by the weight of their votes, most first: once a song's whole
+  // weight is below the runner-up's score so far, neither the best nor the
+  // runner-up can change.
+  std::vector<std::uint32_t> order;
+  for (std::uint32_t s = 0; s < songs; ++s) {
+    if (perSong[s] > 0) order.push_back(s);
+  }
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return perSongWeight[a] != perSongWeight[b] ? perSongWeight[a] > perSongWeight[b] : a < b;
+  });
+  SongIndexMatch best;
+  bool haveBest = false;
+  OffsetTables tables;
+  for (std::uint32_t song : order) {
+    if (haveBest && perSongWeight[song] < best.runnerUpScore) break;
+    const OffsetRun run =
+        dominantOffset(offsets.data() + start[song], offsets.data() + start[song + 1],
+                       weights.data() + start[song], tables);
+    const bool better =
+        !haveBest || run.score > best.score ||
+        (run.score == best.score &&
+         (run.count > best.aligned || (run.count == best.aligned && song < best.song)));
+    if (better) {
+      // The former best becomes the runner-up.
+      SongIndexMatch next{song, run.offset, run.count, run.score, 0, 0.0};
+      if (haveBest) {
+        next.runnerUp = best.aligned;
+        next.runnerUpScore = best.score;
+      }
+      best = next;
+      haveBest = true;
+    } else if (run.score > best.runnerUpScore ||
+               (run.score == best.runnerUpScore && run.count > best.runnerUp)) {
+      best.runnerUp = run.count;
+      best.runnerUpScore = run.score;
     }
   }
-  std::size_t runnerUp = 0;
-  for (const auto& [song, count] : perSong) {
-    if (song != bestSong) runnerUp = std::max(runnerUp, count);
+  // The best song's strongest other offset, more than two frames away.
+  std::int32_t* first = offsets.data() + start[best.song];
+  std::int32_t* last = offsets.data() + start[best.song + 1];
+  std::sort(first, last);
+  for (const std::int32_t* run = first; run != last;) {
+    const std::int32_t* end = run;
+    while (end != last && *end == *run) ++end;
+    if (std::abs(static_cast<std::int64_t>(*run) - best.offsetFrames) > 2)
+      best.otherOffset = std::max(best.otherOffset, static_cast<std::size_t>(end - run));
+    run = end;
   }
-  std::size_t otherOffset = 0;
-  for (const auto& [key, count] : runs) {
-    const auto song = static_cast<std::uint32_t>(key >> 32);
-    const std::int64_t offset = static_cast<std::int64_t>(key & 0xffffffffu) - kOffsetBias;
-    if (song == bestSong && std::abs(offset - bestOffset) > 2)
-      otherOffset = std::max(otherOffset, count);
-  }
-  best = SongIndexMatch{bestSong, bestOffset, bestCount, runnerUp, otherOffset};
   return best;
 }
 
@@ -104,30 +282,29 @@ std::optional<SongIndexMatch> SongIndex::match(const SongLandmarks& query,
                                                const SongMatchRules& rules) const {
   std::optional<SongIndexMatch> candidate = bestCandidate(query);
   if (!candidate || candidate->aligned < rules.minimumAligned) return std::nullopt;
-  if (static_cast<double>(candidate->aligned) <
-      rules.minimumLead * static_cast<double>(candidate->runnerUp)) {
-    return std::nullopt;
-  }
+  if (candidate->score < rules.minimumLead * candidate->runnerUpScore) return std::nullopt;
   candidate->spread = spreadOf(query, *candidate);
   if (candidate->spread < rules.minimumSpread) return std::nullopt;
   return candidate;
 }
 
 std::size_t SongIndex::spreadOf(const SongLandmarks& query, const SongIndexMatch& match) const {
-  const std::vector<Entry>& entries = sealed();
   std::vector<std::uint32_t> spans;
   for (const SongLandmark& landmark : query) {
-    // Entries are sorted by hash, then song, then time.
-    auto range =
-        std::equal_range(entries.begin(), entries.end(), Entry{landmark.hash, match.song, 0},
-                         [](const Entry& a, const Entry& b) {
-                           return a.hash != b.hash ? a.hash < b.hash : a.song < b.song;
+    if (landmark.time > kSongIndexMaxTime) continue;
+    const std::int64_t time = landmark.time + match.offsetFrames;
+    if (time < 0 || time > kSongIndexMaxTime) continue;
+    // A hash's entries are sorted by song, then time.
+    const std::span<const SongIndexEntry> entries = entriesOf(landmark.hash);
+    const SongIndexEntry wanted{match.song, static_cast<std::uint32_t>(time)};
+    const auto found =
+        std::lower_bound(entries.begin(), entries.end(), wanted,
+                         [](const SongIndexEntry& a, const SongIndexEntry& b) {
+                           return a.song != b.song ? a.song < b.song : a.time() < b.time();
                          });
-    for (auto it = range.first; it != range.second; ++it) {
-      if (static_cast<std::int64_t>(it->time) - landmark.time == match.offsetFrames) {
-        spans.push_back(landmark.time / kSpreadSpanFrames);
-        break;
-      }
+    if (found != entries.end() && found->song == match.song &&
+        found->time() == static_cast<std::uint32_t>(time)) {
+      spans.push_back(landmark.time / kSpreadSpanFrames);
     }
   }
   std::sort(spans.begin(), spans.end());

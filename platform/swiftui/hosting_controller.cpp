@@ -9,6 +9,24 @@
 #include "uikit/window.h"
 
 namespace tz {
+namespace {
+
+// The root view with an environment whose dismiss closes the presentation
+// `owner` (or one of its parents) is shown in; elsewhere it does nothing.
+ui::View withPresentationDismiss(const ui::View& root, std::weak_ptr<UIViewController> owner) {
+  return root.transformEnvironment([owner](ui::EnvironmentValues& environment) {
+    environment.dismiss = [owner] {
+      for (auto controller = owner.lock(); controller; controller = controller->parent()) {
+        if (auto presenting = controller->presentingViewController()) {
+          presenting->dismiss(true);
+          return;
+        }
+      }
+    };
+  });
+}
+
+}  // namespace
 
 UIHostingView::UIHostingView(ui::View root, const Rect& frame) : UIView(frame) {
   graph_ = std::make_unique<ui::ViewGraph>(std::move(root), frame.size, EdgeInsets{}, false);
@@ -184,7 +202,8 @@ bool UIHostingView::scrollWheel(const ScrollWheelEvent& event) {
 UIHostingController::UIHostingController(ui::View rootView) : rootView_(std::move(rootView)) {}
 
 void UIHostingController::loadView() {
-  setView(std::make_shared<UIHostingView>(rootView_, UIScreen::main().bounds()));
+  setView(std::make_shared<UIHostingView>(withPresentationDismiss(rootView_, weak_from_this()),
+                                          UIScreen::main().bounds()));
 }
 
 std::shared_ptr<UIHostingView> UIHostingController::hostingView() {
@@ -193,7 +212,9 @@ std::shared_ptr<UIHostingView> UIHostingController::hostingView() {
 
 void UIHostingController::setRootView(ui::View rootView) {
   rootView_ = std::move(rootView);
-  if (isViewLoaded()) hostingView()->setRootView(rootView_);
+  if (isViewLoaded()) {
+    hostingView()->setRootView(withPresentationDismiss(rootView_, weak_from_this()));
+  }
 }
 
 }  // namespace tz

@@ -95,6 +95,30 @@ void RowHeights::record(std::size_t row, std::uint64_t identity, Size size) {
   if (row < byRow.size()) byRow[row] = size.height;
 }
 
+void RowHeights::useWidth(double newWidth) {
+  if (newWidth == width) return;
+  if (width >= 0 && !measured.empty()) {
+    otherWidths_.insert(otherWidths_.begin(),
+                        WidthMeasures{width, std::move(measured), total, widest, frozenEstimate});
+    if (otherWidths_.size() > kKeptWidths) otherWidths_.pop_back();
+  }
+  clear();
+  width = newWidth;
+  auto kept = std::find_if(otherWidths_.begin(), otherWidths_.end(),
+                           [&](const WidthMeasures& m) { return m.width == newWidth; });
+  if (kept == otherWidths_.end()) return;
+  measured = std::move(kept->measured);
+  total = kept->total;
+  widest = kept->widest;
+  frozenEstimate = kept->frozenEstimate;
+  otherWidths_.erase(kept);
+  if (!rows_) return;
+  for (std::size_t i = 0; i < rows_->size(); ++i) {
+    if (auto found = measured.find(rows_->identity(i)); found != measured.end())
+      byRow[i] = found->second;
+  }
+}
+
 void RowHeights::clear() {
   measured.clear();
   total = 0;
@@ -150,10 +174,7 @@ void LazyStackNode::placeChildren(const Rect& given, const EdgeInsets&) {
     built_.clear();
     builtGeneration_ = graph->generation;
   }
-  if (heights_->width != given.width()) {
-    heights_->clear();
-    heights_->width = given.width();
-  }
+  heights_->useWidth(given.width());
   ScrollNode* scroll = nullptr;
   for (Node* node = parent; node && !scroll; node = node->parent)
     scroll = dynamic_cast<ScrollNode*>(node);

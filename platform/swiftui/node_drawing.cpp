@@ -112,13 +112,16 @@ void drawImage(Canvas& canvas, const Node& node, UserInterfaceStyle style) {
   std::optional<tz::Image> image = node.image;
   if (!image || !image->hasBitmap()) {
     NodeDrawingCache& cache = cacheOf(node);
-    const NamedImageRequest request{node.imageName, node.isSymbol, frame.size, canvas.lengthScale(),
-                                    tint};
-    const bool same = cache.imageRequest && cache.imageRequest->name == request.name &&
-                      cache.imageRequest->isSymbol == request.isSymbol &&
-                      cache.imageRequest->size == request.size &&
-                      cache.imageRequest->scale == request.scale &&
-                      cache.imageRequest->tint == request.tint;
+    // A symbol takes the weight of its font.
+    const NamedImageRequest request{
+        node.imageName, node.isSymbol,
+        frame.size,     canvas.lengthScale(),
+        tint,           node.isSymbol ? node.font.weight : FontWeight::regular};
+    const bool same =
+        cache.imageRequest && cache.imageRequest->name == request.name &&
+        cache.imageRequest->isSymbol == request.isSymbol &&
+        cache.imageRequest->size == request.size && cache.imageRequest->scale == request.scale &&
+        cache.imageRequest->tint == request.tint && cache.imageRequest->weight == request.weight;
     if (!same) {
       cache.imageRequest = request;
       cache.image = resolveNamedImage(request);

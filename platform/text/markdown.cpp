@@ -63,6 +63,8 @@ TableAlignment alignmentFrom(std::uint8_t code) {
 // the nesting limit are not opened: their content joins the deepest open one.
 class Builder {
  public:
+  explicit Builder(MarkdownOptions options) : options_(options) {}
+
   MarkdownDocument build(cmark_node* root) {
     std::unique_ptr<cmark_iter, IterDeleter> iter(cmark_iter_new(root));
     cmark_event_type event;
@@ -163,7 +165,8 @@ class Builder {
       case CMARK_NODE_HTML_INLINE:
         return addText(literalOf(node));
       case CMARK_NODE_SOFTBREAK:
-        return addText(" ");
+        if (!options_.keepsLineBreaks) return addText(" ");
+        [[fallthrough]];
       case CMARK_NODE_LINEBREAK: {
         addText("\n");
         if (inlines_) inlines_->back().lineBreak = true;
@@ -267,6 +270,7 @@ class Builder {
   std::vector<Block*> open_;
   int skipped_ = 0;
   std::vector<InlineRun>* inlines_ = nullptr;
+  MarkdownOptions options_;
   Block* table_ = nullptr;
   int emphasis_ = 0;
   int strong_ = 0;
@@ -278,10 +282,10 @@ class Builder {
 
 }  // namespace
 
-MarkdownDocument parseMarkdown(std::string_view text) {
+MarkdownDocument parseMarkdown(std::string_view text, MarkdownOptions options) {
   auto root = parseWithCmark(text);
   if (!root) return {};
-  return Builder().build(root.get());
+  return Builder(options).build(root.get());
 }
 
 std::string plainText(const std::vector<InlineRun>& runs) {

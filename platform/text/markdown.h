@@ -80,9 +80,15 @@ struct MarkdownDocument {
 // content at this depth, so a hostile text cannot exhaust the stack.
 constexpr int kMarkdownMaxNesting = 32;
 
+struct MarkdownOptions {
+  // A line break inside a paragraph breaks the line, as typed, instead of
+  // joining the two lines with a space.
+  bool keepsLineBreaks = false;
+};
+
 // Parses GitHub-flavoured Markdown (tables, strikethrough, autolinks, the tag
 // filter and task lists). Invalid UTF-8 is replaced with U+FFFD.
-MarkdownDocument parseMarkdown(std::string_view text);
+MarkdownDocument parseMarkdown(std::string_view text, MarkdownOptions options = {});
 
 // The plain text of inline runs, as shown.
 std::string plainText(const std::vector<InlineRun>& runs);

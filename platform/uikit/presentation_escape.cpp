@@ -5,11 +5,14 @@
 namespace tz {
 namespace {
 
-bool isSheet(const UIViewController& controller) {
+// Sheets, and covers laid over the screen (a picture viewer, a camera),
+// close on Escape; full-screen replacements of the screen do not.
+bool closesOnEscape(const UIViewController& controller) {
   switch (controller.modalPresentationStyle) {
     case UIModalPresentationStyle::automatic:
     case UIModalPresentationStyle::pageSheet:
     case UIModalPresentationStyle::formSheet:
+    case UIModalPresentationStyle::overFullScreen:
       return true;
     default:
       return false;
@@ -30,7 +33,7 @@ bool cancelTopPresentation(UIWindow& window) {
     }
     return false;
   }
-  if (!isSheet(*top) || top->isModalInPresentation()) return false;
+  if (!closesOnEscape(*top) || top->isModalInPresentation()) return false;
   top->dismiss(true);
   return true;
 }

@@ -5,8 +5,9 @@
 namespace tz {
 
 // What the Escape key does when no view takes it: the top-most presented
-// alert runs its cancel action, else the top-most sheet (one the user may
-// dismiss) is dismissed. False when there is nothing to cancel.
+// alert runs its cancel action, else the top-most sheet or over-full-screen
+// cover (one the user may dismiss) is dismissed. False when there is nothing
+// to cancel.
 bool cancelTopPresentation(UIWindow& window);
 
 }  // namespace tz

@@ -68,6 +68,14 @@ UIWindow::~UIWindow() { liveWindows().erase(this); }
 
 void UIWindow::setRootViewController(const std::shared_ptr<UIViewController>& controller) {
   if (controller == root_) return;
+  // A window made for a scene is among its windows before the root loads, so
+  // whatever the root applies to the scene's windows while it loads (the
+  // stored theme) reaches this one.
+  if (auto scene = scene_.lock()) {
+    auto self = std::static_pointer_cast<UIWindow>(sharedView());
+    auto& windows = scene->windows_;
+    if (std::find(windows.begin(), windows.end(), self) == windows.end()) windows.push_back(self);
+  }
   auto old = root_;
   root_ = controller;
   if (old && old->viewIfLoaded() && old->viewIfLoaded()->superview().get() == this) {

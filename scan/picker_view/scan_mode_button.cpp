@@ -5,6 +5,7 @@
 
 #include "app/resources/icon_rendering.h"
 #include "app/resources/image_assets.h"
+#include "app/resources/symbol_weight.h"
 #include "scan/style/scan_colors.h"
 
 namespace tz {
@@ -48,7 +49,8 @@ std::optional<Image> scanModeIconImage(const ScanModeIcon& icon) {
   if (!picture || picture->size.height <= 0) return std::nullopt;
   const double height = icon.pointSize;
   const Size size{picture->size.width * height / picture->size.height, height};
-  return renderIcon(*picture, size, kIconScale, IconPalette(Color::white()));
+  return renderIcon(symbolAtWeight(*picture, icon.weight), size, kIconScale,
+                    IconPalette(Color::white()));
 }
 
 std::shared_ptr<ScanModeButton> ScanModeButton::make(ScanMode mode) {

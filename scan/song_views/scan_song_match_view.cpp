@@ -10,6 +10,7 @@
 #include "app/resources/generated_strings.h"
 #include "app/resources/icon_rendering.h"
 #include "app/resources/image_assets.h"
+#include "app/resources/symbol_weight.h"
 #include "app/sharing/share_service.h"
 #include "graphics/text_measurer.h"
 #include "scan/song/song_live_services.h"
@@ -38,14 +39,14 @@ Color darkBackground() {
 Color faintWhite() { return Color::white(0.25).withAlphaComponent(0.5); }
 
 // A symbol in two colours (the glyph, then the shape behind it), as large as
-// the font's line.
+// the font's line and at its weight.
 ui::View paletteSymbol(const std::string& name, const Font& font, const Color& primary,
                        const Color& secondary) {
   const auto icon = symbolImage(name);
   const double side = std::ceil(textMeasurer()->metrics(font).lineHeight());
   if (!icon) return ui::View(Color::clear()).frame(side, side);
-  return ui::Image(renderIcon(*icon, Size{side, side}, UIScreen::main().scale(),
-                              IconPalette(primary, secondary)));
+  return ui::Image(renderIcon(symbolAtWeight(*icon, font.weight), Size{side, side},
+                              UIScreen::main().scale(), IconPalette(primary, secondary)));
 }
 
 // A round bar button: a circle symbol, 32 points, black, white on faint

@@ -6,13 +6,16 @@
 #include "app/kit/asset_image.h"
 #include "app/kit/bubble_view.h"
 #include "app/kit/error_view.h"
+#include "app/kit/system_colors.h"
 #include "app/permissions/permission_requests.h"
 #include "app/permissions/system_actions.h"
 #include "app/resources/asset_symbols.h"
 #include "app/resources/file_resource.h"
 #include "app/resources/generated_strings.h"
 #include "dispatch/main_queue.h"
+#include "dispatch/task.h"
 #include "dispatch/timer.h"
+#include "scan/song/song_live_services.h"
 #include "scan/song_views/audio_meter_view.h"
 #include "scan/song_views/song_view_colors.h"
 #include "scan/song_views/vector_animation_view.h"
@@ -96,6 +99,26 @@ struct ListeningFace {
   }
 };
 
+// Shown while the catalogue holds no song: listening could find nothing.
+ui::View emptyCatalogueFace() {
+  return ui::VStack(ui::HorizontalAlignment::center, 14.0,
+                    {ui::Text(ScanSongSearchView::kEmptyCatalogueTitle)
+                         .font(Font::systemFont(18, FontWeight::heavy)),
+                     ui::Text(ScanSongSearchView::kEmptyCatalogueMessage)
+                         .foregroundColor(secondaryLabelColor())
+                         .font(Font::systemFont(15, FontWeight::regular))
+                         .multilineTextAlignment(ui::TextAlignmentMode::center)
+                         .fixedSize(false, true),
+                     ui::Text(ScanSongSearchView::kAddSongsCommand)
+                         .foregroundColor(labelColor())
+                         .font(Font::monospacedSystemFont(15, FontWeight::medium))
+                         .textSelection(true)
+                         .padding(EdgeInsets{8, 12, 8, 12})
+                         .background(ui::View(songFillColor()))
+                         .cornerRadius(8)})
+      .padding(ui::Edges::horizontal(), 32);
+}
+
 ui::View deniedFace(const std::function<void()>& openSettings) {
   return ui::View(ErrorView{ui::Image::systemName("mic.slash.circle.fill")
                                 .font(Font::systemFont(75, FontWeight::semibold))
@@ -121,6 +144,13 @@ ScanSongSearchEnvironment ScanSongSearchEnvironment::live() {
         });
   };
   environment.openSettings = [] { openAppSettings(UIApplication::shared()); };
+  environment.countCatalogueSongs = [](std::function<void(std::optional<std::size_t>)> answer) {
+    runTask([catalogue = sharedSongCatalogue()](
+                const CancellationToken&) { return catalogue->entries().size(); },
+            [answer](TaskResult<std::size_t> result) {
+              answer(result.hasValue() ? std::optional<std::size_t>(result.value()) : std::nullopt);
+            });
+  };
   return environment;
 }
 
@@ -130,20 +160,29 @@ ScanSongSearchView::ScanSongSearchView(std::shared_ptr<SongSearchViewModel> mode
 
 ui::View ScanSongSearchView::body(ui::Context& context) const {
   const ui::State<AudioMeterLevel> meterLevel = context.state(AudioMeterLevel{});
+  const ui::State<std::optional<std::size_t>> catalogueSongs =
+      context.state(std::optional<std::size_t>{});
   context.observe(model_);
   const bool authorized = model_->authorized.value();
   const bool listening = model_->isListening.value();
+  const bool emptyCatalogue = catalogueSongs.get() == std::optional<std::size_t>(0);
 
-  const ui::View face = ui::If(
-      !authorized, deniedFace(environment_.openSettings),
-      ui::If(listening, ui::View(ListeningFace{model_, meterLevel, environment_.meterRandom}),
-             idleFace(context.environment().colorScheme)));
+  const ui::View face =
+      ui::If(!authorized, deniedFace(environment_.openSettings),
+             ui::If(emptyCatalogue, emptyCatalogueFace(),
+                    ui::If(listening,
+                           ui::View(ListeningFace{model_, meterLevel, environment_.meterRandom}),
+                           idleFace(context.environment().colorScheme))));
 
   std::weak_ptr<SongSearchViewModel> weak = model_;
   const auto request = environment_.requestMicrophoneAccess;
+  const auto count = environment_.countCatalogueSongs;
   return ui::VStack(ui::HorizontalAlignment::center, std::nullopt, {face})
       .padding(ui::Edges(ui::Edge::bottom), 120)
-      .onAppear([weak, request] {
+      .onAppear([weak, request, count, catalogueSongs] {
+        // Songs may have been added since the screen was last shown.
+        if (count)
+          count([catalogueSongs](std::optional<std::size_t> songs) { catalogueSongs.set(songs); });
         if (!request) return;
         request([weak](bool granted) {
           if (auto model = weak.lock()) model->authorized = granted;

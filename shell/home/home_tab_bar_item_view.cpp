@@ -9,6 +9,7 @@
 #include "app/resources/icon_rendering.h"
 #include "app/resources/image_assets.h"
 #include "app/resources/resource_failure.h"
+#include "app/resources/symbol_weight.h"
 #include "uikit/layout_constraint.h"
 #include "uikit/screen.h"
 #include "uikit/stack_view.h"
@@ -24,13 +25,22 @@ constexpr double kGlowTopAboveCentre = 40;
 constexpr double kTitleSize = 10;
 
 // A symbol of the app's set drawn as a template `pointSize` points high (its
-// width follows its proportions); nothing when the set has no such symbol.
-std::optional<Image> symbol(std::string_view name, double pointSize) {
+// width follows its proportions) at `weight`; nothing when the set has no such
+// symbol.
+std::optional<Image> symbol(std::string_view name, double pointSize, FontWeight weight) {
   const auto icon = symbolImage(name);
   if (!icon || icon->size.height <= 0) return std::nullopt;
   const double width = icon->size.width * pointSize / icon->size.height;
-  return renderIcon(*icon, Size{width, pointSize}, UIScreen::main().scale(),
+  return renderIcon(symbolAtWeight(*icon, weight), Size{width, pointSize}, UIScreen::main().scale(),
                     IconPalette(Color::black()));
+}
+
+// The normal icon at medium weight, the selected one at semibold.
+std::shared_ptr<HomeTabBarItemView> makeItem(std::string_view normal, std::string_view selected,
+                                             double pointSize, std::string title) {
+  return HomeTabBarItemView::make(symbol(normal, pointSize, FontWeight::medium),
+                                  symbol(selected, pointSize, FontWeight::semibold),
+                                  std::move(title));
 }
 
 Image glowImage() {
@@ -60,16 +70,15 @@ std::shared_ptr<HomeTabBarItemView> HomeTabBarItemView::make(std::optional<Image
 }
 
 std::shared_ptr<HomeTabBarItemView> HomeTabBarItemView::chatItem() {
-  return make(symbol("ellipsis.message", 20), symbol("ellipsis.message.fill", 20), "Chat");
+  return makeItem("ellipsis.message", "ellipsis.message.fill", 20, "Chat");
 }
 
 std::shared_ptr<HomeTabBarItemView> HomeTabBarItemView::scanItem() {
-  return make(symbol("viewfinder", 20), symbol("viewfinder", 20), "Scan");
+  return makeItem("viewfinder", "viewfinder", 20, "Scan");
 }
 
 std::shared_ptr<HomeTabBarItemView> HomeTabBarItemView::settingsItem() {
-  return make(symbol("gearshape", 19), symbol("gearshape.fill", 19),
-              GeneratedStrings::General::settings());
+  return makeItem("gearshape", "gearshape.fill", 19, GeneratedStrings::General::settings());
 }
 
 void HomeTabBarItemView::build() {

@@ -14,17 +14,17 @@ namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-// The picture across the whole width from the top, its proportions kept
-// (cut at the bottom when taller than the space). A missing one stops the
-// program.
+// The picture filling the whole page with its proportions kept, its top on
+// the page's top and its sides cut evenly, clipped to the page. A missing one
+// stops the program.
 ui::View picture(const std::string& name) {
   const Size natural = ImageAsset::image(name).size;
-  return ui::GeometryReader([name, natural](const ui::GeometryProxy& proxy) {
+  const double ratio = natural.height > 0 ? natural.width / natural.height : 1;
+  return ui::GeometryReader([name, ratio](const ui::GeometryProxy& proxy) {
     const Size room = proxy.size();
-    const double scale = natural.width > 0 ? room.width / natural.width : 0;
     return ui::Image(name)
         .resizable()
-        .frame(natural.width * scale, natural.height * scale)
+        .aspectRatio(ratio, ui::ContentMode::fill)
         .frame(room.width, room.height, ui::Alignment::top())
         .clipped();
   });

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "app/model/store_app.h"
-#include "app/model/store_app_opening.h"
 #include "app/permissions/system_actions.h"
 #include "app/remote_settings/remote_settings.h"
 #include "app/resources/generated_strings.h"
@@ -20,6 +19,38 @@
 
 namespace tz {
 
+namespace {
+
+// The oops alert with one OK button over whatever `root` shows.
+void presentOops(const std::shared_ptr<UIViewController>& root, const std::string& message) {
+  auto alert = singleActionAlert(GeneratedStrings::General::oops(), message,
+                                 GeneratedStrings::General::ok(), false);
+  topmostPresented(root)->present(alert, true);
+}
+
+// Says, over the key window, that no program here opened the link.
+void reportUnopenedLink(UIApplication& application, const URL& url) {
+  const std::shared_ptr<UIWindow> window = activeKeyWindow(application);
+  std::shared_ptr<UIViewController> root = window ? window->rootViewController() : nullptr;
+  if (!root) return;
+  presentOops(root,
+              std::string(SettingsActions::kLinkNotOpenedMessage) + "\n" + url.absoluteString());
+}
+
+// Opens the link through the application's opener; says so when it cannot.
+void openLink(UIApplication& application, const URL& url) {
+  if (!application.canOpenURL(url)) {
+    reportUnopenedLink(application, url);
+    return;
+  }
+  UIApplication* app = &application;
+  application.open(url, {}, [app, url](bool opened) {
+    if (!opened) reportUnopenedLink(*app, url);
+  });
+}
+
+}  // namespace
+
 void SettingsActions::log(const std::string& name, const std::string& value) {
   if (services_.analytics)
     services_.analytics->log(AnalyticsEvent::plain(name, {{"Value", value}}));
@@ -34,7 +65,7 @@ void SettingsActions::handlePress(SettingsRow row) {
       presentThemeEdit();
       break;
     case SettingsRow::instagram:
-      openStoreApp(*services_.application, StoreApp::instagram(services_.links.instagramUser));
+      openInstagram();
       break;
     case SettingsRow::rateApp:
       openRedirect(appStoreReview(StoreApp::current().storeId));
@@ -92,7 +123,20 @@ void SettingsActions::openRedirect(const std::optional<URL>& url) {
     softAssertionFailure("invalid settings redirect url");
     return;
   }
-  openIfPossible(*services_.application, *url);
+  openLink(*services_.application, *url);
+}
+
+void SettingsActions::openInstagram() {
+  UIApplication& application = *services_.application;
+  const StoreApp instagram = StoreApp::instagram(services_.links.instagramUser);
+  // The profile in the app when something opens its links, else on the web.
+  const std::optional<URL> link = storeAppLinkToOpen(
+      instagram, [&application](const URL& url) { return application.canOpenURL(url); });
+  if (link) {
+    openLink(application, *link);
+  } else if (const std::optional<URL> web = instagram.installURL()) {
+    reportUnopenedLink(application, *web);
+  }
 }
 
 std::optional<URL> SettingsActions::shareAppLink() const {
@@ -128,19 +172,11 @@ void SettingsActions::openWebPage(const URL& url) {
     softAssertionFailure("no application root view controller to push from");
     return;
   }
-  tz::openWebPage(*services_.application, url);
+  UIApplication* application = services_.application;
+  tz::openWebPage(*application, url, [application, url](bool opened) {
+    if (!opened) reportUnopenedLink(*application, url);
+  });
 }
-
-namespace {
-
-void presentOops(const std::shared_ptr<UIViewController>& root) {
-  auto alert = singleActionAlert(GeneratedStrings::General::oops(),
-                                 GeneratedStrings::General::somethingWentWrong(),
-                                 GeneratedStrings::General::ok(), false);
-  topmostPresented(root)->present(alert, true);
-}
-
-}  // namespace
 
 void SettingsActions::sendSupportMail() {
   const std::shared_ptr<UIWindow> window = activeKeyWindow(*services_.application);
@@ -150,7 +186,7 @@ void SettingsActions::sendSupportMail() {
     return;
   }
   if (!services_.mail.canSendMail || !services_.mail.canSendMail() || !services_.mail.compose) {
-    presentOops(root);
+    presentOops(root, GeneratedStrings::General::somethingWentWrong());
     return;
   }
   MailDraft draft;
@@ -160,7 +196,9 @@ void SettingsActions::sendSupportMail() {
     if (taken) return;
     MainQueue::shared().async([weakRoot] {
       // Drafts the mail program refused end like a device without mail.
-      if (auto root = weakRoot.lock()) presentOops(root);
+      if (auto root = weakRoot.lock()) {
+        presentOops(root, GeneratedStrings::General::somethingWentWrong());
+      }
     });
   });
 }

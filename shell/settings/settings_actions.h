@@ -14,9 +14,13 @@ class UIViewController;
 
 // What the settings rows do. Every press is logged before its action runs;
 // a missing link, window or controller is a soft assertion and drops the
-// action. Main queue only.
+// action. A link no program opens shows the oops alert naming it. Main
+// queue only.
 class SettingsActions : public std::enable_shared_from_this<SettingsActions> {
  public:
+  // The oops alert's message, over the link, when no program opened a link.
+  static constexpr const char* kLinkNotOpenedMessage = "No program here could open this link:";
+
   explicit SettingsActions(SettingsServices services) : services_(std::move(services)) {}
 
   const SettingsServices& services() const { return services_; }
@@ -31,6 +35,9 @@ class SettingsActions : public std::enable_shared_from_this<SettingsActions> {
   std::shared_ptr<UIViewController> presentThemeEdit();
   // Opens the link when the application can; none is a soft assertion.
   void openRedirect(const std::optional<URL>& url);
+  // The Instagram profile: in the app when something opens its links, else
+  // on the web.
+  void openInstagram();
   // Shares the app's App Store link as text from the top controller.
   void shareApp();
   // "App Shared" {"Destination": activity type or "Unknown"} when completed.

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "app/resources/app_image_drawing.h"
 #include "app/resources/icon_rendering.h"
 #include "app/resources/image_assets.h"
 #include "graphics/named_images.h"
@@ -13,14 +14,7 @@ namespace tz::testing {
 // view asks for. Installed for the lifetime of the object.
 class AppImagesScope {
  public:
-  AppImagesScope() {
-    setNamedImageResolver([](const NamedImageRequest& request) -> std::optional<Image> {
-      const std::optional<VectorIcon> icon =
-          request.isSymbol ? symbolImage(request.name) : namedImage(request.name);
-      if (!icon) return std::nullopt;
-      return renderIcon(*icon, request.size, request.scale, IconPalette(request.tint));
-    });
-  }
+  AppImagesScope() { setNamedImageResolver(drawAppImage); }
   ~AppImagesScope() { setNamedImageResolver(nullptr); }
   AppImagesScope(const AppImagesScope&) = delete;
   AppImagesScope& operator=(const AppImagesScope&) = delete;

@@ -134,7 +134,9 @@ void UserDefaultsStorage::setValue(std::optional<std::any> value, const std::str
     softAssertionFailure("unsupported storage value", "key: " + key);
     return;
   }
-  defaults_->set(key, std::move(*converted));
+  if (!defaults_->set(key, std::move(*converted))) {
+    softAssertionFailure("storage value nested too deeply", "key: " + key);
+  }
 }
 
 }  // namespace tz

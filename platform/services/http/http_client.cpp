@@ -1,7 +1,6 @@
 #include "services/http/http_client.h"
 
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "dispatch/main_queue.h"
+#include "foundation/dynamic_library.h"
 
 namespace tz {
 namespace {
@@ -43,34 +43,22 @@ constexpr int kIdlePollMilliseconds = 1000;
   X(curl_multi_info_read, multi_info_read)
 
 struct CurlLibrary {
-#define TZ_DECLARE(function, member) decltype(&::function) member = nullptr;
+  DynamicLibrary library{"libcurl.so.4"};
+#define TZ_DECLARE(name, member) \
+  decltype(&::name) member = library.function<decltype(::name)>(#name);
   TZ_CURL_FUNCTIONS(TZ_DECLARE)
 #undef TZ_DECLARE
-  std::string failure;  // why it could not be opened; empty when it was
+  const bool started = library.failure().empty() && global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  std::string failure() const {
+    return !library.failure().empty() ? library.failure()
+           : started                  ? std::string()
+                                      : std::string("libcurl did not start");
+  }
 };
-
-CurlLibrary openCurl() {
-  CurlLibrary api;
-  void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) {
-    const char* reason = dlerror();
-    api.failure = reason ? reason : "libcurl.so.4 is missing";
-    return api;
-  }
-#define TZ_RESOLVE(function, member)                                               \
-  api.member = reinterpret_cast<decltype(&::function)>(dlsym(library, #function)); \
-  if (api.member == nullptr && api.failure.empty()) api.failure = "no " #function " in libcurl";
-  TZ_CURL_FUNCTIONS(TZ_RESOLVE)
-#undef TZ_RESOLVE
-  if (api.failure.empty() && api.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-    api.failure = "libcurl did not start";
-  }
-  return api;  // the library stays open for the process's life
-}
 
 // Opened once, on first use.
 const CurlLibrary& curl() {
-  static const CurlLibrary api = openCurl();
+  static const CurlLibrary api;
   return api;
 }
 
@@ -409,9 +397,9 @@ void HttpClient::send(HttpRequest request, CancellationToken token, Completion c
   transfer->request = std::move(request);
   transfer->token = std::move(token);
   transfer->completion = std::move(completion);
-  if (!curl().failure.empty()) {
+  if (!curl().failure().empty()) {
     transfer->completion(URLError::make(
-        URLError::unknown, "The network library could not be opened: " + curl().failure));
+        URLError::unknown, "The network library could not be opened: " + curl().failure()));
     return;
   }
   Worker* worker = nullptr;

@@ -8,6 +8,7 @@
 #include "dispatch/worker_pool.h"
 #include "foundation/data_root.h"
 #include "foundation/file_manager.h"
+#include "foundation/kept_aside.h"
 #include "foundation/process_info.h"
 #include "foundation/url.h"
 #include "services/http/url_policy.h"
@@ -76,15 +77,15 @@ Document documentFromHttp(const HttpResult& result) {
   return documentFromText(response->body);
 }
 
-// A cache that does not decode is renamed "<name>.corrupt" (".corrupt.1" ...
-// when taken), never overwritten.
-void keepAside(const std::filesystem::path& file) {
-  std::filesystem::path aside = file.string() + ".corrupt";
-  for (int n = 1; FileManager::fileExists(aside); ++n) {
-    aside = file.string() + ".corrupt." + std::to_string(n);
-  }
+// The cache holds the activated document one level down, under "values", so
+// it is read with one level more than a document may have: every document
+// that was accepted stays readable from the cache.
+constexpr std::size_t kCacheEnvelopeDepth = 1;
+
+// A cache that does not decode is kept aside, never overwritten.
+void keepCacheAside(const std::filesystem::path& file) {
   try {
-    FileManager::moveItem(file, aside);
+    keepAside(file);
   } catch (const Error&) {
     // Left where it is; a later fetch replaces it only atomically.
   }
@@ -112,9 +113,9 @@ struct RemoteConfig::State {
     if (options.cacheFile.empty() || options.sourceURL.empty()) return;
     auto data = FileManager::contents(options.cacheFile);
     if (!data) return;
-    std::optional<Json> parsed = parseJsonIfValid(*data);
+    std::optional<Json> parsed = parseJsonIfValid(*data, kMaxJsonDepth + kCacheEnvelopeDepth);
     if (!parsed || !parsed->is_object()) {
-      keepAside(options.cacheFile);
+      keepCacheAside(options.cacheFile);
       return;
     }
     Json& cache = *parsed;

@@ -71,8 +71,23 @@ struct RowHeights {
   }
   void record(std::size_t row, std::uint64_t identity, Size size);
   void clear();
+  // Measures for another width. What was measured at the widths used last is
+  // kept, so a width that comes back (a screen sliding in and out during a
+  // navigation transition) finds its rows' heights again and the content
+  // keeps its length.
+  void useWidth(double newWidth);
 
  private:
+  struct WidthMeasures {
+    double width = -1;
+    std::unordered_map<std::uint64_t, double> measured;
+    double total = 0;
+    double widest = 0;
+    std::optional<double> frozenEstimate;
+  };
+  static constexpr std::size_t kKeptWidths = 3;
+
+  std::vector<WidthMeasures> otherWidths_;
   std::vector<View> children_;
   std::uint64_t parent_ = 0;
   std::shared_ptr<const RowSource> rows_;

@@ -1,12 +1,12 @@
 #include "text/detail/mathjax_engine.h"
 
 #include <JavaScriptCore/JavaScript.h>
-#include <dlfcn.h>
 
 #include <fstream>
 #include <sstream>
 #include <vector>
 
+#include "foundation/dynamic_library.h"
 #include "foundation/error.h"
 #include "text/tex_renderer.h"
 
@@ -37,31 +37,16 @@ namespace {
   X(JSObjectCallAsFunction)
 
 struct JavaScriptCore {
-#define TZ_DECLARE(name) decltype(&::name) name = nullptr;
+  DynamicLibrary library{"libjavascriptcoregtk-4.1.so.0"};
+#define TZ_DECLARE(name) decltype(&::name) name = library.function<decltype(::name)>(#name);
   TZ_JAVASCRIPTCORE_FUNCTIONS(TZ_DECLARE)
 #undef TZ_DECLARE
-  std::string failure;  // why it could not be loaded; empty when loaded
+  const std::string& failure() const { return library.failure(); }
 };
-
-JavaScriptCore loadJavaScriptCore() {
-  JavaScriptCore api;
-  void* library = dlopen("libjavascriptcoregtk-4.1.so.0", RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) {
-    const char* reason = dlerror();
-    api.failure = reason ? reason : "the JavaScript engine's library is missing";
-    return api;
-  }
-#define TZ_RESOLVE(name)                                                 \
-  api.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
-  if (api.name == nullptr && api.failure.empty()) api.failure = "no " #name " in the library";
-  TZ_JAVASCRIPTCORE_FUNCTIONS(TZ_RESOLVE)
-#undef TZ_RESOLVE
-  return api;  // the library stays loaded for the process's life
-}
 
 // Loaded once, on first use; every caller sees the same table.
 const JavaScriptCore& js() {
-  static const JavaScriptCore api = loadJavaScriptCore();
+  static const JavaScriptCore api;
   return api;
 }
 
@@ -111,10 +96,10 @@ MathJaxEngine::MathJaxEngine(const std::string& bundlePath)
   }
   std::stringstream script;
   script << file.rdbuf();
-  if (!js().failure.empty()) {
+  if (!js().failure().empty()) {
     throw Error::described(
         TexRenderer::kErrorDomain, TexRenderer::engineUnavailable,
-        "The TeX typesetter could not load its JavaScript engine: " + js().failure);
+        "The TeX typesetter could not load its JavaScript engine: " + js().failure());
   }
 
   context_->global = js().JSGlobalContextCreate(nullptr);

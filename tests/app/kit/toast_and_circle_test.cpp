@@ -6,6 +6,8 @@
 #include "app/kit/symbol_toast_view.h"
 #include "app/kit/toast_view.h"
 #include "app/kit/ui_loading_view.h"
+#include "app/resources/icon_rendering.h"
+#include "app/resources/image_assets.h"
 #include "kit_test_support.h"
 #include "uikit/application.h"
 #include "uikit/screen.h"
@@ -137,6 +139,17 @@ TEST_F(ToastTest, CopiedToastIsSharedAndLaysOutItsSymbolAndTitle) {
   EXPECT_EQ(copied->titleLabel()->text(), "Copied");
   ASSERT_TRUE(copied->iconView()->image());
   EXPECT_EQ(copied->iconView()->image()->size(), (Size{22, 22}));
+  // The symbol is bold: it covers clearly more than the regular symbol does.
+  auto ink = [](const Image& image) {
+    double sum = 0;
+    const auto& bytes = image.bitmap()->bytes;
+    for (std::size_t i = 3; i < bytes.size(); i += 4) sum += bytes[i] / 255.0;
+    return sum;
+  };
+  const Image& icon = *copied->iconView()->image();
+  const Image regular =
+      renderIcon(*symbolImage("doc.on.doc"), Size{22, 22}, icon.scale(), IconPalette{});
+  EXPECT_GT(ink(icon), ink(regular) * 1.25);
   copied->show(screen(), true, 3);
   EXPECT_EQ(copied->iconView()->frame(), Rect(15, 7.5, 35, 35));
   EXPECT_EQ(copied->titleLabel()->frame(), Rect(50, 0, 90, 50));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "app/resources/asset_symbols.h"
 #include "app/resources/image_assets.h"
 #include "graphics/bitmap.h"
@@ -112,6 +114,38 @@ TEST(IconRenderingTest, ADrawnIconIsKeptAndAnyChangeDrawsAnew) {
   EXPECT_EQ(pixel(renderIcon(icon, 2, IconPalette{dynamic}, UserInterfaceStyle::dark), 24, 6),
             (PixelBGRA{0, 255, 0, 255}))
       << "one dynamic tint, drawn for each appearance";
+}
+
+// Lines end and turn as the icon says: a line from (6, 12) to (18, 12)
+// then up to (18, 4), 4 points wide, drawn at 2x with each cap and join.
+TEST(IconRenderingTest, LinesTakeTheirCapsAndJoins) {
+  struct Case {
+    const char* cap;
+    const char* join;
+    bool beyondTheEnd;      // (4.5, 12): within half a width past the start
+    bool offTheEndsCorner;  // (4.5, 10.3): the corner a square cap fills
+    bool outerCornerTip;    // (19.7, 13.7): the tip a miter join fills
+  };
+  const Case cases[] = {
+      {"butt", "miter", false, false, true},
+      {"square", "bevel", true, true, false},
+      {"round", "round", true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.cap) + " " + c.join);
+    const auto icon = parseVectorIcon(std::string(R"({"size": [24, 24], "layers": [
+        {"path": "M 6 12 H 18 V 4", "stroke": "primary", "lineWidth": 4, "lineCap": ")") +
+                                      c.cap + R"(", "lineJoin": ")" + c.join + R"("}]})");
+    ASSERT_TRUE(icon);
+    const Image image = renderIcon(*icon, 2, IconPalette{});
+    auto painted = [&](double x, double y) {
+      return pixel(image, static_cast<int>(x * 2), static_cast<int>(y * 2)).a > 128;
+    };
+    EXPECT_TRUE(painted(12, 12)) << "the line itself";
+    EXPECT_EQ(painted(4.5, 12), c.beyondTheEnd);
+    EXPECT_EQ(painted(4.5, 10.3), c.offTheEndsCorner);
+    EXPECT_EQ(painted(19.7, 13.7), c.outerCornerTip);
+  }
 }
 
 bool drawsSomething(const Image& image) {

@@ -8,8 +8,8 @@ on 127.0.0.1, in the light theme. The test clicks through onboarding, asks a
 question on the chat tab, and checks the answer on screen and in the saved
 chat file; then it goes to the scan and settings tabs, opens the appearance
 sheet, picks the dark theme and checks the window turns dark and the choice
-is stored. Every check waits for the window to draw by itself, with no
-further input.
+is stored; started again, the app comes up dark. Every check waits for the
+window to draw by itself, with no further input.
 """
 import http.server
 import json
@@ -329,6 +329,14 @@ def main():
         eventually(lambda: brightness(session.screenshot(), ABOVE_SHEET) < 60,
                    "the window to turn dark")
 
+        session.app.send_signal(signal.SIGTERM)
+        assert session.app.wait(PATIENCE) == 0, session.output()
+
+        # Started again, the app comes up in the stored dark theme.
+        session.start_app()
+        eventually(lambda: selected_tab(session.screenshot()) == "chat", "the chat tab again")
+        eventually(lambda: brightness(session.screenshot(), CONVERSATION) < 60,
+                   "the stored dark theme at launch")
         session.app.send_signal(signal.SIGTERM)
         assert session.app.wait(PATIENCE) == 0, session.output()
         print("window test passed")

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/kit/system_colors.h"
+#include "app/resources/app_image_drawing.h"
 #include "app/resources/asset_symbols.h"
 #include "app/resources/icon_rendering.h"
 #include "app/resources/image_assets.h"
@@ -47,11 +48,7 @@ class InputSnapshotTest : public testing::ChatInputTest {
  protected:
   InputSnapshotTest() {
     setTextMeasurer(nullptr);  // real text
-    setNamedImageResolver([](const NamedImageRequest& request) -> std::optional<Image> {
-      auto icon = request.isSymbol ? symbolImage(request.name) : namedImage(request.name);
-      if (!icon) return std::nullopt;
-      return renderIcon(*icon, request.size, request.scale, IconPalette(request.tint));
-    });
+    setNamedImageResolver(drawAppImage);
     permissions->setStatus(PermissionKind::microphone, PermissionStatus::authorized);
     permissions->setStatus(PermissionKind::speechRecognition, PermissionStatus::authorized);
     mutableServices->recorder.makeInput = [] {

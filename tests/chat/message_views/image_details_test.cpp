@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "app/resources/asset_symbols.h"
+#include "app/resources/icon_rendering.h"
+#include "app/resources/image_assets.h"
 #include "chat/message_views/message_image_details_view.h"
 #include "foundation/data_root.h"
 #include "foundation/user_defaults.h"
@@ -176,6 +178,38 @@ TEST_P(ImageDetailsSnapshotTest, PortraitImageOnALandscapeScreenIsFittedToItsHei
     for (double x = close.frame.minX(); x < close.frame.maxX(); x += 0.5)
       if (colorNear(colorAt(image, x, y), label, 0.15)) ++inked;
   EXPECT_GT(inked, 20);
+}
+
+// The close and share symbols are bold: they cover clearly more than the
+// same symbols at the regular weight.
+TEST_F(ImageDetailsTest, BarSymbolsAreBold) {
+  ui::ViewGraph graph(detailsView(), {390, 844}, {47, 0, 34, 0});
+  graph.update();
+  settle();
+  auto ink = [](const Image& image) {
+    double sum = 0;
+    const auto& bytes = image.bitmap()->bytes;
+    for (std::size_t i = 3; i < bytes.size(); i += 4) sum += bytes[i] / 255.0;
+    return sum;
+  };
+  const std::pair<const char*, const char*> buttons[] = {
+      {"image-details-close", "xmark"}, {"image-details-share", "square.and.arrow.up"}};
+  for (const auto& [identifier, symbol] : buttons) {
+    SCOPED_TRACE(symbol);
+    std::vector<const ui::Node*> pending{ui::findIdentifier(graph, identifier)};
+    ASSERT_NE(pending.front(), nullptr);
+    std::optional<Image> shown;
+    while (!pending.empty() && !shown) {
+      const ui::Node* node = pending.back();
+      pending.pop_back();
+      if (node->draw == ui::DrawKind::image && node->image) shown = node->image;
+      for (const auto& child : node->children) pending.push_back(child.get());
+    }
+    ASSERT_TRUE(shown.has_value());
+    const Image regular =
+        renderIcon(*symbolImage(symbol), shown->size(), shown->scale(), IconPalette{});
+    EXPECT_GT(ink(*shown), ink(regular) * 1.25);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, ImageDetailsSnapshotTest,

@@ -92,6 +92,30 @@ TEST_F(MessageViewTest, BubblesStandOnTheirRolesSide) {
   }
 }
 
+// A line break the user typed (Shift+Enter) starts a new line in the bubble;
+// in the model's Markdown a single line break still joins the lines.
+TEST_F(MessageViewTest, TheUsersLineBreaksShowAsTyped) {
+  const struct {
+    Message::Role role;
+    const char* shown;
+    int lines;
+  } cases[] = {
+      {Message::Role::user, "Line one\nLine two", 2},
+      {Message::Role::model, "Line one Line two", 1},
+  };
+  ui::ViewGraph oneLine(view(makeMessage(Message::Role::user, "Line one")));
+  settle();
+  const double lineHeight = findTextContaining(oneLine, "Line one")->frame.height();
+  for (const auto& c : cases) {
+    ui::ViewGraph graph(view(makeMessage(c.role, "Line one\nLine two")));
+    settle();
+    const ui::Node* text = findTextContaining(graph, "Line one");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text, c.shown);
+    EXPECT_NEAR(text->frame.height(), c.lines * lineHeight, lineHeight / 2) << c.shown;
+  }
+}
+
 TEST_F(MessageViewTest, ThumbnailIsAtLeast250WideAndTheTextStaysAtItsLeadingEdge) {
   Message message = makeMessage(Message::Role::user, "Hi");
   message.image = ImageAttachment::withId("A1B2C3D4-0000-0000-0000-000000000000", {1000, 500});

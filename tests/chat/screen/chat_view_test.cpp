@@ -11,7 +11,9 @@
 #include "chat/screen/chat_scene_view.h"
 #include "chat_screen_fixture.h"
 #include "graphics/bitmap.h"
+#include "swiftui/hosting_controller.h"
 #include "system/activity_view_controller.h"
+#include "uikit/navigation_controller.h"
 #include "uikit/pasteboard.h"
 #include "utils/uikit/base_hosting_controller.h"
 
@@ -37,6 +39,38 @@ TEST_F(ChatViewTest, OpensAtTheEndOfALongChat) {
   showChat(model);
   EXPECT_TRUE(atEnd()) << distanceFromEnd();
   EXPECT_EQ(ui::findIdentifier(*graph, "chat-scroll-bottom-button"), nullptr);
+}
+
+// Going to another screen and back, as to the history and back, slides the
+// chat out and in: it is laid out narrower for a while, and comes back still
+// at its end.
+TEST_F(ChatViewTest, ComingBackFromAPushedScreenKeepsTheEndInView) {
+  auto model = makeViewModel(longChat(20));
+  auto chat = std::make_shared<UIHostingController>(
+      ui::View(ChatView(model, screenServices)).environment<ChatInputServicesKey>(inputServices));
+  auto navigation = std::make_shared<UINavigationController>(chat);
+  window->setRootViewController(navigation);
+  auto distanceFromTheEnd = [&] {
+    const ui::Node* anchor = ui::findIdentifier(chat->graph(), ChatView::kScrollBottomId);
+    const ui::Node* scroll = ui::findType(chat->graph(), "ScrollView");
+    if (!anchor || !scroll) return 1e9;  // the end is too far to be built
+    return anchor->frame.maxY() - scroll->frame.maxY();
+  };
+  auto runTransition = [&] {
+    for (int frame = 0; frame < 10; ++frame) {
+      window->layoutIfNeeded();
+      MainQueue::shared().advance(0.1);
+    }
+  };
+  runTransition();
+  ASSERT_NEAR(distanceFromTheEnd(), 0, 1);
+  for (int round = 0; round < 2; ++round) {
+    navigation->pushViewController(std::make_shared<UIViewController>(), true);
+    runTransition();
+    navigation->popViewController(true);
+    runTransition();
+    EXPECT_NEAR(distanceFromTheEnd(), 0, 1) << round;
+  }
 }
 
 TEST_F(ChatViewTest, SendingLogsTwoEventsAndScrollsToTheEndAfterItsDelay) {

@@ -129,5 +129,54 @@ TEST_F(ChatWindowTest, TypedQuestionIsAnsweredSavedFoundAfterARestartAndDeleted)
   windowHost.close();
 }
 
+// A photo opened full screen closes by its close button and by Escape, back
+// to the chat.
+TEST_F(ChatWindowTest, TheFullScreenPhotoClosesByItsButtonAndByEscape) {
+  ScopedAppDrawing drawing;
+  Chat chat = longChat(1);
+  chat.messages[0].image = ImageAttachment::make(Image(Bitmap::make(40, 30), 1), Files::live());
+  auto chatScreen = host(ui::View(ChatSceneView(
+      chat, [] {}, screenServices)));
+  WindowHost windowHost(window, {"photo window test", {390, 844}});
+  windowHost.show();
+  QWindow* surface = hostWindow("photo window test");
+  ASSERT_NE(surface, nullptr);
+  ASSERT_TRUE(
+      runUntil([&] { return ui::findIdentifier(chatScreen->graph(), "message-thumbnail"); }));
+
+  auto openPhoto = [&]() -> std::shared_ptr<UIHostingController> {
+    click(surface, ui::findIdentifier(chatScreen->graph(), "message-thumbnail")->frame.center());
+    std::shared_ptr<UIHostingController> shown;
+    runUntil([&] {
+      shown = std::dynamic_pointer_cast<UIHostingController>(chatScreen->presentedViewController());
+      return shown && shown->isViewLoaded() &&
+             ui::findIdentifier(shown->graph(), "image-details-close") &&
+             !shown->isBeingPresented();
+    });
+    return shown;
+  };
+  auto closed = [&] { return chatScreen->presentedViewController() == nullptr; };
+
+  auto shown = openPhoto();
+  ASSERT_TRUE(shown) << "the photo opens";
+  // A tap on the picture only hides the bar.
+  click(surface, {195, 600});
+  ASSERT_TRUE(runUntil(
+      [&] { return ui::findIdentifier(shown->graph(), "image-details-bar")->opacity == 0; }));
+  EXPECT_FALSE(closed());
+  click(surface, {195, 600});
+  ASSERT_TRUE(runUntil(
+      [&] { return ui::findIdentifier(shown->graph(), "image-details-bar")->opacity == 1; }));
+  click(surface, ui::findIdentifier(shown->graph(), "image-details-close")->frame.center());
+  EXPECT_TRUE(runUntil(closed)) << "the close button closes it";
+
+  shown = openPhoto();
+  ASSERT_TRUE(shown) << "and it opens again";
+  key(surface, Qt::Key_Escape, "");
+  EXPECT_TRUE(runUntil(closed)) << "Escape closes it";
+  EXPECT_NE(ui::findText(chatScreen->graph(), "Question 0"), nullptr) << "back to the chat";
+  windowHost.close();
+}
+
 }  // namespace
 }  // namespace tz::testing

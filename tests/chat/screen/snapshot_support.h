@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/resources/app_image_drawing.h"
 #include "app/resources/icon_rendering.h"
 #include "app/resources/image_assets.h"
 #include "foundation/file_manager.h"
@@ -22,11 +23,7 @@ class ScopedAppDrawing {
  public:
   ScopedAppDrawing() {
     setTextMeasurer(nullptr);
-    setNamedImageResolver([](const NamedImageRequest& request) -> std::optional<Image> {
-      const auto icon = request.isSymbol ? symbolImage(request.name) : namedImage(request.name);
-      if (!icon) return std::nullopt;
-      return renderIcon(*icon, request.size, request.scale, IconPalette(request.tint));
-    });
+    setNamedImageResolver(drawAppImage);
   }
   ~ScopedAppDrawing() { setNamedImageResolver(nullptr); }
 };

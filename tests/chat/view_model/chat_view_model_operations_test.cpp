@@ -140,8 +140,11 @@ TEST_F(ChatViewModelOperationsTest, AFailedOrStoppedRegenerateLosesNothing) {
     }
     ASSERT_TRUE(finishGeneration(*viewModel));
     EXPECT_EQ(viewModel->state.value().isError(), !c.stop);
-    EXPECT_EQ(textsOf(viewModel->messages.value()),
-              (std::vector<std::string>{"Hi! How can I help you?", "Name a colour."}));
+    // A failure offers to retry the question; a stop shows the old answer again.
+    const std::vector<std::string> shown =
+        c.stop ? std::vector<std::string>{"Hi! How can I help you?", "Name a colour.", "Blue."}
+               : std::vector<std::string>{"Hi! How can I help you?", "Name a colour."};
+    EXPECT_EQ(textsOf(viewModel->messages.value()), shown);
     EXPECT_EQ(Json(viewModel->chat()), Json(chat))
         << "the saved conversation still holds the old answer";
 
@@ -153,6 +156,55 @@ TEST_F(ChatViewModelOperationsTest, AFailedOrStoppedRegenerateLosesNothing) {
     bool listed = false;
     for (const auto& meta : history->metas().value()) listed = listed || meta.id == chat.id();
     EXPECT_TRUE(listed);
+  }
+}
+
+// After a regenerate that was stopped, or failed and was followed by another
+// question, the old answer is shown, sent as context and saved alike, and a
+// restart shows the same conversation.
+TEST_F(ChatViewModelOperationsTest, ShownSentAndSavedAgreeAfterAnUnfinishedRegenerate) {
+  struct Case {
+    const char* name;
+    FakeResponse response;
+    bool stop;
+  };
+  const Case cases[] = {
+      {"stopped by the user", FakeResponse::stalled(), true},
+      {"server error", FakeResponse::json(500, kServerError), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t earlier = server.requests().size();
+    Chat chat = savedHomeChat();
+    server.enqueue(c.response);
+    server.enqueue(answer("Red."));
+    auto viewModel = makeViewModel(chat);
+
+    viewModel->regenerate();
+    if (c.stop) {
+      ASSERT_TRUE(drainUntil([&] { return server.requests().size() == earlier + 1; }));
+      viewModel->stop();
+    }
+    ASSERT_TRUE(finishGeneration(*viewModel));
+    viewModel->send("Another one?", std::nullopt);
+    ASSERT_TRUE(finishGeneration(*viewModel));
+    history->saveOrDiscard(viewModel->chat(), true);
+    settle();
+
+    const std::vector<std::string> conversation = {"Hi! How can I help you?", "Name a colour.",
+                                                   "Blue.", "Another one?", "Red."};
+    EXPECT_EQ(textsOf(viewModel->messages.value()), conversation) << "shown";
+    const auto bodies = requestBodies();
+    ASSERT_EQ(bodies.size(), earlier + 2);
+    EXPECT_EQ(
+        bodies.back()["contents"],
+        Json::array({textContent("user", "Hi"), textContent("model", "Hi! How can I help you?"),
+                     textContent("user", "Name a colour."), textContent("model", "Blue."),
+                     textContent("user", "Another one?")}))
+        << "sent";
+    EXPECT_EQ(textsOf(savedChatFile(chat).visibleMessages()), conversation) << "saved";
+    EXPECT_EQ(textsOf(makeViewModel(savedChatFile(chat))->messages.value()), conversation)
+        << "shown after a restart";
   }
 }
 

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "foundation/error.h"
+#include "foundation/kept_aside.h"
 #include "foundation/process_info.h"
 #include "temporary_folder.h"
 
@@ -102,6 +103,26 @@ TEST(FileManagerTest, FoldersAreCreatedListedMovedAndRemoved) {
 
   FileManager::removeItem(folder / "a");
   EXPECT_FALSE(FileManager::fileExists(folder / "a"));
+}
+
+// A file that cannot be moved aside (gone already) costs no earlier copy,
+// even when every name is taken.
+TEST(FileManagerTest, KeepingAsideAMissingFileRemovesNoCopy) {
+  TemporaryFolder folder;
+  const auto file = folder / "state.json";
+  for (const char* name : {"state.json.corrupt", "state.json.corrupt.1", "state.json.corrupt.2"}) {
+    FileManager::write(folder / name, dataFromString(name));
+  }
+  EXPECT_THROW(keepAside(file), Error);
+  EXPECT_EQ(FileManager::contents(folder / "state.json.corrupt.2"),
+            dataFromString("state.json.corrupt.2"));
+
+  FileManager::write(file, dataFromString("newest"));
+  EXPECT_EQ(keepAside(file), folder / "state.json.corrupt.2");
+  EXPECT_FALSE(FileManager::fileExists(file));
+  EXPECT_EQ(FileManager::contents(folder / "state.json.corrupt.2"), dataFromString("newest"));
+  EXPECT_EQ(FileManager::contents(folder / "state.json.corrupt"),
+            dataFromString("state.json.corrupt"));
 }
 
 TEST(FileManagerTest, FailuresNameThePath) {

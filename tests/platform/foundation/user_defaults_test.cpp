@@ -240,6 +240,70 @@ TEST(UserDefaultsTest, AnEarlierCorruptCopyIsNotOverwritten) {
   EXPECT_EQ(FileManager::contents(folder / "defaults.json.corrupt.1"), dataFromString("second"));
 }
 
+// A file that goes bad at every launch leaves at most three copies: the first
+// two stay, the newest takes the last place.
+TEST(UserDefaultsTest, KeptAsideCopiesStayFewAndTheFirstAreKept) {
+  TemporaryFolder folder;
+  const auto file = folder / "defaults.json";
+  for (const char* content : {"first", "second", "third", "fourth", "fifth"}) {
+    FileManager::write(file, dataFromString(content));
+    UserDefaults defaults(file);
+    EXPECT_TRUE(defaults.dictionaryRepresentation().empty());
+  }
+  EXPECT_EQ(FileManager::contentsOfDirectory(folder.path()),
+            (std::vector<std::string>{"defaults.json.corrupt", "defaults.json.corrupt.1",
+                                      "defaults.json.corrupt.2"}));
+  EXPECT_EQ(FileManager::contents(folder / "defaults.json.corrupt"), dataFromString("first"));
+  EXPECT_EQ(FileManager::contents(folder / "defaults.json.corrupt.1"), dataFromString("second"));
+  EXPECT_EQ(FileManager::contents(folder / "defaults.json.corrupt.2"), dataFromString("fifth"));
+}
+
+// `depth` arrays inside one another around `inner`.
+PropertyListValue arraysAround(std::size_t depth, PropertyListValue inner) {
+  for (std::size_t i = 0; i < depth; ++i) inner = PropertyListArray{std::move(inner)};
+  return inner;
+}
+
+// Whatever set() takes is read back by the next instance; a value too deep
+// for that is refused and the rest of the file is not lost.
+TEST(UserDefaultsTest, WhatIsStoredIsReadBackAndTooDeepValuesAreRefused) {
+  struct Case {
+    const char* name;
+    PropertyListValue value;
+    bool stored;
+  };
+  const Case cases[] = {
+      {"126 arrays around a number", arraysAround(126, 1), true},
+      {"127 arrays around a number", arraysAround(127, 1), false},
+      {"127 arrays, the innermost empty", arraysAround(126, PropertyListArray{}), true},
+      {"128 arrays, the innermost empty", arraysAround(127, PropertyListArray{}), false},
+      {"130 dictionaries deep",
+       [] {
+         PropertyListValue value = "leaf";
+         for (int i = 0; i < 130; ++i) value = PropertyListDictionary{{"k", std::move(value)}};
+         return value;
+       }(),
+       false},
+      {"a deep item after a shallow one",
+       PropertyListArray{1, PropertyListArray{}, arraysAround(200, 1)}, false},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    TemporaryFolder folder;
+    const auto file = folder / "defaults.json";
+    {
+      UserDefaults defaults(file);
+      defaults.set("kept", true);
+      EXPECT_EQ(defaults.set("deep", testCase.value), testCase.stored);
+      EXPECT_EQ(defaults.object("deep").has_value(), testCase.stored);
+    }
+    UserDefaults reopened(file);
+    EXPECT_EQ(reopened.boolean("kept"), true);
+    EXPECT_EQ(reopened.object("deep") == testCase.value, testCase.stored);
+    EXPECT_FALSE(FileManager::fileExists(folder / "defaults.json.corrupt"));
+  }
+}
+
 // "t<thread>-<index>"
 std::string threadKey(int thread, int index) {
   std::string key = "t";

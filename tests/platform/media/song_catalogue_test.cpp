@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "media/catalogue.h"
 #include "media/catalogue_command.h"
@@ -57,6 +60,80 @@ CatalogueEntry syntheticEntry(int n) {
   for (std::uint32_t i = 0; i < 500; ++i)
     entry.landmarks.push_back({i * 7 + static_cast<std::uint32_t>(n), i});
   return entry;
+}
+
+// Song `song`'s landmarks as the index holds them, in (time, hash) order.
+SongLandmarks landmarksOf(const SongIndex& index, std::uint32_t song) {
+  SongLandmarks found;
+  for (std::uint32_t b = 0; b < kSongIndexBuckets; ++b) {
+    for (const SongIndexEntry& entry : index.bucket(b)) {
+      if (entry.song == song) found.push_back({(b << 8) | entry.lowHash(), entry.time()});
+    }
+  }
+  std::sort(found.begin(), found.end(), [](const SongLandmark& a, const SongLandmark& b) {
+    return a.time != b.time ? a.time < b.time : a.hash < b.hash;
+  });
+  return found;
+}
+
+SongLandmarks sortedLandmarks(SongLandmarks landmarks) {
+  std::sort(landmarks.begin(), landmarks.end(), [](const SongLandmark& a, const SongLandmark& b) {
+    return a.time != b.time ? a.time < b.time : a.hash < b.hash;
+  });
+  return landmarks;
+}
+
+CatalogueEntry withoutLandmarks(CatalogueEntry entry) {
+  entry.landmarks.clear();
+  return entry;
+}
+
+// An index file of the first format, which kept every song's landmarks in
+// its record: written here independently of the program's reader.
+std::string formatOneIndex(const std::vector<CatalogueEntry>& entries, std::uint64_t nextId) {
+  const auto crc = [](const std::string& bytes) {
+    std::uint32_t c = 0xffffffffu;
+    for (unsigned char byte : bytes) {
+      c ^= byte;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
+    }
+    return c ^ 0xffffffffu;
+  };
+  const auto u32 = [](std::string& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xffu));
+  };
+  const auto u64 = [&](std::string& out, std::uint64_t v) {
+    u32(out, static_cast<std::uint32_t>(v));
+    u32(out, static_cast<std::uint32_t>(v >> 32));
+  };
+  const auto text = [&](std::string& out, const std::string& t) {
+    u32(out, static_cast<std::uint32_t>(t.size()));
+    out += t;
+  };
+  std::string out = "TZSONGIX";
+  u32(out, 1);
+  u32(out, static_cast<std::uint32_t>(entries.size()));
+  u64(out, nextId);
+  u32(out, crc(out));
+  for (const CatalogueEntry& entry : entries) {
+    std::string record;
+    for (const std::string* t : {&entry.id, &entry.title, &entry.artist, &entry.url,
+                                 &entry.artworkFile, &entry.filePath}) {
+      text(record, *t);
+    }
+    std::uint64_t duration = 0;
+    std::memcpy(&duration, &entry.durationSeconds, sizeof duration);
+    u64(record, duration);
+    u32(record, static_cast<std::uint32_t>(entry.landmarks.size()));
+    for (const SongLandmark& landmark : entry.landmarks) {
+      u32(record, landmark.hash);
+      u32(record, landmark.time);
+    }
+    u32(out, static_cast<std::uint32_t>(record.size()));
+    u32(out, crc(record));
+    out += record;
+  }
+  return out;
 }
 
 class SongCatalogueTest : public ::testing::Test {
@@ -123,6 +200,17 @@ TEST_F(SongCatalogueTest, AddsEachFormatFindsItByIdAndByItsSoundAndRemoves) {
   // Adding the same file again replaces its entry.
   EXPECT_EQ(reopened.add(folder / "b.flac").id, "2");
   EXPECT_EQ(ids(reopened.entries()), (std::vector<std::string>{"2", "3", "4", "5"}));
+  // After the removal, the replacement and the addition every song is still
+  // found under its own entry, and the replaced song's landmarks are not doubled.
+  const auto after = reopened.snapshot();
+  const std::pair<const char*, const char*> moved[] = {
+      {"b.flac", "2"}, {"c.ogg", "3"}, {"d.mp3", "4"}, {"a.wav", "5"}};
+  for (const auto& [file, id] : moved) {
+    const auto match = after->index().match(excerptLandmarks(audio[file], 11025, 2, 4));
+    ASSERT_TRUE(match) << file;
+    EXPECT_EQ(after->mediaItem(match->song).catalogueId, id) << file;
+  }
+  EXPECT_EQ(after->index().entryCount(), snapshot->index().entryCount());
 }
 
 TEST_F(SongCatalogueTest, CoverArtAndLinkComeFromTheTags) {
@@ -204,7 +292,7 @@ TEST_F(SongCatalogueTest, AnIndexFromANewerVersionIsRefusedAndLeftAlone) {
   std::filesystem::create_directories(catalogue.folder());
   writeCatalogueIndex(catalogue.indexPath(), {syntheticEntry(1)}, 2);
   std::string bytes = readBytes(catalogue.indexPath());
-  bytes[8] = 2;  // the format version
+  bytes[8] = static_cast<char>(kCatalogueIndexVersion + 1);  // the format version
   writeBytes(catalogue.indexPath(), bytes);
 
   const auto expectRefusal = [&](const std::function<void()>& operation) {
@@ -229,52 +317,96 @@ TEST_F(SongCatalogueTest, AnIndexFromANewerVersionIsRefusedAndLeftAlone) {
   EXPECT_NE(err.str().find("newer version"), std::string::npos);
 }
 
+// Where the second song record starts in an index of the current format.
+std::size_t secondRecordAt(const std::string& bytes) {
+  constexpr std::size_t kFirstRecord = 48;
+  std::uint32_t size = 0;
+  std::memcpy(&size, bytes.data() + kFirstRecord, sizeof size);
+  return kFirstRecord + 8 + size;
+}
+
+// Where the landmarks of an index of the current format start.
+std::size_t landmarksAt(const std::string& bytes) {
+  std::uint64_t offset = 0;
+  std::memcpy(&offset, bytes.data() + 24, sizeof offset);
+  return static_cast<std::size_t>(offset);
+}
+
 TEST_F(SongCatalogueTest, ADamagedIndexIsSetAsideKeepingEveryWholeSong) {
+  const std::vector<CatalogueEntry> songs{syntheticEntry(1), syntheticEntry(2), syntheticEntry(3)};
   struct Case {
     const char* name;
+    bool formatOne;
     std::function<std::string(const std::string&)> damage;
     std::vector<std::string> kept;
-    const char* warning;
+    // Whether the kept songs keep their landmarks.
+    bool withLandmarks;
+    std::vector<const char*> warning;
+  };
+  const auto flip = [](std::function<std::size_t(const std::string&)> where) {
+    return [where](const std::string& b) {
+      std::string c = b;
+      c[where(b)] ^= 0x55;
+      return c;
+    };
   };
   const Case cases[] = {
-      {"cut in half",
-       [](const std::string& b) { return b.substr(0, b.size() / 2); },
+      {"second record changed",
+       false,
+       flip([](const std::string& b) { return secondRecordAt(b) + 12; }),
        {"1"},
-       "1 of 3 songs were kept"},
-      {"last record changed",
-       [](const std::string& b) {
-         std::string c = b;
-         c[c.size() - 10] ^= 0x55;
-         return c;
-       },
-       {"1", "2"},
-       "2 of 3 songs were kept"},
+       true,
+       {"1 of 3 songs were kept"}},
+      {"landmarks cut off",
+       false,
+       [](const std::string& b) { return b.substr(0, b.size() - 100); },
+       {"1", "2", "3"},
+       false,
+       {"3 of 3 songs were kept", "fingerprints were lost", "tezmo catalogue add"}},
+      {"landmark directory changed",
+       false,
+       flip([](const std::string& b) { return landmarksAt(b) + 4000; }),
+       {"1", "2", "3"},
+       false,
+       {"3 of 3 songs were kept", "fingerprints were lost"}},
       {"not an index",
+       false,
        [](const std::string&) { return std::string("hello"); },
        {},
-       "not a song catalogue index"},
+       false,
+       {"not a song catalogue index"}},
       {"header changed",
-       [](const std::string& b) {
-         std::string c = b;
-         c[14] ^= 0x01;
-         return c;
-       },
+       false,
+       flip([](const std::string&) { return 14; }),
        {},
-       "damaged header"},
+       false,
+       {"damaged header"}},
+      {"old format cut in half",
+       true,
+       [](const std::string& b) { return b.substr(0, b.size() / 2); },
+       {"1"},
+       true,
+       {"1 of 3 songs were kept"}},
+      {"old format, last record changed",
+       true,
+       flip([](const std::string& b) { return b.size() - 10; }),
+       {"1", "2"},
+       true,
+       {"2 of 3 songs were kept"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::TemporaryFolder place;
     std::filesystem::create_directories(place / "catalogue");
     SongCatalogue damaged(place / "catalogue");
-    writeCatalogueIndex(damaged.indexPath(),
-                        {syntheticEntry(1), syntheticEntry(2), syntheticEntry(3)}, 4);
-    const std::string original = readBytes(damaged.indexPath());
+    const std::string original =
+        c.formatOne ? formatOneIndex(songs, 4) : encodeCatalogueIndex(songs, 4);
     writeBytes(damaged.indexPath(), c.damage(original));
 
     const auto warning = damaged.loadWarning();
     ASSERT_TRUE(warning);
-    EXPECT_NE(warning->find(c.warning), std::string::npos) << *warning;
+    for (const char* part : c.warning)
+      EXPECT_NE(warning->find(part), std::string::npos) << *warning;
     EXPECT_EQ(ids(damaged.entries()), c.kept);
     // The damaged file is kept aside as it was.
     std::vector<std::filesystem::path> aside;
@@ -285,21 +417,102 @@ TEST_F(SongCatalogueTest, ADamagedIndexIsSetAsideKeepingEveryWholeSong) {
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(readBytes(aside[0]), c.damage(original));
     EXPECT_NE(warning->find(aside[0].string()), std::string::npos);
-    // What was kept was written back whole, with its landmarks.
+    // What was kept was written back whole, with its landmarks where they
+    // were readable.
     SongCatalogue reopened(place / "catalogue");
     EXPECT_FALSE(reopened.loadWarning());
     EXPECT_EQ(ids(reopened.entries()), c.kept);
-    EXPECT_EQ(reopened.snapshot()->index().entryCount(), 500 * c.kept.size());
+    const auto snapshot = reopened.snapshot();
+    EXPECT_EQ(snapshot->index().entryCount(), c.withLandmarks ? 500 * c.kept.size() : 0u);
+    for (std::uint32_t i = 0; c.withLandmarks && i < c.kept.size(); ++i)
+      EXPECT_EQ(landmarksOf(snapshot->index(), i), sortedLandmarks(songs[i].landmarks));
   }
 }
 
-TEST_F(SongCatalogueTest, IndexFilesRoundTrip) {
-  const std::vector<CatalogueEntry> entries{syntheticEntry(1), syntheticEntry(5)};
-  const CatalogueIndexContents contents = decodeCatalogueIndex(encodeCatalogueIndex(entries, 6));
-  EXPECT_EQ(contents.entries, entries);
-  EXPECT_EQ(contents.nextId, 6u);
+TEST_F(SongCatalogueTest, IndexFilesRoundTripWithTheirLandmarksSortedForSearching) {
+  std::vector<CatalogueEntry> entries{syntheticEntry(1), syntheticEntry(5), syntheticEntry(6)};
+  // Landmarks out of order and sharing hashes across songs.
+  entries[2].landmarks = {{0x123456, 40}, {0x000001, 7}, {0x123456, 3}, {0xffffff, 9}};
+  entries[1].landmarks.push_back({0x123456, 3});
+  const std::string bytes = encodeCatalogueIndex(entries, 7);
+  const CatalogueIndexContents contents = decodeCatalogueIndex(bytes);
+  ASSERT_EQ(contents.entries.size(), 3u);
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    EXPECT_EQ(contents.entries[i], withoutLandmarks(entries[i]));
+  EXPECT_EQ(contents.nextId, 7u);
+  EXPECT_EQ(contents.version, kCatalogueIndexVersion);
   EXPECT_FALSE(contents.damaged);
+  ASSERT_TRUE(contents.index);
+  for (std::uint32_t i = 0; i < entries.size(); ++i)
+    EXPECT_EQ(landmarksOf(*contents.index, i), sortedLandmarks(entries[i].landmarks));
+  // Every bucket is in (low hash, song, time) order, as searching needs.
+  for (std::uint32_t b = 0; b < kSongIndexBuckets; ++b) {
+    const auto bucket = contents.index->bucket(b);
+    EXPECT_TRUE(std::is_sorted(bucket.begin(), bucket.end(), songIndexEntryLess)) << b;
+  }
+  // A query sharing the hash 0x123456 finds both songs holding it.
+  const auto best = contents.index->bestCandidate({{0x123456, 0}, {0x000001, 4}});
+  ASSERT_TRUE(best);
+  EXPECT_EQ(best->song, 2u);
+  EXPECT_EQ(best->offsetFrames, 3);
+  EXPECT_EQ(best->aligned, 2u);
+  EXPECT_EQ(best->runnerUp, 1u);
   EXPECT_FALSE(readCatalogueIndex(folder / "nothing-here"));
+
+  // Written to disk, the same bytes are read back over the mapped file.
+  std::filesystem::create_directories(catalogue.folder());
+  writeCatalogueIndex(catalogue.indexPath(), entries, 7);
+  EXPECT_EQ(readBytes(catalogue.indexPath()), bytes);
+  const auto read = readCatalogueIndex(catalogue.indexPath());
+  ASSERT_TRUE(read);
+  EXPECT_EQ(landmarksOf(*read->index, 2), sortedLandmarks(entries[2].landmarks));
+}
+
+TEST_F(SongCatalogueTest, AnIndexOfTheOldFormatKeepsWorkingAndIsRewrittenSorted) {
+  // A catalogue written by the previous version: two real songs and their files.
+  std::vector<CatalogueEntry> entries;
+  const auto first = song("one.wav", 41, AudioFileKind::wav, "One");
+  const auto second = song("two.flac", 42, AudioFileKind::flac, "Two");
+  for (const auto& [path, name, id] :
+       {std::tuple{first, "one.wav", "1"}, std::tuple{second, "two.flac", "4"}}) {
+    CatalogueEntry entry;
+    entry.id = id;
+    entry.title = name;
+    entry.filePath = path.string();
+    entry.durationSeconds = 8;
+    entry.landmarks = excerptLandmarks(audio[name], 11025, 0, 8);
+    entries.push_back(std::move(entry));
+  }
+  std::filesystem::create_directories(catalogue.folder());
+  const std::string old = formatOneIndex(entries, 5);
+  writeBytes(catalogue.indexPath(), old);
+
+  EXPECT_FALSE(catalogue.loadWarning());
+  EXPECT_EQ(ids(catalogue.entries()), (std::vector<std::string>{"1", "4"}));
+  const auto match =
+      catalogue.snapshot()->index().match(excerptLandmarks(audio["two.flac"], 11025, 3, 4));
+  ASSERT_TRUE(match);
+  EXPECT_EQ(catalogue.snapshot()->mediaItem(match->song).catalogueId, "4");
+  // The file is now of the current format; the old one is kept beside it.
+  const CatalogueIndexContents now = decodeCatalogueIndex(readBytes(catalogue.indexPath()));
+  EXPECT_EQ(now.version, kCatalogueIndexVersion);
+  EXPECT_EQ(landmarksOf(*now.index, 1), sortedLandmarks(entries[1].landmarks));
+  EXPECT_EQ(readBytes(catalogue.folder() / "catalogue.index.format-1"), old);
+  // Ids go on from the old file's next id.
+  EXPECT_EQ(catalogue.add(song("three.ogg", 43, AudioFileKind::ogg)).id, "5");
+  SongCatalogue reopened(catalogue.folder());
+  EXPECT_EQ(ids(reopened.entries()), (std::vector<std::string>{"1", "4", "5"}));
+}
+
+TEST_F(SongCatalogueTest, SongsAddedByAnotherProcessAreSeen) {
+  SongCatalogue other(catalogue.folder());
+  EXPECT_TRUE(catalogue.entries().empty());
+  const auto before = catalogue.snapshot();
+  other.add(song("late.wav", 44, AudioFileKind::wav, "Late"));
+  EXPECT_EQ(ids(catalogue.entries()), (std::vector<std::string>{"1"}));
+  const auto after = catalogue.snapshot();
+  EXPECT_NE(after, before);
+  EXPECT_TRUE(after->index().match(excerptLandmarks(audio["late.wav"], 11025, 1, 4)));
 }
 
 TEST_F(SongCatalogueTest, TheCommandLineAddsListsAndRemoves) {

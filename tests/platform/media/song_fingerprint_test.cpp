@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "media/song_index.h"
 #include "media/song_resampler.h"
@@ -148,6 +149,75 @@ TEST(SongIndexTest, TheRulesNeedEnoughAlignedLandmarksAndAClearLead) {
     }
   }
   EXPECT_FALSE(SongIndex().match({{1, 2}}));
+}
+
+TEST(SongIndexTest, TheLouderAlignmentWinsAndTwoEqualOnesGiveNothing) {
+  // Song 0 and song 1 share landmarks with the query at fixed offsets; the
+  // table sets how many each shares and how loud those query landmarks are.
+  struct Case {
+    const char* name;
+    std::uint32_t front;
+    float frontLevel;
+    std::uint32_t back;
+    float backLevel;
+    std::optional<std::uint32_t> found;
+  };
+  const Case cases[] = {
+      {"alone", 30, -10, 0, 0, 0u},
+      {"twice as many, 20 dB under", 30, -10, 60, -30, 0u},
+      {"three times as many, 20 dB under", 30, -10, 90, -30, 0u},
+      {"the quiet one alone", 0, -10, 30, -30, 1u},
+      {"as many, as loud", 30, -10, 30, -10, std::nullopt},
+      {"as many, 2 dB under", 30, -10, 30, -12, std::nullopt},
+      {"twice as many, 6 dB under", 30, -10, 60, -16, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SongLandmarks query;
+    SongLandmarks front;
+    SongLandmarks back;
+    for (std::uint32_t i = 0; i < c.front; ++i) {
+      query.push_back({1000 + i, i, c.frontLevel});
+      front.push_back({1000 + i, i + 50});
+    }
+    for (std::uint32_t i = 0; i < c.back; ++i) {
+      query.push_back({5000 + i, i, c.backLevel});
+      back.push_back({5000 + i, i + 7});
+    }
+    SongIndex index;
+    index.add(0, front);
+    index.add(1, back);
+    const auto found = index.match(query);
+    ASSERT_EQ(found.has_value(), c.found.has_value());
+    if (found) {
+      EXPECT_EQ(found->song, *c.found);
+      EXPECT_EQ(found->offsetFrames, *c.found == 0 ? 50 : 7);
+      EXPECT_EQ(found->aligned, *c.found == 0 ? c.front : c.back);
+    }
+  }
+}
+
+TEST(SongIndexTest, SongsAddedAfterASearchJoinTheOnesBefore) {
+  SongLandmarks first;
+  SongLandmarks second;
+  for (std::uint32_t i = 0; i < 40; ++i) {
+    first.push_back({0x10000 * i + 3, i});       // one hash in each of 40 buckets
+    second.push_back({0x10000 * i + 7, i + 5});  // the same buckets, other hashes
+  }
+  SongIndex index;
+  index.add(0, first);
+  ASSERT_TRUE(index.match(first));
+  index.add(1, second);
+  EXPECT_EQ(index.entryCount(), 80u);
+  EXPECT_EQ(index.songCount(), 2u);
+  const auto a = index.match(first);
+  const auto b = index.match(second);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->song, 0u);
+  EXPECT_EQ(a->offsetFrames, 0);
+  EXPECT_EQ(b->song, 1u);
+  EXPECT_EQ(b->offsetFrames, 0);
+  EXPECT_EQ(b->aligned, 40u);
 }
 
 TEST(SongIndexTest, AlignedLandmarksFromOneMomentAreNotEnough) {

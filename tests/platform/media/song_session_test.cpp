@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <mutex>
 #include <thread>
 
+#include "media/song_fingerprint.h"
 #include "song_recognition_trial.h"
 #include "song_test_audio.h"
 
@@ -60,6 +62,79 @@ TEST(SongRecognitionTest, NoisyExcerptsOfFourSecondsFindTheirSongAndNoiseFindsNo
   EXPECT_EQ(trial.foundWrong, 0u);
   // Silence, white noise and babble, 12 seconds each.
   EXPECT_EQ(testing::falseMatches(catalogue, 0, 12), 0u);
+}
+
+// Two sparse melodies and two full songs, 40 s each at 8 kHz.
+struct LayeredCatalogue {
+  std::vector<std::vector<float>> songs;
+  std::shared_ptr<const CatalogueSnapshot> snapshot;
+};
+
+const LayeredCatalogue& layeredCatalogue() {
+  static const LayeredCatalogue catalogue = [] {
+    LayeredCatalogue made;
+    std::vector<CatalogueEntry> entries;
+    for (std::uint64_t i = 0; i < 4; ++i) {
+      made.songs.push_back(i < 2 ? testing::makeMelody(300 + i, 40, 8000)
+                                 : testing::makeSong(300 + i, 40, 8000));
+      CatalogueEntry entry;
+      entry.id = std::to_string(i);
+      entry.landmarks = fingerprintSamples(made.songs.back().data(), made.songs.back().size());
+      entries.push_back(std::move(entry));
+    }
+    made.snapshot = std::make_shared<const CatalogueSnapshot>(std::move(entries), "/nonexistent");
+    return made;
+  }();
+  return catalogue;
+}
+
+// Eight seconds of song `front` from 5 s, with song `back` from 12 s mixed in
+// `decibels` under it (by their levels over those seconds).
+std::vector<float> layered(const LayeredCatalogue& catalogue, std::size_t front, std::size_t back,
+                           double decibels) {
+  const auto take = [&](std::size_t song, double from) {
+    const auto first = catalogue.songs[song].begin() + static_cast<std::ptrdiff_t>(from * 8000);
+    return std::vector<float>(first, first + 8 * 8000);
+  };
+  std::vector<float> mix = take(front, 5);
+  const std::vector<float> under = take(back, 12);
+  const double gain = testing::rootMeanSquare(mix) / testing::rootMeanSquare(under) *
+                      std::pow(10.0, -decibels / 20);
+  for (std::size_t i = 0; i < mix.size(); ++i) mix[i] += static_cast<float>(gain * under[i]);
+  return mix;
+}
+
+TEST(SongRecognitionTest, TheSongInFrontIsReportedNotTheOneInTheBackground) {
+  // A full song 10 dB under a sparse melody leaves more landmarks in the
+  // audio than the melody does; the melody is what is being asked about.
+  const LayeredCatalogue& catalogue = layeredCatalogue();
+  const std::pair<std::size_t, std::size_t> pairs[] = {{0, 2}, {1, 3}, {0, 3}, {1, 2}};
+  for (const auto& [front, back] : pairs) {
+    SCOPED_TRACE(std::to_string(front) + " over " + std::to_string(back));
+    SongSession session([snapshot = catalogue.snapshot] { return snapshot; });
+    auto recorder = std::make_shared<Recorder>();
+    session.setDelegate(recorder);
+    feed(session, layered(catalogue, front, back, 10), 8000);
+    ASSERT_FALSE(recorder->found.empty());
+    for (const std::string& id : recorder->found) EXPECT_EQ(id, std::to_string(front));
+  }
+}
+
+TEST(SongRecognitionTest, TwoSongsAsLoudAsEachOtherMatchNothing) {
+  // Two full songs at the same level: each is found alone, the mix is not
+  // given to either.
+  const LayeredCatalogue& catalogue = layeredCatalogue();
+  const SongIndex& index = catalogue.snapshot->index();
+  const auto landmarks = [](const std::vector<float>& audio) {
+    return fingerprintSamples(audio.data(), audio.size());
+  };
+  const std::vector<float> alone = layered(catalogue, 2, 3, 200);
+  ASSERT_TRUE(index.match(landmarks(alone)));
+  EXPECT_EQ(index.match(landmarks(alone))->song, 2u);
+  const auto mixed = index.bestCandidate(landmarks(layered(catalogue, 2, 3, 0)));
+  ASSERT_TRUE(mixed);
+  EXPECT_GT(mixed->runnerUp, mixed->aligned / 3) << "both songs line up";
+  EXPECT_FALSE(index.match(landmarks(layered(catalogue, 2, 3, 0))));
 }
 
 TEST(SongSessionTest, AMatchIsReportedOnTheSessionsThreadAndAgainAfterMoreAudio) {

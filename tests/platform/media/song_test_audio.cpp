@@ -110,6 +110,23 @@ std::vector<float> makeSong(std::uint64_t seed, double seconds, double sampleRat
   return out;
 }
 
+std::vector<float> makeMelody(std::uint64_t seed, double seconds, double sampleRate) {
+  SongRandom random(seed);
+  std::vector<float> out(static_cast<std::size_t>(seconds * sampleRate), 0.0f);
+  const std::vector<double> partials{1.0, 0.3};
+  for (double t = 0; t < seconds;) {
+    const double length = random.uniform(0.15, 0.5);
+    addNote(out, sampleRate, t, length, midiFrequency(random.integer(60, 84)), partials, 0.5);
+    t += length;
+  }
+  float peak = 0;
+  for (float s : out) peak = std::max(peak, std::abs(s));
+  if (peak > 0) {
+    for (float& s : out) s *= 0.5f / peak;
+  }
+  return out;
+}
+
 std::vector<float> makeBabble(std::uint64_t seed, std::size_t count, double sampleRate) {
   SongRandom random(seed);
   std::vector<float> out(count, 0.0f);

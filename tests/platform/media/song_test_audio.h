@@ -23,6 +23,10 @@ class SongRandom {
 // drums, at `sampleRate`, peaking at 0.5.
 std::vector<float> makeSong(std::uint64_t seed, double seconds, double sampleRate);
 
+// A sparse song made from `seed`: one note at a time, with two partials and
+// no accompaniment, at `sampleRate`, peaking at 0.5.
+std::vector<float> makeMelody(std::uint64_t seed, double seconds, double sampleRate);
+
 // Many voices talking at once, made from `seed`.
 std::vector<float> makeBabble(std::uint64_t seed, std::size_t count, double sampleRate);
 std::vector<float> makeWhiteNoise(std::uint64_t seed, std::size_t count);

@@ -108,6 +108,36 @@ TEST_F(NodeRenderTest, ScreenShowsShapesTextAndSymbol) {
   EXPECT_TRUE(colorNear(colorAt(image, centreOf(*missing).x, centreOf(*missing).y), kWhite));
 }
 
+// A symbol is asked for at the weight of its font (regular without one); a
+// picture that is not a symbol always at the regular weight.
+TEST_F(NodeRenderTest, SymbolsAreAskedForAtTheWeightOfTheirFont) {
+  std::vector<NamedImageRequest> requests;
+  setNamedImageResolver([&](const NamedImageRequest& request) -> std::optional<Image> {
+    requests.push_back(request);
+    return blackSquare(24);
+  });
+  ui::ViewGraph graph(ui::VStack(
+      8,
+      {ui::Image::systemName("plain").frame(30, 30),
+       ui::Image::systemName("black").font(Font::systemFont(15, FontWeight::black)).frame(30, 30),
+       ui::Image::systemName("light").font(Font::systemFont(15, FontWeight::light)).frame(30, 30),
+       ui::Image("asset")
+           .resizable()
+           .font(Font::systemFont(15, FontWeight::heavy))
+           .frame(30, 30)}));
+  graph.update();
+  (void)renderGraphToPNG(graph, 2);
+  const std::vector<std::pair<std::string, FontWeight>> expected = {{"plain", FontWeight::regular},
+                                                                    {"black", FontWeight::black},
+                                                                    {"light", FontWeight::light},
+                                                                    {"asset", FontWeight::regular}};
+  ASSERT_EQ(requests.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(requests[i].name, expected[i].first);
+    EXPECT_EQ(requests[i].weight, expected[i].second) << expected[i].first;
+  }
+}
+
 TEST_F(NodeRenderTest, EffectsOnARedSquare) {
   struct Case {
     const char* name;

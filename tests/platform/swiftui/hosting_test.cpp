@@ -79,6 +79,45 @@ TEST_F(HostingTest, AHostingControllerRunsTheViewsInAWindowAndTakesItsTouches) {
   EXPECT_EQ(log->back(), "disappear");
 }
 
+struct CloseScreen {
+  View body(Context& context) const {
+    return Button("Close", context.environment().dismiss).accessibilityIdentifier("close");
+  }
+};
+
+// The environment's dismiss closes the presentation the view is shown in,
+// whether its controller is presented or is a child of one, together with
+// anything presented over it; a screen that is not presented stays.
+TEST_F(HostingTest, DismissClosesThePresentationTheViewIsShownIn) {
+  enum class Shown { root, presented, childOfPresented, presentedUnderAnother };
+  for (Shown shown :
+       {Shown::root, Shown::presented, Shown::childOfPresented, Shown::presentedUnderAnother}) {
+    auto screen = std::make_shared<UIHostingController>(CloseScreen{});
+    auto root = shown == Shown::root ? std::shared_ptr<UIViewController>(screen)
+                                     : std::make_shared<UIViewController>();
+    auto window = show(root);
+    if (shown == Shown::childOfPresented) {
+      auto container = std::make_shared<UIViewController>();
+      container->addChild(screen);
+      container->view()->addSubview(screen->view());
+      screen->didMoveToParent(container.get());
+      root->present(container, false);
+    } else if (shown != Shown::root) {
+      root->present(screen, false);
+      if (shown == Shown::presentedUnderAnother) {
+        screen->present(std::make_shared<UIViewController>(), false);
+      }
+    }
+    window->layoutIfNeeded();
+    drain();
+    ViewGraph& graph = screen->graph();
+    TouchDriver(graph).tap(require(findIdentifier(graph, "close"), "close"));
+    MainQueue::shared().advance(2);  // the dismissal's animation
+    EXPECT_EQ(root->presentedViewController(), nullptr) << static_cast<int>(shown);
+    EXPECT_EQ(screen->view()->window() != nullptr, shown == Shown::root) << static_cast<int>(shown);
+  }
+}
+
 TEST_F(HostingTest, TheColourSchemeFollowsTheTraits) {
   auto controller = std::make_shared<UIHostingController>(Text("label").foregroundColor(
       Color::dynamic(Color::fromRGB(0x111111), Color::fromRGB(0xEEEEEE))));

@@ -215,6 +215,25 @@ TEST(MarkdownTest, ParsesModelAnswers) {
   }
 }
 
+// Typed text keeps its line breaks: each one breaks the line as a hard break
+// does, and the rest of the Markdown (code blocks, lists) is read as usual.
+TEST(MarkdownTest, KeptLineBreaksBreakTheLineWhereTheTextDid) {
+  const MarkdownOptions keep{true};
+  const MarkdownDocument typed = parseMarkdown("first\nsecond\n**third**", keep);
+  const auto& runs = only(typed, BlockKind::paragraph).inlines;
+  ASSERT_EQ(runs.size(), 5u);
+  EXPECT_EQ(plainText(runs), "first\nsecond\nthird");
+  EXPECT_TRUE(runs[1].lineBreak);
+  EXPECT_TRUE(runs[3].lineBreak);
+  EXPECT_TRUE(runs[4].strong);
+
+  const MarkdownDocument code = parseMarkdown("```\na\nb\n```\n- one\n- two", keep);
+  ASSERT_EQ(code.blocks.size(), 2u);
+  EXPECT_EQ(code.blocks[0].literal, "a\nb\n");
+  EXPECT_EQ(code.blocks[1].kind, BlockKind::list);
+  EXPECT_EQ(parseMarkdown("first\nsecond", keep).blocks.size(), 1u) << "still one paragraph";
+}
+
 struct HostileCase {
   const char* name;
   std::string markdown;

@@ -47,6 +47,35 @@ TEST_F(ApplicationTest, KeyWindowNeedsAForegroundActiveScene) {
   EXPECT_TRUE(app.connectedScenes().empty());
 }
 
+// A window made for a scene joins its windows no later than when it gets its
+// root controller, so the root can reach it while it loads.
+TEST_F(ApplicationTest, AWindowForASceneIsAmongItsWindowsWhileItsRootLoads) {
+  class StyleOnLoad : public UIViewController {
+   public:
+    explicit StyleOnLoad(std::weak_ptr<UIWindowScene> scene) : scene_(std::move(scene)) {}
+    void viewDidLoad() override {
+      for (const auto& window : scene_.lock()->windows()) {
+        window->setOverrideUserInterfaceStyle(UIUserInterfaceStyle::dark);
+      }
+    }
+
+   private:
+    std::weak_ptr<UIWindowScene> scene_;
+  };
+  auto scene = std::make_shared<UIWindowScene>();
+  auto window = std::make_shared<UIWindow>(scene);
+  window->setRootViewController(std::make_shared<StyleOnLoad>(scene));
+  ASSERT_EQ(scene->windows().size(), 1u);
+  EXPECT_EQ(window->overrideUserInterfaceStyle(), UIUserInterfaceStyle::dark);
+  window->makeKeyAndVisible();
+  EXPECT_EQ(scene->windows().size(), 1u) << "joined once";
+  EXPECT_EQ(window->traitCollection().userInterfaceStyle, UIUserInterfaceStyle::dark);
+  // A later root keeps the window where it is, key.
+  window->setRootViewController(std::make_shared<UIViewController>());
+  EXPECT_EQ(scene->windows().size(), 1u);
+  EXPECT_EQ(scene->keyWindow(), window);
+}
+
 TEST_F(ApplicationTest, ScreenDefaults) {
   auto& screen = UIScreen::main();
   EXPECT_EQ(screen.bounds(), (Rect{0, 0, 390, 844}));

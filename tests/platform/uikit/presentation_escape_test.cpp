@@ -10,8 +10,17 @@ namespace {
 
 class PresentationEscapeTest : public UIKitTest {};
 
-TEST_F(PresentationEscapeTest, EscapeCancelsTheTopAlertOrDismissesTheTopSheet) {
-  enum class Shown { nothing, alertWithCancel, alertWithoutCancel, sheet, lockedSheet, fullScreen };
+TEST_F(PresentationEscapeTest, EscapeCancelsTheTopAlertOrDismissesTheTopSheetOrCover) {
+  enum class Shown {
+    nothing,
+    alertWithCancel,
+    alertWithoutCancel,
+    sheet,
+    lockedSheet,
+    fullScreen,
+    cover,
+    lockedCover
+  };
   struct Case {
     const char* what;
     Shown shown;
@@ -24,7 +33,9 @@ TEST_F(PresentationEscapeTest, EscapeCancelsTheTopAlertOrDismissesTheTopSheet) {
       {"alert without one", Shown::alertWithoutCancel, false, true},
       {"sheet", Shown::sheet, true, false},
       {"sheet the user may not dismiss", Shown::lockedSheet, false, true},
-      {"full screen cover", Shown::fullScreen, false, true},
+      {"full screen replacement", Shown::fullScreen, false, true},
+      {"cover over the screen", Shown::cover, true, false},
+      {"cover the user may not dismiss", Shown::lockedCover, false, true},
   };
   for (const Case& c : cases) {
     auto root = std::make_shared<UIViewController>();
@@ -46,7 +57,12 @@ TEST_F(PresentationEscapeTest, EscapeCancelsTheTopAlertOrDismissesTheTopSheet) {
       if (c.shown == Shown::fullScreen) {
         shown->modalPresentationStyle = UIModalPresentationStyle::fullScreen;
       }
-      if (c.shown == Shown::lockedSheet) shown->setModalInPresentation(true);
+      if (c.shown == Shown::cover || c.shown == Shown::lockedCover) {
+        shown->modalPresentationStyle = UIModalPresentationStyle::overFullScreen;
+      }
+      if (c.shown == Shown::lockedSheet || c.shown == Shown::lockedCover) {
+        shown->setModalInPresentation(true);
+      }
     }
     if (shown) root->present(shown, false);
     MainQueue::shared().runUntilIdle();

@@ -7,6 +7,7 @@
 
 #include "../scene_view/scan_screen_fixture.h"
 #include "app/resources/asset_symbols.h"
+#include "scan/picker_view/scan_mode_button.h"
 #include "scan/style/scan_colors.h"
 #include "uikit/touch_driver.h"
 
@@ -187,6 +188,27 @@ TEST_F(ScanModePickerViewTest, AnActiveSongSearchTurnsTheButtonAndTheRingPink) {
   EXPECT_EQ(song->circleView()->backgroundColor(), pink);
   EXPECT_EQ(picker_->selectionView()->contentView()->layer().borderColor, pink);
   EXPECT_EQ(song->look().icon, scanModeStopIcon());
+}
+
+// A symbol icon is drawn at its weight: the black bird and the heavy stop
+// square cover clearly more than the same symbols at the regular weight.
+TEST(ScanModeIconImageTest, SymbolsAreDrawnAtTheirWeight) {
+  auto ink = [](const ScanModeIcon& icon) {
+    const std::optional<Image> image = scanModeIconImage(icon);
+    double sum = 0;
+    for (std::size_t i = 3; i < image->bitmap()->bytes.size(); i += 4) {
+      sum += image->bitmap()->bytes[i] / 255.0;
+    }
+    return sum;
+  };
+  for (ScanModeIcon icon : {tz::icon(ScanMode::animalDetector), scanModeStopIcon()}) {
+    SCOPED_TRACE(icon.name);
+    ASSERT_EQ(icon.source, ScanModeIcon::Source::symbol);
+    ASSERT_GT(icon.weight, FontWeight::semibold);
+    const double weighted = ink(icon);
+    icon.weight = FontWeight::regular;
+    EXPECT_GT(weighted, ink(icon) * 1.1);
+  }
 }
 
 TEST_F(ScanModePickerViewTest, WithVibrationOffNothingIsPlayed) {

@@ -11,6 +11,7 @@
 
 #include "app/analytics/analytics.h"
 #include "app/haptics/haptics.h"
+#include "app/resources/app_image_drawing.h"
 #include "app/resources/icon_rendering.h"
 #include "app/resources/image_assets.h"
 #include "app/settings/app_settings.h"
@@ -35,9 +36,7 @@ namespace tz::testing {
 
 // Draws the app's own icons and symbols, as the app does.
 inline std::optional<Image> appIconResolver(const NamedImageRequest& request) {
-  const auto icon = request.isSymbol ? symbolImage(request.name) : namedImage(request.name);
-  if (!icon) return std::nullopt;
-  return renderIcon(*icon, request.size, request.scale, IconPalette(request.tint));
+  return drawAppImage(request);
 }
 
 // A photo of `width` x `height` points: four coloured quarters (red, green,

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "app/resources/icon_rendering.h"
+#include "app/resources/image_assets.h"
 #include "graphics/text_measurer.h"
 #include "song_match_fixture.h"
+#include "swiftui/inspection.h"
 
 namespace tz::testing {
 namespace {
@@ -86,6 +89,39 @@ TEST_F(SongMatchScreenTest, OpenShareAndCloseReachTheirServices) {
 
   tap(ScanSongMatchView::kCloseIdentifier);
   EXPECT_EQ(closes, 1);
+}
+
+// The close and share buttons draw their circle symbols at the black weight:
+// the white glyph covers clearly more than at the regular weight.
+TEST_F(SongMatchScreenTest, BarButtonSymbolsAreBlack) {
+  show(item());
+  auto ink = [](const Image& image) {
+    double sum = 0;
+    const auto& bytes = image.bitmap()->bytes;
+    for (std::size_t i = 3; i < bytes.size(); i += 4) sum += bytes[i] / 255.0;
+    return sum;
+  };
+  const std::pair<const char*, const char*> buttons[] = {
+      {ScanSongMatchView::kCloseIdentifier, "xmark.circle.fill"},
+      {ScanSongMatchView::kShareIdentifier, "square.and.arrow.up.circle.fill"}};
+  for (const auto& [identifier, symbol] : buttons) {
+    SCOPED_TRACE(symbol);
+    const ui::Node* button = ui::findIdentifier(controller_->graph(), identifier);
+    ASSERT_NE(button, nullptr);
+    std::vector<const ui::Node*> pending{button};
+    std::optional<Image> shown;
+    while (!pending.empty() && !shown) {
+      const ui::Node* node = pending.back();
+      pending.pop_back();
+      if (node->draw == ui::DrawKind::image && node->image) shown = node->image;
+      for (const auto& child : node->children) pending.push_back(child.get());
+    }
+    ASSERT_TRUE(shown.has_value());
+    const Image regular =
+        renderIcon(*symbolImage(symbol), shown->size(), shown->scale(),
+                   IconPalette(Color::white(), Color::white(0.25).withAlphaComponent(0.5)));
+    EXPECT_GT(ink(*shown), ink(regular) * 1.1);
+  }
 }
 
 TEST_F(SongMatchScreenTest, ASongWithoutNamesOrIdShowsUnknownAndPlayOpensItsLink) {

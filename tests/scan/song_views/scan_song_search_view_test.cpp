@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "../song/song_search_fakes.h"
@@ -37,6 +38,11 @@ class ScanSongSearchViewTest : public SongViewTest {
       pendingAnswer = std::move(completion);
     };
     environment.openSettings = [this] { ++settingsOpened; };
+    environment.countCatalogueSongs =
+        [this](std::function<void(std::optional<std::size_t>)> answer) {
+          ++catalogueCounts;
+          answer(catalogueSongs);
+        };
     environment.meterRandom = [] {
       return AudioMeterRandom([](double low, double) { return low >= 1 ? 1.25 : 0.0; });
     };
@@ -60,6 +66,8 @@ class ScanSongSearchViewTest : public SongViewTest {
   std::vector<Kind> events;
   int permissionRequests = 0;
   int settingsOpened = 0;
+  int catalogueCounts = 0;
+  std::optional<std::size_t> catalogueSongs = 5;
   std::function<void(bool)> pendingAnswer;
 };
 
@@ -92,6 +100,55 @@ TEST_F(ScanSongSearchViewTest, FacesFollowAccessAndListening) {
   ASSERT_NE(settingsButton, nullptr);
   ui::TouchDriver(graph()).tap(*settingsButton);
   EXPECT_EQ(settingsOpened, 1);
+}
+
+TEST_F(ScanSongSearchViewTest, AnEmptyCatalogueNamesTheCommandThatAddsSongs) {
+  // The count of songs, and whether the screen then says there are none.
+  const std::pair<std::optional<std::size_t>, bool> cases[] = {
+      {0, true}, {1, false}, {std::nullopt, false}};
+  for (const auto& [songs, empty] : cases) {
+    SCOPED_TRACE(songs ? std::to_string(*songs) : "unknown");
+    catalogueSongs = songs;
+    host(ui::View(ScanSongSearchView(model, environment())));
+    answer(true);
+    for (const bool listening : {false, true}) {
+      if (listening) model->start();
+      settle();
+      const auto shown = texts();
+      EXPECT_EQ(contains(shown, ScanSongSearchView::kEmptyCatalogueTitle), empty);
+      EXPECT_EQ(contains(shown, ScanSongSearchView::kAddSongsCommand), empty);
+      EXPECT_EQ(contains(shown, ScanSongSearchView::kIdleText), !empty && !listening);
+      EXPECT_EQ(contains(shown, ScanSongSearchView::kListeningText), !empty && listening);
+    }
+    model->stop();
+    controller_->setRootView(ui::EmptyView());
+    settle();
+  }
+
+  // Songs added while the screen was away are seen when it comes back.
+  catalogueSongs = 0;
+  host(ui::View(ScanSongSearchView(model, environment())));
+  answer(true);
+  EXPECT_TRUE(contains(texts(), ScanSongSearchView::kAddSongsCommand));
+  controller_->setRootView(ui::EmptyView());
+  settle();
+  catalogueSongs = 2;
+  controller_->setRootView(ui::View(ScanSongSearchView(model, environment())));
+  settle();
+  answer(true);
+  EXPECT_FALSE(contains(texts(), ScanSongSearchView::kAddSongsCommand));
+  EXPECT_TRUE(contains(texts(), ScanSongSearchView::kIdleText));
+  EXPECT_EQ(catalogueCounts, 5) << "counted on each appearance";
+
+  // Without microphone access, the access problem comes first.
+  catalogueSongs = 0;
+  controller_->setRootView(ui::EmptyView());
+  settle();
+  controller_->setRootView(ui::View(ScanSongSearchView(model, environment())));
+  settle();
+  answer(false);
+  EXPECT_TRUE(contains(texts(), "No Access"));
+  EXPECT_FALSE(contains(texts(), ScanSongSearchView::kAddSongsCommand));
 }
 
 TEST_F(ScanSongSearchViewTest, EachAppearanceAsksAgainAndLeavingStopsListening) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "../song/song_search_fakes.h"
@@ -59,6 +60,8 @@ class SongSearchSnapshotTest : public SongViewTest {
       completion(granted);
     };
     environment.openSettings = [] {};
+    environment.countCatalogueSongs =
+        [this](std::function<void(std::optional<std::size_t>)> answer) { answer(catalogueSongs); };
     environment.meterRandom = [] {
       return AudioMeterRandom([](double low, double high) { return (low + high) / 2; });
     };
@@ -78,6 +81,7 @@ class SongSearchSnapshotTest : public SongViewTest {
 
   std::shared_ptr<SongSearchViewModel> model;
   bool granted = true;
+  std::optional<std::size_t> catalogueSongs = 3;
 };
 
 TEST_F(SongSearchSnapshotTest, IdleInvitesToStart) {
@@ -97,6 +101,26 @@ TEST_F(SongSearchSnapshotTest, IdleInvitesToStart) {
     // The blurred circles colour the area around it.
     EXPECT_FALSE(near(pixel(image, title.midX() - 40, title.minY() - 20), background(look), 0.05));
     EXPECT_TRUE(near(pixel(image, 20, 200), background(look), 0.02)) << look.name;
+  }
+}
+
+TEST_F(SongSearchSnapshotTest, AnEmptyCatalogueShowsTheCommandThatAddsSongs) {
+  catalogueSongs = 0;
+  for (const Look& look : kLooks) {
+    show(look);
+    const Image image = snapshot(std::string("song_search_empty_catalogue_") + look.name + ".png");
+    const Rect title = textFrame(ScanSongSearchView::kEmptyCatalogueTitle);
+    const Rect command = textFrame(ScanSongSearchView::kAddSongsCommand);
+    ASSERT_FALSE(title.isEmpty());
+    ASSERT_FALSE(command.isEmpty());
+    EXPECT_GT(command.minY(), title.maxY()) << "the command comes under the title";
+    EXPECT_GT(count(image, title, look.text, 0.25), 200) << look.name;
+    EXPECT_GT(count(image, command, look.text, 0.25), 150) << look.name;
+    // The whole command fits in the 390-point window, on one line.
+    EXPECT_GE(command.minX(), 0);
+    EXPECT_LE(command.maxX(), 390);
+    EXPECT_LT(command.height(), 30);
+    EXPECT_TRUE(textFrame(ScanSongSearchView::kIdleText).isEmpty());
   }
 }
 

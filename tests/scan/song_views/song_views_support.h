@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/resources/app_image_drawing.h"
 #include "app/resources/icon_rendering.h"
 #include "app/resources/image_assets.h"
 #include "dispatch/main_queue.h"
@@ -24,11 +25,7 @@ namespace tz::testing {
 
 // Draws the app's own icons and symbols, as the app does.
 inline void installAppIcons() {
-  setNamedImageResolver([](const NamedImageRequest& request) -> std::optional<Image> {
-    auto icon = request.isSymbol ? symbolImage(request.name) : namedImage(request.name);
-    if (!icon) return std::nullopt;
-    return renderIcon(*icon, request.size, request.scale, IconPalette(request.tint));
-  });
+  setNamedImageResolver(drawAppImage);
   ui::setImageProvider([](const std::string& name) -> std::optional<Image> {
     auto icon = namedImage(name);
     if (!icon) return std::nullopt;

@@ -68,6 +68,21 @@ TEST_F(AppSceneTest, TheThemeIsAppliedToEveryWindowAtOnceAndAtEachChange) {
   }
 }
 
+// At launch the app's window is made for its scene, given the app scene as
+// root, then shown: the stored theme is in force from the first frame.
+TEST_F(AppSceneTest, TheStoredThemeIsAppliedAtLaunch) {
+  for (bool onboard : {false, true}) {
+    settings_->onboard = onboard;
+    settings_->theme = Theme::dark;
+    auto host = std::make_shared<UIHostingController>(ui::View(makeScene()));
+    showInKeyWindow(host);
+    EXPECT_EQ(window_->overrideUserInterfaceStyle(), UIUserInterfaceStyle::dark) << onboard;
+    EXPECT_EQ(window_->traitCollection().userInterfaceStyle, UIUserInterfaceStyle::dark);
+    EXPECT_EQ(host->graph().environment().colorScheme, ui::ColorScheme::dark);
+    UIApplication::shared().disconnect(scene_.get());
+  }
+}
+
 TEST_F(AppSceneTest, AnOnboardUserStartsInTheHomeSceneWithoutOnboarding) {
   settings_->onboard = true;
   showInKeyWindow(std::make_shared<UIHostingController>(ui::View(makeScene())));

@@ -5,7 +5,11 @@
 #include <vector>
 
 #include "app/resources/asset_symbols.h"
+#include "app/resources/icon_rendering.h"
+#include "app/resources/image_assets.h"
 #include "home_test_support.h"
+#include "render/view_snapshot.h"
+#include "render_fixture.h"
 #include "shell/home/home_tab_bar_item_view.h"
 #include "shell/home/home_tab_bar_view.h"
 #include "uikit/touch_driver.h"
@@ -97,6 +101,89 @@ TEST_F(HomeTabBarTest, SelectionStylesTheItemsAndHidesTheBackgroundOnTransparent
   EXPECT_NE(items_[0]->iconView()->image()->bitmap(), outline);
   EXPECT_EQ(items_[0]->subviews().front(), items_[0]->gradientView());
   EXPECT_EQ(items_[0]->gradientView()->alpha(), 0.5);
+}
+
+// The covered area of an image, in pixels: the alpha of every pixel summed.
+double ink(const Image& image) {
+  double sum = 0;
+  const auto& bytes = image.bitmap()->bytes;
+  for (std::size_t i = 3; i < bytes.size(); i += 4) sum += bytes[i] / 255.0;
+  return sum;
+}
+
+// Normal icons are medium symbols and selected ones semibold, both heavier
+// than the symbol at the regular weight; so the scan item, one symbol in both
+// states, still changes when selected.
+TEST_F(HomeTabBarTest, IconsAreDrawnAtMediumAndSelectedAtSemibold) {
+  showBar();
+  struct Case {
+    int index;
+    const char* normal;
+    const char* selected;
+    double pointSize;
+  };
+  const Case cases[] = {{0, "ellipsis.message", "ellipsis.message.fill", 20},
+                        {1, "viewfinder", "viewfinder", 20},
+                        {2, "gearshape", "gearshape.fill", 19}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.normal);
+    const auto& item = *items_[static_cast<std::size_t>(c.index)];
+    bar_->select((c.index + 1) % 3, false);
+    const Image normal = *item.iconView()->image();
+    bar_->select(c.index, false);
+    const Image selected = *item.iconView()->image();
+    auto regular = [&](const char* name) {
+      const VectorIcon symbol = *symbolImage(name);
+      const Size size{symbol.size.width * c.pointSize / symbol.size.height, c.pointSize};
+      return renderIcon(symbol, size, normal.scale(), IconPalette{});
+    };
+    ASSERT_EQ(normal.size(), regular(c.normal).size());
+    EXPECT_GT(ink(normal), ink(regular(c.normal)) * 1.04) << "medium";
+    EXPECT_GT(ink(selected), ink(regular(c.selected)) * 1.06) << "semibold";
+  }
+  bar_->select(0, false);
+  const double scanNormal = ink(*items_[1]->iconView()->image());
+  bar_->select(1, false);
+  EXPECT_GT(ink(*items_[1]->iconView()->image()), scanNormal * 1.05);
+}
+
+// The bar as drawn, with the scan item selected and then normal (the
+// settings tab selected, so the bar's background is the same): the selected
+// icon draws heavier strokes in the accent blue.
+TEST_F(HomeTabBarTest, SnapshotsOfTheBarInBothStates) {
+  showBar();
+  window_->rootViewController()->view()->setBackgroundColor(Color::fromRGB(0x808890));
+  struct Shot {
+    int selected;
+    const char* file;
+    Color tint;
+    int pixels = 0;
+  };
+  Shot shots[] = {
+      {1, "home_tab_bar_scan_selected.png", AssetSymbols::accentBlue().color()},
+      {2, "home_tab_bar_scan_normal.png", AssetSymbols::foregroundSecondaryMeadow().color()}};
+  for (Shot& shot : shots) {
+    SCOPED_TRACE(shot.file);
+    bar_->select(shot.selected, false);
+    settle();
+    const Image image = testing::keep(renderViewToPNG(*window_, 2), shot.file);
+    const Rect icon =
+        items_[1]->iconView()->convertRectTo(items_[1]->iconView()->bounds(), window_.get());
+    ASSERT_GT(icon.width(), 15);
+    const Color tint = shot.tint.resolved(UserInterfaceStyle::light);
+    const double s = image.scale();
+    for (int y = static_cast<int>(icon.minY() * s); y < static_cast<int>(icon.maxY() * s); ++y) {
+      for (int x = static_cast<int>(icon.minX() * s); x < static_cast<int>(icon.maxX() * s); ++x) {
+        if (testing::colorNear(image.bitmap()->color(x, y), tint, 0.06)) ++shot.pixels;
+      }
+    }
+    const Rect title =
+        items_[1]->titleLabel()->convertRectTo(items_[1]->titleLabel()->bounds(), window_.get());
+    EXPECT_GT(testing::pointsNear(image, title, tint, 0.2), 3) << "the title in the item's colour";
+  }
+  EXPECT_GT(shots[1].pixels, 100) << "the normal icon in its grey green";
+  EXPECT_GT(shots[0].pixels, shots[1].pixels * 1.3)
+      << "the selected icon is heavier: " << shots[0].pixels << " against " << shots[1].pixels;
 }
 
 TEST_F(HomeTabBarTest, SelectingTheSameIndexAgainRestylesNothing) {

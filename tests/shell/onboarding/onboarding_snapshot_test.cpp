@@ -85,5 +85,44 @@ TEST_F(OnboardingSnapshotTest, PagesInLightAndDark) {
   }
 }
 
+// Each picture fills its whole page, proportions kept: as high as the page,
+// its top on the page's top, its sides cut evenly by the page's edges, and
+// clipped to the page, so nothing spills onto the next one. A window taller
+// than the pictures' proportions shows the difference from a picture fitted
+// to the width.
+TEST_F(OnboardingSnapshotTest, PicturesFillTheirPageClippedToIt) {
+  const Size page{390, 1000};
+  ui::ViewGraph graph(ui::View(OnboardingSceneView(services())), page, {47, 0, 34, 0});
+  graph.setColorScheme(ui::ColorScheme::dark);
+  graph.update();
+  MainQueue::shared().runUntilIdle();
+  const double scale = page.height / 844;  // the pictures are 390 x 844
+  const char* names[] = {"onboarding_ask_ai", "onboarding_math"};
+  for (int index = 0; index < 2; ++index) {
+    SCOPED_TRACE(names[index]);
+    const auto pictures =
+        ui::findAllNodes(graph, [&](const ui::Node& n) { return n.imageName == names[index]; });
+    ASSERT_EQ(pictures.size(), 1u);
+    const ui::Node& picture = *pictures.front();
+    // The pages lie side by side: page 1 starts where page 0 ends.
+    const double pageLeft = page.width * index;
+    EXPECT_NEAR(picture.frame.minX(), pageLeft + (page.width - 390 * scale) / 2, 1e-6);
+    EXPECT_NEAR(picture.frame.minY(), 0, 1e-6);
+    EXPECT_NEAR(picture.frame.width(), 390 * scale, 1e-6);
+    EXPECT_NEAR(picture.frame.height(), page.height, 1e-6);
+    const ui::Node* clip = picture.parent;
+    while (clip && !clip->clipsToBounds) clip = clip->parent;
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->frame, Rect(pageLeft, 0, page.width, page.height));
+  }
+
+  const Image image = keep(renderGraphToPNG(graph, 2), "onboarding_picture_fill_tall.png");
+  // The blue answer bubble, grown with the picture: its lower part lies where
+  // a picture fitted to the width would have left the page's background.
+  EXPECT_TRUE(colorNear(colorAt(image, 240, 400), Color::fromRGB(0x3C7BFF), 0.05));
+  EXPECT_TRUE(colorNear(colorAt(image, 8, page.height - 8), Color::fromRGB(0x0E1116), 0.05))
+      << "the dark background under the texts";
+}
+
 }  // namespace
 }  // namespace tz::testing

@@ -51,9 +51,11 @@ class JournalOpener : public URLOpener {
   bool canOpen(const URL&) const override { return canOpenResult; }
   void open(const URL& url, std::function<void(bool)> completion) override {
     journal_->push_back("open " + url.absoluteString());
-    if (completion) completion(true);
+    if (completion) completion(openResult);
   }
   bool canOpenResult = true;
+  // Whether a program took the link (false: no browser here).
+  bool openResult = true;
 
  private:
   Journal journal_;

@@ -111,6 +111,45 @@ TEST_F(SettingsScreenTest, SupportWithoutAMailProgramShowsTheOopsAlert) {
   }
 }
 
+// A link that no program opens, or that nothing here can open at all, shows
+// the oops alert naming the link; nothing is shown once it opened.
+TEST_F(SettingsScreenTest, ALinkNoProgramOpensSaysSo) {
+  const struct {
+    const char* title;
+    bool canOpen;
+    bool opens;
+    const char* link;  // in the alert; none when nothing is shown
+  } cases[] = {
+      {"Privacy Policy", true, false, "https://tezmo.app/pp/"},
+      {"Terms Of Use", true, false, "https://tezmo.app/tos/"},
+      {"Rate Us", true, false, "https://apps.apple.com/app/id5180263947?action=write-review"},
+      {"Instagram", true, false, "instagram://user?username=tezmo.app"},
+      {"Instagram", false, false, "https://www.instagram.com/tezmo.app"},
+      {"Terms Of Use", true, true, nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::string name = std::string(c.title) + (c.canOpen ? "" : " (no opener)");
+    opener->canOpenResult = c.canOpen;
+    opener->openResult = c.opens;
+    show();
+    tapRow(c.title);
+    auto alert = std::dynamic_pointer_cast<UIAlertController>(host->presentedViewController());
+    if (!c.link) {
+      EXPECT_EQ(alert, nullptr) << name;
+      continue;
+    }
+    ASSERT_NE(alert, nullptr) << name;
+    EXPECT_EQ(alert->alertTitle(), "Oops...");
+    EXPECT_EQ(alert->message(), std::string(SettingsActions::kLinkNotOpenedMessage) + "\n" + c.link)
+        << name;
+    ASSERT_EQ(alert->actions().size(), 1u);
+    EXPECT_EQ(alert->actions()[0]->title(), "OK");
+    host->dismiss(false);
+    settle();
+  }
+  EXPECT_THAT(tracker_.domains(), IsEmpty());
+}
+
 TEST_F(SettingsScreenTest, TheVibrationSwitchLogsAToggleAndNoPress) {
   show();
   ui::TouchDriver(graph()).tap(*ui::findIdentifier(graph(), "switch-on"));

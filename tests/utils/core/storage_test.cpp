@@ -252,6 +252,19 @@ TEST_F(StorageTest, UntypedStorageOverUserDefaults) {
   storage.setValue(std::any(Meta{"x", 1}), "i");
   EXPECT_EQ(tracker.domains(), std::vector<std::string>{"[Assertion]: Unsupported Storage Value"});
   EXPECT_EQ(storage.integer("i"), 42);
+
+  // A value too deep for the file to be read back is refused the same way,
+  // and the file stays readable.
+  PropertyListValue deep = 1;
+  for (int i = 0; i < 200; ++i) deep = PropertyListArray{deep};
+  storage.setValue(std::any(deep), "i");
+  EXPECT_EQ(tracker.domains(), (std::vector<std::string>{"[Assertion]: Unsupported Storage Value",
+                                                         "[Assertion]: Storage Value Nested Too "
+                                                         "Deeply"}));
+  EXPECT_EQ(storage.integer("i"), 42);
+  defaults->synchronize();
+  EXPECT_EQ(restarted()->integer("i"), 42);
+  EXPECT_EQ(restarted()->data("data"), (Data{1, 2}));
 }
 
 TEST(InMemoryStorage, TypedReadersAndUUIDs) {

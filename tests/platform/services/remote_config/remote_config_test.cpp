@@ -233,6 +233,47 @@ TEST_F(RemoteConfigTest, HostileCacheIsReadOrKeptAside) {
   }
 }
 
+// A document at the deepest nesting a fetch accepts is read back from the
+// cache by the next launch, which keeps nothing aside.
+TEST_F(RemoteConfigTest, TheDeepestAcceptedDocumentIsReadBackFromTheCache) {
+  const auto settings = options(server.baseURL());
+  // The document's own object is the first level.
+  const std::string document = R"({"k":)" + testing::nestedArrays(kMaxJsonDepth - 1) + "}";
+  ASSERT_EQ(jsonNestingDepth(document), kMaxJsonDepth);
+  {
+    RemoteConfig config(settings);
+    server.enqueue(FakeResponse::json(200, document));
+    ASSERT_EQ(fetchAndWait(config).status, Status::successFetchedFromRemote);
+  }
+  for (int launch = 0; launch < 2; ++launch) {
+    SCOPED_TRACE(launch);
+    RemoteConfig next(settings);
+    EXPECT_EQ(next.lastFetchStatus(), RemoteConfigFetchStatus::success);
+    EXPECT_EQ(next.configValue("k").stringValue, Json::parse(document)["k"].dump());
+  }
+  EXPECT_EQ(FileManager::contentsOfDirectory(settings.cacheFile.parent_path()),
+            std::vector<std::string>{"remote_config.json"});
+}
+
+// A cache that is bad at every launch leaves at most three copies: the first
+// two stay, the newest takes the last place.
+TEST_F(RemoteConfigTest, KeptAsideCachesStayFew) {
+  const auto cache = options(server.baseURL()).cacheFile;
+  std::filesystem::create_directories(cache.parent_path());
+  for (const char* content : {"first", "second", "third", "fourth", "fifth"}) {
+    FileManager::write(cache, dataFromString(content));
+    RemoteConfig config(options(server.baseURL()));
+    EXPECT_EQ(config.lastFetchStatus(), RemoteConfigFetchStatus::noFetchYet);
+  }
+  EXPECT_EQ(FileManager::contentsOfDirectory(cache.parent_path()),
+            (std::vector<std::string>{"remote_config.json.corrupt", "remote_config.json.corrupt.1",
+                                      "remote_config.json.corrupt.2"}));
+  const std::string prefix = cache.string() + ".corrupt";
+  EXPECT_EQ(FileManager::contents(prefix), dataFromString("first"));
+  EXPECT_EQ(FileManager::contents(prefix + ".1"), dataFromString("second"));
+  EXPECT_EQ(FileManager::contents(prefix + ".2"), dataFromString("fifth"));
+}
+
 TEST_F(RemoteConfigTest, SourcesThatAreRefusedSendNothing) {
   struct Case {
     std::string url;
