@@ -38,8 +38,9 @@ import time
 import wave
 import zlib
 
+sys.dont_write_bytecode = True  # nothing written beside the sources
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_e2e_test import (PATIENCE, SHEET, SKIP, TAB_Y, TABS, ABOVE_SHEET,  # noqa: E402
+from window_e2e_test import (PATIENCE, SHEET, SKIP, TAB_LABEL_Y, TAB_Y, TABS, ABOVE_SHEET,  # noqa: E402
                              APPEARANCE_ROW, DARK_ROW, Session, brightness, changed_pixels,
                              eventually, read_xwd, region, selected_tab)
 
@@ -68,7 +69,8 @@ LANGUAGE_BUTTON = (246, 605)
 MODE_TITLE = (60, 590, 270, 30)
 LANGUAGE_LIST = (195, 650)
 LANGUAGE_CLOSE = (361, 452)
-RETAKE = (80, 784)
+RETAKE_EDGE = (58, 772)  # inside the Retake button, clear of its title
+DONE_EDGE = (222, 772)
 CROP_DONE = (277, 784)
 CROP_CORNER = (72, 250)  # the crop frame's top-left corner mark
 CROP_CORNER_TO = (30, 170)
@@ -83,7 +85,7 @@ class FakeModel(http.server.BaseHTTPRequestHandler):
     """Answers every request with ANSWER; holds its answer while `hold` is clear."""
     requests = []
     hold = threading.Event()
-    answered = threading.Semaphore(0)
+    finished = 0  # requests answered or hung up on
 
     def do_POST(self):  # noqa: N802 (the library's name)
         body = json.loads(self.rfile.read(int(self.headers.get("Content-Length", "0"))) or b"{}")
@@ -102,7 +104,7 @@ class FakeModel(http.server.BaseHTTPRequestHandler):
         except OSError:
             pass  # the program hung up: a stopped request
         finally:
-            FakeModel.answered.release()
+            FakeModel.finished += 1
 
     def log_message(self, *args):
         pass
@@ -116,6 +118,24 @@ def texts_of(request):
 def images_of(request):
     return [part["inlineData"] for content in request.get("contents", [])
             for part in content.get("parts", []) if "inlineData" in part]
+
+
+def window_pixels(dump, x, y, width, height):
+    """The (r, g, b) rows of one rectangle of an xwd dump of the screen."""
+    (header_size, _version, _format, _depth, _width, _height, _xoff, byte_order, _unit,
+     _bit_order, _pad, bits_per_pixel, bytes_per_line, _visual, red_mask, green_mask,
+     blue_mask, _bits_rgb, _entries, ncolors) = struct.unpack(">20I", dump[:80])
+    if (bits_per_pixel, byte_order, red_mask, green_mask, blue_mask) != (
+            32, 0, 0xff0000, 0xff00, 0xff):
+        return [row[x:x + width] for row in read_xwd(dump)[y:y + height]]
+    # Little-endian 32-bit pixels are blue, green, red, unused bytes: sliced whole.
+    offset = header_size + ncolors * 12
+    rows = []
+    for row in range(y, y + height):
+        start = offset + row * bytes_per_line + x * 4
+        line = dump[start:start + width * 4]
+        rows.append(list(zip(line[2::4], line[1::4], line[0::4])))
+    return rows
 
 
 def write_png(rows, path):
@@ -173,10 +193,15 @@ def runs(values):
     return found
 
 
+def answer_bubbles(picture):
+    """(top, height) of each model bubble taller than the greeting, by its grey at x 20."""
+    return [run for run in runs(near(picture[y][20], BUBBLE_GREY, 6) for y in range(HEIGHT))
+            if run[1] > 100]
+
+
 def answer_bubble(picture):
-    """(top, height) of the tallest model bubble on the left, by its grey at x 20."""
-    found = [run for run in runs(near(picture[y][20], BUBBLE_GREY, 6) for y in range(HEIGHT))
-             if run[1] > 100]
+    """(top, height) of the tallest model bubble on the left."""
+    found = answer_bubbles(picture)
     return max(found, key=lambda run: run[1]) if found else None
 
 
@@ -209,6 +234,10 @@ class Walk(Session):
 
     def environment(self):
         env = super().environment()
+        # The JavaScript engine that typesets TeX keeps buffers for the process's life.
+        suppressions = os.path.join(self.folder, "lsan.supp")
+        with open(suppressions, "a") as out:
+            out.write("leak:libjavascriptcoregtk\n")
         env.update({
             "TEZMO_CAMERA_SOURCE": self.camera,
             "TEZMO_PICK_FILE": self.camera,
@@ -243,10 +272,9 @@ class Walk(Session):
     def screenshot(self):
         dump = subprocess.run(["xwd", "-root", "-silent"], env={"DISPLAY": self.display},
                               capture_output=True, check=True).stdout
-        rows = read_xwd(dump)
         x, y = self.origin()
         width, height = self.size()
-        return [row[x:x + width] for row in rows[y:y + height]]
+        return window_pixels(dump, x, y, width, height)
 
     def save(self, label, picture=None):
         self.count += 1
@@ -471,13 +499,17 @@ def run_walk(w):
             w.expect(lambda: changed_pixels(region(before, TRAILING_BUTTON),
                                             region(w.screenshot(), TRAILING_BUTTON)) < 10,
                      "the microphone button back after Stop")
+            w.save("stopped")
         finally:
             FakeModel.hold.clear()
+        # The old answer comes back after its question, and the answer that
+        # still arrives for the stopped request is dropped.
+        w.expect(lambda: answer_bubble(w.screenshot()), "the old answer shown again after Stop")
         answers = len(FakeModel.requests)
-        eventually(lambda: FakeModel.answered.acquire(blocking=False), "the held request to end")
+        eventually(lambda: FakeModel.finished == len(FakeModel.requests), "the held request to end")
         shot = w.settled()
-        assert answer_bubble(shot) is None, "a stopped answer is not shown"
         assert paper_rows(shot), "the question stays shown"
+        assert len(answer_bubbles(shot)) == 1, "one answer after the stopped regenerate"
         assert len(FakeModel.requests) == answers, "nothing is asked again"
         # The chat goes on: a second question is answered.
         w.click(INPUT)
@@ -485,7 +517,14 @@ def run_walk(w):
         w.xdotool("key", "Return")
         request = w.requests_after(answers)[0]
         assert SECOND_QUESTION in texts_of(request), texts_of(request)
-        eventually(lambda: answer_bubble(w.screenshot()), "the second answer")
+
+        def answered_last():
+            shot = w.screenshot()
+            questions = runs(near(shot[y][370], ACCENT_BLUE, 12) for y in range(HEIGHT))
+            answers = answer_bubbles(shot)
+            return (questions and answers and questions[-1][0] < answers[-1][0]
+                    and FakeModel.finished == len(FakeModel.requests))
+        eventually(answered_last, "the second answer after its question")
 
     def history_push_and_pop():
         chat_tab()
@@ -560,8 +599,8 @@ def run_walk(w):
 
         def cropping():
             shot = w.screenshot()
-            return (near(shot[RETAKE[1]][RETAKE[0]], (255, 59, 48), 30)
-                    and near(shot[CROP_DONE[1]][CROP_DONE[0]], ACCENT_BLUE, 30) and shot)
+            return (near(shot[RETAKE_EDGE[1]][RETAKE_EDGE[0]], (255, 59, 48), 30)
+                    and near(shot[DONE_EDGE[1]][DONE_EDGE[0]], ACCENT_BLUE, 30) and shot)
         crop = eventually(cropping, "the crop screen")
         w.save("crop-%d" % (index + 1), crop)
         if drag:
@@ -617,8 +656,11 @@ def run_walk(w):
         return language
 
     def song_mode():
+        """Song search: its button is filled blue (the photo modes' is white)."""
         shot = w.screenshot()
-        return near(shot[CAPTURE[1]][CAPTURE[0]], ACCENT_BLUE, 30) and shot
+        x, y = CAPTURE
+        points = [(x - 22, y), (x + 22, y), (x, y - 22), (x, y + 22)]
+        return all(near(shot[py][px], ACCENT_BLUE, 30) for px, py in points) and shot
 
     def go_to_song_search():
         """Steps back through the modes to song search, the first."""
@@ -677,20 +719,21 @@ def run_walk(w):
     def resize():
         w.click((TABS["settings"], TAB_Y))
         eventually(lambda: selected_tab(w.screenshot()) == "settings", "the settings tab")
-        small = w.settled()
         w.xdotool("windowsize", "--sync", w.window, "480", "700")
+
+        def blue(pixel):
+            return pixel[2] - pixel[0] > 60
 
         def laid_out():
             shot = w.screenshot()
             if len(shot) != 700 or len(shot[0]) != 480:
                 return False
-            # The tab bar follows the bottom edge and the content fills the width.
-            tabs = [x for x in range(480) if shot[700 - 844 + 791][x][2] - shot[700 - 844 + 791][x][0] > 60]
-            return tabs and shot
-        shot = eventually(laid_out, "the window laid out at 480 x 700")
-        w.save("resized", shot)
-        assert shot != small
-
+            # The tab bar sits on the new bottom edge, the settings label on the right;
+            # the vibration switch follows the new right edge, beyond the old width.
+            label = [x for x in range(480) if blue(shot[700 - (HEIGHT - TAB_LABEL_Y)][x])]
+            switch = [p for row in region(shot, (400, 150, 80, 45)) for p in row if blue(p)]
+            return label and min(label) > 320 and len(switch) > 300 and shot
+        w.save("resized", eventually(laid_out, "the window laid out at 480 x 700", REACTION))
 
     w.step("onboarding", onboarding)
     w.step("chat-with-photo", chat_with_photo)
