@@ -323,6 +323,14 @@ class Walk(Session):
             self.failures.append("%s: %s" % (name, report))
         print("  %.1f s" % (time.monotonic() - started), flush=True)
 
+    def click(self, point):
+        x, y = self.origin()
+        # A synchronous move to where the pointer already is waits for a motion
+        # that never comes: step beside the point first.
+        self.xdotool("mousemove", str(x + point[0] + 1), str(y + point[1]),
+                     "mousemove", "--sync", str(x + point[0]), str(y + point[1]),
+                     "mousedown", "1", "sleep", "0.12", "mouseup", "1")
+
     def drag(self, start, end, steps=12):
         x, y = self.origin()
         self.xdotool("mousemove", "--sync", str(x + start[0]), str(y + start[1]), "mousedown", "1")
@@ -634,7 +642,7 @@ def run_walk(w):
         eventually(lambda: changed_pixels(region(sheet, (0, 480, 390, 360)),
                                           region(w.screenshot(), (0, 480, 390, 360))) > 3000,
                    "the language list to scroll")
-        scrolled = w.settled()
+        scrolled = w.settled((0, 480, 390, 360))
         w.save("language-scrolled", scrolled)
         # The row whose circle is at the bottom, tapped on its title.
         row_y = 726
