@@ -76,6 +76,8 @@ CROP_CORNER = (72, 250)  # the crop frame's top-left corner mark
 CROP_CORNER_TO = (30, 170)
 SONG_CLOSE = (34, 30)
 SONG_PLAY = (335, 648)
+PHOTO_MODES = ["homework", "translator", "objectDetector", "plantDetector", "animalDetector",
+               "coinDetector"]  # left to right after song search
 PAPER = (245, 240, 230)  # the page of the camera's picture
 BUBBLE_GREY = (218, 220, 224)  # the model's bubbles in the light theme
 ACCENT_BLUE = (46, 111, 242)
@@ -404,7 +406,9 @@ def run_walk(w):
     state = {}
 
     def onboarding():
-        first = eventually(lambda: w.screenshot(), "a picture")
+        # The first page, drawn: dark, with the blue Continue button.
+        first = eventually(lambda: near(w.screenshot()[740][60], ACCENT_BLUE, 30)
+                           and w.screenshot(), "the first onboarding page")
         w.save("onboarding-first-page", first)
         assert brightness(first, (0, 400, 390, 300)) < 60, "onboarding is dark"
         pages = [first]
@@ -582,7 +586,7 @@ def run_walk(w):
                    "the first photo mode")
         eventually(capture_ready, "the capture button")
         prompts = []
-        for index in range(5):
+        for index in range(len(PHOTO_MODES)):
             if index:
                 before = w.settled(MODE_BUTTONS)
                 w.click(NEXT_MODE)
@@ -599,7 +603,16 @@ def run_walk(w):
             if language:
                 assert language in prompts[-1], "the prompt names %s: %s" % (language, prompts[-1])
             eventually(capture_ready, "the scan tab again")
-        assert len(set(prompts)) == 5, "each photo mode asks its own way: %s" % prompts
+        assert len(set(prompts)) == len(PHOTO_MODES), "each mode asks its own way: %s" % prompts
+        # Each scan's chat is kept with its mode.
+        def kept_modes():
+            try:
+                with open(os.path.join(w.data, "documents", "chat", "metas.json")) as metas:
+                    return sorted(meta["source"]["scan"]["mode"] for meta in json.load(metas)
+                                  if "scan" in meta.get("source", {}))
+            except (OSError, ValueError):
+                return []
+        w.expect(lambda: kept_modes() == sorted(PHOTO_MODES), "a kept chat for each scan mode")
 
     def scan_through_crop(index, drag):
         asked = len(FakeModel.requests)
