@@ -21,7 +21,7 @@ function(tezmo_test target)
   endif()
   target_compile_definitions(${target} PRIVATE TEZMO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   add_test(NAME ${target} COMMAND ${target})
-  set_tests_properties(${target} PROPERTIES ENVIRONMENT "TEZMO_RUNNING_TESTS=1;QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+  set_tests_properties(${target} PROPERTIES ENVIRONMENT "TEZMO_RUNNING_TESTS=1;QT_QPA_PLATFORM=offscreen;TEZMO_REDRAW_CHECK=1" TIMEOUT 600)
 endfunction()
 
 # tezmo_benchmark(<target> SOURCES ... [DEPS ...]); benchmarks live beside the tests, so they

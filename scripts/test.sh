@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test.
+# UndefinedBehaviorSanitizer, and runs every test; then builds the users'
+# build type (RelWithDebInfo, as scripts/run.sh does) and runs the render,
+# window and screen tests in it too.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
@@ -13,3 +15,14 @@ cmake --build "$build" --parallel "$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
+
+# The users' build: optimisation changes what uninitialised state and exact
+# comparisons of computed positions do, so the drawing tests run here too.
+users="$root/build/users"
+users_tests=(render_tests chat_screen_tests chat_scroll_frame_tests chat_history_screen_tests
+  scan_scene_view_tests scan_crop_view_tests)
+cmake -S "$root" -B "$users" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEZMO_BENCHMARKS=OFF \
+  >/dev/null
+cmake --build "$users" --parallel "$(nproc)" --target "${users_tests[@]}" tezmo
+pattern="^($(IFS='|'; echo "${users_tests[*]}")|tezmo_window_test)\$"
+ctest --test-dir "$users" --output-on-failure --parallel "$(nproc)" -R "$pattern"

@@ -9,7 +9,9 @@
 #include "app/resources/generated_strings.h"
 #include "chat/input/hold_to_record.h"
 #include "chat/input/message_speech_record_button.h"
+#include "chat/input/speech_recording.h"
 #include "dispatch/main_queue.h"
+#include "media/speech_recognizer.h"
 #include "uikit/application.h"
 #include "utils/uikit/alerts.h"
 #include "utils/uikit/application_helpers.h"
@@ -27,6 +29,19 @@ bool microphoneAuthorized(const ChatInputServices& services) {
 SpeechRecognizerAuthorizationStatus speechStatus(const ChatInputServices& services) {
   return services.speechAuthorization ? services.speechAuthorization->authorizationStatus()
                                       : SpeechRecognizerAuthorizationStatus::notDetermined;
+}
+
+// Whether the recogniser has a model for the user's current language.
+bool dictationAvailable() {
+  return SpeechRecognizer(currentSpeechLocaleIdentifier()).isAvailable();
+}
+
+// No model for the language: "Oops..." says so, "OK" closes it.
+void presentUnavailableAlert() {
+  presentOnTop(
+      singleActionAlert(Strings::General::oops(), Strings::Project::speechUnavailableMessage(),
+                        Strings::General::ok(), true),
+      true);
 }
 
 // "No Access" with the message; "Settings" opens the app's permission settings.
@@ -57,7 +72,9 @@ void requestSpeechPermissions(const std::shared_ptr<const ChatInputServices>& se
         presentNoAccessAlert("Please allow access to Speech Recognition");
         break;
       case SpeechRecognizerAuthorizationStatus::restricted:
+        break;
       case SpeechRecognizerAuthorizationStatus::authorized:
+        if (!dictationAvailable()) presentUnavailableAlert();
         break;
     }
   };
@@ -78,8 +95,11 @@ ui::View MessageSpeechButton::body(ui::Context& context) const {
   const ui::State<bool> micAuthorized = context.state(microphoneAuthorized(*services));
   const ui::State<bool> pressed = context.state(false);
 
-  const bool ready =
-      *micAuthorized && *speechAuthStatus == SpeechRecognizerAuthorizationStatus::authorized;
+  // Without a model for the language the button stays in its pressable form,
+  // whose press explains that dictation is unavailable.
+  const bool ready = *micAuthorized &&
+                     *speechAuthStatus == SpeechRecognizerAuthorizationStatus::authorized &&
+                     dictationAvailable();
   ui::View readyForm;
   ui::View notReadyForm;
   if (ready) {

@@ -1,16 +1,15 @@
 #include "media/speech_recognizer.h"
 
-#include <pocketsphinx.h>
-#include <sphinxbase/err.h>
-
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <mutex>
 
 #include "dispatch/main_queue.h"
 #include "dispatch/serial_queue.h"
 #include "media/audio_resampler.h"
+#include "media/detail/speech_decoder.h"
 #include "media/media_error.h"
 
 namespace tz {
@@ -19,85 +18,14 @@ namespace {
 constexpr double kDecoderRate = 16000;
 // Partial results are looked at after this much new audio.
 constexpr std::size_t kPartialEverySamples = 4000;
-// Audio kept for the second pass: ten minutes.
-constexpr std::size_t kMaxKeptSamples = 16000 * 600;
 
-std::filesystem::path installedModelDirectory() {
-  const char* overridden = std::getenv("TEZMO_SPEECH_MODEL_DIR");
-  if (overridden && *overridden) return overridden;
-  return "/usr/share/pocketsphinx/model/en-us";
+// Any English: "en", "en_GB", "en-AU", "en_IN.UTF-8". The US-English model
+// serves them all; no other language has a model.
+bool isEnglish(const std::string& locale) {
+  const std::string language = locale.substr(0, locale.find_first_of("_-.@"));
+  return language.size() == 2 && std::tolower(static_cast<unsigned char>(language[0])) == 'e' &&
+         std::tolower(static_cast<unsigned char>(language[1])) == 'n';
 }
-
-bool isUsEnglish(std::string locale) {
-  std::replace(locale.begin(), locale.end(), '-', '_');
-  std::transform(locale.begin(), locale.end(), locale.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return locale == "en_us" || locale == "en";
-}
-
-bool modelInstalled(const std::filesystem::path& dir) {
-  std::error_code error;
-  return std::filesystem::is_directory(dir / "en-us", error) &&
-         std::filesystem::exists(dir / "en-us.lm.bin", error) &&
-         std::filesystem::exists(dir / "cmudict-en-us.dict", error);
-}
-
-// One pocketsphinx decoder with an utterance open from construction. The
-// live pass gives the partial results; its normalisation of the voice only
-// settles during the utterance, so the final result decodes the kept audio a
-// second time with the settled values, which recognises far more words.
-class Decoder {
- public:
-  explicit Decoder(const std::filesystem::path& dir) {
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { err_set_logfp(nullptr); });
-    const std::string hmm = (dir / "en-us").string();
-    const std::string lm = (dir / "en-us.lm.bin").string();
-    const std::string dict = (dir / "cmudict-en-us.dict").string();
-    config_ = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm", lm.c_str(), "-dict",
-                          dict.c_str(), "-logfn", "/dev/null", nullptr);
-    if (config_) decoder_ = ps_init(config_);
-    if (!decoder_ || ps_start_utt(decoder_) < 0) {
-      release();
-      throw MediaError::make(MediaError::recognizerUnavailable,
-                             "The speech model could not be loaded.");
-    }
-  }
-  ~Decoder() { release(); }
-  Decoder(const Decoder&) = delete;
-  Decoder& operator=(const Decoder&) = delete;
-
-  void process(const std::vector<std::int16_t>& samples) {
-    if (samples.empty()) return;
-    ps_process_raw(decoder_, samples.data(), samples.size(), FALSE, FALSE);
-    if (kept_.size() + samples.size() <= kMaxKeptSamples) {
-      kept_.insert(kept_.end(), samples.begin(), samples.end());
-    }
-  }
-  std::string hypothesis() {
-    int32 score = 0;
-    const char* text = ps_get_hyp(decoder_, &score);
-    return text ? text : "";
-  }
-  std::string finish() {
-    ps_end_utt(decoder_);
-    if (kept_.empty() || ps_start_utt(decoder_) < 0) return hypothesis();
-    ps_process_raw(decoder_, kept_.data(), kept_.size(), FALSE, FALSE);
-    ps_end_utt(decoder_);
-    return hypothesis();
-  }
-
- private:
-  void release() {
-    if (decoder_) ps_free(decoder_);
-    if (config_) cmd_ln_free_r(config_);
-    decoder_ = nullptr;
-    config_ = nullptr;
-  }
-  cmd_ln_t* config_ = nullptr;
-  ps_decoder_t* decoder_ = nullptr;
-  std::vector<std::int16_t> kept_;
-};
 
 class PocketsphinxTask : public SpeechRecognitionTask,
                          public std::enable_shared_from_this<PocketsphinxTask> {
@@ -139,6 +67,9 @@ class PocketsphinxTask : public SpeechRecognitionTask,
   }
 
   void waitUntilIdle() override { worker_.waitUntilIdle(); }
+
+  // Ends a task that cannot run with `error`, reported on the main queue.
+  void reject(const Error& error) { fail(error); }
 
  private:
   void load() {
@@ -202,7 +133,7 @@ class PocketsphinxTask : public SpeechRecognitionTask,
   std::atomic<SpeechRecognitionTaskState> state_ = SpeechRecognitionTaskState::starting;
   std::atomic<bool> cancelled_ = false;
   // Only touched on the worker.
-  std::optional<Decoder> decoder_;
+  std::optional<detail::SpeechDecoder> decoder_;
   std::optional<MonoResampler> resampler_;
   std::size_t sinceHypothesis_ = 0;
   std::string lastPartial_;
@@ -253,11 +184,11 @@ void SpeechAudioBufferRecognitionRequest::attach(Listener listener) {
 
 SpeechRecognizer::SpeechRecognizer(std::string localeIdentifier)
     : locale_(std::move(localeIdentifier)) {
-  if (isUsEnglish(locale_)) modelDirectory_ = installedModelDirectory();
+  if (isEnglish(locale_)) modelDirectory_ = detail::installedSpeechModelDirectory();
 }
 
 bool SpeechRecognizer::isAvailable() const {
-  return modelDirectory_ && modelInstalled(*modelDirectory_);
+  return modelDirectory_ && detail::speechModelInstalled(*modelDirectory_);
 }
 
 std::vector<std::string> SpeechRecognizer::supportedLocales() { return {"en_US"}; }
@@ -267,14 +198,10 @@ std::shared_ptr<SpeechRecognitionTask> SpeechRecognizer::recognitionTask(
   const bool partials = request ? request->shouldReportPartialResults : false;
   auto task = std::make_shared<PocketsphinxTask>(modelDirectory_.value_or(""), partials, handler);
   if (!isAvailable() || !request) {
-    task->cancel();
-    MainQueue::shared().async([handler, locale = locale_] {
-      if (handler) {
-        handler(std::nullopt,
-                MediaError::make(MediaError::recognizerUnavailable,
-                                 "Speech recognition is not available for " + locale + "."));
-      }
-    });
+    // Reported like any other failure, so the task ends completed (unless
+    // cancelled before the report arrives).
+    task->reject(MediaError::make(MediaError::recognizerUnavailable,
+                                  "Speech recognition is not available for " + locale_ + "."));
     return task;
   }
   task->begin(request);

@@ -71,13 +71,15 @@ class SpeechRecognizer {
   using ResultHandler = std::function<void(const std::optional<SpeechRecognitionResult>&,
                                            const std::optional<Error>&)>;
 
-  // Locale identifiers like "en_US" or "en-US"; $TEZMO_SPEECH_MODEL_DIR, else
-  // the installed US-English model, is where the model is looked for.
+  // Locale identifiers like "en_US" or "en-GB"; every English locale uses the
+  // US-English model, found in $TEZMO_SPEECH_MODEL_DIR, else where the
+  // package installs it.
   explicit SpeechRecognizer(std::string localeIdentifier);
 
   const std::string& localeIdentifier() const { return locale_; }
-  // False for a locale without a model, or when the model is not installed.
+  // False for a language without a model, or when the model is not installed.
   bool isAvailable() const;
+  // The locale of the model; every other English locale is served by it too.
   static std::vector<std::string> supportedLocales();
 
   // Starts decoding the request's audio. An unavailable recogniser reports

@@ -22,12 +22,15 @@
 #include <vector>
 
 #include "dispatch/main_queue.h"
+#include "foundation/diagnostics.h"
 #include "foundation/error.h"
 #include "foundation/file_manager.h"
+#include "foundation/process_info.h"
 #include "graphics/detail/qt_bridge.h"
 #include "render/detail/canvas.h"
 #include "render/detail/input_translation.h"
 #include "render/detail/qt_canvas.h"
+#include "render/detail/redraw_check.h"
 #include "swiftui/hosting_controller.h"
 #include "uikit/animation.h"
 #include "uikit/layer.h"
@@ -76,6 +79,39 @@ void collectBackdrops(const UIView& view, std::vector<Rect>& areas) {
   }
 }
 
+// Where declarative nodes are in an animation (window coordinates).
+void collectGraphAnimations(UIView& view, std::vector<Rect>& areas) {
+  if (view.isHidden() || !(view.alpha() > 0)) return;
+  if (auto* hosting = dynamic_cast<UIHostingView*>(&view)) {
+    for (const Rect& area : hosting->graph().animatingAreas()) {
+      areas.push_back(view.convertRectTo(area, nullptr));
+    }
+  }
+  for (const auto& subview : view.subviews()) {
+    if (subview) collectGraphAnimations(*subview, areas);
+  }
+}
+
+// Under the redraw check on the real clock, time stands still for a frame
+// and its check, so both draw animations at the same moment; it goes on
+// from there afterwards.
+class ClockHold {
+ public:
+  explicit ClockHold(bool hold)
+      : held_(hold && MainQueue::shared().clockKind() == MainQueue::ClockKind::realClock) {
+    if (held_) MainQueue::shared().useVirtualClock();
+  }
+  ~ClockHold() {
+    if (held_) MainQueue::shared().useRealClock();
+  }
+  ClockHold(const ClockHold&) = delete;
+  ClockHold& operator=(const ClockHold&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  bool held_;
+};
+
 // Hands Escape to the declarative screens of the top controller, frontmost
 // first; one showing a sheet closes it.
 bool escapeToGraphs(UIView& view, const KeyEvent& key) {
@@ -93,7 +129,9 @@ bool escapeToGraphs(UIView& view, const KeyEvent& key) {
 class WindowHost::Surface : public QRasterWindow {
  public:
   Surface(std::shared_ptr<UIWindow> window, const WindowHostOptions& options)
-      : window_(std::move(window)), wakeUp_(std::make_shared<WakeUpTarget>()) {
+      : window_(std::move(window)),
+        wakeUp_(std::make_shared<WakeUpTarget>()),
+        redrawCheck_(options.redrawCheck) {
     setTitle(QString::fromStdString(options.title));
     resize(pointSize(options.size));
     setMinimumSize(pointSize(options.minimumSize));
@@ -134,6 +172,7 @@ class WindowHost::Surface : public QRasterWindow {
 
   // Draws the changed areas into the kept picture; true when any was.
   bool drawFrame() {
+    const ClockHold hold(redrawCheck_);
     try {
       window_->layoutIfNeeded();
     } catch (const std::exception& error) {
@@ -151,7 +190,11 @@ class WindowHost::Surface : public QRasterWindow {
     const std::vector<UIWindow::ContentMove> moves = window_->takeContentMoves();
     std::vector<Rect> areas = window_->takeDirtyRects();
     areas.insert(areas.end(), continuous_.begin(), continuous_.end());
-    if (!redrawAll_ && areas.empty() && moves.empty()) return false;
+    if (!redrawAll_ && areas.empty() && moves.empty()) {
+      // A view that changed without marking its area shows up here.
+      if (redrawCheck_) checkRedraw({}, {}, hold.held());
+      return false;
+    }
 
     const std::uint64_t sequence = lastFrame_.sequence + 1;
     lastFrame_ = {};
@@ -182,6 +225,7 @@ class WindowHost::Surface : public QRasterWindow {
                        drawn.height() / ratio};
     for (const QRect& region : regions) changed += toLogical(region, ratio);
     present(changed);
+    if (redrawCheck_) checkRedraw(lastFrame_.area, lastFrame_.moved, hold.held());
     return true;
   }
 
@@ -326,11 +370,13 @@ class WindowHost::Surface : public QRasterWindow {
     }
   }
 
-  // The changed areas in pixels of the kept picture, with the whole of any
-  // blur view they touch (its drawing reads what lies beneath it).
-  std::vector<QRect> deviceRegions(const std::vector<Rect>& areas, double ratio) const {
+  // The changed areas in pixels of the kept picture; for drawing, with the
+  // whole of any blur view they touch (its drawing reads what lies beneath
+  // it), and the whole window when most of it changed.
+  std::vector<QRect> deviceRegions(const std::vector<Rect>& areas, double ratio,
+                                   bool forDrawing = true) const {
     const QRect all = backing_.rect();
-    if (redrawAll_) return {all};
+    if (redrawAll_ && forDrawing) return {all};
     const Rect origin = window_->bounds();
     auto toDevice = [&](const Rect& rect) {
       return QRectF((rect.minX() - origin.minX()) * ratio, (rect.minY() - origin.minY()) * ratio,
@@ -344,6 +390,7 @@ class WindowHost::Surface : public QRasterWindow {
       const QRect region = toDevice(area);
       if (!region.isEmpty()) regions.push_back(region);
     }
+    if (!forDrawing) return regions;
     std::vector<Rect> backdrops;
     collectBackdrops(*window_, backdrops);
     for (const Rect& backdrop : backdrops) {
@@ -471,6 +518,43 @@ class WindowHost::Surface : public QRasterWindow {
     }
   }
 
+  // Draws the whole window afresh and compares it with the kept picture; a
+  // difference is reported, and the fresh picture is kept and shown so that
+  // one fault is reported once. On the real clock, declarative animations
+  // move between their frames without marking, and the edges of views in a
+  // UIKit animation were seen to differ by a fraction of a pixel: where
+  // either is in flight the kept picture is taken as it is.
+  void checkRedraw(const Rect& drawn, const Rect& moved, bool realClock) {
+    if (backing_.isNull()) return;
+    QImage fresh = render_support::makeCanvas(backing_.width(), backing_.height());
+    try {
+      render_support::QtCanvas canvas(fresh, AffineTransform::scale(backingRatio_, backingRatio_),
+                                      QRegion(fresh.rect()));
+      ViewDrawingReport report;
+      drawViewHierarchy(canvas, *window_, &report);
+    } catch (const std::exception& error) {
+      std::cerr << "The window could not be drawn: " << error.what() << "\n";
+      return;
+    }
+    if (realClock) {
+      std::vector<Rect> inFlight = window_->animatedAreas();
+      collectGraphAnimations(*window_, inFlight);
+      QPainter painter(&fresh);
+      painter.setCompositionMode(QPainter::CompositionMode_Source);
+      for (const QRect& area : deviceRegions(inFlight, backingRatio_, false)) {
+        painter.drawImage(area, backing_, area);
+      }
+    }
+    const render_support::PictureDifference difference =
+        render_support::comparePictures(backing_, fresh);
+    if (difference.pixels == 0) return;
+    reportMisuse(kRedrawCheckDomain,
+                 render_support::redrawMismatchMessage(lastFrame_.sequence, drawn, moved,
+                                                       difference, backingRatio_));
+    backing_ = std::move(fresh);
+    present(QRegion(toLogical(backing_.rect(), backingRatio_)));
+  }
+
   // Runs interface work from an input event: errors are reported, never
   // thrown through Qt, and what changed is drawn afterwards.
   template <typename Body>
@@ -525,9 +609,12 @@ class WindowHost::Surface : public QRasterWindow {
   bool redrawAll_ = true;
   bool animating_ = false;
   bool painting_ = false;
+  const bool redrawCheck_;
   std::vector<Rect> continuous_;
   WindowHostFrame lastFrame_;
 };
+
+bool redrawCheckRequested() { return ProcessInfo::environment("TEZMO_REDRAW_CHECK") == "1"; }
 
 WindowHost::WindowHost(std::shared_ptr<UIWindow> window, WindowHostOptions options) {
   detail::requireGuiApplication();

@@ -11,10 +11,20 @@
 
 namespace tz {
 
+// The redraw check: on with TEZMO_REDRAW_CHECK=1 in the environment.
+bool redrawCheckRequested();
+// The diagnostics domain of the redraw check's reports.
+inline constexpr const char* kRedrawCheckDomain = "tz.render.redraw-check";
+
 struct WindowHostOptions {
   std::string title = "Tezmo";
   Size size{390, 844};         // points, at first; the window is resizable
   Size minimumSize{240, 320};  // points
+  // After each frame (and each turn that found nothing to draw) the whole
+  // window is drawn afresh and compared with the kept picture; a difference
+  // is reported on the misuse channel (`kRedrawCheckDomain`) with the
+  // frame's damage and the differing area. Costs a full redraw per frame.
+  bool redrawCheck = redrawCheckRequested();
 };
 
 // What the last frame drew.

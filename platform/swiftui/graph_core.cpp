@@ -718,6 +718,11 @@ GraphDamage GraphCore::animationDamage(double from, double to) const {
   return result;
 }
 
+std::vector<Rect> GraphCore::animatingAreas(double now) const {
+  if (!(animatingUntil_ > lastFrameTime_)) return {};
+  return animationDamage(lastFrameTime_, now).areas;
+}
+
 void GraphCore::sweepStorages() {
   for (auto it = storages.begin(); it != storages.end();) {
     if (it->second.generation == generation) {

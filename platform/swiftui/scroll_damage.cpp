@@ -8,6 +8,7 @@
 
 #include "swiftui/detail/layout_nodes.h"
 #include "swiftui/detail/update_damage.h"
+#include "swiftui/drawing.h"
 
 namespace tz::ui::detail {
 namespace {
@@ -21,7 +22,7 @@ bool overlaps(const Rect& a, const Rect& b) {
 }
 
 bool draws(const Node& node) {
-  return !node.hidden && (node.draw != DrawKind::none || node.hostedObject) && !paintsNothing(node);
+  return !node.hidden && node.paintsContent() && !paintsNothing(node);
 }
 
 // How far a node's picture may reach beyond its frame.
@@ -54,6 +55,8 @@ bool isPlainFillOver(const Node& node, const Rect& clip, double now, bool& opaqu
 // Whether two nodes of one identity paint the same (their frames aside).
 bool sameLook(const Node& a, const Node& b) {
   if (&a == &b) return true;
+  // A drawing closure cannot be compared.
+  if (dynamic_cast<const DrawingNode*>(&a) || dynamic_cast<const DrawingNode*>(&b)) return false;
   return a.draw == b.draw && a.text == b.text && a.fill == b.fill && a.stroke == b.stroke &&
          a.cornerRadius == b.cornerRadius && a.opacity == b.opacity &&
          a.foregroundColor == b.foregroundColor && a.hostedObject == b.hostedObject &&

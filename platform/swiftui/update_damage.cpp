@@ -13,9 +13,9 @@ namespace {
 // Above this share of the screen, an update draws everything again.
 constexpr double kMostOfTheScreen = 0.6;
 
-bool draws(const Node& node) {
-  return (node.draw != DrawKind::none || node.hostedObject) && !paintsNothing(node);
-}
+// Canvas views and other kinds that draw by themselves say so through
+// paintsContent(), not through `draw`.
+bool draws(const Node& node) { return node.paintsContent() && !paintsNothing(node); }
 
 AffineTransform about(const Rect& frame, const UnitPoint& anchor, const AffineTransform& around) {
   const double x = frame.minX() + anchor.x * frame.width();

@@ -1,5 +1,6 @@
 #include "swiftui/view_graph.h"
 
+#include "dispatch/main_queue.h"
 #include "swiftui/detail/graph_core.h"
 #include "swiftui/detail/touch_tracker.h"
 
@@ -65,6 +66,10 @@ void ViewGraph::setNeedsUpdate() { core_->setNeedsUpdate(); }
 std::uint64_t ViewGraph::updateCount() const { return core_->updateCount; }
 void ViewGraph::setDidUpdate(std::function<void()> action) { core_->didUpdate = std::move(action); }
 const GraphDamage& ViewGraph::lastDamage() const { return core_->damage; }
+
+std::vector<Rect> ViewGraph::animatingAreas() const {
+  return core_->animatingAreas(MainQueue::shared().now());
+}
 
 const Node& ViewGraph::root() const { return *core_->layers.front(); }
 const std::vector<NodePtr>& ViewGraph::layers() const { return core_->layers; }

@@ -71,6 +71,9 @@ class ViewGraph {
   void setDidUpdate(std::function<void()> action);
   // What the last update changed on screen.
   const GraphDamage& lastDamage() const;
+  // Where nodes in an animation are drawn, at the last frame and now (root
+  // coordinates): what may differ from the last frame without being marked.
+  std::vector<Rect> animatingAreas() const;
 
   // The laid-out root. Valid until the next update.
   const Node& root() const;

@@ -167,6 +167,12 @@ bool UIWindow::markAnimatedViews() {
   return !animatedViews_.empty();
 }
 
+std::vector<Rect> UIWindow::animatedAreas() const {
+  std::vector<Rect> areas;
+  for (const auto& entry : animatedViews_) areas.push_back(entry.second);
+  return areas;
+}
+
 void UIWindow::addContentMove(const Rect& clip, const Point& by) {
   const Rect area = clip.intersection(bounds()).standardized();
   if (area.isEmpty()) return;

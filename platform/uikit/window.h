@@ -94,6 +94,8 @@ class UIWindow : public UIView {
   // transform) were drawn at the last call and where they show now; true
   // while any animates, so that the next frame follows.
   bool markAnimatedViews();
+  // Where the views animating at the last markAnimatedViews() were shown then.
+  std::vector<Rect> animatedAreas() const;
 
  protected:
   EdgeInsets rootSafeAreaInsets() const override;

@@ -89,6 +89,22 @@ void ScanCaptureView::handleImportedPhoto(const Image& image) const {
   model->eventsSubject().send(ScanCaptureViewModel::Event::imported(image));
 }
 
+namespace {
+
+// The sheet lies outside this overlay's graph, so it observes the capture
+// model itself: a choice moves its checkmark at once.
+struct ObservedLanguageSheet {
+  std::shared_ptr<ScanCaptureViewModel> model;
+  LanguageChangeView sheet;
+
+  ui::View body(ui::Context& context) const {
+    context.observe(model);
+    return ui::View(sheet);
+  }
+};
+
+}  // namespace
+
 void ScanCaptureView::openLanguageChange() const {
   const auto captureModel = model;
   auto presented = std::make_shared<std::weak_ptr<UIViewController>>();
@@ -108,7 +124,8 @@ void ScanCaptureView::openLanguageChange() const {
     controller.detents = {UISheetPresentationController::Detent::medium()};
     controller.prefersGrabberVisible = false;
   };
-  *presented = present<BaseHostingController>(ui::View(sheet), arguments);
+  *presented = present<BaseHostingController>(
+      ui::View(ObservedLanguageSheet{captureModel, std::move(sheet)}), arguments);
 }
 
 void ScanCaptureView::toggleTorch() const {

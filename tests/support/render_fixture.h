@@ -12,6 +12,7 @@
 #include "foundation/file_manager.h"
 #include "graphics/image.h"
 #include "graphics/text_measurer.h"
+#include "misuse_channel.h"
 #include "uikit/application.h"
 #include "uikit/screen.h"
 
@@ -28,6 +29,8 @@ class RenderTest : public ::testing::Test {
   void TearDown() override {
     MainQueue::shared().runUntilIdle();
     UIApplication::shared().reset();
+    EXPECT_TRUE(noReportsIn(kRedrawCheckReports)) << "a window showed a stale picture";
+    clearRecordedMisuse();
   }
 
   MainQueueTestScope queue_;

@@ -229,6 +229,8 @@ class GraphCore : public UpdateSink, public std::enable_shared_from_this<GraphCo
   // Nodes of the last update, for scrolling by identity.
   Node* findExplicitId(const std::string& id) const;
   void setAppeared(bool visible);
+  // Where animating nodes were drawn at the last frame and are drawn now.
+  std::vector<Rect> animatingAreas(double now) const;
 
  private:
   void collectPreferences();

@@ -67,6 +67,8 @@ const StringRow kProject[] = {
     {GeneratedStrings::Project::noMusicAccessMessage, "no.music.access.message",
      "Please allow access to Media Library"},
     {GeneratedStrings::Project::photoLibrary, "photo.library", "Photo Library"},
+    {GeneratedStrings::Project::speechUnavailableMessage, "speech.unavailable.message",
+     "Dictation is not available in your language."},
     {GeneratedStrings::Project::takePhoto, "take.photo", "Take Photo"},
 };
 

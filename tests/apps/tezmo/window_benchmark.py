@@ -87,8 +87,6 @@ class Bench(e2e.Session):
     def __init__(self, binary, bare):
         super().__init__(binary)
         self.bare = bare
-        self.camera = os.path.join(self.folder, "camera.ppm")
-        write_test_photo(self.camera)
 
     def start_display(self):
         read_end, write_end = os.pipe()
@@ -103,7 +101,8 @@ class Bench(e2e.Session):
 
     def environment(self):
         env = super().environment()
-        env["TEZMO_CAMERA_SOURCE"] = self.camera
+        # Timed as users run it: without the test's redraw check.
+        env.pop("TEZMO_REDRAW_CHECK", None)
         return env
 
     def spawn(self, program):
@@ -147,17 +146,6 @@ class Bench(e2e.Session):
         e2e.eventually(lambda: e2e.selected_tab(self.screenshot()) == "chat", "the chat tab")
         self.exit_time(self.app)
         self.app = None
-
-
-def write_test_photo(path):
-    width, height = 640, 480
-    pixels = bytearray()
-    for y in range(height):
-        for x in range(width):
-            pixels += bytes((x * 255 // width, y * 255 // height, 128))
-    with open(path, "wb") as out:
-        out.write(b"P6 %d %d 255\n" % (width, height))
-        out.write(pixels)
 
 
 def row(label, ours, baseline, unit):

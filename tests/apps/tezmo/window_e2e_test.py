@@ -9,7 +9,10 @@ question on the chat tab, and checks the answer on screen and in the saved
 chat file; then it goes to the scan and settings tabs, opens the appearance
 sheet, picks the dark theme and checks the window turns dark and the choice
 is stored; started again, the app comes up dark. Every check waits for the
-window to draw by itself, with no further input.
+window to draw by itself, with no further input. The window runs with its
+redraw check on (each frame compared with the window drawn afresh); any
+difference it reports fails the test. The camera is a file source of one
+green picture.
 """
 import http.server
 import json
@@ -22,6 +25,7 @@ import sys
 import tempfile
 import threading
 import time
+import zlib
 
 ANSWER = "Four is the answer you are looking for."
 QUESTION = "What is two plus two?"
@@ -36,6 +40,9 @@ TABS = {"chat": 75, "scan": 195, "settings": 314}  # x of each tab, at TAB_Y
 TAB_Y = 780
 TAB_LABEL_Y = 791
 SCAN_CORNER = (55, 230, 30, 60)  # around the scan frame's top-left corner
+ABOVE_FRAME = (150, 120, 90, 40)  # the dimmed camera picture above the scan frame
+CAMERA_COLOUR = (20, 140, 60)  # green: the blue of the chosen tab stays readable over it
+REDRAW_REPORT = "tz.render.redraw-check"
 SETTINGS_TITLE = (10, 55, 200, 40)
 APPEARANCE_ROW = (100, 221)
 SHEET = (0, 600, 390, 200)
@@ -71,6 +78,19 @@ def eventually(condition, what, patience=PATIENCE):
             return value
         time.sleep(0.2)
     raise AssertionError("timed out waiting for " + what)
+
+
+def write_png(path, width, height, colour):
+    """A PNG of one colour."""
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+    row = b"\x00" + bytes(colour) * width
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n")
+        out.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
+        out.write(chunk(b"IDAT", zlib.compress(row * height)))
+        out.write(chunk(b"IEND", b""))
 
 
 def read_xwd(data):
@@ -130,6 +150,8 @@ class Session:
             "TEZMO_PERMISSION_ANSWER": "grant",
             "TEZMO_NETWORK_STATUS": "wifi",
             "TEZMO_REMOTE_CONFIG_URL": "file://" + self.remote_config(),
+            "TEZMO_CAMERA_SOURCE": self.camera_picture(),
+            "TEZMO_REDRAW_CHECK": "1",
         })
         # The desktop's D-Bus library keeps a buffer for the process's life,
         # and so does the sound server's client library the scan tab wakes.
@@ -146,6 +168,14 @@ class Session:
         with open(path, "w") as out:
             json.dump({"start_tab": "chat", "start_theme": "light"}, out)
         return path
+
+    def camera_picture(self):
+        path = os.path.join(self.folder, "camera.png")
+        write_png(path, 120, 260, CAMERA_COLOUR)
+        return path
+
+    def redraw_reports(self):
+        return [line for line in self.output().splitlines() if REDRAW_REPORT in line]
 
     def start_app(self):
         self.log = open(os.path.join(self.folder, "tezmo.log"), "w")
@@ -222,6 +252,17 @@ def selected_tab(picture):
         return b - r
     name, x = max(TABS.items(), key=lambda item: blueness(item[1]))
     return name if blueness(x) > 60 else None
+
+
+def mean_colour(picture, box):
+    pixels = [p for row in region(picture, box) for p in row]
+    return tuple(sum(p[i] for p in pixels) / len(pixels) for i in range(3))
+
+
+def shows_camera(picture, box):
+    """The green camera picture, dimmed by the overlay, fills the box."""
+    r, g, b = mean_colour(picture, box)
+    return r < 40 and g > 80 and 25 < b < 80
 
 
 def brightness(picture, box):
@@ -305,6 +346,9 @@ def main():
             return (selected_tab(shot) == "scan" and brightness(shot, SCAN_CORNER) < 120
                     and whitish_pixels(shot, SCAN_CORNER) > 20 and shot)
         scan = eventually(scan_shown, "the scan tab to be drawn")
+        # The camera's picture fills the screen, outside the frame too.
+        eventually(lambda: shows_camera(session.screenshot(), ABOVE_FRAME),
+                   "the camera picture above the scan frame")
 
         # The settings tab: its title replaces the dimmed scan screen.
         session.click((TABS["settings"], TAB_Y))
@@ -331,6 +375,8 @@ def main():
 
         session.app.send_signal(signal.SIGTERM)
         assert session.app.wait(PATIENCE) == 0, session.output()
+        reports = session.redraw_reports()
+        assert not reports, "frames differ from the window drawn afresh:\n" + "\n".join(reports)
 
         # Started again, the app comes up in the stored dark theme.
         session.start_app()
@@ -339,6 +385,8 @@ def main():
                    "the stored dark theme at launch")
         session.app.send_signal(signal.SIGTERM)
         assert session.app.wait(PATIENCE) == 0, session.output()
+        reports = session.redraw_reports()
+        assert not reports, "frames differ from the window drawn afresh:\n" + "\n".join(reports)
         print("window test passed")
     except AssertionError as failure:
         print("FAILED:", failure)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
@@ -46,6 +47,36 @@ class ScriptedPrompter : public PermissionPrompter {
   }
   std::map<PermissionKind, bool> answers;
   std::vector<PermissionKind> asked;
+};
+
+// The user's languages for the scope: LANG and LANGUAGE as given, LC_ALL and
+// LC_MESSAGES unset; all four are put back afterwards.
+class ScopedLanguage {
+ public:
+  explicit ScopedLanguage(const std::string& lang,
+                          const std::optional<std::string>& language = std::nullopt) {
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+      const char* value = std::getenv(name);
+      saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+      unsetenv(name);
+    }
+    setenv("LANG", lang.c_str(), 1);
+    if (language) setenv("LANGUAGE", language->c_str(), 1);
+  }
+  ~ScopedLanguage() {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        setenv(name, value->c_str(), 1);
+      } else {
+        unsetenv(name);
+      }
+    }
+  }
+  ScopedLanguage(const ScopedLanguage&) = delete;
+  ScopedLanguage& operator=(const ScopedLanguage&) = delete;
+
+ private:
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };
 
 inline const ui::Node& require(const ui::Node* node, const std::string& what) {
@@ -145,6 +176,9 @@ class ChatInputTest : public ::testing::Test {
 
   static Image photo(int width, int height) { return Image(Bitmap::make(width, height), 1); }
 
+  // Dictation is ready only in a language with a speech model; the tests do
+  // not depend on the machine's.
+  ScopedLanguage language{"en_US.UTF-8"};
   MainQueueTestScope queue;
   TemporaryFolder folder;
   ScopedRecordingTracker tracker;

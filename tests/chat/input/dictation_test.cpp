@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <iostream>
+#include <optional>
 
 #include "chat_input_fixture.h"
 #include "media/fake_audio_input.h"
@@ -173,6 +174,45 @@ TEST_F(DictationTest, NoMicrophoneRecordsNothingAndHangsNothing) {
   EXPECT_TRUE(ui::findIdentifier(graph, "speech-ready")) << "ready for the next try";
 }
 
+TEST_F(DictationTest, ALanguageWithoutASpeechModelSaysSoAtEveryPressAndRecordsNothing) {
+  struct Case {
+    std::string lang;
+    std::optional<std::string> language;
+    bool available;
+  };
+  const Case cases[] = {
+      {"en_GB.UTF-8", std::nullopt, true},  {"en_AU.UTF-8", std::nullopt, true},
+      {"C.UTF-8", std::nullopt, true},      {"de_DE.UTF-8", std::nullopt, false},
+      {"fr_FR.UTF-8", std::nullopt, false}, {"en_US.UTF-8", "de:en", false},
+  };
+  auto* microphone = static_cast<FakeAudioInput*>(input.get());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lang + " " + c.language.value_or(""));
+    testing::ScopedLanguage language(c.lang, c.language);
+    ui::ViewGraph graph(bar(), {390, 200}, {});
+    settle(graph);
+    EXPECT_EQ(ui::findIdentifier(graph, "speech-ready") != nullptr, c.available);
+    if (c.available) continue;
+    ASSERT_TRUE(ui::findIdentifier(graph, "speech-not-ready"));
+    for (int press = 0; press < 2; ++press) {
+      ui::TouchDriver(graph).tap(
+          require(ui::findIdentifier(graph, "input-microphone"), "microphone").frame.center());
+      settle(graph);
+      EXPECT_EQ(microphone->startCount(), 0) << "nothing records";
+      EXPECT_FALSE(AudioSession::sharedInstance().isActive());
+      auto alert = presentedAlert();
+      ASSERT_TRUE(alert) << "press " << press;
+      EXPECT_EQ(alert->alertTitle(), "Oops...");
+      EXPECT_EQ(alert->message(), "Dictation is not available in your language.");
+      dismissAlert("OK");
+      EXPECT_FALSE(presentedAlert());
+      settle(graph);
+    }
+    EXPECT_EQ(recordedEvents(), 0);
+    EXPECT_TRUE(prompter->asked.empty()) << "both permissions were already granted";
+  }
+}
+
 class SpokenDictationTest : public DictationTest {
  protected:
   // Speaks the sentence into a WAV that the microphone's file input reads.
@@ -222,6 +262,21 @@ TEST_F(SpokenDictationTest, TheTextEndsWithTheTranscriptionAndStoppingLogsOnce) 
   }
   EXPECT_EQ(recordedEvents(), 1);
   EXPECT_TRUE(ui::findIdentifier(graph, "input-send")) << "the dictated text can be sent";
+}
+
+TEST_F(SpokenDictationTest, BritishEnglishIsDictatedWithTheUsEnglishModel) {
+  testing::ScopedLanguage language("en_GB.UTF-8");
+  const std::string sentence = "please call my mother at seven o'clock tomorrow morning";
+  speak(sentence);
+  ui::ViewGraph graph(bar(), {390, 300}, {});
+  const Point at = microphone(graph);
+  holdUntilHeard(graph, at);
+  graph.touchEnded(at);
+  ASSERT_TRUE(testing::drainMainQueueUntil([&] { return recognitionsEnded == 1; },
+                                           std::chrono::seconds(300)));
+  graph.updateIfNeeded();
+  EXPECT_GE(testing::wordAccuracy(sentence, text(graph)), 0.8) << text(graph);
+  EXPECT_EQ(recordedEvents(), 1);
 }
 
 TEST_F(SpokenDictationTest, CancellingLogsNothingAndEndsTheRecognition) {

@@ -12,6 +12,7 @@
 #include "chat/screen/chat_view.h"
 #include "graphics/text_measurer.h"
 #include "media/speech_authorization.h"
+#include "misuse_channel.h"
 #include "swiftui/inspection.h"
 #include "swiftui/view_graph.h"
 #include "system/permission_center.h"
@@ -54,6 +55,8 @@ class ChatScreenTest : public ChatViewModelTest {
     inputServices = input;
   }
   void TearDown() override {
+    EXPECT_TRUE(noReportsIn(kRedrawCheckReports)) << "a window showed a stale picture";
+    clearRecordedMisuse();
     graph.reset();
     MainQueue::shared().runUntilIdle();
     if (MainQueue::shared().clockKind() == MainQueue::ClockKind::virtualClock) {

@@ -38,7 +38,12 @@ TEST_F(ChatScrollFrameTest, AWheelStepOnALongChatDrawsOnlyTheStripAndWhatChanged
   ASSERT_EQ(animation::runningCount(), 0u);
   WindowHost host(window, {"chat scroll frames", {390, 844}});
   host.show();
+  // The host puts the queue on the real clock; back on the virtual one the
+  // opening animations (the list settling for 0.15 s) are played to their
+  // end, however fast this build runs.
+  MainQueue::shared().useVirtualClock();
   MainQueue::shared().runUntilIdle();
+  MainQueue::shared().advance(1);
   host.drawPendingFrame();
   const double window = 390.0 * 844;
 

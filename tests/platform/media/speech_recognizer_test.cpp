@@ -87,6 +87,15 @@ TEST_F(SpeechRecognizerTest, DictatesSpokenEnglishFromTheMicrophonesFileInput) {
   EXPECT_TRUE(outcome.onMain);
 }
 
+TEST_F(SpeechRecognizerTest, ARequestShorterThanTheHeldOpeningIsDecodedAtTheEnd) {
+  const auto wav = folder_ / "short.wav";
+  ASSERT_TRUE(testing::speakToWav("what time is it", wav));
+  const Outcome outcome = recognizeFile(wav);
+  ASSERT_FALSE(outcome.error) << outcome.error->localizedDescription();
+  ASSERT_TRUE(outcome.final);
+  EXPECT_NE(outcome.final->find("time"), std::string::npos) << *outcome.final;
+}
+
 TEST_F(SpeechRecognizerTest, SilenceEndsWithNoSpeechDetected) {
   SpeechRecognizer recognizer("en_US");
   ASSERT_TRUE(recognizer.isAvailable());
@@ -102,8 +111,15 @@ TEST_F(SpeechRecognizerTest, SilenceEndsWithNoSpeechDetected) {
   EXPECT_EQ(outcome.error->code(), MediaError::noSpeechDetected);
 }
 
+TEST_F(SpeechRecognizerTest, EveryEnglishLocaleUsesTheUsEnglishModel) {
+  for (const char* locale : {"en_US", "en-US", "en", "en_GB", "en-AU", "EN_ca", "en_IN.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    EXPECT_TRUE(SpeechRecognizer(locale).isAvailable());
+  }
+}
+
 TEST_F(SpeechRecognizerTest, ALocaleWithoutAModelIsUnavailable) {
-  for (const char* locale : {"fr_FR", "de-DE", "en_GB", ""}) {
+  for (const char* locale : {"fr_FR", "de-DE", "es", "e", "ena_XX", "nl_BE.UTF-8", ""}) {
     SCOPED_TRACE(locale);
     SpeechRecognizer recognizer(locale);
     EXPECT_FALSE(recognizer.isAvailable());
@@ -114,6 +130,8 @@ TEST_F(SpeechRecognizerTest, ALocaleWithoutAModelIsUnavailable) {
     MainQueue::shared().runUntilIdle();
     ASSERT_TRUE(outcome.error);
     EXPECT_EQ(outcome.error->code(), MediaError::recognizerUnavailable);
+    EXPECT_FALSE(task->isCancelled()) << "a failure, not a cancellation";
+    EXPECT_EQ(task->state(), SpeechRecognitionTaskState::completed);
   }
 }
 

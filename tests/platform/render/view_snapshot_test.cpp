@@ -9,6 +9,7 @@
 #include "foundation/error.h"
 #include "foundation/file_manager.h"
 #include "render_fixture.h"
+#include "temporary_folder.h"
 #include "uikit/label.h"
 #include "uikit/view_controller.h"
 #include "uikit/window.h"
@@ -159,14 +160,12 @@ TEST_F(RenderTest, SubviewsWithBrokenGeometryAreLeftOutNotFatal) {
 
 TEST_F(RenderTest, WindowIsWrittenAsPNGFileAtItsDisplayScale) {
   SmallScreen screen;
-  const auto folder = std::filesystem::temp_directory_path() / "tezmo_render_test";
-  std::filesystem::create_directories(folder);
-  const auto path = folder / "window.png";
+  const TemporaryFolder folder;
+  const auto path = folder.path() / "window.png";
   renderWindowToFile(*screen.window, path);
   const Image image = Image::decode(FileManager::readData(path));
   EXPECT_EQ(image.pixelWidth(), 390 * 3);
   EXPECT_EQ(image.pixelHeight(), 844 * 3);
-  std::filesystem::remove_all(folder);
 }
 
 // The file holds exactly the pixels drawn, whether the window covers every
@@ -184,12 +183,11 @@ TEST_F(RenderTest, WindowFileKeepsEveryPixelOpaqueOrNot) {
       screen.window->rootViewController()->view()->setBackgroundColor(Color::clear());
     }
     const Image drawn = renderViewToImage(*screen.window, 1);
-    const auto folder = std::filesystem::temp_directory_path() / "tezmo_render_test_pixels";
-    std::filesystem::create_directories(folder);
-    const auto path = folder / "window.png";
+    // A folder of its own: other runs of these tests may be going on.
+    const TemporaryFolder folder;
+    const auto path = folder.path() / "window.png";
     renderWindowToFile(*screen.window, path, 1);
     const Image written = Image::decode(FileManager::readData(path));
-    std::filesystem::remove_all(folder);
     ASSERT_EQ(written.pixelWidth(), drawn.pixelWidth());
     ASSERT_EQ(written.pixelHeight(), drawn.pixelHeight());
     EXPECT_EQ(drawn.bitmap()->pixel(2, 2).a, c.opaque ? 255 : 0);

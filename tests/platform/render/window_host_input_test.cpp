@@ -15,6 +15,7 @@
 #include "render/view_snapshot.h"
 #include "render/window_host.h"
 #include "render_fixture.h"
+#include "temporary_folder.h"
 #include "uikit/alert_controller.h"
 #include "uikit/animation.h"
 #include "uikit/layer.h"
@@ -61,11 +62,10 @@ QWindow* hostWindow(const QString& title) {
 
 // What the host's window shows, as an image.
 Image shownPicture(WindowHost& host) {
-  const auto path = std::filesystem::temp_directory_path() / "tezmo_host_frames.png";
+  const TemporaryFolder folder;
+  const auto path = folder.path() / "frame.png";
   host.saveScreenshot(path);
-  Image shown = Image::decode(FileManager::readData(path));
-  std::filesystem::remove(path);
-  return shown;
+  return Image::decode(FileManager::readData(path));
 }
 
 // Pixels of `shown` unlike a full drawing of `window` at the same scale.
@@ -242,7 +242,10 @@ TEST_F(WindowHostInputTest, ResizingTheWindowLaysTheInterfaceOutAgain) {
 
 TEST_F(WindowHostInputTest, AFrameRedrawsOnlyWhatChangedAndMatchesAFullDrawing) {
   ASSERT_EQ(animation::runningCount(), 0u) << "animations force whole frames";
-  WindowHost host(window, {"host frames", {390, 844}});
+  // Counts each view's drawing: without the redraw check's second drawing.
+  WindowHostOptions options{"host frames", {390, 844}};
+  options.redrawCheck = false;
+  WindowHost host(window, options);
   host.show();
   host.drawPendingFrame();
   EXPECT_FALSE(host.drawPendingFrame()) << "nothing changed, no frame";

@@ -16,6 +16,7 @@
 
 #include "foundation/file_manager.h"
 #include "render_fixture.h"
+#include "temporary_folder.h"
 #include "uikit/view_controller.h"
 #include "uikit/window.h"
 
@@ -123,7 +124,8 @@ TEST_F(WindowHostTest, EventLoopRunsMainQueueWorkAndShowsTheWindow) {
   EXPECT_EQ(runs, 1);
   // The change is drawn when the queue's work is done; the window's paint
   // events only show it.
-  const auto path = std::filesystem::temp_directory_path() / "tezmo_window_host_test.png";
+  const TemporaryFolder temporary;
+  const auto path = temporary.path() / "window_host_screen.png";
   const auto pixelAt = [](const Image& image, double x, double y) {
     const double s = image.pixelWidth() / 390.0;
     return image.bitmap()->color(static_cast<int>(x * s), static_cast<int>(y * s));
@@ -135,7 +137,6 @@ TEST_F(WindowHostTest, EventLoopRunsMainQueueWorkAndShowsTheWindow) {
     std::filesystem::copy_file(path, std::filesystem::path(folder) / "window_host_screen.png",
                                std::filesystem::copy_options::overwrite_existing);
   }
-  std::filesystem::remove(path);
   ASSERT_GE(shot.pixelWidth(), 390);
   EXPECT_TRUE(colorNear(pixelAt(shot, 150, 250), Color(0, 0, 1)));
   EXPECT_TRUE(colorNear(pixelAt(shot, 20, 20), Color::white()));

@@ -56,9 +56,15 @@ struct Ink {
   bool onlyRed = true;
 };
 
+// A missing picture (a failed typeset, already reported) has no ink.
 Ink inkOf(const Image& image) {
-  const Bitmap& bitmap = *image.bitmap();
   Ink ink;
+  if (!image.bitmap()) {
+    ADD_FAILURE() << "no picture to look at";
+    ink.onlyRed = false;
+    return ink;
+  }
+  const Bitmap& bitmap = *image.bitmap();
   int drawn = 0;
   for (int y = 0; y < bitmap.height; ++y) {
     for (int x = 0; x < bitmap.width; ++x) {

@@ -14,6 +14,8 @@
 
 #include "../scene_view/scan_screen_fixture.h"
 #include "app/resources/asset_symbols.h"
+#include "foundation/diagnostics.h"
+#include "misuse_channel.h"
 #include "render/window_host.h"
 #include "scan/camera/camera.h"
 #include "scan/capture/scan_capture_view_model.h"
@@ -211,7 +213,11 @@ TEST_F(ScanPhotoCropViewTest, TheMouseCropsAFileCameraPhotoInTheDesktopWindow) {
                }});
   // The desktop window first: it puts the main queue on the real clock.
   show(std::make_shared<UIViewController>());
-  WindowHost host(window_, {"scan crop", {390, 844}});
+  // Every frame is also checked against the window drawn afresh.
+  WindowHostOptions options{"scan crop", {390, 844}};
+  options.redrawCheck = true;
+  WindowHost host(window_, options);
+  clearRecordedMisuse();
   host.show();
   QWindow* surface = hostWindow("scan crop");
   ASSERT_NE(surface, nullptr);
@@ -244,6 +250,8 @@ TEST_F(ScanPhotoCropViewTest, TheMouseCropsAFileCameraPhotoInTheDesktopWindow) {
       FileManager::readData(rootPath(Directory::documents) / attachments_.back().path.file));
   EXPECT_EQ(cutOf(cut), Rect(70, 247, 200, 160));
   EXPECT_EQ(dismissals_, 1);
+  EXPECT_TRUE(noReportsIn(kRedrawCheckDomain)) << "the dragged corner is drawn where it is";
+  clearRecordedMisuse();
   host.close();
 }
 

@@ -12,7 +12,10 @@
 #include "app/kit/cross_dissolve_transition.h"
 #include "app/permissions/permission_requests.h"
 #include "app/resources/asset_symbols.h"
+#include "foundation/diagnostics.h"
 #include "media/fake_capture_device.h"
+#include "misuse_channel.h"
+#include "render/window_host.h"
 #include "scan/camera/camera.h"
 #include "scan/capture_view/language_change_view.h"
 #include "scan/picker_view/scan_mode_picker_view.h"
@@ -499,6 +502,100 @@ TEST_F(ScanSceneViewTest, TheCameraRunsOnlyWhileTheTabIsShown) {
   camera_->sessionQueue().waitUntilIdle();
   settle();
   EXPECT_TRUE(camera_->session()->isRunning());
+}
+
+// The tab in a desktop window whose every frame is checked against the
+// window drawn afresh, on the virtual clock: what changes is drawn where it
+// is, also while the scan frame pulses.
+// How many pictures a row of the language sheet shows (its flag, and its
+// checkmark when chosen).
+int picturesIn(UIHostingController& sheet, const std::string& row) {
+  const ui::Node* node = ui::findIdentifier(sheet.graph(), row);
+  if (!node) return -1;
+  int count = 0;
+  ui::forEachNode(*node, [&](const ui::Node& each) {
+    if (each.draw == ui::DrawKind::image && !each.hidden) ++count;
+  });
+  return count;
+}
+
+class ScanTabWindowTest : public ScanSceneViewTest {
+ protected:
+  void openWindow() {
+    showScene(true);
+    WindowHostOptions options{"scan tab", {390, 844}};
+    options.redrawCheck = true;
+    host_ = std::make_unique<WindowHost>(window_, options);
+    MainQueue::shared().useVirtualClock();
+    host_->show();
+    clearRecordedMisuse();
+    frame();
+  }
+  void TearDown() override {
+    if (host_) host_->close();
+    host_.reset();
+    clearRecordedMisuse();
+    ScanSceneViewTest::TearDown();
+  }
+  // Lets `seconds` pass and draws what changed.
+  void frame(double seconds = 0) {
+    if (seconds > 0) MainQueue::shared().advance(seconds);
+    settle();
+    host_->drawPendingFrame();
+  }
+
+  std::unique_ptr<WindowHost> host_;
+};
+
+TEST_F(ScanTabWindowTest, CameraFramesAreDrawnWholeWhileTheFramePulses) {
+  openWindow();
+  ASSERT_TRUE(device_->isStreaming());
+  frame(0.5);
+  for (const PixelBGRA pixel :
+       {PixelBGRA{200, 40, 40, 255}, PixelBGRA{40, 200, 40, 255}, PixelBGRA{40, 40, 200, 255}}) {
+    ASSERT_TRUE(device_->sendFrame(uniformPhoto(39, 84, pixel)));
+    frame(0.25);
+  }
+  EXPECT_TRUE(noReportsIn(kRedrawCheckDomain));
+}
+
+TEST_F(ScanTabWindowTest, TheLanguageSheetRedrawsItsScrolledRowsAndTheMovedCheckmark) {
+  openWindow();
+  TouchDriver touches(window_);
+  auto picker = std::dynamic_pointer_cast<ScanModePickerView>(
+      touches.findByIdentifier("scan-mode-picker-view"));
+  ASSERT_NE(picker, nullptr);
+  touches.tap(picker->buttons().at(ScanMode::translator));
+  frame(1);
+  touches.tap(middleOf(*root_, "language-button"));
+  frame(1);
+  auto sheet = std::dynamic_pointer_cast<UIHostingController>(root_->presentedViewController());
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_TRUE(noReportsIn(kRedrawCheckDomain)) << "the sheet came up";
+  clearRecordedMisuse();
+
+  // Wheel steps of a touchpad and of a mouse down the list, and back.
+  for (const double dy : {40.0, 48.0, 120.0, 340.0, -48.0}) {
+    ScrollWheelEvent wheel;
+    wheel.location = {195, 700};
+    wheel.dy = dy;
+    wheel.precise = true;
+    window_->sendScrollWheel(wheel);
+    frame();
+    frame(0.1);
+  }
+  EXPECT_TRUE(noReportsIn(kRedrawCheckDomain)) << "scrolled";
+  clearRecordedMisuse();
+
+  const Point german =
+      sheet->view()->convertPointTo(middleOf(*sheet, "language-de_DE"), window_.get());
+  ASSERT_LT(german.y, 844) << "scrolled into view";
+  touches.tap(german);
+  frame();
+  frame(0.5);
+  EXPECT_EQ(picturesIn(*sheet, "language-de_DE"), 2) << "flag and checkmark";
+  EXPECT_EQ(picturesIn(*sheet, "language-en_US"), 1) << "the flag only";
+  EXPECT_TRUE(noReportsIn(kRedrawCheckDomain)) << "the checkmark moved";
 }
 
 }  // namespace

@@ -84,6 +84,8 @@ class ScanScreenTest : public ::testing::Test {
     HapticLog::shared().clear();
   }
   void TearDown() override {
+    EXPECT_TRUE(noReportsIn(kRedrawCheckReports)) << "a window showed a stale picture";
+    clearRecordedMisuse();
     MainQueue::shared().runUntilIdle();
     window_.reset();
     windowScene_.reset();

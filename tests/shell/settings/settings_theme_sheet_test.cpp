@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "foundation/diagnostics.h"
+#include "misuse_channel.h"
+#include "render/window_host.h"
 #include "settings_fixture.h"
 #include "uikit/sheet_presentation_controller.h"
 #include "utils/uikit/base_hosting_controller.h"
@@ -177,6 +180,41 @@ TEST_F(SettingsThemeSheetTest, OnlyTheFirstTwoRowsAreUnderlined) {
   const ui::Node* dark = ui::findText(sheet->graph(), "Dark");
   EXPECT_LT(dividers[1]->frame.minY(), dark->frame.minY());
   EXPECT_GT(dividers[1]->frame.minY(), light->frame.minY());
+}
+
+// Each frame of the sheet coming up and going down in a desktop window
+// matches the window drawn afresh.
+TEST_F(SettingsThemeSheetTest, EveryFrameOfTheSheetsTransitionsIsDrawnWhole) {
+  show();
+  WindowHostOptions options{"settings sheet", {390, 844}};
+  options.redrawCheck = true;
+  WindowHost windowHost(window, options);
+  MainQueue::shared().useVirtualClock();
+  windowHost.show();
+  clearRecordedMisuse();
+  windowHost.drawPendingFrame();
+  // Frames come at uneven times, as they do on the real clock.
+  const auto frames = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      MainQueue::shared().advance(i % 3 == 0 ? 0.004 : i % 3 == 1 ? 0.013 : 0.021);
+      window->layoutIfNeeded();
+      windowHost.drawPendingFrame();
+    }
+  };
+  const ui::Node* row = ui::findText(graph(), "Appearance");
+  ASSERT_NE(row, nullptr);
+  ui::TouchDriver(graph()).tap(*row);
+  frames(60);
+  auto sheet = std::dynamic_pointer_cast<BaseHostingController>(host->presentedViewController());
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_TRUE(noReportsIn(kRedrawCheckDomain)) << "coming up";
+  clearRecordedMisuse();
+  ui::TouchDriver(sheet->graph()).tap(*ui::findIdentifier(sheet->graph(), "close"));
+  frames(60);
+  EXPECT_EQ(host->presentedViewController(), nullptr);
+  EXPECT_TRUE(noReportsIn(kRedrawCheckDomain)) << "going down";
+  clearRecordedMisuse();
+  windowHost.close();
 }
 
 }  // namespace
