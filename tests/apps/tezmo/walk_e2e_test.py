@@ -469,7 +469,7 @@ def run_walk(w):
                 rows = paper_rows(shot)
                 return (selected_tab(shot) is None and rows
                         and paper_width(shot, rows[len(rows) // 2]) > 280 and shot)
-            return eventually(shown, "the photo full screen")
+            return eventually(shown, "the photo full screen", REACTION)
 
         def closed():
             shot = w.screenshot()
@@ -479,6 +479,7 @@ def run_walk(w):
         w.save("image-full-screen", open_image())
         w.click(CLOSE_IMAGE)
         eventually(closed, "the X to close the full-screen photo", REACTION)
+        w.settled()
         open_image()
         w.xdotool("key", "Escape")
         eventually(closed, "Escape to close the full-screen photo", REACTION)
@@ -674,6 +675,7 @@ def run_walk(w):
         w.expect(lambda: changed_pixels(region(before, MODE_TITLE),
                                         region(w.screenshot(), MODE_TITLE)) > 30,
                  "the new language in the mode's title")
+        w.settled((0, 560, 390, 160))
         return language
 
     def song_mode():
