@@ -40,9 +40,9 @@ import zlib
 
 sys.dont_write_bytecode = True  # nothing written beside the sources
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_e2e_test import (PATIENCE, SHEET, SKIP, TAB_LABEL_Y, TAB_Y, TABS, ABOVE_SHEET,  # noqa: E402
-                             APPEARANCE_ROW, DARK_ROW, Session, brightness, changed_pixels,
-                             eventually, read_xwd, region, selected_tab)
+from window_e2e_test import (  # noqa: E402 (after the path is set)
+    ABOVE_SHEET, APPEARANCE_ROW, DARK_ROW, PATIENCE, SHEET, SKIP, TAB_LABEL_Y, TAB_Y, TABS,
+    Session, brightness, changed_pixels, eventually, read_xwd, region, selected_tab)
 
 QUESTION = "What is on this page?"
 SECOND_QUESTION = "And on the next one?"
@@ -50,7 +50,7 @@ SECOND_QUESTION = "And on the next one?"
 ANSWER = "# Sums\n\n**Four** is the answer.\n\n- two\n- plus two\n\n`2 + 2 = 4`"
 
 REACTION = 20  # seconds for the window to answer a click
-WIDTH, HEIGHT = 390, 844
+HEIGHT = 844  # of the window as it opens
 ATTACH = (32, 717)
 PHOTO_LIBRARY = (130, 651)
 INPUT = (195, 718)
@@ -418,7 +418,8 @@ def run_walk(w):
                 return True
             w.click((195, 740))
             shot = w.screenshot()
-            if changed_pixels(region(pages[-1], (0, 0, 390, 400)), region(shot, (0, 0, 390, 400))) > 5000:
+            picture = (0, 0, 390, 400)
+            if changed_pixels(region(pages[-1], picture), region(shot, picture)) > 5000:
                 pages.append(shot)
             return False
         eventually(onboarded, "onboarding to finish")
