@@ -1,0 +1,775 @@
+#!/usr/bin/env python3
+"""A walk through every screen of the real tezmo window, under Xvfb with xdotool.
+
+Usage: walk_e2e_test.py TEZMO_BINARY [SCREENSHOT_FOLDER]
+
+The folder for the walk's screenshots is the argument, else $TEZMO_WALK_SHOTS,
+else a new temporary folder; the test prints where they are. A person can look
+through them in order: one PNG per step, and one for every failed check.
+
+The program runs with a temporary data folder, a fake model server on
+127.0.0.1, an image file as the camera and the photo picker's answer, and a
+spoken WAV file as the microphone that is also the one song of the catalogue.
+The walk: onboarding; a chat with a photo and a Markdown answer; the photo
+full screen, closed with its X and with Escape; regenerate, stopped while it
+waits; a second question; a new chat and the first one pushed from the history
+and popped; every photo scan mode through capture, crop (with a dragged
+corner) and its chat; the language sheet scrolled and a new language chosen;
+song search to a match and play; settings and the appearance sheet (dark); a
+restart that keeps the theme; a resize. Checks are made on the window's
+pixels, the stored files and the requests the fake server received. A failed
+check is recorded and the walk goes on (restarting the program when a step
+cannot finish), so one run shows every fault; the test fails at the end.
+The redraw check (TEZMO_REDRAW_CHECK=1) is on: every frame whose incremental
+drawing differs from a full redraw is reported by the program and fails the
+step it happened in.
+"""
+import http.server
+import json
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import wave
+import zlib
+
+sys.dont_write_bytecode = True  # nothing written beside the sources
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from window_e2e_test import (  # noqa: E402 (after the path is set)
+    ABOVE_SHEET, APPEARANCE_ROW, DARK_ROW, PATIENCE, SHEET, SKIP, TAB_LABEL_Y, TAB_Y, TABS,
+    Session, brightness, changed_pixels, eventually, read_xwd, region, selected_tab)
+
+QUESTION = "What is on this page?"
+SECOND_QUESTION = "And on the next one?"
+# A Markdown answer: a heading, bold text, a list and code.
+ANSWER = "# Sums\n\n**Four** is the answer.\n\n- two\n- plus two\n\n`2 + 2 = 4`"
+
+REACTION = 20  # seconds for the window to answer a click
+HEIGHT = 844  # of the window as it opens
+ATTACH = (32, 717)
+PHOTO_LIBRARY = (130, 651)
+INPUT = (195, 718)
+TRAILING_BUTTON = (338, 698, 40, 40)  # the microphone, send or stop button
+BACK = (30, 77)
+CLOSE_IMAGE = (26, 77)
+HISTORY = (325, 77)
+NEW_CHAT = (358, 77)
+ALERT_OK = (262, 461)
+FIRST_HISTORY_ROW = (195, 157)
+MODE_BUTTONS = (0, 645, 390, 72)
+CAPTURE = (195, 680)
+NEXT_MODE = (271, 680)
+PREVIOUS_MODE = (119, 680)
+LANGUAGE_BUTTON = (246, 605)
+MODE_TITLE = (60, 590, 270, 30)
+LANGUAGE_LIST = (195, 650)
+LANGUAGE_CLOSE = (361, 452)
+RETAKE_EDGE = (58, 772)  # inside the Retake button, clear of its title
+DONE_EDGE = (222, 772)
+CROP_DONE = (277, 784)
+CROP_CORNER = (72, 250)  # the crop frame's top-left corner mark
+CROP_CORNER_TO = (30, 170)
+SONG_CLOSE = (34, 30)
+SONG_PLAY = (335, 648)
+PHOTO_MODES = ["homework", "translator", "objectDetector", "plantDetector", "animalDetector",
+               "coinDetector"]  # left to right after song search
+PAPER = (245, 240, 230)  # the page of the camera's picture
+BUBBLE_GREY = (218, 220, 224)  # the model's bubbles in the light theme
+ACCENT_BLUE = (46, 111, 242)
+
+
+class FakeModel(http.server.BaseHTTPRequestHandler):
+    """Answers every request with ANSWER; holds its answer while `hold` is clear."""
+    requests = []
+    hold = threading.Event()
+    finished = 0  # requests answered or hung up on
+
+    def do_POST(self):  # noqa: N802 (the library's name)
+        body = json.loads(self.rfile.read(int(self.headers.get("Content-Length", "0"))) or b"{}")
+        FakeModel.requests.append(body)
+        try:
+            while FakeModel.hold.is_set():
+                time.sleep(0.05)
+            answer = {"candidates": [{"content": {"role": "model", "parts": [{"text": ANSWER}]},
+                                      "finishReason": "STOP", "index": 0}]}
+            data = json.dumps(answer).encode()
+            self.send_response(200)
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            self.wfile.write(data)
+        except OSError:
+            pass  # the program hung up: a stopped request
+        finally:
+            FakeModel.finished += 1
+
+    def log_message(self, *args):
+        pass
+
+
+def texts_of(request):
+    return [part["text"] for content in request.get("contents", [])
+            for part in content.get("parts", []) if "text" in part]
+
+
+def images_of(request):
+    return [part["inlineData"] for content in request.get("contents", [])
+            for part in content.get("parts", []) if "inlineData" in part]
+
+
+def window_pixels(dump, x, y, width, height):
+    """The (r, g, b) rows of one rectangle of an xwd dump of the screen."""
+    (header_size, _version, _format, _depth, _width, _height, _xoff, byte_order, _unit,
+     _bit_order, _pad, bits_per_pixel, bytes_per_line, _visual, red_mask, green_mask,
+     blue_mask, _bits_rgb, _entries, ncolors) = struct.unpack(">20I", dump[:80])
+    if (bits_per_pixel, byte_order, red_mask, green_mask, blue_mask) != (
+            32, 0, 0xff0000, 0xff00, 0xff):
+        return [row[x:x + width] for row in read_xwd(dump)[y:y + height]]
+    # Little-endian 32-bit pixels are blue, green, red, unused bytes: sliced whole.
+    offset = header_size + ncolors * 12
+    rows = []
+    for row in range(y, y + height):
+        start = offset + row * bytes_per_line + x * 4
+        line = dump[start:start + width * 4]
+        rows.append(list(zip(line[2::4], line[1::4], line[0::4])))
+    return rows
+
+
+def write_png(rows, path):
+    height, width = len(rows), len(rows[0]) if rows else 0
+    raw = b"".join(b"\0" + bytes(c for p in row for c in p) for row in rows)
+
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data
+                + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff))
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n"
+                  + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+                  + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
+
+
+def write_page_picture(path):
+    """A page of dark lines on paper over a coloured background, 600 x 800."""
+    width, height = 600, 800
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            if 60 < x < 540 and 80 < y < 720:
+                line = (y - 100) % 40 < 12 and 100 < x < 500 and y < 680
+                row.append((30, 30, 40) if line else PAPER)
+            else:
+                row.append((40 + x // 10, 90, 160 - y // 10))
+        rows.append(row)
+    write_png(rows, path)
+
+
+def write_song(path):
+    """A spoken line as a WAV file: the song of the catalogue and the microphone."""
+    text = ("Harbour lights are shining on the water, la la la, the night bus takes me home "
+            "again, over the paper moon and the amber road, la la la, one two three four")
+    subprocess.run(["espeak-ng", "-s", "140", "-w", path, text], check=True,
+                   stdout=subprocess.DEVNULL)
+    with wave.open(path) as song:
+        assert song.getnframes() / song.getframerate() > 8, "the song lasts long enough"
+
+
+def near(pixel, colour, tolerance=24):
+    return all(abs(p - c) <= tolerance for p, c in zip(pixel, colour))
+
+
+def runs(values):
+    """(start, length) of each run of true values."""
+    found, start = [], None
+    for i, value in enumerate(list(values) + [False]):
+        if value and start is None:
+            start = i
+        elif not value and start is not None:
+            found.append((start, i - start))
+            start = None
+    return found
+
+
+def answer_bubbles(picture):
+    """(top, height) of each model bubble taller than the greeting, by its grey at x 20."""
+    return [run for run in runs(near(picture[y][20], BUBBLE_GREY, 6) for y in range(HEIGHT))
+            if run[1] > 100]
+
+
+def answer_bubble(picture):
+    """(top, height) of the tallest model bubble on the left."""
+    found = answer_bubbles(picture)
+    return max(found, key=lambda run: run[1]) if found else None
+
+
+def tallest_text_line(picture, top, height, left=25, right=185):
+    """The height of the tallest band of rows holding dark text pixels."""
+    dark = [any(max(p) < 90 for p in picture[y][left:right]) for y in range(top, top + height)]
+    return max((length for _, length in runs(dark)), default=0)
+
+
+def paper_rows(picture, x=250):
+    return [y for y in range(HEIGHT) if near(picture[y][x], PAPER, 10)]
+
+
+def paper_width(picture, y):
+    return sum(1 for p in picture[y] if near(p, PAPER, 10))
+
+
+class Walk(Session):
+    def __init__(self, binary, shots):
+        super().__init__(binary)
+        self.server.RequestHandlerClass = FakeModel
+        self.shots = shots
+        self.count = 0
+        self.failures = []
+        self.step_name = "start"
+        self.log_seen = 0
+        self.camera = os.path.join(self.folder, "page.png")
+        self.song = os.path.join(self.folder, "song.wav")
+        write_page_picture(self.camera)
+
+    def environment(self):
+        env = super().environment()
+        # The JavaScript engine that typesets TeX keeps buffers for the process's life.
+        suppressions = os.path.join(self.folder, "lsan.supp")
+        with open(suppressions, "a") as out:
+            out.write("leak:libjavascriptcoregtk\n")
+        env.update({
+            "TEZMO_CAMERA_SOURCE": self.camera,
+            "TEZMO_PICK_FILE": self.camera,
+            "TEZMO_MICROPHONE_SOURCE": self.song,
+            "TEZMO_REDRAW_CHECK": "1",
+        })
+        return env
+
+    def start_app(self):
+        if self.app:
+            self.log.close()
+        self.log = open(os.path.join(self.folder, "tezmo.log"), "a")
+        self.app = subprocess.Popen([self.binary], env=self.environment(), stdout=self.log,
+                                    stderr=subprocess.STDOUT)
+        self.window = eventually(self.find_window, "the Tezmo window")
+
+    def restart(self):
+        """Ends the program (it must end cleanly) and opens it again on the same data."""
+        self.app.send_signal(signal.SIGTERM)
+        code = self.app.wait(PATIENCE)
+        if code != 0:
+            self.fail("tezmo ended with %s on SIGTERM" % code)
+        self.start_app()
+
+    def size(self):
+        shown = subprocess.run(["xdotool", "getwindowgeometry", "--shell", self.window],
+                               env={"DISPLAY": self.display}, capture_output=True, text=True,
+                               check=True).stdout
+        values = dict(line.split("=", 1) for line in shown.split())
+        return int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def screenshot(self):
+        dump = subprocess.run(["xwd", "-root", "-silent"], env={"DISPLAY": self.display},
+                              capture_output=True, check=True).stdout
+        x, y = self.origin()
+        width, height = self.size()
+        return window_pixels(dump, x, y, width, height)
+
+    def save(self, label, picture=None):
+        self.count += 1
+        name = "%02d-%s.png" % (self.count, label)
+        write_png(picture or self.screenshot(), os.path.join(self.shots, name))
+        return name
+
+    def fail(self, message):
+        try:
+            shot = self.save(self.step_name + "-FAILED")
+        except Exception:  # noqa: BLE001 (the window may be gone)
+            shot = "no screenshot"
+        self.failures.append("%s: %s (%s)" % (self.step_name, message, shot))
+        print("  FAILED:", message, "-", shot, flush=True)
+
+    def expect(self, condition, what, patience=REACTION):
+        """Waits for condition; a timeout is recorded as a failure and the walk goes on."""
+        try:
+            return eventually(condition, what, patience)
+        except AssertionError:
+            self.fail("timed out waiting for " + what)
+            return None
+
+    def redraw_reports(self):
+        text = self.output()
+        new, self.log_seen = text[self.log_seen:], len(text)
+        return [line for line in new.splitlines() if "tz.render.redraw-check" in line]
+
+    def step(self, name, body):
+        """Runs one step; a step that cannot go on is recorded and the program restarted."""
+        self.step_name = name
+        print("step:", name, flush=True)
+        started = time.monotonic()
+        try:
+            body()
+            self.save(name)
+        except Exception as failure:  # noqa: BLE001 (any fault ends the step, not the walk)
+            self.fail("%s: %s" % (type(failure).__name__, failure))
+            if self.app.poll() is not None:
+                self.failures.append("%s: tezmo ended with %s" % (name, self.app.returncode))
+                self.app = None
+                self.start_app()
+            else:
+                self.restart()
+        for report in self.redraw_reports():
+            self.failures.append("%s: %s" % (name, report))
+        print("  %.1f s" % (time.monotonic() - started), flush=True)
+
+    def click(self, point):
+        x, y = self.origin()
+        # A synchronous move to where the pointer already is waits for a motion
+        # that never comes: step beside the point first.
+        self.xdotool("mousemove", str(x + point[0] + 1), str(y + point[1]),
+                     "mousemove", "--sync", str(x + point[0]), str(y + point[1]),
+                     "mousedown", "1", "sleep", "0.12", "mouseup", "1")
+
+    def drag(self, start, end, steps=12):
+        x, y = self.origin()
+        self.xdotool("mousemove", "--sync", str(x + start[0]), str(y + start[1]), "mousedown", "1")
+        for i in range(1, steps + 1):
+            px = start[0] + (end[0] - start[0]) * i // steps
+            py = start[1] + (end[1] - start[1]) * i // steps
+            self.xdotool("mousemove", "--sync", str(x + px), str(y + py), "sleep", "0.03")
+        self.xdotool("mouseup", "1")
+
+    def settled(self, box=None):
+        """A screenshot once two in a row are the same (animations have ended)."""
+        last = [None]
+
+        def same():
+            shot = self.screenshot()
+            part = region(shot, box) if box else shot
+            equal = last[0] is not None and changed_pixels(last[0], part) == 0
+            last[0] = part
+            return equal and shot
+        return eventually(same, "the window to settle")
+
+    def requests_after(self, count):
+        return eventually(lambda: FakeModel.requests[count:] or None, "a request to the model")
+
+
+def main():
+    if len(sys.argv) not in (2, 3):
+        sys.exit(__doc__)
+    for tool in ("Xvfb", "xdotool", "xwd", "espeak-ng"):
+        if shutil.which(tool) is None:
+            print("skipped: %s is not installed" % tool)
+            sys.exit(SKIP)
+    shots = (sys.argv[2] if len(sys.argv) == 3 else os.environ.get("TEZMO_WALK_SHOTS")
+             or tempfile.mkdtemp(prefix="tezmo-walk-shots-"))
+    os.makedirs(shots, exist_ok=True)
+    print("screenshots of the walk:", shots, flush=True)
+    walk = Walk(sys.argv[1], shots)
+    started = time.monotonic()
+    try:
+        write_song(walk.song)
+        catalogue = subprocess.run([walk.binary, "catalogue", "add", walk.song],
+                                   env=walk.environment() | {"DISPLAY": ""},
+                                   capture_output=True, text=True)
+        assert catalogue.returncode == 0, catalogue.stdout + catalogue.stderr
+        walk.start_display()
+        walk.start_app()
+        run_walk(walk)
+        walk.app.send_signal(signal.SIGTERM)
+        code = walk.app.wait(PATIENCE)
+        if code != 0:
+            walk.failures.append("end: tezmo ended with %s on SIGTERM" % code)
+        for report in walk.redraw_reports():
+            walk.failures.append("end: " + report)
+    except AssertionError as failure:
+        walk.failures.append("setup: %s" % failure)
+    finally:
+        print("walk took %.0f s; screenshots in %s" % (time.monotonic() - started, shots))
+        if walk.failures:
+            print("FAILED checks:")
+            for failure in walk.failures:
+                print(" -", failure)
+            print("--- tezmo's output ---")
+            print(walk.output() if walk.app else "")
+        walk.stop()
+    if walk.failures:
+        sys.exit(1)
+    print("walk passed")
+
+
+def run_walk(w):
+    state = {}
+
+    def onboarding():
+        # The first page, drawn: dark, with the blue Continue button.
+        first = eventually(lambda: near(w.screenshot()[740][60], ACCENT_BLUE, 30)
+                           and w.screenshot(), "the first onboarding page")
+        w.save("onboarding-first-page", first)
+        assert brightness(first, (0, 400, 390, 300)) < 60, "onboarding is dark"
+        pages = [first]
+
+        def onboarded():
+            if w.stored("is-onboard") is True:
+                return True
+            w.click((195, 740))
+            shot = w.screenshot()
+            picture = (0, 0, 390, 400)
+            if changed_pixels(region(pages[-1], picture), region(shot, picture)) > 5000:
+                pages.append(shot)
+            return False
+        eventually(onboarded, "onboarding to finish")
+        assert len(pages) >= 2, "onboarding shows more than one page"
+        eventually(lambda: selected_tab(w.screenshot()) == "chat", "the chat tab")
+
+    def chat_with_photo():
+        before = w.screenshot()
+        assert brightness(before, (0, 150, 390, 450)) > 180, "the light theme is shown"
+        w.click(ATTACH)
+        w.expect(lambda: changed_pixels(region(before, (8, 580, 374, 220)),
+                                        region(w.screenshot(), (8, 580, 374, 220))) > 5000,
+                 "the import sheet")
+        w.save("import-sheet")
+        w.click(PHOTO_LIBRARY)
+        # The picked photo shows as a thumbnail above the text field.
+        eventually(lambda: sum(1 for row in region(w.screenshot(), (56, 580, 90, 110))
+                               for p in row if near(p, PAPER, 10)) > 500,
+                   "the photo's thumbnail in the input bar")
+        w.save("photo-attached")
+        w.click(INPUT)
+        w.xdotool("type", "--delay", "30", QUESTION)
+        w.xdotool("key", "Return")
+        request = w.requests_after(0)[0]
+        assert QUESTION in texts_of(request), "the question is sent: %s" % texts_of(request)
+        images = images_of(request)
+        assert len(images) == 1 and images[0].get("mimeType", "").startswith("image/") \
+            and len(images[0].get("data", "")) > 1000, "the photo is sent with it"
+
+        def answered():
+            shot = w.screenshot()
+            bubble = answer_bubble(shot)
+            return bubble and paper_rows(shot) and (shot, bubble)
+        shot, (top, height) = eventually(answered, "the answer under the photo")
+        # Markdown: the heading is drawn larger than any line of body text.
+        heading = tallest_text_line(shot, top, height)
+        assert heading >= 22, "the answer's heading is drawn large (%d rows)" % heading
+        state["answer_height"] = height
+
+    def full_screen_image():
+        def open_image():
+            rows = paper_rows(w.screenshot())
+            assert rows, "the photo is shown in the chat"
+            w.click((250, rows[len(rows) // 2]))
+
+            def shown():
+                shot = w.screenshot()
+                rows = paper_rows(shot)
+                return (selected_tab(shot) is None and rows
+                        and paper_width(shot, rows[len(rows) // 2]) > 280 and shot)
+            return eventually(shown, "the photo full screen", REACTION)
+
+        def closed():
+            shot = w.screenshot()
+            rows = paper_rows(shot)
+            return (selected_tab(shot) == "chat" and rows
+                    and paper_width(shot, rows[len(rows) // 2]) < 230)
+        w.save("image-full-screen", open_image())
+        w.click(CLOSE_IMAGE)
+        eventually(closed, "the X to close the full-screen photo", REACTION)
+        w.settled()
+        open_image()
+        w.xdotool("key", "Escape")
+        eventually(closed, "Escape to close the full-screen photo", REACTION)
+
+    def chat_tab():
+        w.click((TABS["chat"], TAB_Y))
+        return eventually(lambda: selected_tab(w.screenshot()) == "chat" and w.screenshot(),
+                          "the chat tab")
+
+    def regenerate_and_stop():
+        chat_tab()
+        before = w.settled()
+        bubble = answer_bubble(before)
+        assert bubble, "the answer is shown"
+        top, height = bubble
+        asked = len(FakeModel.requests)
+        FakeModel.hold.set()
+        try:
+            w.click((110, top + height - 21))  # the third button under the answer
+            request = w.requests_after(asked)[0]
+            assert QUESTION in texts_of(request), "regenerate asks the question again"
+
+            def waiting():
+                shot = w.screenshot()
+                return (answer_bubble(shot) is None
+                        and changed_pixels(region(before, TRAILING_BUTTON),
+                                           region(shot, TRAILING_BUTTON)) > 40 and shot)
+            w.save("regenerating", eventually(waiting, "the answer to go and the stop button"))
+            w.click((TRAILING_BUTTON[0] + 20, TRAILING_BUTTON[1] + 20))
+            w.expect(lambda: changed_pixels(region(before, TRAILING_BUTTON),
+                                            region(w.screenshot(), TRAILING_BUTTON)) < 10,
+                     "the microphone button back after Stop")
+            w.save("stopped")
+        finally:
+            FakeModel.hold.clear()
+        # The old answer comes back after its question, and the answer that
+        # still arrives for the stopped request is dropped.
+        w.expect(lambda: answer_bubble(w.screenshot()), "the old answer shown again after Stop")
+        answers = len(FakeModel.requests)
+        eventually(lambda: FakeModel.finished == len(FakeModel.requests), "the held request to end")
+        shot = w.settled()
+        assert paper_rows(shot), "the question stays shown"
+        assert len(answer_bubbles(shot)) == 1, "one answer after the stopped regenerate"
+        assert len(FakeModel.requests) == answers, "nothing is asked again"
+        # The chat goes on: a second question is answered.
+        w.click(INPUT)
+        w.xdotool("type", "--delay", "30", SECOND_QUESTION)
+        w.xdotool("key", "Return")
+        request = w.requests_after(answers)[0]
+        assert SECOND_QUESTION in texts_of(request), texts_of(request)
+
+        def answered_last():
+            shot = w.screenshot()
+            questions = runs(near(shot[y][370], ACCENT_BLUE, 12) for y in range(HEIGHT))
+            answers = answer_bubbles(shot)
+            return (questions and answers and questions[-1][0] < answers[-1][0]
+                    and FakeModel.finished == len(FakeModel.requests))
+        eventually(answered_last, "the second answer after its question")
+
+    def history_push_and_pop():
+        chat_tab()
+        w.click(NEW_CHAT)
+        before = w.screenshot()
+        w.expect(lambda: changed_pixels(region(before, (60, 360, 270, 125)),
+                                        region(w.screenshot(), (60, 360, 270, 125))) > 1000,
+                 "the new chat alert")
+        w.click(ALERT_OK)
+        eventually(lambda: not paper_rows(w.screenshot()) and answer_bubble(w.screenshot()) is None,
+                   "a new chat with only the greeting")
+        w.click(HISTORY)
+
+        def listed():
+            shot = w.screenshot()
+            row = region(shot, (22, 125, 346, 64))
+            return (selected_tab(shot) is None
+                    and sum(1 for r in row for p in r if near(p, BUBBLE_GREY, 8)) > 10000 and shot)
+        w.save("history", eventually(listed, "the history with the first chat"))
+        w.click(FIRST_HISTORY_ROW)
+
+        def pushed():
+            shot = w.screenshot()
+            return selected_tab(shot) is None and paper_rows(shot) and shot
+        w.save("history-chat", eventually(pushed, "the first chat pushed from the history"))
+        w.click(BACK)
+        eventually(listed, "the history again after the back button")
+        w.click(BACK)
+        eventually(lambda: selected_tab(w.screenshot()) == "chat"
+                   and not paper_rows(w.screenshot()), "the new home chat after the back button")
+
+    def scan_modes():
+        w.click((TABS["scan"], TAB_Y))
+
+        def capture_ready():
+            shot = w.screenshot()
+            ring = region(shot, (160, 645, 70, 70))
+            return (selected_tab(shot) == "scan"
+                    and sum(1 for r in ring for p in r if min(p) > 235) > 800 and shot)
+        eventually(capture_ready, "the scan tab with its capture button")
+        # From song search, the first mode, one step on to the first photo mode.
+        go_to_song_search()
+        before = w.settled(MODE_BUTTONS)
+        w.click(NEXT_MODE)
+        eventually(lambda: changed_pixels(region(before, MODE_BUTTONS),
+                                          region(w.screenshot(), MODE_BUTTONS)) > 300,
+                   "the first photo mode")
+        eventually(capture_ready, "the capture button")
+        prompts = []
+        for index in range(len(PHOTO_MODES)):
+            if index:
+                before = w.settled(MODE_BUTTONS)
+                w.click(NEXT_MODE)
+                eventually(lambda: changed_pixels(region(before, MODE_BUTTONS),
+                                                  region(w.screenshot(), MODE_BUTTONS)) > 300,
+                           "the next scan mode")
+                eventually(capture_ready, "the capture button")
+            w.settled(MODE_BUTTONS)
+            w.save("scan-mode-%d" % (index + 1))
+            language = None
+            if index == 1:
+                language = choose_language()
+            prompts.append(scan_through_crop(index, drag=index == 0))
+            if language:
+                assert language in prompts[-1], "the prompt names %s: %s" % (language, prompts[-1])
+            eventually(capture_ready, "the scan tab again")
+        assert len(set(prompts)) == len(PHOTO_MODES), "each mode asks its own way: %s" % prompts
+        # Each scan's chat is kept with its mode.
+        def kept_modes():
+            try:
+                with open(os.path.join(w.data, "documents", "chat", "metas.json")) as metas:
+                    return sorted(meta["source"]["scan"]["mode"] for meta in json.load(metas)
+                                  if "scan" in meta.get("source", {}))
+            except (OSError, ValueError):
+                return []
+        w.expect(lambda: kept_modes() == sorted(PHOTO_MODES), "a kept chat for each scan mode")
+
+    def scan_through_crop(index, drag):
+        asked = len(FakeModel.requests)
+        w.click(CAPTURE)
+
+        def cropping():
+            shot = w.screenshot()
+            return (near(shot[RETAKE_EDGE[1]][RETAKE_EDGE[0]], (255, 59, 48), 30)
+                    and near(shot[DONE_EDGE[1]][DONE_EDGE[0]], ACCENT_BLUE, 30) and shot)
+        crop = eventually(cropping, "the crop screen")
+        w.save("crop-%d" % (index + 1), crop)
+        if drag:
+            corner = (CROP_CORNER_TO[0] - 12, CROP_CORNER_TO[1] - 12, 60, 60)
+            w.drag(CROP_CORNER, CROP_CORNER_TO)
+            w.expect(lambda: sum(1 for r in region(w.screenshot(), corner) for p in r
+                                 if min(p) > 250) > 60,
+                     "the crop frame's corner mark where it was dragged")
+            w.save("crop-dragged")
+        w.click(CROP_DONE)
+        request = w.requests_after(asked)[0]
+        assert images_of(request), "the cropped photo is sent"
+
+        def chat():
+            shot = w.screenshot()
+            return selected_tab(shot) is None and answer_bubble(shot) and shot
+        w.save("scan-chat-%d" % (index + 1), eventually(chat, "the scan's chat with its answer"))
+        w.click(BACK)
+        return " ".join(texts_of(request))
+
+    def choose_language():
+        before = w.settled(MODE_TITLE)
+        w.click(LANGUAGE_BUTTON)
+        sheet = eventually(lambda: brightness(w.screenshot(), (0, 480, 390, 360)) > 200
+                           and w.screenshot(), "the language sheet")
+        w.save("language-sheet", sheet)
+        x, y = w.origin()
+        w.xdotool("mousemove", "--sync", str(x + LANGUAGE_LIST[0]), str(y + LANGUAGE_LIST[1]))
+        for _ in range(5):
+            w.xdotool("click", "5")
+        eventually(lambda: changed_pixels(region(sheet, (0, 480, 390, 360)),
+                                          region(w.screenshot(), (0, 480, 390, 360))) > 3000,
+                   "the language list to scroll")
+        scrolled = w.settled((0, 480, 390, 360))
+        w.save("language-scrolled", scrolled)
+        # The row whose circle is at the bottom, tapped on its title.
+        row_y = 726
+        w.click((120, row_y))
+        chosen = eventually(lambda: (w.stored("translate-language-identifier") or "en")
+                            .split("_")[0] != "en" and w.stored("translate-language-identifier"),
+                            "a new language stored")
+        names = {"nl": "Dutch", "da": "Danish", "cs": "Czech", "hr": "Croatian", "et": "Estonian",
+                 "fi": "Finnish", "fr": "French"}
+        language = names.get(chosen.split("_")[0])
+        assert language, "a language of the scrolled list: %s" % chosen
+        w.expect(lambda: near(w.screenshot()[row_y][358], ACCENT_BLUE, 40),
+                 "the chosen row's mark in the sheet")
+        w.save("language-chosen")
+        w.click(LANGUAGE_CLOSE)
+        w.expect(lambda: changed_pixels(region(before, MODE_TITLE),
+                                        region(w.screenshot(), MODE_TITLE)) > 30,
+                 "the new language in the mode's title")
+        w.settled((0, 560, 390, 160))
+        return language
+
+    def song_mode():
+        """Song search: its button is filled blue (the photo modes' is white)."""
+        shot = w.screenshot()
+        x, y = CAPTURE
+        points = [(x - 22, y), (x + 22, y), (x, y - 22), (x, y + 22)]
+        return all(near(shot[py][px], ACCENT_BLUE, 30) for px, py in points) and shot
+
+    def go_to_song_search():
+        """Steps back through the modes to song search, the first."""
+        for _ in range(7):
+            if song_mode():
+                break
+            before = w.settled(MODE_BUTTONS)
+            w.click(PREVIOUS_MODE)
+            eventually(lambda: changed_pixels(region(before, MODE_BUTTONS),
+                                              region(w.screenshot(), MODE_BUTTONS)) > 300,
+                       "the scan mode before")
+        return eventually(song_mode, "song search")
+
+    def song_search():
+        w.click((TABS["scan"], TAB_Y))
+        eventually(lambda: selected_tab(w.screenshot()) == "scan", "the scan tab")
+        w.save("song-search", go_to_song_search())
+        w.click(CAPTURE)
+
+        def matched():
+            shot = w.screenshot()
+            return (brightness(shot, (0, 100, 390, 400)) < 40
+                    and near(shot[SONG_PLAY[1]][SONG_PLAY[0]], (255, 255, 255), 10)
+                    and near(shot[SONG_PLAY[1]][SONG_PLAY[0] - 8], (255, 45, 85), 30) and shot)
+        w.save("song-match", eventually(matched, "the song's match screen"))
+        w.click(SONG_PLAY)
+        # Playing: the triangle gives way to two bars with a gap in the middle.
+        eventually(lambda: near(w.screenshot()[SONG_PLAY[1]][SONG_PLAY[0]], (255, 45, 85), 30),
+                   "the pause symbol of a playing song")
+        w.save("song-playing")
+        w.click(SONG_CLOSE)
+        eventually(lambda: selected_tab(w.screenshot()) == "scan", "the scan tab after the song")
+
+    def settings_and_appearance():
+        w.click((TABS["settings"], TAB_Y))
+        settings = eventually(lambda: selected_tab(w.screenshot()) == "settings"
+                              and brightness(w.screenshot(), ABOVE_SHEET) > 180
+                              and w.screenshot(), "the light settings tab")
+        w.save("settings", settings)
+        w.click(APPEARANCE_ROW)
+        eventually(lambda: changed_pixels(region(settings, SHEET),
+                                          region(w.screenshot(), SHEET)) > 2000,
+                   "the appearance sheet")
+        w.save("appearance-sheet")
+        w.click(DARK_ROW)
+        eventually(lambda: w.stored("theme") == "dark", "the dark theme to be stored")
+        eventually(lambda: brightness(w.screenshot(), ABOVE_SHEET) < 60, "the window to turn dark")
+
+    def restart_keeps_theme():
+        w.restart()
+        w.click((TABS["chat"], TAB_Y))
+        eventually(lambda: selected_tab(w.screenshot()) == "chat", "the chat tab after restart")
+        w.expect(lambda: brightness(w.screenshot(), (0, 150, 390, 450)) < 60,
+                 "the stored dark theme after a restart")
+
+    def resize():
+        w.click((TABS["settings"], TAB_Y))
+        eventually(lambda: selected_tab(w.screenshot()) == "settings", "the settings tab")
+        w.xdotool("windowsize", "--sync", w.window, "480", "700")
+
+        def blue(pixel):
+            return pixel[2] - pixel[0] > 60
+
+        def laid_out():
+            shot = w.screenshot()
+            if len(shot) != 700 or len(shot[0]) != 480:
+                return False
+            # The tab bar sits on the new bottom edge, the settings label on the right;
+            # the vibration switch follows the new right edge, beyond the old width.
+            label = [x for x in range(480) if blue(shot[700 - (HEIGHT - TAB_LABEL_Y)][x])]
+            switch = [p for row in region(shot, (400, 150, 80, 45)) for p in row if blue(p)]
+            return label and min(label) > 320 and len(switch) > 300 and shot
+        w.save("resized", eventually(laid_out, "the window laid out at 480 x 700", REACTION))
+
+    w.step("onboarding", onboarding)
+    w.step("chat-with-photo", chat_with_photo)
+    w.step("full-screen-image", full_screen_image)
+    w.step("regenerate-and-stop", regenerate_and_stop)
+    w.step("history-push-and-pop", history_push_and_pop)
+    w.step("scan-modes", scan_modes)
+    w.step("song-search", song_search)
+    w.step("settings-and-appearance", settings_and_appearance)
+    w.step("restart-keeps-theme", restart_keeps_theme)
+    w.step("resize", resize)
+
+
+if __name__ == "__main__":
+    main()
