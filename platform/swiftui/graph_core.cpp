@@ -632,8 +632,22 @@ void GraphCore::scheduleAnimationTick() {
     graph->damage = graph->animationDamage(graph->lastFrameTime_, now);
     graph->lastFrameTime_ = now;
     if (graph->didUpdate) graph->didUpdate();
+    // An endless animation whose node went away no longer keeps the frames going.
+    graph->animatingUntil_ = std::min(graph->animatingUntil_, graph->latestTrackEnd());
     if (MainQueue::shared().now() < graph->animatingUntil_) graph->scheduleAnimationTick();
   });
+}
+
+double GraphCore::latestTrackEnd() const {
+  double end = 0;
+  for (const NodePtr& layer : layers) {
+    if (!layer) continue;
+    forEachNode(*layer, [&end](const Node& node) {
+      if (node.track)
+        end = std::max(end, node.track->start + node.track->animation.totalDuration());
+    });
+  }
+  return end;
 }
 
 namespace {
