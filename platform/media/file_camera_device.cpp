@@ -102,10 +102,15 @@ class FileCameraDevice::Stream : public CaptureDeviceStream {
     cursor_->index = (cursor_->index + 1) % files_.size();
   }
 
+  // An unchanged file is not decoded again: its frame is sent as it was.
   void sendFrame() {
     auto bytes = readFile(currentFile());
     if (!bytes) return;
-    if (auto frame = previewImage(*bytes)) onFrame_(*frame);
+    if (!lastFrame_ || *bytes != lastBytes_) {
+      lastFrame_ = previewImage(*bytes);
+      lastBytes_ = std::move(*bytes);
+    }
+    if (lastFrame_) onFrame_(*lastFrame_);
   }
 
   void run() {
@@ -149,6 +154,9 @@ class FileCameraDevice::Stream : public CaptureDeviceStream {
   std::deque<PhotoHandler> pending_;
   FrameHandler onFrame_;
   std::thread worker_;
+  // The worker's last decoded file and its preview (worker thread only).
+  std::vector<std::uint8_t> lastBytes_;
+  std::optional<Image> lastFrame_;
 };
 
 FileCameraDevice::FileCameraDevice(std::filesystem::path source, double frameInterval)

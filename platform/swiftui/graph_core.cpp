@@ -1,5 +1,6 @@
 #include "swiftui/detail/graph_core.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "dispatch/main_queue.h"
@@ -632,8 +633,23 @@ void GraphCore::scheduleAnimationTick() {
     graph->damage = graph->animationDamage(graph->lastFrameTime_, now);
     graph->lastFrameTime_ = now;
     if (graph->didUpdate) graph->didUpdate();
+    // An endless animation whose node went away no longer keeps the frames
+    // going (finite ones end by themselves).
+    if (std::isinf(graph->animatingUntil_)) graph->animatingUntil_ = graph->latestTrackEnd();
     if (MainQueue::shared().now() < graph->animatingUntil_) graph->scheduleAnimationTick();
   });
+}
+
+double GraphCore::latestTrackEnd() const {
+  double end = 0;
+  for (const NodePtr& layer : layers) {
+    if (!layer) continue;
+    forEachNode(*layer, [&end](const Node& node) {
+      if (node.track)
+        end = std::max(end, node.track->start + node.track->animation.totalDuration());
+    });
+  }
+  return end;
 }
 
 namespace {

@@ -47,7 +47,20 @@ std::shared_ptr<CameraPreview> CameraPreview::make(std::shared_ptr<CaptureSessio
   return preview;
 }
 
+namespace {
+
+bool samePicture(const Image& a, const Image& b) {
+  if (a == b) return true;
+  if (a.scale() != b.scale() || a.orientation() != b.orientation()) return false;
+  const auto& x = a.bitmap();
+  const auto& y = b.bitmap();
+  return x && y && x->width == y->width && x->height == y->height && x->bytes == y->bytes;
+}
+
+}  // namespace
+
 void CameraPreview::show(Image frame) {
+  if (frame_ && samePicture(*frame_, frame)) return;
   objectWillChange().send();
   frame_ = std::move(frame);
 }

@@ -20,7 +20,8 @@ class CameraPreview : public ObservableObject, public std::enable_shared_from_th
   static std::shared_ptr<CameraPreview> make(std::shared_ptr<CaptureSession> session);
 
   const std::optional<Image>& frame() const { return frame_; }
-  // Shows a frame as if the session had sent it (main queue).
+  // Shows a frame as if the session had sent it (main queue). A frame with
+  // the pixels already shown (a still file source) is not announced.
   void show(Image frame);
 
  private:

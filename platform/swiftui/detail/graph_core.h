@@ -237,6 +237,8 @@ class GraphCore : public UpdateSink, public std::enable_shared_from_this<GraphCo
   void sweepStorages();
   void applyAnimations(std::optional<Animation> transaction);
   void scheduleAnimationTick();
+  // When the last animation of a node now in the tree ends (0 when none runs).
+  double latestTrackEnd() const;
   // What animations changed on screen between two times: each animating
   // node's drawing then and now.
   GraphDamage animationDamage(double from, double to) const;

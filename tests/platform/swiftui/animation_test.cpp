@@ -178,5 +178,29 @@ TEST_F(AnimationTest, RepeatingAnimationsRunOnTheClockForwardsOrBackAndForth) {
   EXPECT_GE(redraws - before, 55);
 }
 
+// The pulse of `Pulse`, shown until "hide" is tapped.
+struct PulseUntilHidden {
+  View body(Context& context) const {
+    auto shown = context.state(true);
+    return VStack({If(*shown, View(Pulse{Animation::linear(1).repeatForever()}), EmptyView()),
+                   Button("hide", [shown] { shown.set(false); }).accessibilityIdentifier("hide")});
+  }
+};
+
+TEST_F(AnimationTest, FramesStopWhenAnEndlessAnimationLeavesTheTree) {
+  ViewGraph graph(PulseUntilHidden{}, {400, 400}, {});
+  int redraws = 0;
+  graph.setDidUpdate([&redraws] { ++redraws; });
+  MainQueue::shared().advance(2);
+  ASSERT_GE(redraws, 100) << "the pulse runs";
+  TouchDriver(graph).tap(require(findIdentifier(graph, "hide"), "hide"));
+  ASSERT_EQ(findIdentifier(graph, "pulse"), nullptr);
+  MainQueue::shared().advance(0.1);  // the frame that draws it gone
+  const int before = redraws;
+  MainQueue::shared().advance(2);
+  EXPECT_EQ(redraws, before) << "no frames once nothing animates";
+  EXPECT_FALSE(MainQueue::shared().nextDueTime().has_value()) << "nothing left to wake up for";
+}
+
 }  // namespace
 }  // namespace tz::ui

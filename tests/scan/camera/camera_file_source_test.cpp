@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,40 @@ TEST_F(CameraFileSourceTest, PreviewFramesShowTheSourceImage) {
   auto future = firstFrame.get_future();
   ASSERT_EQ(future.wait_for(std::chrono::seconds(30)), std::future_status::ready);
   EXPECT_EQ(future.get(), std::make_pair(16, 9));
+  camera->stop();
+  camera->sessionQueue().waitUntilIdle();
+  subscription.cancel();
+}
+
+// A still file is decoded once: its frames share one picture (which the
+// preview then sees as unchanged), until the file itself changes.
+TEST_F(CameraFileSourceTest, AnUnchangedFileIsNotDecodedForEachFrame) {
+  folder_.write("one.png", pngText(16, 9));
+  std::mutex mutex;
+  std::condition_variable arrived;
+  std::vector<Image> frames;
+  auto camera = std::make_shared<Camera>(CaptureDeviceProvider::fileSource(folder_ / "one.png"));
+  auto subscription = camera->session()->previewFrames().sink([&](const Image& frame) {
+    std::lock_guard lock(mutex);
+    frames.push_back(frame);
+    arrived.notify_all();
+  });
+  const auto waitFor = [&](auto condition) {
+    std::unique_lock lock(mutex);
+    return arrived.wait_for(lock, std::chrono::seconds(30), [&] { return condition(frames); });
+  };
+  camera->selectDevice();
+  camera->configure();
+  camera->start();
+  ASSERT_TRUE(waitFor([](const std::vector<Image>& all) { return all.size() >= 2; }));
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_TRUE(frames[0] == frames[1]) << "the same decoded picture";
+  }
+  folder_.write("one.png", pngText(12, 7));
+  EXPECT_TRUE(waitFor([](const std::vector<Image>& all) {
+    return !all.empty() && all.back().pixelWidth() == 12 && all.back().pixelHeight() == 7;
+  })) << "a changed file is shown";
   camera->stop();
   camera->sessionQueue().waitUntilIdle();
   subscription.cancel();

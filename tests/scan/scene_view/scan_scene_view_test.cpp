@@ -425,6 +425,23 @@ TEST_F(ScanSceneViewTest, SongSearchListensUntilAMatchFadesTheMatchScreenIn) {
   EXPECT_DOUBLE_EQ(fade->duration, 0.25);
 }
 
+// The homework face pulses for ever; once the song mode replaced it, the
+// idle song face and the listening face in silence leave nothing for the
+// window to wake up for (the microphone animation is drawn by the view itself).
+TEST_F(ScanSceneViewTest, TheSongModeAtRestLeavesNoWorkOnTheClock) {
+  showScene(true);
+  ASSERT_TRUE(MainQueue::shared().nextDueTime().has_value()) << "the homework pulse runs";
+  TouchDriver touches(window_);
+  auto picker = std::dynamic_pointer_cast<ScanModePickerView>(
+      touches.findByIdentifier("scan-mode-picker-view"));
+  ASSERT_NE(picker, nullptr);
+  touches.tap(picker->buttons().at(ScanMode::songSearch));
+  MainQueue::shared().advance(1);
+  settle();
+  ASSERT_EQ(picker->selection(), ScanMode::songSearch);
+  EXPECT_FALSE(MainQueue::shared().nextDueTime().has_value()) << "idle face";
+}
+
 TEST_F(ScanSceneViewTest, LeavingTheSongModeWhileListeningStopsListening) {
   showScene(true);
   TouchDriver touches(window_);
