@@ -42,7 +42,8 @@ sys.dont_write_bytecode = True  # nothing written beside the sources
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from window_e2e_test import (  # noqa: E402 (after the path is set)
     ABOVE_SHEET, APPEARANCE_ROW, DARK_ROW, PATIENCE, SHEET, SKIP, TAB_LABEL_Y, TAB_Y, TABS,
-    Session, brightness, changed_pixels, eventually, read_xwd, region, selected_tab)
+    Session, brightness, changed_pixels, eventually, read_xwd, region, selected_tab,
+    send_answer)
 
 QUESTION = "What is on this page?"
 SECOND_QUESTION = "And on the next one?"
@@ -95,14 +96,7 @@ class FakeModel(http.server.BaseHTTPRequestHandler):
         try:
             while FakeModel.hold.is_set():
                 time.sleep(0.05)
-            answer = {"candidates": [{"content": {"role": "model", "parts": [{"text": ANSWER}]},
-                                      "finishReason": "STOP", "index": 0}]}
-            data = json.dumps(answer).encode()
-            self.send_response(200)
-            self.send_header("Content-Type", "application/json")
-            self.send_header("Content-Length", str(len(data)))
-            self.end_headers()
-            self.wfile.write(data)
+            send_answer(self, ANSWER)
         except OSError:
             pass  # the program hung up: a stopped request
         finally:

@@ -50,6 +50,18 @@ DARK_ROW = (200, 756)  # the gap between the row's title and its mark
 ABOVE_SHEET = (0, 300, 390, 200)
 
 
+def send_answer(handler, text):
+    """Writes a finished model answer of `text` as the model service does."""
+    answer = {"candidates": [{"content": {"role": "model", "parts": [{"text": text}]},
+                              "finishReason": "STOP", "index": 0}]}
+    data = json.dumps(answer).encode()
+    handler.send_response(200)
+    handler.send_header("Content-Type", "application/json")
+    handler.send_header("Content-Length", str(len(data)))
+    handler.end_headers()
+    handler.wfile.write(data)
+
+
 class FakeModel(http.server.BaseHTTPRequestHandler):
     requests = []
 
@@ -57,14 +69,7 @@ class FakeModel(http.server.BaseHTTPRequestHandler):
         body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
         FakeModel.requests.append({"path": self.path, "key": self.headers.get("x-goog-api-key"),
                                    "body": json.loads(body or b"{}")})
-        answer = {"candidates": [{"content": {"role": "model", "parts": [{"text": ANSWER}]},
-                                  "finishReason": "STOP", "index": 0}]}
-        data = json.dumps(answer).encode()
-        self.send_response(200)
-        self.send_header("Content-Type", "application/json")
-        self.send_header("Content-Length", str(len(data)))
-        self.end_headers()
-        self.wfile.write(data)
+        send_answer(self, ANSWER)
 
     def log_message(self, *args):
         pass

@@ -26,17 +26,6 @@ SongLandmarks fingerprintAt(const std::vector<float>& audio, double rate) {
   return fingerprintSamples(resampled.data(), resampled.size());
 }
 
-// The landmarks the session matches: four frame grids a quarter hop apart.
-SongLandmarks queryLandmarks(const std::vector<float>& samples) {
-  SongLandmarks all;
-  for (int phase = 0; phase < 4; ++phase) {
-    const auto skip = static_cast<std::size_t>(phase * kSongHopSize / 4);
-    SongLandmarks some = fingerprintSamples(samples.data() + skip, samples.size() - skip);
-    all.insert(all.end(), some.begin(), some.end());
-  }
-  return all;
-}
-
 // A minute of music at 44.1 kHz: resampling and fingerprinting, against a
 // plain level pass over the same samples measured in the same run.
 void BM_FingerprintMinuteAt44k(benchmark::State& state) {
@@ -129,7 +118,7 @@ void BM_LookupFourSecondsOfNoisyAudio(benchmark::State& state) {
   std::vector<float> excerpt(song.begin() + 8000 * 10, song.begin() + 8000 * 14);
   const std::vector<float> noisy =
       testing::mixAtSnr(excerpt, testing::makeBabble(3, excerpt.size(), 8000), 10);
-  const SongLandmarks query = queryLandmarks(noisy);
+  const SongLandmarks query = testing::queryLandmarks(noisy);
   std::size_t found = 0;
   for (auto _ : state) {
     const auto match = catalogue.index.match(query);
@@ -148,7 +137,7 @@ BENCHMARK(BM_LookupFourSecondsOfNoisyAudio)
 // Making the query's landmarks from four seconds (four frame grids).
 void BM_QueryFingerprint(benchmark::State& state) {
   const std::vector<float> excerpt = testing::makeSong(2, 4, 8000);
-  for (auto _ : state) benchmark::DoNotOptimize(queryLandmarks(excerpt));
+  for (auto _ : state) benchmark::DoNotOptimize(testing::queryLandmarks(excerpt));
 }
 BENCHMARK(BM_QueryFingerprint)->Unit(benchmark::kMillisecond);
 

@@ -34,17 +34,6 @@ double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The landmarks the session matches: four frame grids a quarter hop apart.
-SongLandmarks queryLandmarks(const std::vector<float>& samples) {
-  SongLandmarks all;
-  for (int phase = 0; phase < 4; ++phase) {
-    const auto skip = static_cast<std::size_t>(phase * kSongHopSize / 4);
-    SongLandmarks some = fingerprintSamples(samples.data() + skip, samples.size() - skip);
-    all.insert(all.end(), some.begin(), some.end());
-  }
-  return all;
-}
-
 // A line of /proc/self/status, in kB.
 long statusKilobytes(const std::string& field) {
   std::ifstream status("/proc/self/status");
@@ -166,7 +155,7 @@ BuiltCatalogue buildCatalogue() {
 
 void BM_SearchTenThousandSongsOfThreeAndAHalfMinutes(benchmark::State& state) {
   const BuiltCatalogue built = buildCatalogue();
-  const SongLandmarks query = queryLandmarks(built.queryAudio);
+  const SongLandmarks query = testing::queryLandmarks(built.queryAudio);
   const long residentBefore = statusKilobytes("VmRSS");
   const bool peakReset = resetPeakMemory();
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "media/song_fingerprint.h"
+
 namespace tz::testing {
 
 namespace {
@@ -179,6 +181,16 @@ std::vector<float> mixAtSnr(const std::vector<float>& signal, const std::vector<
     out[i] = signal[i] + static_cast<float>(scale * noise[i % noise.size()]);
   }
   return out;
+}
+
+SongLandmarks queryLandmarks(const std::vector<float>& samples) {
+  SongLandmarks all;
+  for (int phase = 0; phase < 4; ++phase) {
+    const auto skip = static_cast<std::size_t>(phase * kSongHopSize / 4);
+    SongLandmarks some = fingerprintSamples(samples.data() + skip, samples.size() - skip);
+    all.insert(all.end(), some.begin(), some.end());
+  }
+  return all;
 }
 
 }  // namespace tz::testing

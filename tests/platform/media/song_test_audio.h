@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "media/song_landmark.h"
+
 namespace tz::testing {
 
 // A small deterministic random source (same numbers on every platform).
@@ -35,5 +37,9 @@ double rootMeanSquare(const std::vector<float>& samples);
 // `signal` plus `noise` scaled to the given signal-to-noise ratio.
 std::vector<float> mixAtSnr(const std::vector<float>& signal, const std::vector<float>& noise,
                             double snrDb);
+
+// The landmarks a listening session matches: four frame grids a quarter hop
+// apart.
+SongLandmarks queryLandmarks(const std::vector<float>& samples);
 
 }  // namespace tz::testing
