@@ -687,8 +687,10 @@ def run_walk(w):
                 break
             before = w.settled(MODE_BUTTONS)
             w.click(PREVIOUS_MODE)
-            eventually(lambda: changed_pixels(region(before, MODE_BUTTONS),
-                                              region(w.screenshot(), MODE_BUTTONS)) > 300,
+            # The first mode ignores the click: reaching it also ends the wait (a
+            # loaded machine may still have been animating into it above).
+            eventually(lambda: song_mode() or changed_pixels(
+                region(before, MODE_BUTTONS), region(w.screenshot(), MODE_BUTTONS)) > 300,
                        "the scan mode before")
         return eventually(song_mode, "song search")
 
