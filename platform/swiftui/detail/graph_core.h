@@ -233,6 +233,18 @@ class GraphCore : public UpdateSink, public std::enable_shared_from_this<GraphCo
   std::vector<Rect> animatingAreas(double now) const;
 
  private:
+  // The phases of an update, in order.
+  struct Before;
+  Before takePendingChanges();
+  void rememberDrawing(Before& before) const;
+  void startGeneration();
+  std::vector<NodePtr> buildLayers();
+  std::vector<Presentation> buildPresentations(Builder& builder, std::vector<NodePtr>& built);
+  NodePtr buildPresentation(Builder& builder, const Presentation& presentation,
+                            std::size_t layerIndex);
+  void computeDamage(const Before& before);
+  void runDeferredWork();
+
   void collectPreferences();
   void sweepStorages();
   void applyAnimations(std::optional<Animation> transaction);
