@@ -334,6 +334,16 @@ class SheetChoice {
   std::unordered_map<std::size_t, std::uint64_t> chosen_;
 };
 
+SheetHost sheetHost(GraphCore& graph) {
+  std::weak_ptr<GraphCore> weak = graph.weak_from_this();
+  return SheetHost{graph.screenSize, graph.safeAreaInsets, [weak](std::uint64_t identity) {
+                     auto alive = weak.lock();
+                     if (!alive) return false;
+                     alive->invalidateNode(identity);
+                     return true;
+                   }};
+}
+
 }  // namespace
 
 // Builds and lays out the root and then each presented layer; they replace
@@ -395,7 +405,7 @@ NodePtr GraphCore::buildPresentation(Builder& builder, const Presentation& prese
     content = presentationContainer(content, presentation.kind, sheet);
   NodePtr layer = builder.buildSingle(content, presentation.identity);
   if (sheet) {
-    layOutSheet(*this, *layer, presentation, sheet);
+    layOutSheet(sheetHost(*this), *layer, presentation, sheet);
   } else {
     layOutInSafeArea(layer, screenSize, safeAreaInsets);
   }
