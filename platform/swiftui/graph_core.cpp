@@ -17,113 +17,6 @@ constexpr std::uint64_t kRootIdentity = 0x5eed;
 
 }  // namespace
 
-void Builder::build(const View& view, std::uint64_t identity, std::vector<NodePtr>& out) {
-  view.build(*this, identity, out);
-}
-
-void Builder::buildList(const std::vector<View>& views, std::uint64_t parentIdentity,
-                        std::vector<NodePtr>& out) {
-  for (std::size_t i = 0; i < views.size(); ++i) {
-    const std::uint64_t identity =
-        combine(combine(parentIdentity, i), hashText(views[i].typeName()));
-    views[i].build(*this, identity, out);
-  }
-}
-
-NodePtr Builder::buildSingle(const View& view, std::uint64_t identity) {
-  std::vector<NodePtr> nodes;
-  view.build(*this, identity, nodes);
-  if (nodes.size() == 1) return nodes.front();
-  auto group = make<StackNode>(identity, nodes.empty() ? "EmptyView" : "Group", Axis::vertical,
-                               Alignment::center(), 8.0, false);
-  for (const NodePtr& node : nodes) adopt(*group, node);
-  return group;
-}
-
-NodeStorage& Builder::storage(std::uint64_t identity) {
-  NodeStorage& storage = graph.storages[identity];
-  if (storage.generation != graph.generation) {
-    storage.generation = graph.generation;
-    if (record) record->storages.push_back(identity);
-  }
-  storage.component = component;
-  return storage;
-}
-
-void Builder::addPresentation(Presentation presentation) {
-  presentation.sourceLayer = layer;
-  if (record) record->presentations.push_back(presentation);
-  graph.presentations.push_back(std::move(presentation));
-}
-
-void Builder::addPreferenceHandler(PreferenceHandler handler) {
-  if (record) record->preferenceHandlers.push_back(handler);
-  graph.preferenceHandlers.push_back(std::move(handler));
-}
-
-BuildPoint BuildPoint::capture(Builder& builder) {
-  BuildPoint point;
-  point.environment = builder.environment;
-  point.ancestorEvaluated = builder.ancestorEvaluated;
-  point.component = builder.component;
-  point.layer = builder.layer;
-  if (builder.record) builder.record->children.push_back(point.record);
-  return point;
-}
-
-void BuildPoint::enter(Builder& builder) const {
-  builder.environment = environment;
-  builder.stackAxis.reset();
-  builder.ancestorEvaluated = ancestorEvaluated;
-  builder.component = component;
-  builder.layer = layer;
-  record->clear();
-  builder.record = record.get();
-}
-
-void buildComponent(Builder& builder, std::uint64_t identity, const std::string& typeName,
-                    const std::function<View(Context&)>& body, std::vector<NodePtr>& out) {
-  NodeStorage& storage = builder.storage(identity);
-  const bool evaluate =
-      builder.ancestorEvaluated || !storage.lastBody || builder.graph.mustEvaluate(identity);
-  // Nothing inside changed: the last nodes stand, laid out as they were.
-  if (!evaluate && storage.lastNode && storage.lastRecord && builder.graph.mayReuse(identity)) {
-    NodePtr node = storage.lastNode;
-    std::shared_ptr<BuildRecord> record = storage.lastRecord;
-    if (builder.record) builder.record->children.push_back(record);
-    builder.graph.revive(builder, record);
-    node->parent = nullptr;
-    out.push_back(node);
-    return;
-  }
-  auto node = builder.make<Node>(identity, typeName);
-  auto record = std::make_shared<BuildRecord>();
-  if (builder.record) builder.record->children.push_back(record);
-  Builder::Scope scope(builder);
-  builder.component = identity;
-  builder.record = record.get();
-  std::shared_ptr<const View> content;
-  if (evaluate) {
-    for (auto& [key, observation] : storage.observations) observation.used = false;
-    {
-      Context context(identity, storage, builder.graph.shared_from_this(), builder.environment);
-      content = std::make_shared<const View>(body(context));
-    }
-    // The storage may have moved while the body ran; look it up again.
-    NodeStorage& after = builder.graph.storages[identity];
-    std::erase_if(after.observations, [](const auto& entry) { return !entry.second.used; });
-    after.lastBody = content;
-    builder.ancestorEvaluated = true;
-  } else {
-    content = std::static_pointer_cast<const View>(storage.lastBody);
-  }
-  adopt(*node, builder.buildSingle(*content, combine(identity, 1)));
-  NodeStorage& after = builder.graph.storages[identity];
-  after.lastNode = node;
-  after.lastRecord = record;
-  out.push_back(node);
-}
-
 void GraphCore::revive(Builder& builder, const std::shared_ptr<BuildRecord>& record) {
   for (std::uint64_t identity : record->storages) {
     if (auto found = storages.find(identity); found != storages.end())
@@ -208,6 +101,17 @@ void GraphCore::collectRebuilds() {
   }
 }
 
+// What an update takes from before it: the animation it was asked for in,
+// and what was on screen.
+struct GraphCore::Before {
+  std::optional<Animation> transaction;
+  // An update that only moves scroll views may be shown by moving pixels.
+  std::vector<ScrollSnapshot> scrolling;
+  // What was drawn before, to find what the update changed.
+  bool compares = false;
+  std::vector<PaintedNode> painted;
+};
+
 void GraphCore::update(bool evaluateAll) {
   if (updating_) {
     if (evaluateAll) evaluateAll_ = true;
@@ -229,31 +133,47 @@ void GraphCore::update(bool evaluateAll) {
   } reset{*this};
   needsUpdate_ = false;
   if (evaluateAll) evaluateAll_ = true;
-  std::optional<Animation> transaction;
-  // An update that only moves scroll views may be shown by moving pixels.
-  std::vector<ScrollSnapshot> scrolling;
-  {
-    std::lock_guard lock(dirtyMutex_);
-    bool onlyScrolled = !evaluateAll_ && !rebuildAll_ && dirty_.empty() && !pendingAnimation_ &&
-                        !scrolled_.empty() && layers.size() == 1 && leaving_.empty() &&
-                        exiting_.empty();
-    for (std::uint64_t identity : touched_)
-      onlyScrolled = onlyScrolled && scrolled_.count(identity);
-    if (onlyScrolled) scrolling = snapshotScrolls(*layers.front(), scrolled_);
-    scrolled_.clear();
-    evaluating_.swap(dirty_);
-    dirty_.clear();
-    transaction = pendingAnimation_;
-    pendingAnimation_.reset();
-    if (evaluateAll_) rebuildAll_ = true;
-    collectRebuilds();
-  }
-  // What was drawn before, to find what the update changed. Evaluating
-  // everything (a new root, scheme or environment) changes what colours
-  // resolve to: all is drawn again.
-  std::vector<PaintedNode> painted;
-  const bool compares = !evaluateAll_ && layers.size() == 1 && leaving_.empty() && exiting_.empty();
-  if (compares) painted = paintedNodes(layers.front());
+  Before before = takePendingChanges();
+  rememberDrawing(before);
+  startGeneration();
+  const std::vector<NodePtr> previous = buildLayers();
+  applyAnimations(before.transaction);
+  keepLeavingLayers(previous, before.transaction);
+  keepExitingViews(previous, before.transaction);
+  collectPreferences();
+  sweepStorages();
+  computeDamage(before);
+  updating_ = false;
+  lastFrameTime_ = MainQueue::shared().now();
+  runDeferredWork();
+}
+
+GraphCore::Before GraphCore::takePendingChanges() {
+  Before before;
+  std::lock_guard lock(dirtyMutex_);
+  bool onlyScrolled = !evaluateAll_ && !rebuildAll_ && dirty_.empty() && !pendingAnimation_ &&
+                      !scrolled_.empty() && layers.size() == 1 && leaving_.empty() &&
+                      exiting_.empty();
+  for (std::uint64_t identity : touched_) onlyScrolled = onlyScrolled && scrolled_.count(identity);
+  if (onlyScrolled) before.scrolling = snapshotScrolls(*layers.front(), scrolled_);
+  scrolled_.clear();
+  evaluating_.swap(dirty_);
+  dirty_.clear();
+  before.transaction = pendingAnimation_;
+  pendingAnimation_.reset();
+  if (evaluateAll_) rebuildAll_ = true;
+  collectRebuilds();
+  return before;
+}
+
+// Evaluating everything (a new root, scheme or environment) changes what
+// colours resolve to: all is drawn again.
+void GraphCore::rememberDrawing(Before& before) const {
+  before.compares = !evaluateAll_ && layers.size() == 1 && leaving_.empty() && exiting_.empty();
+  if (before.compares) before.painted = paintedNodes(layers.front());
+}
+
+void GraphCore::startGeneration() {
   takeOutExitingViews();
   ++generation;
   ++updateCount;
@@ -261,83 +181,78 @@ void GraphCore::update(bool evaluateAll) {
   preferenceHandlers.clear();
   presentations.clear();
   oneShotAnimations.clear();
-  std::vector<NodePtr> built;
+}
 
+namespace {
+
+// A root smaller than its area sits in the middle of it.
+void layOutInSafeArea(const NodePtr& node, Size screenSize, const EdgeInsets& insets) {
+  const Rect area(insets.left, insets.top, screenSize.width - insets.horizontal(),
+                  screenSize.height - insets.vertical());
+  const Size size = node->sizeThatFits(ProposedSize::of(area.size));
+  const Rect frame(alignedOrigin(area, size, Alignment::center()), size);
+  node->place(frame, childSafeArea(area, insets, frame));
+}
+
+bool isSheet(const Presentation& p) { return p.kind != Presentation::Kind::alert; }
+
+// A layer presents one sheet or cover at a time: a second is refused. The
+// one already on screen keeps its place; otherwise the first asked for.
+class SheetChoice {
+ public:
+  explicit SheetChoice(const std::vector<NodePtr>& layers) {
+    for (const NodePtr& layer : layers) {
+      if (layer->allowsHitTesting) onScreen_.insert(layer->identity);
+    }
+  }
+
+  // Whether `presentations[i]` is shown.
+  bool admits(const std::vector<Presentation>& presentations, std::size_t i) {
+    const Presentation& presentation = presentations[i];
+    if (!isSheet(presentation)) return true;
+    auto [slot, first] = chosen_.emplace(presentation.sourceLayer, presentation.identity);
+    if (first) {
+      for (std::size_t j = i + 1; j < presentations.size(); ++j) {
+        const Presentation& other = presentations[j];
+        if (isSheet(other) && other.sourceLayer == presentation.sourceLayer &&
+            onScreen_.count(other.identity) && !onScreen_.count(presentation.identity))
+          slot->second = other.identity;
+      }
+    }
+    return slot->second == presentation.identity;
+  }
+
+ private:
+  std::unordered_set<std::uint64_t> onScreen_;
+  std::unordered_map<std::size_t, std::uint64_t> chosen_;
+};
+
+SheetHost sheetHost(GraphCore& graph) {
+  std::weak_ptr<GraphCore> weak = graph.weak_from_this();
+  return SheetHost{graph.screenSize, graph.safeAreaInsets, [weak](std::uint64_t identity) {
+                     auto alive = weak.lock();
+                     if (!alive) return false;
+                     alive->invalidateNode(identity);
+                     return true;
+                   }};
+}
+
+}  // namespace
+
+// Builds and lays out the root and then each presented layer; they replace
+// the last update's layers, which it returns.
+std::vector<NodePtr> GraphCore::buildLayers() {
   Builder builder(*this);
   builder.environment = rootEnvironment;
   BuildRecord rootRecord;
   builder.record = &rootRecord;
   activeBuilder = &builder;
-
-  const Rect safe(safeAreaInsets.left, safeAreaInsets.top,
-                  screenSize.width - safeAreaInsets.horizontal(),
-                  screenSize.height - safeAreaInsets.vertical());
-  // A root smaller than its area sits in the middle of it.
-  auto layOut = [](const NodePtr& node, const Rect& area, const EdgeInsets& insets) {
-    const Size size = node->sizeThatFits(ProposedSize::of(area.size));
-    const Rect frame(alignedOrigin(area, size, Alignment::center()), size);
-    node->place(frame, childSafeArea(area, insets, frame));
-  };
-
-  std::vector<Presentation> shown;
+  std::vector<NodePtr> built;
   NodePtr main = builder.buildSingle(root, kRootIdentity);
-  layOut(main, safe, safeAreaInsets);
+  layOutInSafeArea(main, screenSize, safeAreaInsets);
   built.push_back(main);
-
-  // Presentations may present again; the list grows while it is walked. A
-  // layer presents one sheet or cover at a time: a second is refused.
-  // The one already on screen keeps its place; otherwise the first asked for.
-  std::unordered_set<std::uint64_t> onScreen;
-  for (const NodePtr& layer : layers) {
-    if (layer->allowsHitTesting) onScreen.insert(layer->identity);
-  }
-  std::unordered_map<std::size_t, std::uint64_t> chosen;
-  auto isSheet = [](const Presentation& p) { return p.kind != Presentation::Kind::alert; };
-  for (std::size_t i = 0; i < presentations.size(); ++i) {
-    const Presentation presentation = presentations[i];
-    if (isSheet(presentation)) {
-      auto [slot, first] = chosen.emplace(presentation.sourceLayer, presentation.identity);
-      if (first) {
-        for (std::size_t j = i + 1; j < presentations.size(); ++j) {
-          const Presentation& other = presentations[j];
-          if (isSheet(other) && other.sourceLayer == presentation.sourceLayer &&
-              onScreen.count(other.identity) && !onScreen.count(presentation.identity))
-            slot->second = other.identity;
-        }
-      }
-      if (slot->second != presentation.identity) {
-        std::fprintf(stderr, "tz::ui: a sheet is already presented; the new one is refused\n");
-        defer(presentation.dismiss);
-        continue;
-      }
-    }
-    builder.environment = presentation.environment;
-    builder.environment.dismiss = presentation.dismiss;
-    builder.stackAxis.reset();
-    builder.ancestorEvaluated = presentation.ancestorEvaluated;
-    builder.component = 0;
-    builder.layer = built.size();
-    builder.presentation = presentation.identity;
-    View content = presentation.content();
-    std::shared_ptr<SheetState> sheet;
-    if (presentation.kind == Presentation::Kind::sheet)
-      sheet = sheetState(builder, presentation.identity);
-    if (presentation.kind != Presentation::Kind::alert)
-      content = presentationContainer(content, presentation.kind, sheet);
-    NodePtr layer = builder.buildSingle(content, presentation.identity);
-    if (sheet) {
-      layOutSheet(*this, *layer, presentation, sheet);
-    } else {
-      layOut(layer, safe, safeAreaInsets);
-    }
-    // Sheets and covers come up from the bottom and go back down.
-    if (presentation.kind != Presentation::Kind::alert)
-      layer->transition = Transition::move(Edge::bottom);
-    built.push_back(layer);
-    shown.push_back(presentation);
-  }
+  std::vector<Presentation> shown = buildPresentations(builder, built);
   activeBuilder = nullptr;
-  builder.presentation = 0;
   std::vector<NodePtr> previous = std::move(layers);
   layers = std::move(built);
   layerPresentations = std::move(shown);
@@ -345,23 +260,66 @@ void GraphCore::update(bool evaluateAll) {
   rebuildAll_ = false;
   evaluating_.clear();
   rebuild_.clear();
+  return previous;
+}
 
-  applyAnimations(transaction);
-  keepLeavingLayers(previous, transaction);
-  keepExitingViews(previous, transaction);
-  collectPreferences();
-  sweepStorages();
+// Presentations may present again; the list grows while it is walked.
+std::vector<Presentation> GraphCore::buildPresentations(Builder& builder,
+                                                        std::vector<NodePtr>& built) {
+  SheetChoice choice(layers);
+  std::vector<Presentation> shown;
+  for (std::size_t i = 0; i < presentations.size(); ++i) {
+    const Presentation presentation = presentations[i];
+    if (!choice.admits(presentations, i)) {
+      std::fprintf(stderr, "tz::ui: a sheet is already presented; the new one is refused\n");
+      defer(presentation.dismiss);
+      continue;
+    }
+    built.push_back(buildPresentation(builder, presentation, built.size()));
+    shown.push_back(presentation);
+  }
+  return shown;
+}
+
+NodePtr GraphCore::buildPresentation(Builder& builder, const Presentation& presentation,
+                                     std::size_t layerIndex) {
+  builder.environment = presentation.environment;
+  builder.environment.dismiss = presentation.dismiss;
+  builder.stackAxis.reset();
+  builder.ancestorEvaluated = presentation.ancestorEvaluated;
+  builder.component = 0;
+  builder.layer = layerIndex;
+  builder.presentation = presentation.identity;
+  View content = presentation.content();
+  std::shared_ptr<SheetState> sheet;
+  if (presentation.kind == Presentation::Kind::sheet)
+    sheet = sheetState(builder, presentation.identity);
+  if (presentation.kind != Presentation::Kind::alert)
+    content = presentationContainer(content, presentation.kind, sheet);
+  NodePtr layer = builder.buildSingle(content, presentation.identity);
+  if (sheet) {
+    layOutSheet(sheetHost(*this), *layer, presentation, sheet);
+  } else {
+    layOutInSafeArea(layer, screenSize, safeAreaInsets);
+  }
+  // Sheets and covers come up from the bottom and go back down.
+  if (presentation.kind != Presentation::Kind::alert)
+    layer->transition = Transition::move(Edge::bottom);
+  return layer;
+}
+
+void GraphCore::computeDamage(const Before& before) {
   damage = GraphDamage{};
   const bool single = layers.size() == 1 && leaving_.empty() && exiting_.empty();
-  if (!scrolling.empty() && single) {
-    damage = scrollDamage(*layers.front(), scrolling, MainQueue::shared().now());
+  if (!before.scrolling.empty() && single) {
+    damage = scrollDamage(*layers.front(), before.scrolling, MainQueue::shared().now());
   }
-  if (damage.everything && single && compares) {
-    damage = updateDamage(painted, paintedNodes(layers.front()), Rect(Point{}, screenSize));
+  if (damage.everything && single && before.compares) {
+    damage = updateDamage(before.painted, paintedNodes(layers.front()), Rect(Point{}, screenSize));
   }
-  updating_ = false;
-  lastFrameTime_ = MainQueue::shared().now();
+}
 
+void GraphCore::runDeferredWork() {
   std::vector<std::function<void()>> work;
   work.swap(deferred);
   for (auto& action : work) action();

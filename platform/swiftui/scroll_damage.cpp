@@ -96,19 +96,11 @@ const Node* findIdentity(const Node& node, std::uint64_t identity) {
   return nullptr;
 }
 
-// The move of one scroll view, with the areas to draw again after it; none
-// when moving the picture would not give what drawing it again gives.
-std::optional<GraphDamage::Move> moveOf(const Node& layer, const ScrollSnapshot& before, double now,
-                                        std::vector<Rect>& areas) {
-  const Node* scroll = findIdentity(layer, before.identity);
-  if (!scroll) return std::nullopt;
-  const Rect clip = scroll->frame;
-  if (clip.isNull() || clip.isEmpty() || !(clip == before.clip)) return std::nullopt;
-  for (const Node* n = scroll; n; n = n->parent) {
-    if (!shiftsPlainly(*n, now) || n->hidden) return std::nullopt;
-  }
-
-  // Everything shown before that is still there moved by the same distance.
+// The one distance everything the scroll view showed before and still shows
+// moved by; none when things moved apart, changed, or came or went outside
+// the strip that moved in or out.
+std::optional<Point> commonShift(const Node& scroll, const Rect& clip, const ScrollSnapshot& before,
+                                 double now) {
   // Rows may be built again: nodes are matched by identity, in drawing order.
   struct Before {
     const Node* node;
@@ -121,7 +113,7 @@ std::optional<GraphDamage::Move> moveOf(const Node& layer, const ScrollSnapshot&
   }
   std::unordered_map<std::uint64_t, std::size_t> used;
   ScrollSnapshot after;
-  for (const NodePtr& child : scroll->children) collectShown(child, clip, after);
+  for (const NodePtr& child : scroll.children) collectShown(child, clip, after);
   std::optional<Point> by;
   std::vector<const Node*> arrived;
   for (const auto& [node, frame] : after.shown) {
@@ -157,16 +149,21 @@ std::optional<GraphDamage::Move> moveOf(const Node& layer, const ScrollSnapshot&
       }
     }
   }
+  return by;
+}
 
-  // Beneath the content: plain fills over the whole area only. Above it:
-  // whatever overlaps is drawn again where it is and where its moved
-  // picture went.
-  GraphDamage::Move move{clip, *by, false};
+// Beneath the content: plain fills over the whole area only. Above it:
+// whatever overlaps is drawn again where it is and where its moved picture
+// went. False when something beneath is not a plain fill.
+bool coverAround(const Node& layer, const Node& scroll, double now, GraphDamage::Move& move,
+                 std::vector<Rect>& areas) {
+  const Rect& clip = move.clip;
+  const Point& by = move.by;
   bool before_scroll = true;
   bool ok = true;
   std::function<void(const Node&)> visit = [&](const Node& node) {
     if (!ok) return;
-    if (&node == scroll) {
+    if (&node == &scroll) {
       before_scroll = false;
       return;
     }
@@ -179,13 +176,30 @@ std::optional<GraphDamage::Move> moveOf(const Node& layer, const ScrollSnapshot&
         if (node.isAnimating(now))
           area = area.unionWith(node.presentationFrame(now).insetBy(-1, -1));
         areas.push_back(area.intersection(clip));
-        areas.push_back(area.offsetBy(by->x, by->y).intersection(clip));
+        areas.push_back(area.offsetBy(by.x, by.y).intersection(clip));
       }
     }
     for (const NodePtr& child : node.children) visit(*child);
   };
   visit(layer);
-  if (!ok) return std::nullopt;
+  return ok;
+}
+
+// The move of one scroll view, with the areas to draw again after it; none
+// when moving the picture would not give what drawing it again gives.
+std::optional<GraphDamage::Move> moveOf(const Node& layer, const ScrollSnapshot& before, double now,
+                                        std::vector<Rect>& areas) {
+  const Node* scroll = findIdentity(layer, before.identity);
+  if (!scroll) return std::nullopt;
+  const Rect clip = scroll->frame;
+  if (clip.isNull() || clip.isEmpty() || !(clip == before.clip)) return std::nullopt;
+  for (const Node* n = scroll; n; n = n->parent) {
+    if (!shiftsPlainly(*n, now) || n->hidden) return std::nullopt;
+  }
+  const std::optional<Point> by = commonShift(*scroll, clip, before, now);
+  if (!by) return std::nullopt;
+  GraphDamage::Move move{clip, *by, false};
+  if (!coverAround(layer, *scroll, now, move, areas)) return std::nullopt;
   for (const Rect& indicator : before.indicators) {
     areas.push_back(indicator.insetBy(-1, -1).offsetBy(by->x, by->y).intersection(clip));
   }

@@ -18,8 +18,8 @@ constexpr double kCornerRadius = 10;
 // Below this part of the smallest detent, letting go dismisses the sheet.
 constexpr double kDismissFraction = 0.6;
 
-double largestHeight(const GraphCore& graph) {
-  return graph.screenSize.height - graph.safeAreaInsets.top - kGapAboveLargest;
+double largestHeight(const SheetHost& host) {
+  return host.screenSize.height - host.safeAreaInsets.top - kGapAboveLargest;
 }
 
 }  // namespace
@@ -69,43 +69,40 @@ View presentationContainer(View content, Presentation::Kind kind,
   return ZStack(std::move(layers)).accessibilityIdentifier("presentation");
 }
 
-void layOutSheet(GraphCore& graph, Node& layer, const Presentation& presentation,
+void layOutSheet(const SheetHost& host, Node& layer, const Presentation& presentation,
                  const std::shared_ptr<SheetState>& sheet) {
-  const double largest = largestHeight(graph);
+  const double largest = largestHeight(host);
   const std::vector<double> heights = sheet->heights(largest);
   if (!sheet->resting || *sheet->resting >= heights.size()) sheet->resting = 0;
-  const double screenHeight = graph.screenSize.height;
-  const double bottom = graph.safeAreaInsets.bottom;
+  const double screenHeight = host.screenSize.height;
+  const double bottom = host.safeAreaInsets.bottom;
   double top = screenHeight - heights[*sheet->resting] + sheet->drag;
   top = std::max(top, screenHeight - largest);
-  const Rect area(0, top, graph.screenSize.width, std::max(0.0, screenHeight - top - bottom));
+  const Rect area(0, top, host.screenSize.width, std::max(0.0, screenHeight - top - bottom));
   const Size size = layer.sizeThatFits(ProposedSize::of(area.size));
   const Rect frame(alignedOrigin(area, size, Alignment::top()), size);
   layer.place(frame, childSafeArea(area, EdgeInsets{0, 0, bottom, 0}, frame));
 
   // Dragging the sheet: it follows the finger, then rests at the nearest
   // detent, or leaves when let go well below the smallest one.
-  std::weak_ptr<GraphCore> weak = graph.weak_from_this();
+  const auto invalidateNode = host.invalidateNode;
   const std::uint64_t identity = presentation.identity;
   const double restingHeight = heights[*sheet->resting];
   GestureHandler drag;
   drag.kind = GestureHandler::Kind::drag;
   drag.dragAxis = Axis::vertical;
-  drag.dragChanged = [weak, sheet, identity](const DragValue& value) {
+  drag.dragChanged = [invalidateNode, sheet, identity](const DragValue& value) {
     sheet->drag = value.translation.height;
-    if (auto alive = weak.lock()) alive->invalidateNode(identity);
+    invalidateNode(identity);
   };
   auto dismiss = presentation.dismiss;
-  drag.dragEnded = [weak, sheet, identity, heights, restingHeight,
+  drag.dragEnded = [invalidateNode, sheet, identity, heights, restingHeight,
                     dismiss](const DragValue& value) {
     const double height = restingHeight - value.translation.height;
     sheet->drag = 0;
-    auto alive = weak.lock();
-    if (!alive) return;
     if (height < heights.front() * kDismissFraction) {
       withAnimation(Animation::easeOut(0.3), [&] {
-        alive->invalidateNode(identity);
-        if (dismiss) dismiss();
+        if (invalidateNode(identity) && dismiss) dismiss();
       });
       return;
     }
@@ -114,7 +111,7 @@ void layOutSheet(GraphCore& graph, Node& layer, const Presentation& presentation
       if (std::abs(heights[i] - height) < std::abs(heights[nearest] - height)) nearest = i;
     }
     sheet->resting = nearest;
-    withAnimation(Animation::spring(0.4), [&] { alive->invalidateNode(identity); });
+    withAnimation(Animation::spring(0.4), [&] { invalidateNode(identity); });
   };
   layer.gestures.push_back(std::move(drag));
 }

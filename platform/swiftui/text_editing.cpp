@@ -103,6 +103,61 @@ std::size_t TextEditingState::verticalTarget(const TextLayout& layout, int direc
   return std::min(layout.offsetAt({*goalX_, target.midY()}), text_.size());
 }
 
+TextEditingState::Outcome TextEditingState::handleShortcut(const KeyEvent& event, bool multiline) {
+  switch (shortcutLetter(event)) {
+    case 'a': {
+      const TextSelection before = selection_;
+      selectAll();
+      return selection_ == before ? Outcome::ignored : Outcome::moved;
+    }
+    case 'c':
+      if (selection_.isEmpty()) return Outcome::ignored;
+      UIPasteboard::general().setString(selectedText());
+      return Outcome::moved;
+    case 'x':
+      if (selection_.isEmpty()) return Outcome::ignored;
+      UIPasteboard::general().setString(selectedText());
+      replaceSelection("", false);
+      return Outcome::edited;
+    case 'v': {
+      const auto pasted = UIPasteboard::general().string();
+      if (!pasted || pasted->empty()) return Outcome::ignored;
+      insert(*pasted, multiline);
+      return Outcome::edited;
+    }
+    case 'z':
+      return undo() ? Outcome::edited : Outcome::ignored;
+    default:
+      return Outcome::ignored;
+  }
+}
+
+TextEditingState::Outcome TextEditingState::erase(bool back, bool byWord) {
+  if (selection_.isEmpty()) {
+    const std::size_t caret = selection_.caret;
+    const std::size_t other =
+        back ? (byWord ? utf8::wordStartBefore(text_, caret) : utf8::previous(text_, caret))
+             : (byWord ? utf8::wordEndAfter(text_, caret) : utf8::next(text_, caret));
+    if (other == caret) return Outcome::ignored;
+    selection_.anchor = other;
+  }
+  replaceSelection("", false);
+  return Outcome::edited;
+}
+
+std::size_t TextEditingState::lineEdgeTarget(const TextLayout* layout, bool home,
+                                             bool byWord) const {
+  std::size_t target = home ? 0 : text_.size();
+  if (layout && !byWord && !layout->lines().empty()) {
+    const TextLine& line = layout->lines()[layout->lineIndexAt(selection_.caret)];
+    target = home ? line.start : line.end;
+    // The end of a line stops before its line break.
+    if (!home && target > line.start && target <= text_.size() && text_[target - 1] == '\n')
+      --target;
+  }
+  return target;
+}
+
 TextEditingState::Outcome TextEditingState::handleKey(const KeyEvent& event,
                                                       const TextLayout* layout, bool multiline) {
   const bool extend = event.shift();
@@ -117,32 +172,8 @@ TextEditingState::Outcome TextEditingState::handleKey(const KeyEvent& event,
   };
   switch (event.key) {
     case KeyCode::character: {
-      if (event.control() || (event.modifiers & keyModifierMeta) != 0) {
-        switch (shortcutLetter(event)) {
-          case 'a':
-            selectAll();
-            return moved();
-          case 'c':
-            if (selection_.isEmpty()) return Outcome::ignored;
-            UIPasteboard::general().setString(selectedText());
-            return Outcome::moved;
-          case 'x':
-            if (selection_.isEmpty()) return Outcome::ignored;
-            UIPasteboard::general().setString(selectedText());
-            replaceSelection("", false);
-            return Outcome::edited;
-          case 'v': {
-            const auto pasted = UIPasteboard::general().string();
-            if (!pasted || pasted->empty()) return Outcome::ignored;
-            insert(*pasted, multiline);
-            return Outcome::edited;
-          }
-          case 'z':
-            return undo() ? Outcome::edited : Outcome::ignored;
-          default:
-            return Outcome::ignored;
-        }
-      }
+      if (event.control() || (event.modifiers & keyModifierMeta) != 0)
+        return handleShortcut(event, multiline);
       const std::string typed = cleaned(event.text, multiline);
       if (typed.empty()) return Outcome::ignored;
       replaceSelection(typed, true);
@@ -153,19 +184,8 @@ TextEditingState::Outcome TextEditingState::handleKey(const KeyEvent& event,
       replaceSelection("\n", false);
       return Outcome::edited;
     case KeyCode::backspace:
-    case KeyCode::deleteForward: {
-      if (selection_.isEmpty()) {
-        const bool back = event.key == KeyCode::backspace;
-        const std::size_t caret = selection_.caret;
-        const std::size_t other =
-            back ? (byWord ? utf8::wordStartBefore(text_, caret) : utf8::previous(text_, caret))
-                 : (byWord ? utf8::wordEndAfter(text_, caret) : utf8::next(text_, caret));
-        if (other == caret) return Outcome::ignored;
-        selection_.anchor = other;
-      }
-      replaceSelection("", false);
-      return Outcome::edited;
-    }
+    case KeyCode::deleteForward:
+      return erase(event.key == KeyCode::backspace, byWord);
     case KeyCode::left:
       return horizontal(byWord ? utf8::wordStartBefore(text_, selection_.caret)
                                : utf8::previous(text_, selection_.caret),
@@ -184,21 +204,11 @@ TextEditingState::Outcome TextEditingState::handleKey(const KeyEvent& event,
       return moved();
     }
     case KeyCode::home:
-    case KeyCode::end: {
-      const bool home = event.key == KeyCode::home;
-      std::size_t target = home ? 0 : text_.size();
-      if (layout && !byWord && !layout->lines().empty()) {
-        const TextLine& line = layout->lines()[layout->lineIndexAt(selection_.caret)];
-        target = home ? line.start : line.end;
-        // The end of a line stops before its line break.
-        if (!home && target > line.start && target <= text_.size() && text_[target - 1] == '\n')
-          --target;
-      }
+    case KeyCode::end:
       typing_ = false;
       goalX_.reset();
-      moveTo(target, extend);
+      moveTo(lineEdgeTarget(layout, event.key == KeyCode::home, byWord), extend);
       return moved();
-    }
     case KeyCode::tab:
     case KeyCode::escape:
     case KeyCode::pageUp:

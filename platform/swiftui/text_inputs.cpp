@@ -36,104 +36,134 @@ Binding<bool> focusBinding(Builder& b, std::uint64_t id) {
                        });
 }
 
+// Focus newly given starts the caret's blinking; by code it also puts the
+// caret at the end (a tap put it already).
+void noteFocus(TextInputSession& session, bool focused, std::size_t end) {
+  if (focused && !session.wasFocused) {
+    if (!session.focusedByTouch) session.editing.placeCaret(end, false);
+    session.focusedByTouch = false;
+    session.blinkStart = MainQueue::shared().now();
+    session.keyOrder = detail::nextKeyOrder();
+  }
+  session.wasFocused = focused;
+  session.blink.cancel();
+}
+
+// Shows the selection, or the caret for the first half of each blink period
+// (hidden behind a selection), and updates again when the caret flips.
+void showSelection(detail::TextInputNode* node, const std::shared_ptr<TextInputSession>& session,
+                   const std::weak_ptr<detail::GraphCore>& graph) {
+  MainQueue& queue = MainQueue::shared();
+  const detail::TextSelection& selection = session->editing.selection();
+  if (!selection.isEmpty()) node->selectedRange = {selection.start(), selection.end()};
+  const double elapsed = std::max(0.0, queue.now() - session->blinkStart);
+  const double phase = std::floor(elapsed / detail::kCaretBlinkInterval);
+  if (selection.isEmpty() && std::fmod(phase, 2) == 0) node->caretOffset = selection.caret;
+  const double untilFlip = (phase + 1) * detail::kCaretBlinkInterval - elapsed;
+  session->blink = queue.asyncAfter(untilFlip, [graph] {
+    if (auto alive = graph.lock()) alive->setNeedsUpdate();
+  });
+}
+
+// The keys of a focused input: the view's own handlers first, then editing.
+std::function<bool(const KeyEvent&)> editingKeys(const std::shared_ptr<TextInputSession>& session,
+                                                 const Binding<std::string>& text, bool multiline,
+                                                 const std::weak_ptr<detail::GraphCore>& graph,
+                                                 const EnvironmentValues& environment) {
+  const auto onKeyPress = environment.get<detail::KeyPressKey>();
+  const auto onSubmit = environment.get<detail::SubmitKey>();
+  return [session, text, multiline, graph, onKeyPress, onSubmit](const KeyEvent& event) {
+    if (onKeyPress && onKeyPress(event)) return true;
+    if (event.key == KeyCode::enter && onSubmit && (!multiline || !event.shift())) {
+      onSubmit();
+      return true;
+    }
+    session->editing.sync(text.get());
+    const auto outcome = session->editing.handleKey(event, currentLayout(*session), multiline);
+    if (outcome == detail::TextEditingState::Outcome::ignored) return false;
+    session->blinkStart = MainQueue::shared().now();
+    if (outcome == detail::TextEditingState::Outcome::edited) text.set(session->editing.text());
+    if (auto alive = graph.lock()) alive->setNeedsUpdate();
+    return true;
+  };
+}
+
+// A touch puts the caret under it; moving it selects; a second touch soon
+// after the first, near it, selects the word.
+std::function<void(const DragValue&)> caretTouch(const std::shared_ptr<TextInputSession>& session,
+                                                 const Binding<std::string>& text,
+                                                 const std::weak_ptr<detail::GraphCore>& graph) {
+  return [session, text, graph](const DragValue& value) {
+    if (!session->layout) return;
+    session->editing.sync(text.get());
+    const Point local{value.location.x - session->origin.x, value.location.y - session->origin.y};
+    const std::size_t offset = session->layout->offsetAt(local);
+    const double now = MainQueue::shared().now();
+    const bool began = value.location == value.startLocation;
+    if (began) {
+      session->selectingWord =
+          session->lastTouchTime >= 0 &&
+          now - session->lastTouchTime <= detail::kDoubleTapInterval &&
+          std::hypot(value.location.x - session->lastTouchPoint.x,
+                     value.location.y - session->lastTouchPoint.y) <= detail::kDoubleTapDistance;
+      session->lastTouchTime = now;
+      session->lastTouchPoint = value.location;
+    }
+    if (session->selectingWord) {
+      const auto [start, end] = utf8::wordAround(session->editing.text(), offset);
+      session->editing.select({start, end});
+    } else {
+      session->editing.placeCaret(offset, !began);
+    }
+    session->blinkStart = now;
+    if (auto alive = graph.lock()) alive->setNeedsUpdate();
+  };
+}
+
+void buildTextInput(Builder& b, std::uint64_t id, const char* name, bool multiline,
+                    const std::string& placeholder, const Binding<std::string>& text,
+                    std::vector<NodePtr>& out) {
+  auto session = b.storage(id).shared<TextInputSession>(detail::kTextInputSession,
+                                                        [] { return TextInputSession{}; });
+  session->editing.sync(text.get());
+  auto node = b.make<detail::TextInputNode>(id, name, multiline, session);
+  node->draw = DrawKind::textInput;
+  node->text = session->editing.text();
+  node->placeholder = placeholder;
+  node->font = b.environment.resolvedFont();
+  node->foregroundColor = b.environment.primaryColor();
+  node->textAlignment = b.environment.multilineTextAlignment;
+  node->lineLimit = multiline ? b.environment.lineLimit : std::nullopt;
+  node->setText = [text](std::string value) { text.set(std::move(value)); };
+  const Binding<bool> focus = focusBinding(b, id);
+  std::weak_ptr<detail::GraphCore> graph = b.graph.shared_from_this();
+
+  const bool focused = focus.get();
+  noteFocus(*session, focused, text.get().size());
+  node->isFocused = focused;
+  node->keyOrder = session->keyOrder;
+  node->resignFocus = [focus] { focus.set(false); };
+  if (focused) {
+    showSelection(node.get(), session, graph);
+    node->keyHandler = editingKeys(session, text, multiline, graph, b.environment);
+  }
+
+  GestureHandler gesture;
+  gesture.kind = GestureHandler::Kind::textInput;
+  gesture.action = [focus, graph, id, session] {
+    if (auto alive = graph.lock()) detail::resignOtherTexts(*alive, id);
+    session->focusedByTouch = true;
+    focus.set(true);
+  };
+  gesture.textTouch = caretTouch(session, text, graph);
+  node->gestures.push_back(std::move(gesture));
+  out.push_back(node);
+}
+
 View textInput(const char* name, bool multiline, std::string placeholder,
                Binding<std::string> text) {
   return View(name, [=](Builder& b, std::uint64_t id, std::vector<NodePtr>& out) {
-    auto session = b.storage(id).shared<TextInputSession>(detail::kTextInputSession,
-                                                          [] { return TextInputSession{}; });
-    session->editing.sync(text.get());
-    auto node = b.make<detail::TextInputNode>(id, name, multiline, session);
-    node->draw = DrawKind::textInput;
-    node->text = session->editing.text();
-    node->placeholder = placeholder;
-    node->font = b.environment.resolvedFont();
-    node->foregroundColor = b.environment.primaryColor();
-    node->textAlignment = b.environment.multilineTextAlignment;
-    node->lineLimit = multiline ? b.environment.lineLimit : std::nullopt;
-    node->setText = [text](std::string value) { text.set(std::move(value)); };
-    const Binding<bool> focus = focusBinding(b, id);
-    std::weak_ptr<detail::GraphCore> graph = b.graph.shared_from_this();
-    MainQueue& queue = MainQueue::shared();
-
-    const bool focused = focus.get();
-    if (focused && !session->wasFocused) {
-      // Focus given by code puts the caret at the end; a tap put it already.
-      if (!session->focusedByTouch) session->editing.placeCaret(text.get().size(), false);
-      session->focusedByTouch = false;
-      session->blinkStart = queue.now();
-      session->keyOrder = detail::nextKeyOrder();
-    }
-    session->wasFocused = focused;
-    session->blink.cancel();
-    node->isFocused = focused;
-    node->keyOrder = session->keyOrder;
-    node->resignFocus = [focus] { focus.set(false); };
-    if (focused) {
-      const detail::TextSelection& selection = session->editing.selection();
-      if (!selection.isEmpty()) node->selectedRange = {selection.start(), selection.end()};
-      // The caret shows for the first half of each blink period, hidden
-      // behind a selection.
-      const double elapsed = std::max(0.0, queue.now() - session->blinkStart);
-      const double phase = std::floor(elapsed / detail::kCaretBlinkInterval);
-      if (selection.isEmpty() && std::fmod(phase, 2) == 0) node->caretOffset = selection.caret;
-      const double untilFlip = (phase + 1) * detail::kCaretBlinkInterval - elapsed;
-      session->blink = queue.asyncAfter(untilFlip, [graph] {
-        if (auto alive = graph.lock()) alive->setNeedsUpdate();
-      });
-      const auto onKeyPress = b.environment.get<detail::KeyPressKey>();
-      const auto onSubmit = b.environment.get<detail::SubmitKey>();
-      node->keyHandler = [session, text, multiline, graph, onKeyPress,
-                          onSubmit](const KeyEvent& event) {
-        if (onKeyPress && onKeyPress(event)) return true;
-        if (event.key == KeyCode::enter && onSubmit && (!multiline || !event.shift())) {
-          onSubmit();
-          return true;
-        }
-        session->editing.sync(text.get());
-        const auto outcome = session->editing.handleKey(event, currentLayout(*session), multiline);
-        if (outcome == detail::TextEditingState::Outcome::ignored) return false;
-        session->blinkStart = MainQueue::shared().now();
-        if (outcome == detail::TextEditingState::Outcome::edited) text.set(session->editing.text());
-        if (auto alive = graph.lock()) alive->setNeedsUpdate();
-        return true;
-      };
-    }
-
-    GestureHandler gesture;
-    gesture.kind = GestureHandler::Kind::textInput;
-    gesture.action = [focus, graph, id, session] {
-      if (auto alive = graph.lock()) detail::resignOtherTexts(*alive, id);
-      session->focusedByTouch = true;
-      focus.set(true);
-    };
-    // A touch puts the caret under it; moving it selects.
-    gesture.textTouch = [session, text, graph](const DragValue& value) {
-      if (!session->layout) return;
-      session->editing.sync(text.get());
-      const Point local{value.location.x - session->origin.x, value.location.y - session->origin.y};
-      const std::size_t offset = session->layout->offsetAt(local);
-      const double now = MainQueue::shared().now();
-      const bool began = value.location == value.startLocation;
-      if (began) {
-        session->selectingWord =
-            session->lastTouchTime >= 0 &&
-            now - session->lastTouchTime <= detail::kDoubleTapInterval &&
-            std::hypot(value.location.x - session->lastTouchPoint.x,
-                       value.location.y - session->lastTouchPoint.y) <= detail::kDoubleTapDistance;
-        session->lastTouchTime = now;
-        session->lastTouchPoint = value.location;
-      }
-      if (session->selectingWord) {
-        const auto [start, end] = utf8::wordAround(session->editing.text(), offset);
-        session->editing.select({start, end});
-      } else {
-        session->editing.placeCaret(offset, !began);
-      }
-      session->blinkStart = now;
-      if (auto alive = graph.lock()) alive->setNeedsUpdate();
-    };
-    node->gestures.push_back(std::move(gesture));
-    out.push_back(node);
+    buildTextInput(b, id, name, multiline, placeholder, text, out);
   });
 }
 

@@ -64,6 +64,45 @@ bool selectionKey(TextSelectionSession& session, GraphCore* graph, const KeyEven
   return false;
 }
 
+// A touch on the text: where it started goes to `start` (for the tap); on
+// selectable text it places the selection or moves its end.
+std::function<void(const DragValue&)> selectionTouch(
+    const std::shared_ptr<TextSelectionSession>& session, const std::weak_ptr<GraphCore>& graph,
+    bool selectable, const std::shared_ptr<Point>& start, std::uint64_t id) {
+  return [session, graph, selectable, start, id](const DragValue& value) {
+    if (!session->layout) return;
+    *start = value.startLocation;
+    if (!selectable) return;
+    const std::size_t offset = session->layout->offsetAt(inLayout(*session, value.location));
+    if (value.location == value.startLocation) {
+      // A second touch soon after the first, near it, selects the word.
+      const double now = MainQueue::shared().now();
+      session->selectingWord =
+          session->lastTouchTime >= 0 && now - session->lastTouchTime <= kDoubleTapInterval &&
+          std::hypot(value.location.x - session->lastTouchPoint.x,
+                     value.location.y - session->lastTouchPoint.y) <= kDoubleTapDistance;
+      session->lastTouchTime = now;
+      session->lastTouchPoint = value.location;
+      if (!session->selectingWord) {
+        session->selection = {offset, offset};
+        return;
+      }
+      const auto [wordStart, wordEnd] = utf8::wordAround(session->layout->text().string(), offset);
+      session->selection = {wordStart, std::min(wordEnd, session->layout->visibleLength())};
+    } else if (session->selectingWord) {
+      return;
+    } else {
+      session->selection.caret = offset;
+    }
+    if (!session->active) {
+      session->active = true;
+      session->keyOrder = nextKeyOrder();
+      if (auto alive = graph.lock()) resignOtherTexts(*alive, id);
+    }
+    if (auto alive = graph.lock()) alive->setNeedsUpdate();
+  };
+}
+
 }  // namespace
 
 void buildRichText(Builder& b, std::uint64_t id, AttributedString text, std::vector<NodePtr>& out) {
@@ -101,38 +140,7 @@ void buildRichText(Builder& b, std::uint64_t id, AttributedString text, std::vec
   GestureHandler gesture;
   gesture.kind = GestureHandler::Kind::textInput;
   auto start = std::make_shared<Point>();
-  gesture.textTouch = [session, graph, selectable, start, id](const DragValue& value) {
-    if (!session->layout) return;
-    *start = value.startLocation;
-    if (!selectable) return;
-    const std::size_t offset = session->layout->offsetAt(inLayout(*session, value.location));
-    if (value.location == value.startLocation) {
-      // A second touch soon after the first, near it, selects the word.
-      const double now = MainQueue::shared().now();
-      session->selectingWord =
-          session->lastTouchTime >= 0 && now - session->lastTouchTime <= kDoubleTapInterval &&
-          std::hypot(value.location.x - session->lastTouchPoint.x,
-                     value.location.y - session->lastTouchPoint.y) <= kDoubleTapDistance;
-      session->lastTouchTime = now;
-      session->lastTouchPoint = value.location;
-      if (!session->selectingWord) {
-        session->selection = {offset, offset};
-        return;
-      }
-      const auto [wordStart, wordEnd] = utf8::wordAround(session->layout->text().string(), offset);
-      session->selection = {wordStart, std::min(wordEnd, session->layout->visibleLength())};
-    } else if (session->selectingWord) {
-      return;
-    } else {
-      session->selection.caret = offset;
-    }
-    if (!session->active) {
-      session->active = true;
-      session->keyOrder = nextKeyOrder();
-      if (auto alive = graph.lock()) resignOtherTexts(*alive, id);
-    }
-    if (auto alive = graph.lock()) alive->setNeedsUpdate();
-  };
+  gesture.textTouch = selectionTouch(session, graph, selectable, start, id);
   // A tap opens the link under it, or clears the selection.
   const auto openURL = b.environment.get<OpenURLKey>();
   gesture.action = [session, graph, start, openURL] {

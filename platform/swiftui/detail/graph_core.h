@@ -1,6 +1,5 @@
 #pragma once
 
-#include <any>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -8,11 +7,11 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <typeindex>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "swiftui/detail/builder.h"
 #include "swiftui/detail/storage.h"
 #include "swiftui/environment.h"
 #include "swiftui/node.h"
@@ -22,146 +21,8 @@
 
 namespace tz::ui::detail {
 
-inline std::uint64_t mix(std::uint64_t value) {
-  value += 0x9e3779b97f4a7c15ULL;
-  value = (value ^ (value >> 30)) * 0xbf58476d1ce4e5b9ULL;
-  value = (value ^ (value >> 27)) * 0x94d049bb133111ebULL;
-  return value ^ (value >> 31);
-}
-inline std::uint64_t combine(std::uint64_t seed, std::uint64_t value) {
-  return mix(seed ^ mix(value));
-}
-
-class GraphCore;
-struct ListRowOptions;
-struct Presentation;
-struct PreferenceHandler;
-
 // The animation of the running withAnimation() on this thread.
 std::optional<Animation>& transactionAnimationSlot();
-
-// Turns views into nodes during one update, carrying the environment and
-// the enclosing stack's axis down the tree.
-class Builder {
- public:
-  explicit Builder(GraphCore& graph) : graph(graph) {}
-
-  GraphCore& graph;
-  EnvironmentValues environment;
-  std::optional<Axis> stackAxis;
-  // True below a component whose body was evaluated in this update: the
-  // components there may have new inputs and are evaluated too.
-  bool ancestorEvaluated = false;
-  // The component being built (0 at the top of a layer) and its record.
-  std::uint64_t component = 0;
-  BuildRecord* record = nullptr;
-  // The layer being built: 0 the root, then each presentation.
-  std::size_t layer = 0;
-  // The options of the List row being built, set by its modifiers.
-  ListRowOptions* listRow = nullptr;
-  // The identity of the presentation whose layer is being built, or 0.
-  std::uint64_t presentation = 0;
-
-  void build(const View& view, std::uint64_t identity, std::vector<NodePtr>& out);
-  // Children of a container: each gets an identity from its position and type.
-  void buildList(const std::vector<View>& views, std::uint64_t parentIdentity,
-                 std::vector<NodePtr>& out);
-  // Exactly one node: several become an implicit vertical stack, none an empty node.
-  NodePtr buildSingle(const View& view, std::uint64_t identity);
-  NodeStorage& storage(std::uint64_t identity);
-  void addPresentation(Presentation presentation);
-  void addPreferenceHandler(PreferenceHandler handler);
-
-  template <typename T, typename... Args>
-  std::shared_ptr<T> make(std::uint64_t identity, Args&&... args) {
-    auto node = std::make_shared<T>(std::forward<Args>(args)...);
-    node->identity = identity;
-    node->graph = &graph;
-    node->isEnabled = environment.isEnabled;
-    return node;
-  }
-
-  // Restores the environment and axis when it ends.
-  class Scope {
-   public:
-    explicit Scope(Builder& builder)
-        : builder_(builder),
-          environment_(builder.environment),
-          axis_(builder.stackAxis),
-          evaluated_(builder.ancestorEvaluated),
-          component_(builder.component),
-          record_(builder.record) {}
-    ~Scope() {
-      builder_.environment = std::move(environment_);
-      builder_.stackAxis = axis_;
-      builder_.ancestorEvaluated = evaluated_;
-      builder_.component = component_;
-      builder_.record = record_;
-    }
-
-   private:
-    Builder& builder_;
-    EnvironmentValues environment_;
-    std::optional<Axis> axis_;
-    bool evaluated_;
-    std::uint64_t component_;
-    BuildRecord* record_;
-  };
-};
-
-struct PreferenceHandler {
-  Node* node = nullptr;
-  std::uint64_t identity = 0;
-  std::type_index key;
-  std::any defaultValue;
-  bool (*equal)(const std::any&, const std::any&) = nullptr;
-  std::function<void(const std::any&)> action;
-};
-
-struct Presentation {
-  enum class Kind { sheet, fullScreenCover, alert };
-  Kind kind = Kind::sheet;
-  std::uint64_t identity = 0;
-  std::function<View()> content;
-  std::function<void()> dismiss;
-  EnvironmentValues environment;
-  bool ancestorEvaluated = false;
-  // The layer that presents it.
-  std::size_t sourceLayer = 0;
-};
-
-// What building a subtree left with the graph besides nodes: the storages it
-// used, the presentations and preference handlers it registered, and the
-// records of the components and lazily built content inside. A reused
-// subtree replays it.
-struct BuildRecord {
-  std::vector<std::uint64_t> storages;
-  std::vector<Presentation> presentations;
-  std::vector<PreferenceHandler> preferenceHandlers;
-  std::vector<std::shared_ptr<BuildRecord>> children;
-  void clear() {
-    storages.clear();
-    presentations.clear();
-    preferenceHandlers.clear();
-    children.clear();
-  }
-};
-
-// Where a node that builds content while it is laid out (geometry readers,
-// lazy stacks) builds it: the builder's state at the node's place in the tree.
-struct BuildPoint {
-  EnvironmentValues environment;
-  bool ancestorEvaluated = false;
-  std::uint64_t component = 0;
-  std::size_t layer = 0;
-  // What the content built last time recorded; part of the record around.
-  std::shared_ptr<BuildRecord> record = std::make_shared<BuildRecord>();
-
-  // Captures the builder's state and joins the record to the current one.
-  static BuildPoint capture(Builder& builder);
-  // Sets the builder up to build at this point (restored by the scope).
-  void enter(Builder& builder) const;
-};
 
 // The state of a view graph: the root view, the storage of every identity,
 // the laid-out layers and the pending work of an update.
@@ -233,6 +94,18 @@ class GraphCore : public UpdateSink, public std::enable_shared_from_this<GraphCo
   std::vector<Rect> animatingAreas(double now) const;
 
  private:
+  // The phases of an update, in order.
+  struct Before;
+  Before takePendingChanges();
+  void rememberDrawing(Before& before) const;
+  void startGeneration();
+  std::vector<NodePtr> buildLayers();
+  std::vector<Presentation> buildPresentations(Builder& builder, std::vector<NodePtr>& built);
+  NodePtr buildPresentation(Builder& builder, const Presentation& presentation,
+                            std::size_t layerIndex);
+  void computeDamage(const Before& before);
+  void runDeferredWork();
+
   void collectPreferences();
   void sweepStorages();
   void applyAnimations(std::optional<Animation> transaction);

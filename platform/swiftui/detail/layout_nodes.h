@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "swiftui/detail/graph_core.h"
+#include "swiftui/detail/builder.h"
 #include "swiftui/detail/scrolling.h"
 #include "swiftui/environment.h"
 #include "swiftui/node.h"

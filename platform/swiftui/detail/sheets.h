@@ -1,11 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
-#include "swiftui/detail/graph_core.h"
+#include "swiftui/detail/builder.h"
 #include "swiftui/node.h"
 #include "swiftui/types.h"
 
@@ -35,9 +36,18 @@ std::shared_ptr<SheetState> sheetState(Builder& builder, std::uint64_t presentat
 View presentationContainer(View content, Presentation::Kind kind,
                            std::shared_ptr<SheetState> sheet);
 
+// What a sheet takes from the graph that presents it.
+struct SheetHost {
+  Size screenSize;
+  EdgeInsets safeAreaInsets;
+  // Builds the component with this identity again in the next update; false
+  // once the graph is gone.
+  std::function<bool(std::uint64_t identity)> invalidateNode;
+};
+
 // Lays out a sheet's layer at its resting detent moved by the drag, and lets
 // a vertical drag move it between detents or down to dismiss it.
-void layOutSheet(GraphCore& graph, Node& layer, const Presentation& presentation,
+void layOutSheet(const SheetHost& host, Node& layer, const Presentation& presentation,
                  const std::shared_ptr<SheetState>& sheet);
 
 }  // namespace tz::ui::detail

@@ -54,6 +54,14 @@ class TextEditingState {
   void remember(bool typing);
   void moveTo(std::size_t offset, bool extend);
   std::size_t verticalTarget(const TextLayout& layout, int direction);
+  // Where home (or end) takes the caret: the start (end) of its line, or of
+  // the text with Ctrl or without a layout.
+  std::size_t lineEdgeTarget(const TextLayout* layout, bool home, bool byWord) const;
+  // Ctrl or Meta with a letter: select all, copy, cut, paste, undo.
+  Outcome handleShortcut(const KeyEvent& event, bool multiline);
+  // Backspace (`back`) or delete: the selection, or the character or word
+  // beside the caret.
+  Outcome erase(bool back, bool byWord);
 
   std::string text_;
   TextSelection selection_;

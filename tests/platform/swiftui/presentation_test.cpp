@@ -145,6 +145,30 @@ TEST_F(PresentationTest, DraggingMovesASheetBetweenDetentsAndDownToDismissIt) {
   EXPECT_DOUBLE_EQ(sheetTop(graph), medium);
 }
 
+// A sheet's drag outlives its graph only in a handler someone kept: letting
+// it go far down then leaves the binding of the sheet (kept by a model that
+// outlives the screen) alone.
+TEST_F(PresentationTest, ASheetLetGoAfterItsGraphIsGoneIsNotDismissed) {
+  auto presented = std::make_shared<bool>(true);
+  const Binding<bool> binding([presented] { return *presented; },
+                              [presented](bool value) { *presented = value; });
+  GestureHandler drag;
+  {
+    ViewGraph graph(Text("under").sheet(binding, [] { return Text("Sheet"); }));
+    MainQueue::shared().advance(1);
+    ASSERT_EQ(graph.layers().size(), 2u);
+    for (const GestureHandler& gesture : graph.layers().at(1)->gestures) {
+      if (gesture.kind == GestureHandler::Kind::drag) drag = gesture;
+    }
+  }
+  ASSERT_TRUE(drag.dragChanged && drag.dragEnded);
+  const DragValue farDown{{195, 100}, {195, 800}, {0, 700}};
+  drag.dragChanged(farDown);
+  drag.dragEnded(farDown);
+  drain();
+  EXPECT_TRUE(*presented);
+}
+
 TEST_F(PresentationTest, ASecondSheetFromTheSameScreenIsRefused) {
   struct Screen {
     View body(Context& context) const {
