@@ -12,11 +12,18 @@
 #include "foundation/data_root.h"
 #include "foundation/error.h"
 #include "foundation/file_manager.h"
+#include "foundation/raw_value_table.h"
 
 namespace tz {
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr std::pair<Directory, std::string_view> kDirectories[] = {
+    {Directory::bundle, "bundle"},       {Directory::caches, "caches"},
+    {Directory::documents, "documents"}, {Directory::temporary, "temporary"},
+    {Directory::appGroup, "appGroup"},
+};
 
 // Creates the folder when missing; a failure shows later, when a file in it
 // is used, with the error of that operation.
@@ -50,27 +57,10 @@ fs::path privateTemporaryFolder() {
 
 }  // namespace
 
-std::string_view rawValue(Directory directory) {
-  switch (directory) {
-    case Directory::bundle:
-      return "bundle";
-    case Directory::caches:
-      return "caches";
-    case Directory::documents:
-      return "documents";
-    case Directory::temporary:
-      return "temporary";
-    case Directory::appGroup:
-      return "appGroup";
-  }
-  return "";
-}
+std::string_view rawValue(Directory directory) { return rawValueIn(kDirectories, directory); }
 
 std::optional<Directory> directoryFromRawValue(std::string_view raw) {
-  for (Directory directory : Directories::allCases) {
-    if (rawValue(directory) == raw) return directory;
-  }
-  return std::nullopt;
+  return caseIn(kDirectories, raw);
 }
 
 fs::path rootPath(Directory directory) {

@@ -2,34 +2,32 @@
 
 #include <memory>
 
-#include "uikit/transitioning.h"
+#include "app/kit/directed_transition.h"
 
 namespace tz {
 
 // Fades the presented screen in, and out again when it is dismissed.
-class CrossDissolveTransitioningAnimator : public UIViewControllerAnimatedTransitioning {
+class CrossDissolveTransitioningAnimator : public DirectedTransitioningAnimator {
  public:
   CrossDissolveTransitioningAnimator(double duration, bool presenting)
-      : duration(duration), presenting(presenting) {}
+      : DirectedTransitioningAnimator(presenting, duration) {}
 
-  double transitionDuration(const UIViewControllerContextTransitioning* context) const override;
-  void animateTransition(
-      const std::shared_ptr<UIViewControllerContextTransitioning>& context) override;
-
-  const double duration;
-  const bool presenting;
+ protected:
+  void animate(const std::shared_ptr<UIViewControllerContextTransitioning>& context,
+               UIViewController& from, UIViewController& to) override;
 };
 
-class CrossDissolveTransitioningDelegate : public UIViewControllerTransitioningDelegate {
+class CrossDissolveTransitioningDelegate : public DirectedTransitioningDelegate {
  public:
   explicit CrossDissolveTransitioningDelegate(double duration) : duration(duration) {}
 
-  std::shared_ptr<UIViewControllerAnimatedTransitioning> animationControllerForPresented(
-      UIViewController& presented, UIViewController& presenting, UIViewController& source) override;
-  std::shared_ptr<UIViewControllerAnimatedTransitioning> animationControllerForDismissed(
-      UIViewController& dismissed) override;
-
   const double duration;
+
+ protected:
+  std::shared_ptr<UIViewControllerAnimatedTransitioning> makeAnimator(
+      bool presenting) const override {
+    return std::make_shared<CrossDissolveTransitioningAnimator>(duration, presenting);
+  }
 };
 
 }  // namespace tz

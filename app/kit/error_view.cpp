@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "app/kit/responsive_button.h"
-#include "app/kit/system_colors.h"
 #include "app/resources/asset_symbols.h"
 #include "uikit/label.h"
+#include "uikit/system_colors.h"
 #include "utils/swiftui/view_helpers.h"
 
 namespace tz {

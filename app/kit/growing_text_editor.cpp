@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "app/kit/system_colors.h"
+#include "uikit/system_colors.h"
 
 namespace tz {
 

@@ -28,30 +28,4 @@ void InstantTransitioningAnimator::animateTransition(
   context->completeTransition(true);
 }
 
-std::shared_ptr<UIViewControllerAnimatedTransitioning>
-InstantTransitioningDelegate::animationControllerForPresented(UIViewController&, UIViewController&,
-                                                              UIViewController&) {
-  return std::make_shared<InstantTransitioningAnimator>(true);
-}
-
-std::shared_ptr<UIViewControllerAnimatedTransitioning>
-InstantTransitioningDelegate::animationControllerForDismissed(UIViewController&) {
-  return std::make_shared<InstantTransitioningAnimator>(false);
-}
-
-std::shared_ptr<UIViewControllerAnimatedTransitioning>
-InstantTransitioningDelegate::animationController(UINavigationController&,
-                                                  UINavigationControllerOperation operation,
-                                                  UIViewController&, UIViewController&) {
-  switch (operation) {
-    case UINavigationControllerOperation::push:
-      return std::make_shared<InstantTransitioningAnimator>(true);
-    case UINavigationControllerOperation::pop:
-      return std::make_shared<InstantTransitioningAnimator>(false);
-    case UINavigationControllerOperation::none:
-      break;
-  }
-  return nullptr;
-}
-
 }  // namespace tz

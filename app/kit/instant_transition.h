@@ -2,8 +2,7 @@
 
 #include <memory>
 
-#include "uikit/navigation_controller.h"
-#include "uikit/transitioning.h"
+#include "app/kit/directed_transition.h"
 
 namespace tz {
 
@@ -22,17 +21,12 @@ class InstantTransitioningAnimator : public UIViewControllerAnimatedTransitionin
 };
 
 // For presentations and for a navigation controller's pushes and pops.
-class InstantTransitioningDelegate : public UIViewControllerTransitioningDelegate,
-                                     public UINavigationControllerDelegate {
- public:
-  std::shared_ptr<UIViewControllerAnimatedTransitioning> animationControllerForPresented(
-      UIViewController& presented, UIViewController& presenting, UIViewController& source) override;
-  std::shared_ptr<UIViewControllerAnimatedTransitioning> animationControllerForDismissed(
-      UIViewController& dismissed) override;
-  // Push and pop; none for any other operation.
-  std::shared_ptr<UIViewControllerAnimatedTransitioning> animationController(
-      UINavigationController& navigation, UINavigationControllerOperation operation,
-      UIViewController& from, UIViewController& to) override;
+class InstantTransitioningDelegate : public DirectedNavigationDelegate {
+ protected:
+  std::shared_ptr<UIViewControllerAnimatedTransitioning> makeAnimator(
+      bool presenting) const override {
+    return std::make_shared<InstantTransitioningAnimator>(presenting);
+  }
 };
 
 }  // namespace tz

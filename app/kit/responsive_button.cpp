@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "app/haptics/haptics.h"
-#include "app/kit/system_colors.h"
+#include "uikit/system_colors.h"
 #include "utils/swiftui/view_helpers.h"
 
 namespace tz {

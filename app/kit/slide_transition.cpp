@@ -5,26 +5,15 @@
 
 namespace tz {
 
-double SlideTransitioningAnimator::transitionDuration(
-    const UIViewControllerContextTransitioning* context) const {
-  if (!context) return 0;
-  return context->isAnimated() ? duration : 0;
-}
-
-void SlideTransitioningAnimator::animateTransition(
-    const std::shared_ptr<UIViewControllerContextTransitioning>& context) {
-  const auto from = context->viewController(UITransitionContextKey::from);
-  const auto to = context->viewController(UITransitionContextKey::to);
-  if (!from || !to) {
-    context->completeTransition(false);
-    return;
-  }
+void SlideTransitioningAnimator::animate(
+    const std::shared_ptr<UIViewControllerContextTransitioning>& context, UIViewController& from,
+    UIViewController& to) {
   const auto container = context->containerView();
-  const auto toView = to->view();
-  const auto fromView = from->view();
+  const auto toView = to.view();
+  const auto fromView = from.view();
   if (presenting) {
     toView->setClipsToBounds(true);
-    toView->setFrame(context->finalFrame(to.get()));
+    toView->setFrame(context->finalFrame(&to));
     container->addSubview(toView);
   } else if (!isOverStyle(*context, false) && !toView->superview()) {
     container->insertSubviewBelow(toView, fromView.get());
@@ -46,32 +35,6 @@ void SlideTransitioningAnimator::animateTransition(
         fromView->setTransform(AffineTransform::identity());
         context->completeTransition(true);
       });
-}
-
-std::shared_ptr<UIViewControllerAnimatedTransitioning>
-SlideTransitioningDelegate::animationControllerForPresented(UIViewController&, UIViewController&,
-                                                            UIViewController&) {
-  return std::make_shared<SlideTransitioningAnimator>(true, duration);
-}
-
-std::shared_ptr<UIViewControllerAnimatedTransitioning>
-SlideTransitioningDelegate::animationControllerForDismissed(UIViewController&) {
-  return std::make_shared<SlideTransitioningAnimator>(false, duration);
-}
-
-std::shared_ptr<UIViewControllerAnimatedTransitioning>
-SlideTransitioningDelegate::animationController(UINavigationController&,
-                                                UINavigationControllerOperation operation,
-                                                UIViewController&, UIViewController&) {
-  switch (operation) {
-    case UINavigationControllerOperation::push:
-      return std::make_shared<SlideTransitioningAnimator>(true, duration);
-    case UINavigationControllerOperation::pop:
-      return std::make_shared<SlideTransitioningAnimator>(false, duration);
-    case UINavigationControllerOperation::none:
-      break;
-  }
-  return nullptr;
 }
 
 }  // namespace tz

@@ -2,42 +2,33 @@
 
 #include <memory>
 
-#include "uikit/navigation_controller.h"
-#include "uikit/transitioning.h"
+#include "app/kit/directed_transition.h"
 
 namespace tz {
 
 // Slides the new screen in from the right while the old one leaves to the
 // left; the other way round when going back.
-class SlideTransitioningAnimator : public UIViewControllerAnimatedTransitioning {
+class SlideTransitioningAnimator : public DirectedTransitioningAnimator {
  public:
-  SlideTransitioningAnimator(bool presenting, double duration)
-      : presenting(presenting), duration(duration) {}
+  using DirectedTransitioningAnimator::DirectedTransitioningAnimator;
 
-  double transitionDuration(const UIViewControllerContextTransitioning* context) const override;
-  void animateTransition(
-      const std::shared_ptr<UIViewControllerContextTransitioning>& context) override;
-
-  const bool presenting;
-  const double duration;
+ protected:
+  void animate(const std::shared_ptr<UIViewControllerContextTransitioning>& context,
+               UIViewController& from, UIViewController& to) override;
 };
 
 // For presentations and for a navigation controller's pushes and pops.
-class SlideTransitioningDelegate : public UIViewControllerTransitioningDelegate,
-                                   public UINavigationControllerDelegate {
+class SlideTransitioningDelegate : public DirectedNavigationDelegate {
  public:
   explicit SlideTransitioningDelegate(double duration) : duration(duration) {}
 
-  std::shared_ptr<UIViewControllerAnimatedTransitioning> animationControllerForPresented(
-      UIViewController& presented, UIViewController& presenting, UIViewController& source) override;
-  std::shared_ptr<UIViewControllerAnimatedTransitioning> animationControllerForDismissed(
-      UIViewController& dismissed) override;
-  // Push and pop; none for any other operation.
-  std::shared_ptr<UIViewControllerAnimatedTransitioning> animationController(
-      UINavigationController& navigation, UINavigationControllerOperation operation,
-      UIViewController& from, UIViewController& to) override;
-
   const double duration;
+
+ protected:
+  std::shared_ptr<UIViewControllerAnimatedTransitioning> makeAnimator(
+      bool presenting) const override {
+    return std::make_shared<SlideTransitioningAnimator>(presenting, duration);
+  }
 };
 
 }  // namespace tz

@@ -1,9 +1,9 @@
 #include "app/kit/toast_view.h"
 
 #include "app/haptics/haptics.h"
-#include "app/kit/system_colors.h"
 #include "uikit/gesture_recognizer.h"
 #include "uikit/screen.h"
+#include "uikit/system_colors.h"
 
 namespace tz {
 

@@ -1,7 +1,7 @@
 #include "app/kit/ui_loading_view.h"
 
-#include "app/kit/system_colors.h"
 #include "uikit/label.h"
+#include "uikit/system_colors.h"
 
 namespace tz {
 

@@ -2,43 +2,24 @@
 
 #include <string>
 
+#include "foundation/raw_value_table.h"
+
 namespace tz {
 
 namespace {
 
-struct ScanModeInfo {
-  ScanMode mode;
-  std::string_view raw;
-  std::string_view title;
+constexpr std::pair<ScanMode, std::string_view> kModes[] = {
+    {ScanMode::songSearch, "songSearch"},       {ScanMode::homework, "homework"},
+    {ScanMode::translator, "translator"},       {ScanMode::objectDetector, "objectDetector"},
+    {ScanMode::plantDetector, "plantDetector"}, {ScanMode::animalDetector, "animalDetector"},
+    {ScanMode::coinDetector, "coinDetector"},
 };
-
-constexpr std::array<ScanModeInfo, 7> kModes{{
-    {ScanMode::songSearch, "songSearch", "Find Song"},
-    {ScanMode::homework, "homework", "Homework"},
-    {ScanMode::translator, "translator", "Translate to"},
-    {ScanMode::objectDetector, "objectDetector", "Identify Object"},
-    {ScanMode::plantDetector, "plantDetector", "Identify Plant"},
-    {ScanMode::animalDetector, "animalDetector", "Identify Animal"},
-    {ScanMode::coinDetector, "coinDetector", "Identify Coin"},
-}};
-
-const ScanModeInfo& info(ScanMode mode) {
-  for (const auto& entry : kModes) {
-    if (entry.mode == mode) return entry;
-  }
-  return kModes.front();  // unreachable for a valid enumerator
-}
 
 }  // namespace
 
-std::string_view rawValue(ScanMode mode) { return info(mode).raw; }
+std::string_view rawValue(ScanMode mode) { return rawValueIn(kModes, mode); }
 
-std::optional<ScanMode> scanModeFromRawValue(std::string_view raw) {
-  for (const auto& entry : kModes) {
-    if (entry.raw == raw) return entry.mode;
-  }
-  return std::nullopt;
-}
+std::optional<ScanMode> scanModeFromRawValue(std::string_view raw) { return caseIn(kModes, raw); }
 
 ScanModeIcon icon(ScanMode mode) {
   using Source = ScanModeIcon::Source;
@@ -61,7 +42,25 @@ ScanModeIcon icon(ScanMode mode) {
   return {Source::asset, "scan-music-icon"};
 }
 
-std::string_view captureTitle(ScanMode mode) { return info(mode).title; }
+std::string_view captureTitle(ScanMode mode) {
+  switch (mode) {
+    case ScanMode::songSearch:
+      return "Find Song";
+    case ScanMode::homework:
+      return "Homework";
+    case ScanMode::translator:
+      return "Translate to";
+    case ScanMode::objectDetector:
+      return "Identify Object";
+    case ScanMode::plantDetector:
+      return "Identify Plant";
+    case ScanMode::animalDetector:
+      return "Identify Animal";
+    case ScanMode::coinDetector:
+      return "Identify Coin";
+  }
+  return "Find Song";
+}
 
 void to_json(Json& json, const ScanMode& mode) { json = std::string(rawValue(mode)); }
 

@@ -1,25 +1,22 @@
 #include "app/network/network_status.h"
 
-namespace tz {
+#include "foundation/raw_value_table.h"
 
-std::string_view rawValue(NetworkInterface interface) {
-  switch (interface) {
-    case NetworkInterface::wifi:
-      return "wifi";
-    case NetworkInterface::cellular:
-      return "cellular";
-    case NetworkInterface::other:
-      return "other";
-  }
-  return "other";
-}
+namespace tz {
+namespace {
+
+constexpr std::pair<NetworkInterface, std::string_view> kInterfaces[] = {
+    {NetworkInterface::wifi, "wifi"},
+    {NetworkInterface::cellular, "cellular"},
+    {NetworkInterface::other, "other"},
+};
+
+}  // namespace
+
+std::string_view rawValue(NetworkInterface interface) { return rawValueIn(kInterfaces, interface); }
 
 std::optional<NetworkInterface> networkInterfaceFromRawValue(std::string_view raw) {
-  for (auto interface :
-       {NetworkInterface::wifi, NetworkInterface::cellular, NetworkInterface::other}) {
-    if (rawValue(interface) == raw) return interface;
-  }
-  return std::nullopt;
+  return caseIn(kInterfaces, raw);
 }
 
 std::string NetworkStatus::description() const {

@@ -4,12 +4,19 @@
 #include "combine/notification_center.h"
 #include "combine/subject.h"
 #include "dispatch/main_queue.h"
+#include "foundation/raw_value_table.h"
 
 namespace tz {
 namespace {
 
 using AuthorizationStatus = NotificationsClient::AuthorizationStatus;
 using Event = NotificationsClient::DelegateEvent;
+
+constexpr std::pair<AuthorizationStatus, std::string_view> kStatuses[] = {
+    {AuthorizationStatus::notDetermined, "notDetermined"},
+    {AuthorizationStatus::denied, "denied"},
+    {AuthorizationStatus::authorized, "authorized"},
+};
 
 NotificationsClient stub(bool granting) {
   PassthroughSubject<Event> subject;
@@ -34,24 +41,10 @@ NotificationsClient stub(bool granting) {
 
 }  // namespace
 
-std::string_view rawValue(AuthorizationStatus status) {
-  switch (status) {
-    case AuthorizationStatus::notDetermined:
-      return "notDetermined";
-    case AuthorizationStatus::denied:
-      return "denied";
-    case AuthorizationStatus::authorized:
-      return "authorized";
-  }
-  return "notDetermined";
-}
+std::string_view rawValue(AuthorizationStatus status) { return rawValueIn(kStatuses, status); }
 
 std::optional<AuthorizationStatus> authorizationStatusFromRawValue(std::string_view raw) {
-  for (auto status : {AuthorizationStatus::notDetermined, AuthorizationStatus::denied,
-                      AuthorizationStatus::authorized}) {
-    if (rawValue(status) == raw) return status;
-  }
-  return std::nullopt;
+  return caseIn(kStatuses, raw);
 }
 
 NotificationsClient NotificationsClient::live(std::shared_ptr<UserDefaults> defaults,

@@ -67,20 +67,7 @@ void PermissionRequests::requestPhotoLibraryAccess(
       });
 }
 
-std::string photosStatusText(PermissionStatus status) {
-  switch (status) {
-    case PermissionStatus::notDetermined:
-      return "not-determined";
-    case PermissionStatus::restricted:
-      return "restricted";
-    case PermissionStatus::denied:
-      return "denied";
-    case PermissionStatus::authorized:
-      return "authorized";
-    case PermissionStatus::limited:
-      return "limited";
-  }
-  return "unknown";
-}
+// The analytics text is the status's raw value.
+std::string photosStatusText(PermissionStatus status) { return rawValue(status); }
 
 }  // namespace tz

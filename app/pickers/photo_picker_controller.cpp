@@ -5,6 +5,7 @@
 
 #include "uikit/label.h"
 #include "uikit/layout_constraint.h"
+#include "uikit/system_colors.h"
 
 namespace tz {
 
@@ -14,7 +15,7 @@ PhotoPickerController::PhotoPickerController(PhotoPickerConfiguration configurat
 
 void PhotoPickerController::loadView() {
   auto root = std::make_shared<UIView>();
-  root->setBackgroundColor(Color::dynamic(Color::fromRGB(0x1C1C1E), Color::fromRGB(0xF2F2F7)));
+  root->setBackgroundColor(sheetGroupedBackgroundColor());
   auto note = std::make_shared<UILabel>();
   note->setText("Choose a photo in the file dialog.");
   note->setFont(Font::systemFont(17));

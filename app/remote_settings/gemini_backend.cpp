@@ -1,6 +1,6 @@
 #include "app/remote_settings/gemini_backend.h"
 
-#include "app/remote_settings/raw_value_table.h"
+#include "foundation/raw_value_table.h"
 
 namespace tz {
 namespace {
@@ -12,16 +12,16 @@ constexpr std::pair<GeminiBackend, std::string_view> kBackends[] = {
 
 }  // namespace
 
-std::string_view rawValue(GeminiBackend backend) { return detail::rawValueIn(kBackends, backend); }
+std::string_view rawValue(GeminiBackend backend) { return rawValueIn(kBackends, backend); }
 
 std::optional<GeminiBackend> geminiBackendFromRawValue(std::string_view raw) {
-  return detail::caseIn(kBackends, raw);
+  return caseIn(kBackends, raw);
 }
 
 void to_json(Json& json, const GeminiBackend& backend) { json = std::string(rawValue(backend)); }
 
 void from_json(const Json& json, GeminiBackend& backend) {
-  backend = detail::decodeCaseIn(kBackends, json, "gemini backend");
+  backend = decodeCaseIn(kBackends, json, "gemini backend");
 }
 
 }  // namespace tz

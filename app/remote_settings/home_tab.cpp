@@ -1,6 +1,6 @@
 #include "app/remote_settings/home_tab.h"
 
-#include "app/remote_settings/raw_value_table.h"
+#include "foundation/raw_value_table.h"
 
 namespace tz {
 namespace {
@@ -14,16 +14,12 @@ constexpr std::pair<HomeTab, std::string_view> kTabs[] = {
 
 }  // namespace
 
-std::string_view rawValue(HomeTab tab) { return detail::rawValueIn(kTabs, tab); }
+std::string_view rawValue(HomeTab tab) { return rawValueIn(kTabs, tab); }
 
-std::optional<HomeTab> homeTabFromRawValue(std::string_view raw) {
-  return detail::caseIn(kTabs, raw);
-}
+std::optional<HomeTab> homeTabFromRawValue(std::string_view raw) { return caseIn(kTabs, raw); }
 
 void to_json(Json& json, const HomeTab& tab) { json = std::string(rawValue(tab)); }
 
-void from_json(const Json& json, HomeTab& tab) {
-  tab = detail::decodeCaseIn(kTabs, json, "home tab");
-}
+void from_json(const Json& json, HomeTab& tab) { tab = decodeCaseIn(kTabs, json, "home tab"); }
 
 }  // namespace tz

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "app/remote_settings/firebase_remote_service.h"
-#include "app/remote_settings/raw_value_table.h"
+#include "foundation/raw_value_table.h"
 #include "utils/core/soft_assertion.h"
 
 namespace tz {
@@ -60,20 +60,17 @@ void decodeText(const Json& value, std::string& field) {
 
 }  // namespace
 
-std::string_view rawValue(RemoteSettings::Source source) {
-  return detail::rawValueIn(kSources, source);
-}
+std::string_view rawValue(RemoteSettings::Source source) { return rawValueIn(kSources, source); }
 
 std::optional<RemoteSettings::Source> remoteSettingsSourceFromRawValue(std::string_view raw) {
-  return detail::caseIn(kSources, raw);
+  return caseIn(kSources, raw);
 }
 
 void from_json(const Json& json, RemoteSettings& settings) {
   if (!json.is_object()) throwJsonDecodingError("remote settings must be a JSON object");
   RemoteSettings decoded;
-  decodeKey(json, "source", [&](const Json& value) {
-    decoded.source = detail::decodeCaseIn(kSources, value, "source");
-  });
+  decodeKey(json, "source",
+            [&](const Json& value) { decoded.source = decodeCaseIn(kSources, value, "source"); });
   decodeKey(json, "user_cohort", [&](const Json& value) { decodeText(value, decoded.userCohort); });
   decodeKey(json, "show_onboarding", [&](const Json& value) {
     if (value.is_boolean()) decoded.showOnboarding = value.get<bool>();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/resources/path_data.h"
+#include "foundation/raw_value_table.h"
 
 namespace tz {
 
@@ -87,16 +88,19 @@ std::optional<Path> shape(const json& layer) {
   return path;
 }
 
-template <typename Enum, std::size_t N>
-std::optional<Enum> named(const json& layer, const char* key, Enum fallback,
-                          const std::pair<const char*, Enum> (&names)[N]) {
+constexpr std::pair<IconLineCap, std::string_view> kCaps[] = {
+    {IconLineCap::butt, "butt"}, {IconLineCap::round, "round"}, {IconLineCap::square, "square"}};
+constexpr std::pair<IconLineJoin, std::string_view> kJoins[] = {
+    {IconLineJoin::miter, "miter"}, {IconLineJoin::round, "round"}, {IconLineJoin::bevel, "bevel"}};
+
+// The case `key` names; `fallback` when the key is absent.
+template <typename Table>
+std::optional<RawValueCase<Table>> named(const json& layer, const char* key,
+                                         RawValueCase<Table> fallback, const Table& names) {
   auto found = layer.find(key);
   if (found == layer.end()) return fallback;
   if (!found->is_string()) return std::nullopt;
-  for (const auto& [name, value] : names) {
-    if (*found == name) return value;
-  }
-  return std::nullopt;
+  return caseIn(names, found->get_ref<const std::string&>());
 }
 
 std::optional<IconLayer> parseLayer(const json& value) {
@@ -108,13 +112,8 @@ std::optional<IconLayer> parseLayer(const json& value) {
   auto lineWidth = number(value, "lineWidth", 1, 0);
   auto opacity = number(value, "opacity", 1, 0);
   auto blur = number(value, "blur", 0, 0);
-  static const std::pair<const char*, IconLineCap> caps[] = {
-      {"butt", IconLineCap::butt}, {"round", IconLineCap::round}, {"square", IconLineCap::square}};
-  static const std::pair<const char*, IconLineJoin> joins[] = {{"miter", IconLineJoin::miter},
-                                                               {"round", IconLineJoin::round},
-                                                               {"bevel", IconLineJoin::bevel}};
-  auto lineCap = named(value, "lineCap", IconLineCap::butt, caps);
-  auto lineJoin = named(value, "lineJoin", IconLineJoin::miter, joins);
+  auto lineCap = named(value, "lineCap", IconLineCap::butt, kCaps);
+  auto lineJoin = named(value, "lineJoin", IconLineJoin::miter, kJoins);
   if (!path || !fill || !stroke || !lineWidth || !opacity || !blur || !lineCap || !lineJoin) {
     return std::nullopt;
   }

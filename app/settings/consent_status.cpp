@@ -2,16 +2,22 @@
 
 #include <string>
 
-namespace tz {
+#include "foundation/raw_value_table.h"
 
-std::string_view rawValue(ConsentStatus status) {
-  return status == ConsentStatus::agreed ? "agreed" : "disagreed";
-}
+namespace tz {
+namespace {
+
+constexpr std::pair<ConsentStatus, std::string_view> kStatuses[] = {
+    {ConsentStatus::agreed, "agreed"},
+    {ConsentStatus::disagreed, "disagreed"},
+};
+
+}  // namespace
+
+std::string_view rawValue(ConsentStatus status) { return rawValueIn(kStatuses, status); }
 
 std::optional<ConsentStatus> consentStatusFromRawValue(std::string_view raw) {
-  if (raw == "agreed") return ConsentStatus::agreed;
-  if (raw == "disagreed") return ConsentStatus::disagreed;
-  return std::nullopt;
+  return caseIn(kStatuses, raw);
 }
 
 void to_json(Json& json, const ConsentStatus& status) { json = std::string(rawValue(status)); }

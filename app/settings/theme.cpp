@@ -2,26 +2,22 @@
 
 #include <string>
 
+#include "foundation/raw_value_table.h"
+
 namespace tz {
+namespace {
 
-std::string_view rawValue(Theme theme) {
-  switch (theme) {
-    case Theme::automatic:
-      return "auto";
-    case Theme::light:
-      return "light";
-    case Theme::dark:
-      return "dark";
-  }
-  return "auto";
-}
+constexpr std::pair<Theme, std::string_view> kThemes[] = {
+    {Theme::automatic, "auto"},
+    {Theme::light, "light"},
+    {Theme::dark, "dark"},
+};
 
-std::optional<Theme> themeFromRawValue(std::string_view raw) {
-  for (Theme theme : Themes::allCases) {
-    if (rawValue(theme) == raw) return theme;
-  }
-  return std::nullopt;
-}
+}  // namespace
+
+std::string_view rawValue(Theme theme) { return rawValueIn(kThemes, theme); }
+
+std::optional<Theme> themeFromRawValue(std::string_view raw) { return caseIn(kThemes, raw); }
 
 void to_json(Json& json, const Theme& theme) { json = std::string(rawValue(theme)); }
 

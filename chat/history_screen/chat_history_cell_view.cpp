@@ -1,18 +1,13 @@
 #include "chat/history_screen/chat_history_cell_view.h"
 
 #include "app/haptics/haptics.h"
-#include "app/kit/system_colors.h"
 #include "app/resources/generated_strings.h"
 #include "chat/history_screen/history_date_text.h"
 #include "uikit/label.h"
+#include "uikit/system_colors.h"
 
 namespace tz {
 namespace {
-
-Color systemFillColor() {
-  return Color::dynamic(Color(120 / 255.0, 120 / 255.0, 128 / 255.0, 0.36),
-                        Color(120 / 255.0, 120 / 255.0, 128 / 255.0, 0.2));
-}
 
 // One touch: held, the row dims until the finger lifts, moves more than 10
 // points or two seconds pass; lifted within 10 points before that, a tap.

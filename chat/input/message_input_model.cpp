@@ -12,6 +12,7 @@
 #include "chat/input/text_trimming.h"
 #include "dispatch/main_queue.h"
 #include "uikit/alert_controller.h"
+#include "uikit/system_colors.h"
 #include "utils/core/soft_assertion.h"
 #include "utils/uikit/alerts.h"
 #include "utils/uikit/application_helpers.h"
@@ -126,7 +127,7 @@ void MessageInputModel::showImageSources() {
     action->titleTextAlignment = TextAlignment::left;
     sheet->addAction(action);
   }
-  sheet->view()->setTintColor(Color::dynamic(Color::white(), Color::black()));
+  sheet->view()->setTintColor(labelColor());
   presentOnTop(sheet, true);
 }
 

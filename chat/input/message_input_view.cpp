@@ -7,11 +7,11 @@
 #include "app/kit/bar_view.h"
 #include "app/kit/growing_text_editor.h"
 #include "app/kit/responsive_button.h"
-#include "app/kit/system_colors.h"
 #include "app/resources/asset_symbols.h"
 #include "chat/input/asset_icon.h"
 #include "chat/input/hold_to_record.h"
 #include "chat/input/message_speech_button.h"
+#include "uikit/system_colors.h"
 
 namespace tz {
 namespace {

@@ -2,12 +2,9 @@
 
 #include "chat/model/message.h"
 #include "graphics/color.h"
+#include "uikit/system_colors.h"
 
 namespace tz {
-
-// The system's fill colours, light and dark.
-Color systemFillColor();
-Color secondarySystemFillColor();
 
 // What a message's role decides: its side, its bubble's colour and its text colour.
 Message::Side sideOf(Message::Role role);

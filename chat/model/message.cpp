@@ -4,10 +4,25 @@
 
 #include "app/resources/generated_strings.h"
 #include "chat/model/json_fields.h"
+#include "foundation/raw_value_table.h"
 #include "foundation/uuid.h"
 #include "utils/core/hashing.h"
 
 namespace tz {
+namespace {
+
+constexpr std::pair<Message::Role, std::string_view> kRoles[] = {
+    {Message::Role::user, "user"},
+    {Message::Role::model, "model"},
+};
+
+constexpr std::pair<Message::Type, std::string_view> kTypes[] = {
+    {Message::Type::system, "system"},
+    {Message::Type::generated, "generated"},
+    {Message::Type::predefined, "predefined"},
+};
+
+}  // namespace
 
 std::string applyContext(std::string_view context, std::string_view text) {
   std::size_t placeholder = context.find("%@");
@@ -43,33 +58,16 @@ const std::vector<Message>& Message::openingMessages() {
   return messages;
 }
 
-std::string_view rawValue(Message::Role role) {
-  return role == Message::Role::user ? "user" : "model";
-}
+std::string_view rawValue(Message::Role role) { return rawValueIn(kRoles, role); }
 
-std::string_view rawValue(Message::Type type) {
-  switch (type) {
-    case Message::Type::system:
-      return "system";
-    case Message::Type::generated:
-      return "generated";
-    case Message::Type::predefined:
-      return "predefined";
-  }
-  return "generated";
-}
+std::string_view rawValue(Message::Type type) { return rawValueIn(kTypes, type); }
 
 std::optional<Message::Role> messageRoleFromRawValue(std::string_view raw) {
-  if (raw == "user") return Message::Role::user;
-  if (raw == "model") return Message::Role::model;
-  return std::nullopt;
+  return caseIn(kRoles, raw);
 }
 
 std::optional<Message::Type> messageTypeFromRawValue(std::string_view raw) {
-  for (auto type : {Message::Type::system, Message::Type::generated, Message::Type::predefined}) {
-    if (rawValue(type) == raw) return type;
-  }
-  return std::nullopt;
+  return caseIn(kTypes, raw);
 }
 
 void to_json(Json& json, const Message::Role& role) { json = std::string(rawValue(role)); }

@@ -54,11 +54,8 @@ class Published {
   Publisher<T> publisher() const { return detail::currentValuePublisher<T>(core_); }
 
  private:
-  struct Core {
-    explicit Core(T initial) : value(std::move(initial)) {}
-    std::mutex mutex;
-    T value;
-    std::shared_ptr<detail::SubscriberList<T>> list = std::make_shared<detail::SubscriberList<T>>();
+  struct Core : detail::CurrentValueCore<T> {
+    using detail::CurrentValueCore<T>::CurrentValueCore;
     std::optional<PassthroughSubject<Void>> willChange;
   };
   std::shared_ptr<Core> core_;

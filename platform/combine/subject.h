@@ -13,6 +13,15 @@ namespace tz {
 
 namespace detail {
 
+// A current value and its receivers, shared by the copies of its owner.
+template <typename T>
+struct CurrentValueCore {
+  explicit CurrentValueCore(T initial) : value(std::move(initial)) {}
+  std::mutex mutex;
+  T value;
+  std::shared_ptr<SubscriberList<T>> list = std::make_shared<SubscriberList<T>>();
+};
+
 // The publisher of a holder of a current value (a core with `mutex`, `value`
 // and a subscriber `list`): a new receiver gets the current value at once,
 // read under the same lock that subscribes it, so it misses no later value.
@@ -93,12 +102,7 @@ class CurrentValueSubject {
   std::size_t subscriberCount() const { return core_->list->count(); }
 
  private:
-  struct Core {
-    explicit Core(T initial) : value(std::move(initial)) {}
-    std::mutex mutex;
-    T value;
-    std::shared_ptr<detail::SubscriberList<T>> list = std::make_shared<detail::SubscriberList<T>>();
-  };
+  using Core = detail::CurrentValueCore<T>;
   std::shared_ptr<Core> core_;
 };
 

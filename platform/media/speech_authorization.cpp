@@ -3,12 +3,20 @@
 #include <utility>
 
 #include "dispatch/main_queue.h"
+#include "foundation/raw_value_table.h"
 
 namespace tz {
 
 using Status = SpeechRecognizerAuthorizationStatus;
 
 namespace {
+
+constexpr std::pair<Status, std::string_view> kStatuses[] = {
+    {Status::notDetermined, "notDetermined"},
+    {Status::denied, "denied"},
+    {Status::restricted, "restricted"},
+    {Status::authorized, "authorized"},
+};
 
 Status speechStatus(PermissionStatus status) {
   switch (status) {
@@ -27,25 +35,10 @@ Status speechStatus(PermissionStatus status) {
 
 }  // namespace
 
-std::string rawValue(Status status) {
-  switch (status) {
-    case Status::denied:
-      return "denied";
-    case Status::restricted:
-      return "restricted";
-    case Status::authorized:
-      return "authorized";
-    default:
-      return "notDetermined";
-  }
-}
+std::string rawValue(Status status) { return std::string(rawValueIn(kStatuses, status)); }
 
 std::optional<Status> speechStatusFromRawValue(const std::string& raw) {
-  for (Status status :
-       {Status::notDetermined, Status::denied, Status::restricted, Status::authorized}) {
-    if (rawValue(status) == raw) return status;
-  }
-  return std::nullopt;
+  return caseIn(kStatuses, raw);
 }
 
 SpeechAuthorizationCenter& SpeechAuthorizationCenter::shared() {

@@ -8,32 +8,22 @@
 #include "foundation/file_manager.h"
 #include "foundation/json.h"
 #include "foundation/process_info.h"
+#include "foundation/raw_value_table.h"
 
 namespace tz {
 namespace {
 
-struct KindName {
-  PermissionKind kind;
-  const char* raw;
-  const char* display;
+constexpr std::pair<PermissionKind, std::string_view> kKindNames[] = {
+    {PermissionKind::camera, "camera"},
+    {PermissionKind::microphone, "microphone"},
+    {PermissionKind::photos, "photos"},
+    {PermissionKind::musicLibrary, "music-library"},
+    {PermissionKind::speechRecognition, "speech-recognition"},
+    {PermissionKind::tracking, "tracking"},
+    {PermissionKind::notifications, "notifications"},
 };
 
-constexpr KindName kKindNames[] = {
-    {PermissionKind::camera, "camera", "Camera"},
-    {PermissionKind::microphone, "microphone", "Microphone"},
-    {PermissionKind::photos, "photos", "Photos"},
-    {PermissionKind::musicLibrary, "music-library", "Media & Apple Music"},
-    {PermissionKind::speechRecognition, "speech-recognition", "Speech Recognition"},
-    {PermissionKind::tracking, "tracking", "Allow Tracking"},
-    {PermissionKind::notifications, "notifications", "Notifications"},
-};
-
-struct StatusName {
-  PermissionStatus status;
-  const char* raw;
-};
-
-constexpr StatusName kStatusNames[] = {
+constexpr std::pair<PermissionStatus, std::string_view> kStatusNames[] = {
     {PermissionStatus::notDetermined, "not-determined"},
     {PermissionStatus::restricted, "restricted"},
     {PermissionStatus::denied, "denied"},
@@ -50,37 +40,36 @@ std::shared_ptr<PermissionPrompter> prompterFromSetting() {
 
 }  // namespace
 
-std::string rawValue(PermissionKind kind) {
-  for (const auto& name : kKindNames) {
-    if (name.kind == kind) return name.raw;
-  }
-  return "";
-}
+std::string rawValue(PermissionKind kind) { return std::string(rawValueIn(kKindNames, kind)); }
 
 std::optional<PermissionKind> permissionKindFromRawValue(const std::string& text) {
-  for (const auto& name : kKindNames) {
-    if (text == name.raw) return name.kind;
-  }
-  return std::nullopt;
+  return caseIn(kKindNames, text);
 }
 
 std::string rawValue(PermissionStatus status) {
-  for (const auto& name : kStatusNames) {
-    if (name.status == status) return name.raw;
-  }
-  return "";
+  return std::string(rawValueIn(kStatusNames, status));
 }
 
 std::optional<PermissionStatus> permissionStatusFromRawValue(const std::string& text) {
-  for (const auto& name : kStatusNames) {
-    if (text == name.raw) return name.status;
-  }
-  return std::nullopt;
+  return caseIn(kStatusNames, text);
 }
 
 std::string displayName(PermissionKind kind) {
-  for (const auto& name : kKindNames) {
-    if (name.kind == kind) return name.display;
+  switch (kind) {
+    case PermissionKind::camera:
+      return "Camera";
+    case PermissionKind::microphone:
+      return "Microphone";
+    case PermissionKind::photos:
+      return "Photos";
+    case PermissionKind::musicLibrary:
+      return "Media & Apple Music";
+    case PermissionKind::speechRecognition:
+      return "Speech Recognition";
+    case PermissionKind::tracking:
+      return "Allow Tracking";
+    case PermissionKind::notifications:
+      return "Notifications";
   }
   return "";
 }

@@ -9,15 +9,10 @@
 #include "uikit/label.h"
 #include "uikit/layout_constraint.h"
 #include "uikit/stack_view.h"
+#include "uikit/system_colors.h"
 #include "uikit/window.h"
 
 namespace tz {
-namespace {
-
-const Color kPageBackground = Color::dynamic(Color::fromRGB(0x1C1C1E), Color::fromRGB(0xF2F2F7));
-const Color kRowText = Color::dynamic(Color::white(), Color::black());
-
-}  // namespace
 
 PermissionSettingsController::PermissionSettingsController(std::shared_ptr<PermissionCenter> center)
     : center_(std::move(center)) {
@@ -44,13 +39,13 @@ const char* PermissionSettingsController::stateText(PermissionStatus status) {
 
 void PermissionSettingsController::loadView() {
   auto root = std::make_shared<UIView>();
-  root->setBackgroundColor(kPageBackground);
+  root->setBackgroundColor(sheetGroupedBackgroundColor());
   setView(root);
 
   auto title = std::make_shared<UILabel>();
   title->setText("Tezmo");
   title->setFont(Font::systemFont(28, FontWeight::bold));
-  title->setTextColor(kRowText);
+  title->setTextColor(labelColor());
   auto done = std::make_shared<UIButton>(UIButtonType::system);
   done->setTitle("Done", UIControlStates::normal);
   done->accessibilityIdentifier = "done";
@@ -69,7 +64,7 @@ void PermissionSettingsController::loadView() {
     auto name = std::make_shared<UILabel>();
     name->setText(displayName(kind));
     name->setFont(Font::systemFont(17));
-    name->setTextColor(kRowText);
+    name->setTextColor(labelColor());
     auto toggle = std::make_shared<UIButton>(UIButtonType::system);
     toggle->accessibilityIdentifier = rawValue(kind);
     toggle->addAction(

@@ -8,6 +8,7 @@
 #include "uikit/layout_constraint.h"
 #include "uikit/screen.h"
 #include "uikit/stack_view.h"
+#include "uikit/system_colors.h"
 
 namespace tz::detail {
 namespace {
@@ -18,16 +19,6 @@ constexpr double kIconSide = 22;
 constexpr double kCloseSide = 30;
 constexpr double kGroupRadius = 10;
 constexpr double kHairline = 0.5;
-
-Color labelColor() { return Color::dynamic(Color::white(), Color::black()); }
-Color secondaryLabelColor() {
-  return Color::dynamic(Color(235 / 255.0, 235 / 255.0, 245 / 255.0, 0.6),
-                        Color(60 / 255.0, 60 / 255.0, 67 / 255.0, 0.6));
-}
-Color separatorColor() {
-  return Color::dynamic(Color(84 / 255.0, 84 / 255.0, 88 / 255.0, 0.6),
-                        Color(60 / 255.0, 60 / 255.0, 67 / 255.0, 0.29));
-}
 
 // The cross of the close button, in its tint.
 class CloseMark : public UIView {
@@ -68,8 +59,7 @@ std::shared_ptr<UILabel> label(const std::string& text, const Font& font, const 
 std::shared_ptr<UIButton> closeButton(const std::function<void()>& cancel) {
   auto button = std::make_shared<UIButton>(UIButtonType::custom);
   button->setTranslatesAutoresizingMaskIntoConstraints(false);
-  button->setBackgroundColor(Color::dynamic(Color(118 / 255.0, 118 / 255.0, 128 / 255.0, 0.24),
-                                            Color(118 / 255.0, 118 / 255.0, 128 / 255.0, 0.12)));
+  button->setBackgroundColor(tertiarySystemFillColor());
   button->layer().cornerRadius = kCloseSide / 2;
   button->setTintColor(Color::dynamic(Color::white(0.7), Color::white(0.45)));
   button->accessibilityIdentifier = "cancel";
@@ -121,7 +111,7 @@ std::shared_ptr<UIButton> row(const ShareSheetRow& item,
 
 std::shared_ptr<UIView> makeShareSheetView(const ShareSheetContent& content) {
   auto root = std::make_shared<UIView>();
-  root->setBackgroundColor(Color::dynamic(Color::fromRGB(0x1C1C1E), Color::fromRGB(0xF2F2F7)));
+  root->setBackgroundColor(sheetGroupedBackgroundColor());
 
   // The header: what is shared, and the close button.
   auto title =
@@ -136,7 +126,7 @@ std::shared_ptr<UIView> makeShareSheetView(const ShareSheetContent& content) {
   auto group = std::make_shared<UIStackView>();
   group->setAxis(UILayoutConstraintAxis::vertical);
   group->setTranslatesAutoresizingMaskIntoConstraints(false);
-  group->setBackgroundColor(Color::dynamic(Color::fromRGB(0x2C2C2E), Color::white()));
+  group->setBackgroundColor(sheetSecondaryGroupedBackgroundColor());
   group->layer().cornerRadius = kGroupRadius;
   group->setClipsToBounds(true);
   for (const ShareSheetRow& item : content.rows) {

@@ -1,30 +1,24 @@
 #include "system/user_notifications.h"
 
-namespace tz {
+#include "foundation/raw_value_table.h"
 
-std::string_view rawValue(UNAuthorizationStatus status) {
-  switch (status) {
-    case UNAuthorizationStatus::notDetermined:
-      return "notDetermined";
-    case UNAuthorizationStatus::denied:
-      return "denied";
-    case UNAuthorizationStatus::authorized:
-      return "authorized";
-    case UNAuthorizationStatus::provisional:
-      return "provisional";
-    case UNAuthorizationStatus::ephemeral:
-      return "ephemeral";
-  }
-  return "notDetermined";
-}
+namespace tz {
+namespace {
+
+constexpr std::pair<UNAuthorizationStatus, std::string_view> kStatuses[] = {
+    {UNAuthorizationStatus::notDetermined, "notDetermined"},
+    {UNAuthorizationStatus::denied, "denied"},
+    {UNAuthorizationStatus::authorized, "authorized"},
+    {UNAuthorizationStatus::provisional, "provisional"},
+    {UNAuthorizationStatus::ephemeral, "ephemeral"},
+};
+
+}  // namespace
+
+std::string_view rawValue(UNAuthorizationStatus status) { return rawValueIn(kStatuses, status); }
 
 std::optional<UNAuthorizationStatus> unAuthorizationStatusFromRawValue(std::string_view raw) {
-  for (auto status : {UNAuthorizationStatus::notDetermined, UNAuthorizationStatus::denied,
-                      UNAuthorizationStatus::authorized, UNAuthorizationStatus::provisional,
-                      UNAuthorizationStatus::ephemeral}) {
-    if (rawValue(status) == raw) return status;
-  }
-  return std::nullopt;
+  return caseIn(kStatuses, raw);
 }
 
 }  // namespace tz

@@ -5,13 +5,13 @@
 #include "uikit/label.h"
 #include "uikit/layout_constraint.h"
 #include "uikit/stack_view.h"
+#include "uikit/system_colors.h"
 
 namespace tz::detail {
 namespace {
 
 using namespace alert_look;
 
-Color labelColor() { return Color::dynamic(Color::white(), Color::black()); }
 Color sheetHeaderColor() { return Color(0.55, 0.55, 0.58); }
 Color groupColor() { return Color::dynamic(Color::white(0.17), Color::white(0.95)); }
 Color cancelPanelColor() { return Color::dynamic(Color::white(0.2), Color::white()); }
@@ -48,7 +48,7 @@ std::shared_ptr<UIStackView> column(double spacing) {
 std::shared_ptr<UIView> hairline(UILayoutConstraintAxis axis) {
   auto line = std::make_shared<UIView>();
   line->setTranslatesAutoresizingMaskIntoConstraints(false);
-  line->setBackgroundColor(alertSeparatorColor());
+  line->setBackgroundColor(separatorColor());
   line->accessibilityIdentifier = "alert-separator";
   const auto thickness = axis == UILayoutConstraintAxis::horizontal
                              ? line->heightAnchor().constraintEqualToConstant(kHairline)
@@ -101,11 +101,6 @@ bool isBold(const std::shared_ptr<UIAlertAction>& action,
 }
 
 }  // namespace
-
-Color alertSeparatorColor() {
-  return Color::dynamic(Color(84 / 255.0, 84 / 255.0, 88 / 255.0, 0.6),
-                        Color(60 / 255.0, 60 / 255.0, 67 / 255.0, 0.29));
-}
 
 std::shared_ptr<UIView> makeAlertPanel(const std::optional<std::string>& title,
                                        const std::optional<std::string>& message,

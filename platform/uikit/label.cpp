@@ -8,8 +8,6 @@
 
 namespace tz {
 
-Color labelColor() { return Color::dynamic(Color::white(), Color::black()); }
-
 UILabel::UILabel(const Rect& frame) : UIView(frame) {
   setUserInteractionEnabled(false);
   isAccessibilityElement = true;

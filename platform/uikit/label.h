@@ -23,9 +23,6 @@ enum class UIBaselineAdjustment { alignBaselines, alignCenters, none };
 
 struct FittedText;
 
-// The label text colour: black in light appearance, white in dark.
-Color labelColor();
-
 // Shows text. Its intrinsic size is the measured text: one line wide for
 // one-line labels; multi-line labels wrap at preferredMaxLayoutWidth, or at
 // the width layout gave them.

@@ -59,6 +59,15 @@ struct CALayer::RunningAnimation {
     markEnded();
     if (auto completion = std::exchange(animation.completion, nullptr)) completion(true);
   }
+
+  // Taken off before its end: it stops, and a completion not yet called hears
+  // that it did not finish.
+  void removeEarly() {
+    endWork.cancel();
+    if (ended) return;
+    markEnded();
+    if (auto completion = std::exchange(animation.completion, nullptr)) completion(false);
+  }
 };
 
 CALayer::~CALayer() {
@@ -99,14 +108,7 @@ void CALayer::removeAnimation(const std::string& key) {
   });
   removed.assign(keep, animations_.end());
   animations_.erase(keep, animations_.end());
-  for (const auto& running : removed) {
-    running->endWork.cancel();
-    if (running->ended) continue;
-    running->markEnded();
-    if (auto completion = std::exchange(running->animation.completion, nullptr)) {
-      completion(false);
-    }
-  }
+  for (const auto& running : removed) running->removeEarly();
 }
 
 void CALayer::removeAllAnimations() {
@@ -114,14 +116,7 @@ void CALayer::removeAllAnimations() {
   // Completions may add new animations: they run once the list is empty.
   auto removed = std::move(animations_);
   animations_.clear();
-  for (const auto& running : removed) {
-    running->endWork.cancel();
-    if (running->ended) continue;
-    running->markEnded();
-    if (auto completion = std::exchange(running->animation.completion, nullptr)) {
-      completion(false);
-    }
-  }
+  for (const auto& running : removed) running->removeEarly();
 }
 
 std::vector<std::string> CALayer::animationKeys() const {

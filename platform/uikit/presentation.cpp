@@ -62,6 +62,43 @@ struct PresentationSteps {
     return root;
   }
 
+  // A transition in `container` between two controllers' views, starting
+  // where the view of `from` stands now.
+  static std::shared_ptr<ControllerTransition> makeTransition(
+      const std::shared_ptr<UIView>& container, const std::shared_ptr<UIViewController>& from,
+      const std::shared_ptr<UIViewController>& to, std::shared_ptr<UIView> fromView,
+      std::shared_ptr<UIView> toView) {
+    auto transition = std::make_shared<ControllerTransition>();
+    transition->container = container;
+    transition->from = from;
+    transition->to = to;
+    transition->fromView = std::move(fromView);
+    transition->toView = std::move(toView);
+    transition->initialFrames[from.get()] = from->view_->frame();
+    return transition;
+  }
+
+  // The animator when the delegate gives none: a fade for the cross-dissolve
+  // style, else the sheet's own movement.
+  static std::shared_ptr<UIViewControllerAnimatedTransitioning> defaultAnimator(
+      const UIViewController& presented, bool presenting) {
+    const bool fades = presented.modalTransitionStyle == UIModalTransitionStyle::crossDissolve;
+    if (presenting) {
+      return makeDefaultAnimator(fades ? DefaultTransitionKind::fadeIn
+                                       : DefaultTransitionKind::present);
+    }
+    return makeDefaultAnimator(fades ? DefaultTransitionKind::fadeOut
+                                     : DefaultTransitionKind::dismiss);
+  }
+
+  // Both controllers hold the transition until it ends.
+  static void start(const std::shared_ptr<ControllerTransition>& transition,
+                    UIViewController& presenter, UIViewController& presented) {
+    presenter.transition_ = transition;
+    presented.transition_ = transition;
+    transition->start();
+  }
+
   static void present(UIViewController& source, const std::shared_ptr<UIViewController>& presented,
                       bool animated, UIViewController::Completion completion) {
     if (!presented || presented.get() == &source) return;
@@ -119,33 +156,21 @@ struct PresentationSteps {
       finish(true);
       return;
     }
-    auto transition = std::make_shared<ControllerTransition>();
-    transition->container = container;
-    transition->from = presenter;
-    transition->to = presented;
-    transition->fromView = covers ? presenter->view_ : nullptr;
-    transition->toView = view;
-    transition->initialFrames[presenter.get()] = presenter->view_->frame();
+    auto transition =
+        makeTransition(container, presenter, presented, covers ? presenter->view_ : nullptr, view);
     transition->finalFrames[presented.get()] = finalFrame;
     transition->finalFrames[presenter.get()] = presenter->view_->frame();
     if (auto delegate = presented->transitioningDelegate.lock()) {
       transition->animator =
           delegate->animationControllerForPresented(*presented, *presenter, source);
     }
-    if (!transition->animator) {
-      transition->animator = makeDefaultAnimator(presented->modalTransitionStyle ==
-                                                         UIModalTransitionStyle::crossDissolve
-                                                     ? DefaultTransitionKind::fadeIn
-                                                     : DefaultTransitionKind::present);
-    }
+    if (!transition->animator) transition->animator = defaultAnimator(*presented, true);
     transition->finish = [finish, presenter = weakPresenter, presented = weakPresented](bool done) {
       if (auto p = presenter.lock()) p->transition_.reset();
       if (auto p = presented.lock()) p->transition_.reset();
       finish(done);
     };
-    presenter->transition_ = transition;
-    presented->transition_ = transition;
-    transition->start();
+    start(transition, *presenter, *presented);
   }
 
   static void dismiss(UIViewController& caller, bool animated,
@@ -216,13 +241,8 @@ struct PresentationSteps {
       finish(true);
       return;
     }
-    auto transition = std::make_shared<ControllerTransition>();
-    transition->container = container;
-    transition->from = presented;
-    transition->to = presenter;
-    transition->fromView = presented->view_;
-    transition->toView = covers ? presenter->view_ : nullptr;
-    transition->initialFrames[presented.get()] = presented->view_->frame();
+    auto transition = makeTransition(container, presented, presenter, presented->view_,
+                                     covers ? presenter->view_ : nullptr);
     transition->finalFrames[presenter.get()] =
         presenter->view_ ? presenter->view_->frame() : Rect{};
     if (auto delegate = presented->transitioningDelegate.lock()) {
@@ -233,16 +253,9 @@ struct PresentationSteps {
         transition->interactive = transition->interaction != nullptr;
       }
     }
-    if (!transition->animator) {
-      transition->animator = makeDefaultAnimator(presented->modalTransitionStyle ==
-                                                         UIModalTransitionStyle::crossDissolve
-                                                     ? DefaultTransitionKind::fadeOut
-                                                     : DefaultTransitionKind::dismiss);
-    }
+    if (!transition->animator) transition->animator = defaultAnimator(*presented, false);
     transition->finish = finish;
-    presenter->transition_ = transition;
-    presented->transition_ = transition;
-    transition->start();
+    start(transition, *presenter, *presented);
   }
 };
 

@@ -13,8 +13,6 @@
 
 namespace tz {
 
-Color systemBlueColor() { return Color(0, 122.0 / 255, 1, 1); }
-
 namespace {
 
 Point boundsCenter(const Rect& bounds) {

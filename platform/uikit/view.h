@@ -12,6 +12,7 @@
 #include "uikit/input_event.h"
 #include "uikit/layer.h"
 #include "uikit/layout_constraint.h"
+#include "uikit/system_colors.h"
 #include "uikit/touch.h"
 #include "uikit/trait_collection.h"
 
@@ -37,9 +38,6 @@ enum class UIViewContentMode {
   bottomLeft,
   bottomRight,
 };
-
-// The platform's default tint: the system blue.
-Color systemBlueColor();
 
 // A rectangle of the interface: a node of the view tree with geometry,
 // appearance, touch handling and a place in Auto Layout. Views live in

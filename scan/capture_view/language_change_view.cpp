@@ -3,12 +3,12 @@
 #include <memory>
 
 #include "app/kit/responsive_button.h"
-#include "app/kit/system_colors.h"
 #include "app/kit/titled_bar_view.h"
 #include "app/model/region.h"
 #include "app/resources/asset_symbols.h"
 #include "scan/style/scan_colors.h"
 #include "scan/style/scan_icon.h"
+#include "uikit/system_colors.h"
 
 namespace tz {
 
@@ -81,7 +81,7 @@ ui::View LanguageChangeView::body(ui::Context& context) const {
           .padding(EdgeInsets{60, 0, 20, 0});
 
   const ui::View close =
-      ui::Button(scanIcon("xmark.circle.fill", true, scanSystemGray().withAlphaComponent(0.5),
+      ui::Button(scanIcon("xmark.circle.fill", true, systemGrayColor().withAlphaComponent(0.5),
                           Size{26, 26}, style),
                  [dismiss] {
                    if (dismiss) dismiss();

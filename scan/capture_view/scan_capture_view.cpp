@@ -222,7 +222,7 @@ ui::View ScanCaptureView::body(ui::Context& context) const {
   if (camera->hasTorch.value()) {
     const bool on = camera->torchMode.value() == TorchMode::on;
     const ui::View icon =
-        on ? scanIcon("flash-on-icon", false, scanSystemYellow(), std::nullopt, style)
+        on ? scanIcon("flash-on-icon", false, systemYellowColor(), std::nullopt, style)
            : scanIcon("flash-off-icon", false, Color::white());
     buttons.push_back(iconButton(
         icon, [self] { self.toggleTorch(); }, "torch-button"));

@@ -66,7 +66,7 @@ ui::View ScanPhotoCropView::body(ui::Context& context) const {
 
   const ui::View buttons = ui::HStack(
       {ui::Spacer(),
-       scanFilledButton(GeneratedStrings::Project::retake(), scanSystemRed(),
+       scanFilledButton(GeneratedStrings::Project::retake(), systemRedColor(),
                         [model] { model->retake(); })
            .accessibilityIdentifier("crop-retake"),
        ui::Spacer(),

@@ -116,7 +116,7 @@ std::string uppercased(std::string text) {
 
 ui::View noAccessFace(const Services& services, UserInterfaceStyle style) {
   const auto open = services->openAppSettings;
-  return ui::View(ErrorView{scanIcon("video.slash.circle.fill.semibold", false, scanSystemPink(),
+  return ui::View(ErrorView{scanIcon("video.slash.circle.fill.semibold", false, systemPinkColor(),
                                      Size{75, 75}, style)
                                 .padding(15),
                             GeneratedStrings::General::noAccess(),

@@ -15,9 +15,9 @@
 #include "graphics/text_measurer.h"
 #include "scan/song/song_live_services.h"
 #include "scan/song_views/song_artwork.h"
-#include "scan/song_views/song_view_colors.h"
 #include "uikit/application.h"
 #include "uikit/screen.h"
+#include "uikit/system_colors.h"
 #include "utils/core/soft_assertion.h"
 #include "utils/uikit/application_helpers.h"
 

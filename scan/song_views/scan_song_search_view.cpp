@@ -6,7 +6,6 @@
 #include "app/kit/asset_image.h"
 #include "app/kit/bubble_view.h"
 #include "app/kit/error_view.h"
-#include "app/kit/system_colors.h"
 #include "app/permissions/permission_requests.h"
 #include "app/permissions/system_actions.h"
 #include "app/resources/asset_symbols.h"
@@ -17,10 +16,10 @@
 #include "dispatch/timer.h"
 #include "scan/song/song_live_services.h"
 #include "scan/song_views/audio_meter_view.h"
-#include "scan/song_views/song_view_colors.h"
 #include "scan/song_views/vector_animation_view.h"
 #include "uikit/application.h"
 #include "uikit/label.h"
+#include "uikit/system_colors.h"
 #include "utils/swiftui/timer_scheduler.h"
 #include "utils/swiftui/ui_kit_containers.h"
 
@@ -62,7 +61,7 @@ ui::View idleFace(ui::ColorScheme scheme) {
                                      ui::Text(ScanSongSearchView::kBubbleText)
                                          .foregroundColor(labelColor())
                                          .font(Font::systemFont(17, FontWeight::regular)),
-                                     ui::View(songFillColor()), 7};
+                                     ui::View(systemFillColor()), 7};
   return ui::ZStack({invitation, ui::VStack({ui::Spacer(), bubble})});
 }
 
@@ -114,7 +113,7 @@ ui::View emptyCatalogueFace() {
                          .font(Font::monospacedSystemFont(15, FontWeight::medium))
                          .textSelection(true)
                          .padding(EdgeInsets{8, 12, 8, 12})
-                         .background(ui::View(songFillColor()))
+                         .background(ui::View(systemFillColor()))
                          .cornerRadius(8)})
       .padding(ui::Edges::horizontal(), 32);
 }

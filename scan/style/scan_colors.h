@@ -2,14 +2,9 @@
 
 #include "graphics/color.h"
 #include "scan/picker/scan_mode_button_look.h"
+#include "uikit/system_colors.h"
 
 namespace tz {
-
-// The platform's system colours the scan screens use, light and dark.
-Color scanSystemPink();
-Color scanSystemRed();
-Color scanSystemGray();
-Color scanSystemYellow();
 
 // The colour a picker paint name stands for.
 Color scanModePaintColor(ScanModePaint paint);

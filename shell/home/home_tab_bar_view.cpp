@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/kit/system_colors.h"
 #include "app/resources/asset_symbols.h"
 #include "swiftui/view.h"
 #include "uikit/layout_constraint.h"
+#include "uikit/system_colors.h"
 #include "utils/swiftui/backdrop_blur_view.h"
 #include "utils/swiftui/view_helpers.h"
 #include "utils/uikit/auto_layout.h"

@@ -1,34 +1,23 @@
 #include "shell/settings/settings_row.h"
 
-namespace tz {
+#include "foundation/raw_value_table.h"
 
-std::string_view rawValue(SettingsRow row) {
-  switch (row) {
-    case SettingsRow::vibration:
-      return "vibration";
-    case SettingsRow::appearance:
-      return "appearance";
-    case SettingsRow::instagram:
-      return "instagram";
-    case SettingsRow::rateApp:
-      return "rateApp";
-    case SettingsRow::shareApp:
-      return "shareApp";
-    case SettingsRow::privacy:
-      return "privacy";
-    case SettingsRow::eula:
-      return "eula";
-    case SettingsRow::support:
-      return "support";
-  }
-  return "";
-}
+namespace tz {
+namespace {
+
+constexpr std::pair<SettingsRow, std::string_view> kRows[] = {
+    {SettingsRow::vibration, "vibration"}, {SettingsRow::appearance, "appearance"},
+    {SettingsRow::instagram, "instagram"}, {SettingsRow::rateApp, "rateApp"},
+    {SettingsRow::shareApp, "shareApp"},   {SettingsRow::privacy, "privacy"},
+    {SettingsRow::eula, "eula"},           {SettingsRow::support, "support"},
+};
+
+}  // namespace
+
+std::string_view rawValue(SettingsRow row) { return rawValueIn(kRows, row); }
 
 std::optional<SettingsRow> settingsRowFromRawValue(std::string_view raw) {
-  for (SettingsRow row : kAllSettingsRows) {
-    if (rawValue(row) == raw) return row;
-  }
-  return std::nullopt;
+  return caseIn(kRows, raw);
 }
 
 }  // namespace tz

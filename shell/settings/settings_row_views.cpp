@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "app/haptics/haptics.h"
-#include "app/kit/system_colors.h"
 #include "app/resources/asset_symbols.h"
 #include "uikit/label.h"
+#include "uikit/system_colors.h"
 
 namespace tz {
 

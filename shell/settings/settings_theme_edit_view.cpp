@@ -7,8 +7,8 @@
 #include "app/kit/responsive_button.h"
 #include "app/kit/titled_bar_view.h"
 #include "app/resources/generated_strings.h"
-#include "shell/settings/settings_colors.h"
 #include "shell/settings/settings_row_views.h"
+#include "uikit/system_colors.h"
 #include "utils/core/soft_assertion.h"
 
 namespace tz {
@@ -80,7 +80,7 @@ ui::View SettingsThemeEditView::body(ui::Context& context) const {
   const ui::View list =
       ui::ScrollView(group.padding(ui::Edges::vertical(), 10), ui::Axis::vertical, false);
   return ui::VStack(ui::HorizontalAlignment::center, 0.0, {bar, list})
-      .background(ui::View(groupedBackgroundColor()).ignoresSafeArea());
+      .background(ui::View(systemGroupedBackgroundColor()).ignoresSafeArea());
 }
 
 ui::View SettingsThemeEditView::row(Theme theme) const {

@@ -44,6 +44,27 @@ concept StorableScalar = std::same_as<T, std::string> || std::same_as<T, bool> |
     std::same_as<T, double> || std::same_as<T, float> ||
     (std::integral<T> && !std::same_as<T, bool> &&
      (std::is_signed_v<T> || sizeof(T) < sizeof(std::int64_t)));
+
+// A value read as an element, as T (an optional T holds it).
+template <typename T, typename Element>
+std::optional<T> storedValue(std::optional<Element> element) {
+  if (!element) return std::nullopt;
+  return T(std::move(*element));
+}
+
+// Writes a value's element with `write`; an empty optional removes the key.
+template <typename T, typename Write>
+void storeOrRemove(UserDefaults& defaults, const T& value, const std::string& key, Write write) {
+  if constexpr (AnyOptional<T>) {
+    if (!value) {
+      defaults.remove(key);
+      return;
+    }
+    write(*value);
+  } else {
+    write(value);
+  }
+}
 }  // namespace detail
 
 // Values user defaults hold directly: text, Booleans, integers, floating
@@ -58,22 +79,11 @@ struct StandardUserDefaultsStorage {
 
   std::shared_ptr<UserDefaults> defaults;
 
-  std::optional<T> value(const std::string& key) const {
-    auto element = read(key);
-    if (!element) return std::nullopt;
-    return T(std::move(*element));
-  }
+  std::optional<T> value(const std::string& key) const { return detail::storedValue<T>(read(key)); }
 
   void setValue(const T& value, const std::string& key) const {
-    if constexpr (AnyOptional<T>) {
-      if (!value) {
-        defaults->remove(key);
-        return;
-      }
-      write(*value, key);
-    } else {
-      write(value, key);
-    }
+    detail::storeOrRemove(*defaults, value, key,
+                          [&](const Element& element) { write(element, key); });
   }
 
  private:
@@ -124,21 +134,13 @@ struct RawUserDefaultsStorage {
   std::optional<T> value(const std::string& key) const {
     auto raw = StandardUserDefaultsStorage<Raw>{defaults}.value(key);
     if (!raw) return std::nullopt;
-    auto element = fromRaw(*raw);
-    if (!element) return std::nullopt;
-    return T(std::move(*element));
+    return detail::storedValue<T>(fromRaw(*raw));
   }
 
   void setValue(const T& value, const std::string& key) const {
-    if constexpr (AnyOptional<T>) {
-      if (!value) {
-        defaults->remove(key);
-        return;
-      }
-      StandardUserDefaultsStorage<Raw>{defaults}.setValue(toRaw(*value), key);
-    } else {
-      StandardUserDefaultsStorage<Raw>{defaults}.setValue(toRaw(value), key);
-    }
+    detail::storeOrRemove(*defaults, value, key, [&](const Element& element) {
+      StandardUserDefaultsStorage<Raw>{defaults}.setValue(toRaw(element), key);
+    });
   }
 };
 
@@ -165,13 +167,11 @@ struct DataUserDefaultsStorage {
   }
 
   void setValue(const T& value, const std::string& key) const {
-    if constexpr (AnyOptional<T>) {
-      if (!value) {
-        defaults->remove(key);
-        return;
+    detail::storeOrRemove(*defaults, value, key, [&](const auto&) {
+      if (auto data = encodeJSONOrNil(value)) {
+        defaults->set(key, PropertyListValue(std::move(*data)));
       }
-    }
-    if (auto data = encodeJSONOrNil(value)) defaults->set(key, PropertyListValue(std::move(*data)));
+    });
   }
 };
 

@@ -5,26 +5,23 @@
 #include "foundation/data_root.h"
 #include "foundation/file_manager.h"
 #include "foundation/json.h"
+#include "foundation/raw_value_table.h"
 
 namespace tz::core {
+namespace {
 
-std::string_view rawValue(Directory directory) {
-  switch (directory) {
-    case Directory::caches:
-      return "caches";
-    case Directory::documents:
-      return "documents";
-    case Directory::temporary:
-      return "temporary";
-  }
-  return "";
-}
+constexpr std::pair<Directory, std::string_view> kDirectories[] = {
+    {Directory::caches, "caches"},
+    {Directory::documents, "documents"},
+    {Directory::temporary, "temporary"},
+};
+
+}  // namespace
+
+std::string_view rawValue(Directory directory) { return rawValueIn(kDirectories, directory); }
 
 std::optional<Directory> directoryFromRawValue(std::string_view raw) {
-  for (Directory directory : allDirectories) {
-    if (rawValue(directory) == raw) return directory;
-  }
-  return std::nullopt;
+  return caseIn(kDirectories, raw);
 }
 
 std::filesystem::path path(Directory directory) {

@@ -1,9 +1,16 @@
 #include "utils/graphics/path_command.h"
 
+#include "foundation/raw_value_table.h"
 #include "utils/graphics/line.h"
 
 namespace tz {
 namespace {
+
+constexpr std::pair<PathCommand::Base, std::string_view> kBases[] = {
+    {PathCommand::Base::move, "move"},           {PathCommand::Base::line, "line"},
+    {PathCommand::Base::quadCurve, "quadCurve"}, {PathCommand::Base::curve, "curve"},
+    {PathCommand::Base::close, "close"},
+};
 
 template <typename BasicJson>
 void writeJson(BasicJson& json, const PathCommand& command) {
@@ -63,28 +70,10 @@ bool operator==(const PathCommand& a, const PathCommand& b) {
   return a.base == b.base && a.points() == b.points();
 }
 
-std::string baseName(PathCommand::Base base) {
-  switch (base) {
-    case PathCommand::Base::move:
-      return "move";
-    case PathCommand::Base::line:
-      return "line";
-    case PathCommand::Base::quadCurve:
-      return "quadCurve";
-    case PathCommand::Base::curve:
-      return "curve";
-    case PathCommand::Base::close:
-      return "close";
-  }
-  return "close";
-}
+std::string baseName(PathCommand::Base base) { return std::string(rawValueIn(kBases, base)); }
 
 std::optional<PathCommand::Base> baseFromName(const std::string& name) {
-  for (auto base : {PathCommand::Base::move, PathCommand::Base::line, PathCommand::Base::quadCurve,
-                    PathCommand::Base::curve, PathCommand::Base::close}) {
-    if (baseName(base) == name) return base;
-  }
-  return std::nullopt;
+  return caseIn(kBases, name);
 }
 
 void to_json(nlohmann::json& json, const PathCommand& command) { writeJson(json, command); }

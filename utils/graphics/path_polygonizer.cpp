@@ -22,32 +22,37 @@ int PathPolygonizer::Accuracy::stepCount() const {
   return 10;
 }
 
-std::vector<Point> QuadCurveInterpolator::points(const Point& p0, const Point& p1, const Point& p2,
-                                                 const PathPolygonizer& polygonizer) {
+namespace {
+
+// The polygonizer's steps along a curve: the points `at(t, 1 - t)` for t from
+// 0 to 1 in equal steps, both ends included.
+template <typename At>
+std::vector<Point> sampled(const PathPolygonizer& polygonizer, At at) {
   const int n = polygonizer.accuracy.stepCount();
   std::vector<Point> out;
   out.reserve(static_cast<std::size_t>(n) + 1);
   for (int i = 0; i <= n; ++i) {
     const double t = static_cast<double>(i) / n;
-    const double u = 1 - t;
-    out.push_back(p0 * (u * u) + p1 * (2 * t * u) + p2 * (t * t));
+    out.push_back(at(t, 1 - t));
   }
   return out;
+}
+
+}  // namespace
+
+std::vector<Point> QuadCurveInterpolator::points(const Point& p0, const Point& p1, const Point& p2,
+                                                 const PathPolygonizer& polygonizer) {
+  return sampled(polygonizer, [&](double t, double u) {
+    return p0 * (u * u) + p1 * (2 * t * u) + p2 * (t * t);
+  });
 }
 
 std::vector<Point> CubicCurveInterpolator::points(const Point& p0, const Point& p1, const Point& p2,
                                                   const Point& p3,
                                                   const PathPolygonizer& polygonizer) {
-  const int n = polygonizer.accuracy.stepCount();
-  std::vector<Point> out;
-  out.reserve(static_cast<std::size_t>(n) + 1);
-  for (int i = 0; i <= n; ++i) {
-    const double t = static_cast<double>(i) / n;
-    const double u = 1 - t;
-    out.push_back(p0 * (u * u * u) + p1 * (3 * t * u * u) + p2 * (3 * t * t * u) +
-                  p3 * (t * t * t));
-  }
-  return out;
+  return sampled(polygonizer, [&](double t, double u) {
+    return p0 * (u * u * u) + p1 * (3 * t * u * u) + p2 * (3 * t * t * u) + p3 * (t * t * t);
+  });
 }
 
 Path PathPolygonizer::polygonize(const Path& path) const {

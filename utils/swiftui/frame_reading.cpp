@@ -21,16 +21,6 @@ Rect CoordinateSpace::frameOf(const ui::GeometryProxy& proxy) const {
   return proxy.frameInGlobal();
 }
 
-Rect& FramePreferenceKey::storedDefault() {
-  static Rect value;
-  return value;
-}
-
-Rect& ScrollFramePreferenceKey::storedDefault() {
-  static Rect value;
-  return value;
-}
-
 ui::View reportScrollFrame(const ui::View& view) {
   return reportFrame<ScrollFramePreferenceKey>(view, CoordinateSpace::scrollFrameReader());
 }

@@ -26,29 +26,27 @@ struct CoordinateSpace {
   friend bool operator==(const CoordinateSpace&, const CoordinateSpace&) = default;
 };
 
-// A view's frame reported upwards. Combining keeps the value already
-// accumulated and ignores every next one.
-struct FramePreferenceKey {
+// A frame reported upwards under the key `Key`, with a default of its own.
+// Combining keeps the value already accumulated and ignores every next one.
+template <typename Key>
+struct FirstFramePreference {
   using Value = Rect;
   static Value defaultValue() { return storedDefault(); }
   static void setDefaultValue(Value value) { storedDefault() = value; }
   static void reduce(Value&, const std::function<Value()>&) {}
 
  private:
-  static Value& storedDefault();
+  static Value& storedDefault() {
+    static Value value;
+    return value;
+  }
 };
 
-// The frame of scrolling content in the space "scroll-frame-reader"; combined
-// like FramePreferenceKey.
-struct ScrollFramePreferenceKey {
-  using Value = Rect;
-  static Value defaultValue() { return storedDefault(); }
-  static void setDefaultValue(Value value) { storedDefault() = value; }
-  static void reduce(Value&, const std::function<Value()>&) {}
+// A view's frame.
+struct FramePreferenceKey : FirstFramePreference<FramePreferenceKey> {};
 
- private:
-  static Value& storedDefault();
-};
+// The frame of scrolling content in the space "scroll-frame-reader".
+struct ScrollFramePreferenceKey : FirstFramePreference<ScrollFramePreferenceKey> {};
 
 // The view with a clear background that reports, under K, the view's frame
 // in `space`.

@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "foundation/raw_value_table.h"
+
 namespace tz {
 namespace {
 
@@ -21,34 +23,22 @@ constexpr std::array<std::pair<HarmBlockThreshold, std::string_view>, 5> kThresh
     {HarmBlockThreshold::off, "OFF"},
 }};
 
-template <typename Table, typename Value>
-std::string textOf(const Table& table, Value value) {
-  for (const auto& [candidate, text] : table) {
-    if (candidate == value) return std::string(text);
-  }
-  return {};
-}
-
-template <typename Value, typename Table>
-std::optional<Value> valueOf(const Table& table, std::string_view text) {
-  for (const auto& [value, candidate] : table) {
-    if (candidate == text) return value;
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
-std::string rawValue(HarmCategory category) { return textOf(kCategories, category); }
-
-std::optional<HarmCategory> harmCategoryFromRawValue(std::string_view text) {
-  return valueOf<HarmCategory>(kCategories, text);
+std::string rawValue(HarmCategory category) {
+  return std::string(rawValueIn(kCategories, category));
 }
 
-std::string rawValue(HarmBlockThreshold threshold) { return textOf(kThresholds, threshold); }
+std::optional<HarmCategory> harmCategoryFromRawValue(std::string_view text) {
+  return caseIn(kCategories, text);
+}
+
+std::string rawValue(HarmBlockThreshold threshold) {
+  return std::string(rawValueIn(kThresholds, threshold));
+}
 
 std::optional<HarmBlockThreshold> harmBlockThresholdFromRawValue(std::string_view text) {
-  return valueOf<HarmBlockThreshold>(kThresholds, text);
+  return caseIn(kThresholds, text);
 }
 
 }  // namespace tz

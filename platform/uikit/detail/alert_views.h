@@ -44,7 +44,4 @@ std::shared_ptr<UIView> makeActionSheetColumn(
     const std::vector<std::shared_ptr<UIAlertAction>>& actions,
     const std::shared_ptr<UIAlertAction>& preferred, const AlertButtonFactory& makeButton);
 
-// The hairline colour of grouped rows.
-Color alertSeparatorColor();
-
 }  // namespace tz::detail

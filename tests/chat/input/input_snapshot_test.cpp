@@ -5,7 +5,6 @@
 #include <functional>
 #include <vector>
 
-#include "app/kit/system_colors.h"
 #include "app/resources/app_image_drawing.h"
 #include "app/resources/asset_symbols.h"
 #include "app/resources/icon_rendering.h"
@@ -18,6 +17,7 @@
 #include "render/view_snapshot.h"
 #include "render_fixture.h"
 #include "uikit/button.h"
+#include "uikit/system_colors.h"
 
 namespace tz {
 namespace {

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "app/kit/system_colors.h"
 #include "chat/message_views/markdown_sections.h"
 #include "graphics/text_layout.h"
 #include "message_test_support.h"
 #include "render/node_snapshot.h"
 #include "text/markdown_style.h"
+#include "uikit/system_colors.h"
 
 namespace tz::testing {
 namespace {

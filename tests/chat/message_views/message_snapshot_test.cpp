@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/kit/system_colors.h"
 #include "app/resources/asset_symbols.h"
 #include "chat/message_views/message_colors.h"
 #include "chat/message_views/message_dots_view.h"
@@ -18,6 +17,7 @@
 #include "render/node_snapshot.h"
 #include "temporary_folder.h"
 #include "text/markdown_theme.h"
+#include "uikit/system_colors.h"
 
 namespace tz::testing {
 namespace {

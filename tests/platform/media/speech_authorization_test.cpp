@@ -105,5 +105,22 @@ TEST(SpeechAuthorizationTest, AnUnreadablePermissionFileIsNotDetermined) {
   }
 }
 
+TEST(SpeechAuthorizationTest, EveryStatusReadsBackFromItsRawValue) {
+  using Status = SpeechRecognizerAuthorizationStatus;
+  const std::pair<Status, std::string> statuses[] = {
+      {Status::notDetermined, "notDetermined"},
+      {Status::denied, "denied"},
+      {Status::restricted, "restricted"},
+      {Status::authorized, "authorized"},
+  };
+  for (const auto& [status, text] : statuses) {
+    EXPECT_EQ(rawValue(status), text);
+    EXPECT_EQ(speechStatusFromRawValue(text), status) << text;
+  }
+  for (const char* text : {"", "Denied", "not-determined", "limited"}) {
+    EXPECT_EQ(speechStatusFromRawValue(text), std::nullopt) << text;
+  }
+}
+
 }  // namespace
 }  // namespace tz

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "system/user_notifications.h"
+
 namespace tz {
 namespace {
 
@@ -187,6 +189,23 @@ TEST_F(UserNotificationCenterTest, EventsReachTheDelegateWithTheSystemsHandlersU
   // The delegate is held weakly.
   delegate.reset();
   EXPECT_EQ(center.delegate(), nullptr);
+}
+
+TEST(UNAuthorizationStatusTest, EveryStatusReadsBackFromItsRawValue) {
+  const std::pair<UNAuthorizationStatus, std::string_view> statuses[] = {
+      {UNAuthorizationStatus::notDetermined, "notDetermined"},
+      {UNAuthorizationStatus::denied, "denied"},
+      {UNAuthorizationStatus::authorized, "authorized"},
+      {UNAuthorizationStatus::provisional, "provisional"},
+      {UNAuthorizationStatus::ephemeral, "ephemeral"},
+  };
+  for (const auto& [status, text] : statuses) {
+    EXPECT_EQ(rawValue(status), text);
+    EXPECT_EQ(unAuthorizationStatusFromRawValue(text), status) << text;
+  }
+  for (std::string_view text : {"", "Authorized", "not-determined", "ephemeral\n"}) {
+    EXPECT_EQ(unAuthorizationStatusFromRawValue(text), std::nullopt) << text;
+  }
 }
 
 }  // namespace

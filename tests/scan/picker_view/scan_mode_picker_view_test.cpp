@@ -178,7 +178,7 @@ TEST_F(ScanModePickerViewTest, AnActiveSongSearchTurnsTheButtonAndTheRingPink) {
   touches.tap(centerOf(ScanMode::songSearch));
   rest();
   const Color accent = AssetSymbols::accentBlue().color().resolved(UserInterfaceStyle::light);
-  const Color pink = scanSystemPink().resolved(UserInterfaceStyle::light);
+  const Color pink = systemPinkColor().resolved(UserInterfaceStyle::light);
   const auto& song = picker_->buttons().at(ScanMode::songSearch);
   EXPECT_EQ(song->circleView()->backgroundColor(), accent);
   EXPECT_EQ(picker_->selectionView()->contentView()->layer().borderColor, accent);

@@ -186,7 +186,7 @@ TEST_F(ScanSceneViewTest, SnapshotsOfEveryScreenInLightAndDark) {
     const Rect done = ui::findIdentifier(crop->graph(), "crop-done")->frame;
     EXPECT_GT(pixelsNear(image, done, accent, 0.1), 500) << "blue Done";
     const Rect retake = ui::findIdentifier(crop->graph(), "crop-retake")->frame;
-    EXPECT_GT(pixelsNear(image, retake, resolvedIn(scanSystemRed(), style), 0.1), 500)
+    EXPECT_GT(pixelsNear(image, retake, resolvedIn(systemRedColor(), style), 0.1), 500)
         << "red Retake";
     touches.tap(middleOf(*crop, "crop-retake"));
     settle();
@@ -201,7 +201,7 @@ TEST_F(ScanSceneViewTest, SnapshotsOfEveryScreenInLightAndDark) {
     EXPECT_TRUE(colorNear(colorAt(image, 20, 20), background, 0.02));
     const Rect title = ui::findText(root_->graph(), "No Access")->frame;
     const Rect icon(title.midX() - 20, title.minY() - 70, 40, 40);
-    EXPECT_GT(pixelsNear(image, icon, resolvedIn(scanSystemPink(), style), 0.1), 200)
+    EXPECT_GT(pixelsNear(image, icon, resolvedIn(systemPinkColor(), style), 0.1), 200)
         << "pink icon";
     TearDown();
     SetUp();
@@ -477,7 +477,7 @@ TEST_F(ScanSceneViewTest, TheTorchButtonShowsWithATorchAndSwitchesIt) {
   const auto names = eventNames(*analytics_);
   EXPECT_NE(std::find(names.begin(), names.end(), "Scan Flash Toggled"), names.end());
   const Image image = snapshot("scan_overlay_torch_on_light.png");
-  const Color yellow = scanSystemYellow().resolved(UserInterfaceStyle::light);
+  const Color yellow = systemYellowColor().resolved(UserInterfaceStyle::light);
   int yellowPixels = 0;
   for (double y = button.minY(); y < button.maxY(); y += 0.5) {
     for (double x = button.minX(); x < button.maxX(); x += 0.5) {

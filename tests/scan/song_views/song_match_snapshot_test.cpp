@@ -4,8 +4,8 @@
 #include <string>
 
 #include "graphics/text_measurer.h"
-#include "scan/song_views/song_view_colors.h"
 #include "song_match_fixture.h"
+#include "uikit/system_colors.h"
 
 namespace tz::testing {
 namespace {

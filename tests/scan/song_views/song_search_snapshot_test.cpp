@@ -8,8 +8,8 @@
 #include "app/resources/asset_symbols.h"
 #include "scan/song_views/audio_meter_view.h"
 #include "scan/song_views/scan_song_search_view.h"
-#include "scan/song_views/song_view_colors.h"
 #include "song_views_support.h"
+#include "uikit/system_colors.h"
 
 namespace tz::testing {
 namespace {

@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include "shell/settings/settings_row.h"
+
 namespace tz::testing {
 namespace {
 
@@ -59,6 +61,22 @@ TEST(SettingsLinksTest, MalformedSettingsKeepTheDefaults) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(linksFrom({{c.setting, c.value}}), SettingsLinks{}) << c.setting << "=" << c.value;
+  }
+}
+
+TEST(SettingsRowTest, EveryRowReadsBackFromItsRawValue) {
+  const std::pair<SettingsRow, std::string_view> rows[] = {
+      {SettingsRow::vibration, "vibration"}, {SettingsRow::appearance, "appearance"},
+      {SettingsRow::instagram, "instagram"}, {SettingsRow::rateApp, "rateApp"},
+      {SettingsRow::shareApp, "shareApp"},   {SettingsRow::privacy, "privacy"},
+      {SettingsRow::eula, "eula"},           {SettingsRow::support, "support"},
+  };
+  for (const auto& [row, text] : rows) {
+    EXPECT_EQ(rawValue(row), text);
+    EXPECT_EQ(settingsRowFromRawValue(text), row) << text;
+  }
+  for (std::string_view text : {"", "Vibration", "rate-app", "supports"}) {
+    EXPECT_EQ(settingsRowFromRawValue(text), std::nullopt) << text;
   }
 }
 

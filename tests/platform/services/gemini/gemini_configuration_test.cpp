@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "foundation/process_info.h"
+#include "services/gemini/safety_setting.h"
 
 namespace tz {
 namespace {
@@ -71,6 +72,34 @@ TEST_F(GeminiConfigurationTest, MissingOrBrokenFilesGiveEmptyValuesAndSayWhy) {
     EXPECT_EQ(configuration.apiKey, "");
     EXPECT_EQ(configuration.configFile, path);
     EXPECT_EQ(!configuration.configFileProblem.empty(), testCase.problem);
+  }
+}
+
+TEST(SafetySettingTest, EveryCategoryAndThresholdHasItsWireText) {
+  const std::pair<HarmCategory, std::string> categories[] = {
+      {HarmCategory::harassment, "HARM_CATEGORY_HARASSMENT"},
+      {HarmCategory::hateSpeech, "HARM_CATEGORY_HATE_SPEECH"},
+      {HarmCategory::sexuallyExplicit, "HARM_CATEGORY_SEXUALLY_EXPLICIT"},
+      {HarmCategory::dangerousContent, "HARM_CATEGORY_DANGEROUS_CONTENT"},
+  };
+  for (const auto& [category, text] : categories) {
+    EXPECT_EQ(rawValue(category), text);
+    EXPECT_EQ(harmCategoryFromRawValue(text), category) << text;
+  }
+  const std::pair<HarmBlockThreshold, std::string> thresholds[] = {
+      {HarmBlockThreshold::blockLowAndAbove, "BLOCK_LOW_AND_ABOVE"},
+      {HarmBlockThreshold::blockMediumAndAbove, "BLOCK_MEDIUM_AND_ABOVE"},
+      {HarmBlockThreshold::blockOnlyHigh, "BLOCK_ONLY_HIGH"},
+      {HarmBlockThreshold::blockNone, "BLOCK_NONE"},
+      {HarmBlockThreshold::off, "OFF"},
+  };
+  for (const auto& [threshold, text] : thresholds) {
+    EXPECT_EQ(rawValue(threshold), text);
+    EXPECT_EQ(harmBlockThresholdFromRawValue(text), threshold) << text;
+  }
+  for (std::string_view text : {"", "off", "HARM_CATEGORY_", "BLOCK_NONE "}) {
+    EXPECT_EQ(harmCategoryFromRawValue(text), std::nullopt) << text;
+    EXPECT_EQ(harmBlockThresholdFromRawValue(text), std::nullopt) << text;
   }
 }
 
