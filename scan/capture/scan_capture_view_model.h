@@ -16,7 +16,7 @@
 #include "foundation/user_defaults.h"
 #include "graphics/geometry.h"
 #include "graphics/image.h"
-#include "scan/camera/camera.h"
+#include "scan/capture/camera.h"
 #include "utils/core/has_cancellables.h"
 
 namespace tz {

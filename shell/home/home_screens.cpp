@@ -1,6 +1,6 @@
 #include "chat/history_screen/chat_history_scene_view.h"
 #include "chat/screen/chat_scene_view.h"
-#include "scan/scene_view/scan_scene_view.h"
+#include "scan/scene/scan_scene_view.h"
 #include "shell/home/app_chat_model.h"
 #include "shell/home/home_chat_scene_view.h"
 #include "shell/home/home_scene.h"

@@ -17,7 +17,7 @@
 #include "foundation/diagnostics.h"
 #include "misuse_channel.h"
 #include "render/window_host.h"
-#include "scan/camera/camera.h"
+#include "scan/capture/camera.h"
 #include "scan/capture/scan_capture_view_model.h"
 #include "swiftui/hosting_controller.h"
 #include "swiftui/inspection.h"

@@ -5,8 +5,8 @@
 #include "home_chat_fixture.h"
 #include "media/fake_capture_device.h"
 #include "render/view_snapshot.h"
-#include "scan/camera/camera.h"
-#include "scan/scene_view/scan_scene_view.h"
+#include "scan/capture/camera.h"
+#include "scan/scene/scan_scene_view.h"
 #include "shell/home/home_scene.h"
 #include "swiftui/hosting_controller.h"
 

@@ -1,4 +1,4 @@
-#include "scan/scene_view/scan_scene_view.h"
+#include "scan/scene/scan_scene_view.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,8 +12,8 @@
 #include "app/permissions/system_actions.h"
 #include "app/resources/asset_symbols.h"
 #include "app/resources/generated_strings.h"
-#include "scan/camera/camera.h"
-#include "scan/camera_view/camera_viewfinder_view.h"
+#include "scan/capture/camera.h"
+#include "scan/capture_view/camera_viewfinder_view.h"
 #include "scan/crop_view/scan_photo_crop_view.h"
 #include "scan/picker_view/scan_mode_picker_view.h"
 #include "scan/song/song_live_services.h"

@@ -1,4 +1,4 @@
-#include "scan/camera/camera.h"
+#include "scan/capture/camera.h"
 
 #include <gtest/gtest.h>
 

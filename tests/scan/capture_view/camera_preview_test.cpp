@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "graphics/bitmap.h"
-#include "scan/camera_view/camera_viewfinder_view.h"
+#include "scan/capture_view/camera_viewfinder_view.h"
 
 namespace tz::testing {
 namespace {

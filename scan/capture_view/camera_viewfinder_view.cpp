@@ -1,4 +1,4 @@
-#include "scan/camera_view/camera_viewfinder_view.h"
+#include "scan/capture_view/camera_viewfinder_view.h"
 
 #include <algorithm>
 #include <utility>

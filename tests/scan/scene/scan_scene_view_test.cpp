@@ -1,4 +1,4 @@
-#include "scan/scene_view/scan_scene_view.h"
+#include "scan/scene/scan_scene_view.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include "media/fake_capture_device.h"
 #include "misuse_channel.h"
 #include "render/window_host.h"
-#include "scan/camera/camera.h"
+#include "scan/capture/camera.h"
 #include "scan/capture_view/language_change_view.h"
 #include "scan/picker_view/scan_mode_picker_view.h"
 #include "scan/style/scan_colors.h"

@@ -9,7 +9,7 @@
 #include "dispatch/main_queue.h"
 #include "graphics/bitmap.h"
 #include "media/main_queue_waiting.h"
-#include "scan/camera/camera.h"
+#include "scan/capture/camera.h"
 #include "temporary_folder.h"
 
 namespace tz {
