@@ -9,7 +9,7 @@
 #include "foundation/data_root.h"
 #include "render/view_snapshot.h"
 #include "scan/song/song_live_services.h"
-#include "scan/song_views/scan_song_search_view.h"
+#include "scan/song_view/scan_song_search_view.h"
 #include "shell/app/app_scene_view.h"
 #include "shell/app/app_scene_view_model.h"
 #include "shell/home/home_scene.h"

@@ -17,7 +17,7 @@
 #include "scan/crop_view/scan_photo_crop_view.h"
 #include "scan/picker_view/scan_mode_picker_view.h"
 #include "scan/song/song_live_services.h"
-#include "scan/song_views/scan_song_match_view.h"
+#include "scan/song_view/scan_song_match_view.h"
 #include "scan/style/scan_colors.h"
 #include "scan/style/scan_icon.h"
 #include "uikit/application.h"

@@ -13,7 +13,7 @@
 #include "scan/picker/scan_mode_picker_model.h"
 #include "scan/scene/scan_scene_model.h"
 #include "scan/song/song_search_view_model.h"
-#include "scan/song_views/scan_song_search_view.h"
+#include "scan/song_view/scan_song_search_view.h"
 #include "swiftui/view.h"
 #include "uikit/view_controller.h"
 

@@ -1,4 +1,4 @@
-#include "scan/song_views/audio_meter_view.h"
+#include "scan/song_view/audio_meter_view.h"
 
 #include <cfloat>
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "scan/song_views/vector_animation.h"
+#include "scan/song_view/vector_animation.h"
 #include "swiftui/view.h"
 #include "uikit/view.h"
 

@@ -1,4 +1,4 @@
-#include "scan/song_views/song_artwork.h"
+#include "scan/song_view/song_artwork.h"
 
 #include "dispatch/task.h"
 #include "foundation/url.h"

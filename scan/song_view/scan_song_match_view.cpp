@@ -1,4 +1,4 @@
-#include "scan/song_views/scan_song_match_view.h"
+#include "scan/song_view/scan_song_match_view.h"
 
 #include <cctype>
 #include <cmath>
@@ -14,8 +14,8 @@
 #include "app/sharing/share_service.h"
 #include "graphics/text_measurer.h"
 #include "scan/song/song_live_services.h"
-#include "scan/song_views/song_artwork.h"
-#include "scan/song_views/song_view_colors.h"
+#include "scan/song_view/song_artwork.h"
+#include "scan/song_view/song_view_colors.h"
 #include "uikit/application.h"
 #include "uikit/screen.h"
 #include "utils/core/soft_assertion.h"

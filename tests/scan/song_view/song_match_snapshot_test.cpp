@@ -4,7 +4,7 @@
 #include <string>
 
 #include "graphics/text_measurer.h"
-#include "scan/song_views/song_view_colors.h"
+#include "scan/song_view/song_view_colors.h"
 #include "song_match_fixture.h"
 
 namespace tz::testing {

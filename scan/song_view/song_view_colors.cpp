@@ -1,4 +1,4 @@
-#include "scan/song_views/song_view_colors.h"
+#include "scan/song_view/song_view_colors.h"
 
 namespace tz {
 

@@ -1,4 +1,4 @@
-#include "scan/song_views/scan_song_match_view.h"
+#include "scan/song_view/scan_song_match_view.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "scan/song_views/scan_song_search_view.h"
+#include "scan/song_view/scan_song_search_view.h"
 
 #include <cctype>
 #include <string>
@@ -16,9 +16,9 @@
 #include "dispatch/task.h"
 #include "dispatch/timer.h"
 #include "scan/song/song_live_services.h"
-#include "scan/song_views/audio_meter_view.h"
-#include "scan/song_views/song_view_colors.h"
-#include "scan/song_views/vector_animation_view.h"
+#include "scan/song_view/audio_meter_view.h"
+#include "scan/song_view/song_view_colors.h"
+#include "scan/song_view/vector_animation_view.h"
 #include "uikit/application.h"
 #include "uikit/label.h"
 #include "utils/swiftui/timer_scheduler.h"

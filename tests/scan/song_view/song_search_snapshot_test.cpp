@@ -6,9 +6,9 @@
 
 #include "../song/song_search_fakes.h"
 #include "app/resources/asset_symbols.h"
-#include "scan/song_views/audio_meter_view.h"
-#include "scan/song_views/scan_song_search_view.h"
-#include "scan/song_views/song_view_colors.h"
+#include "scan/song_view/audio_meter_view.h"
+#include "scan/song_view/scan_song_search_view.h"
+#include "scan/song_view/song_view_colors.h"
 #include "song_views_support.h"
 
 namespace tz::testing {

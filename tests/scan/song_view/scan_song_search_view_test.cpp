@@ -1,4 +1,4 @@
-#include "scan/song_views/scan_song_search_view.h"
+#include "scan/song_view/scan_song_search_view.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "../song/song_search_fakes.h"
-#include "scan/song_views/audio_meter_view.h"
-#include "scan/song_views/vector_animation_view.h"
+#include "scan/song_view/audio_meter_view.h"
+#include "scan/song_view/vector_animation_view.h"
 #include "song_views_support.h"
 
 namespace tz::testing {

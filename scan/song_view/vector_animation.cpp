@@ -1,4 +1,4 @@
-#include "scan/song_views/vector_animation.h"
+#include "scan/song_view/vector_animation.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "scan/song_views/vector_animation_view.h"
+#include "scan/song_view/vector_animation_view.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include "media/audio_session.h"
 #include "media/catalogue_command.h"
 #include "media/main_queue_waiting.h"
-#include "scan/song_views/scan_song_search_view.h"
+#include "scan/song_view/scan_song_search_view.h"
 #include "song_audio_files.h"
 #include "song_match_fixture.h"
 #include "song_test_audio.h"

@@ -14,7 +14,7 @@
 #include "media/music_player.h"
 #include "media/playback_backend.h"
 #include "scan/song/song_live_services.h"
-#include "scan/song_views/scan_song_match_view.h"
+#include "scan/song_view/scan_song_match_view.h"
 #include "song_views_support.h"
 #include "system/permission_center.h"
 #include "uikit/alert_controller.h"
