@@ -1,4 +1,4 @@
-#include "chat/history_screen/chat_history_scene_view.h"
+#include "chat/history_view/chat_history_scene_view.h"
 #include "chat/screen/chat_scene_view.h"
 #include "scan/scene/scan_scene_view.h"
 #include "shell/home/app_chat_model.h"

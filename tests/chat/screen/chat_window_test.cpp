@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "chat/history_screen/chat_history_scene_view.h"
+#include "chat/history_view/chat_history_scene_view.h"
 #include "chat/screen/chat_scene_view.h"
 #include "chat_screen_fixture.h"
 #include "render/window_host.h"

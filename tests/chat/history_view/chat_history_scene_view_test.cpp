@@ -1,4 +1,4 @@
-#include "chat/history_screen/chat_history_scene_view.h"
+#include "chat/history_view/chat_history_scene_view.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/resources/generated_strings.h"
-#include "chat/history_screen/chat_history_cell_view.h"
-#include "chat/history_screen/history_date_text.h"
+#include "chat/history_view/chat_history_cell_view.h"
+#include "chat/history_view/history_date_text.h"
 #include "history_screen_fixture.h"
 
 namespace tz::testing {

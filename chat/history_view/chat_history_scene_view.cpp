@@ -1,4 +1,4 @@
-#include "chat/history_screen/chat_history_scene_view.h"
+#include "chat/history_view/chat_history_scene_view.h"
 
 #include <algorithm>
 #include <limits>
@@ -10,7 +10,7 @@
 #include "app/kit/responsive_button.h"
 #include "app/resources/asset_symbols.h"
 #include "app/resources/generated_strings.h"
-#include "chat/history_screen/chat_history_cell_view.h"
+#include "chat/history_view/chat_history_cell_view.h"
 #include "dispatch/main_queue.h"
 #include "uikit/label.h"
 

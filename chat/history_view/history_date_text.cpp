@@ -1,4 +1,4 @@
-#include "chat/history_screen/history_date_text.h"
+#include "chat/history_view/history_date_text.h"
 
 #include <langinfo.h>
 #include <locale.h>

@@ -1,9 +1,9 @@
-#include "chat/history_screen/chat_history_cell_view.h"
+#include "chat/history_view/chat_history_cell_view.h"
 
 #include "app/haptics/haptics.h"
 #include "app/kit/system_colors.h"
 #include "app/resources/generated_strings.h"
-#include "chat/history_screen/history_date_text.h"
+#include "chat/history_view/history_date_text.h"
 #include "uikit/label.h"
 
 namespace tz {

@@ -8,7 +8,7 @@
 
 #include "app/haptics/haptics.h"
 #include "app/settings/app_settings.h"
-#include "chat/history_screen/chat_history_scene_view.h"
+#include "chat/history_view/chat_history_scene_view.h"
 #include "graphics/text_measurer.h"
 #include "swiftui/inspection.h"
 #include "swiftui/view_graph.h"
