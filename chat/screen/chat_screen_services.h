@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "app/analytics/analytics.h"
+#include "chat/conversation/chat_view_model.h"
 #include "chat/history/chat_history.h"
 #include "chat/screen/open_chats.h"
-#include "chat/view_model/chat_view_model.h"
 
 namespace tz {
 

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "app/analytics/analytics.h"
+#include "chat/conversation/chat_view_model.h"
 #include "chat/model/image_attachment.h"
 #include "chat/model/message.h"
-#include "chat/view_model/chat_view_model.h"
 #include "swiftui/view.h"
 
 namespace tz {

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "chat/conversation/chat_view_model.h"
 #include "chat/model/chat.h"
-#include "chat/view_model/chat_view_model.h"
 
 namespace tz {
 

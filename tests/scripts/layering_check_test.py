@@ -51,7 +51,7 @@ class LayeringCheckTest(unittest.TestCase):
             for name in ("foundation", "graphics", "render"):
                 os.makedirs(os.path.join(tree, "platform", name))
             files = {
-                "shell/main_scene.cpp": "chat/view_model/chat_view_model.h",
+                "shell/main_scene.cpp": "chat/conversation/chat_view_model.h",
                 "platform/render/qt.cpp": "graphics/detail/qt_bridge.h",
                 "tests/platform/graphics/snap_test.cpp": "render/view_snapshot.h",
             }

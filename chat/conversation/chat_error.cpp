@@ -1,4 +1,4 @@
-#include "chat/view_model/chat_error.h"
+#include "chat/conversation/chat_error.h"
 
 namespace tz {
 

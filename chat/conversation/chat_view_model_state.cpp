@@ -1,4 +1,4 @@
-#include "chat/view_model/chat_view_model_state.h"
+#include "chat/conversation/chat_view_model_state.h"
 
 #include <functional>
 

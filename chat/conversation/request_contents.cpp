@@ -1,4 +1,4 @@
-#include "chat/view_model/request_contents.h"
+#include "chat/conversation/request_contents.h"
 
 #include "app/images/image_processing.h"
 #include "foundation/error.h"

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "chat/view_model/chat_view_model.h"
+#include "chat/conversation/chat_view_model.h"
 #include "dispatch/main_queue.h"
 #include "fake_http_server/fake_http_server.h"
 #include "foundation/data_root.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "chat/view_model/chat_view_model_state.h"
+#include "chat/conversation/chat_view_model_state.h"
 #include "foundation/error.h"
 
 namespace tz {

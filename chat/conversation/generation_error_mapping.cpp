@@ -1,7 +1,7 @@
-#include "chat/view_model/generation_error_mapping.h"
+#include "chat/conversation/generation_error_mapping.h"
 
 #include "app/resources/generated_strings.h"
-#include "chat/view_model/chat_error.h"
+#include "chat/conversation/chat_error.h"
 #include "services/gemini/generate_content_error.h"
 
 namespace tz {

@@ -1,12 +1,12 @@
-#include "chat/view_model/chat_view_model.h"
+#include "chat/conversation/chat_view_model.h"
 
 #include <algorithm>
 #include <span>
 #include <utility>
 
+#include "chat/conversation/generation_error_mapping.h"
+#include "chat/conversation/request_contents.h"
 #include "chat/model/text_repair.h"
-#include "chat/view_model/generation_error_mapping.h"
-#include "chat/view_model/request_contents.h"
 #include "dispatch/main_queue.h"
 #include "foundation/uuid.h"
 #include "services/http/url_error.h"

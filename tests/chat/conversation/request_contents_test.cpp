@@ -1,4 +1,4 @@
-#include "chat/view_model/request_contents.h"
+#include "chat/conversation/request_contents.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "chat/view_model/generation_error_mapping.h"
+#include "chat/conversation/generation_error_mapping.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "chat/view_model/chat_error.h"
+#include "chat/conversation/chat_error.h"
 #include "services/gemini/generate_content_error.h"
 #include "services/gemini/generative_model_errors.h"
 #include "services/http/url_error.h"

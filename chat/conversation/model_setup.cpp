@@ -1,4 +1,4 @@
-#include "chat/view_model/model_setup.h"
+#include "chat/conversation/model_setup.h"
 
 #include <algorithm>
 #include <limits>

@@ -3,8 +3,8 @@
 // parsing beside a plain JSON parse.
 #include <benchmark/benchmark.h>
 
-#include "chat/view_model/model_setup.h"
-#include "chat/view_model/request_contents.h"
+#include "chat/conversation/model_setup.h"
+#include "chat/conversation/request_contents.h"
 #include "foundation/uuid.h"
 #include "services/gemini/request_encoding.h"
 
