@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "chat/conversation/chat_view_model.h"
-#include "chat/screen/chat_screen_services.h"
+#include "chat/conversation_view/chat_screen_services.h"
 #include "swiftui/state.h"
 #include "swiftui/view.h"
 

@@ -1,5 +1,5 @@
+#include "chat/conversation_view/chat_scene_view.h"
 #include "chat/history_view/chat_history_scene_view.h"
-#include "chat/screen/chat_scene_view.h"
 #include "scan/scene/scan_scene_view.h"
 #include "shell/home/app_chat_model.h"
 #include "shell/home/home_chat_scene_view.h"

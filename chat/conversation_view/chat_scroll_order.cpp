@@ -1,4 +1,4 @@
-#include "chat/screen/chat_scroll_order.h"
+#include "chat/conversation_view/chat_scroll_order.h"
 
 #include "dispatch/main_queue.h"
 #include "swiftui/view.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "chat/screen/chat_scene_view.h"
+#include "chat/conversation_view/chat_scene_view.h"
 #include "chat_screen_fixture.h"
 #include "render/window_host.h"
 #include "snapshot_support.h"

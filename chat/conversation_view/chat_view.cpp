@@ -1,4 +1,4 @@
-#include "chat/screen/chat_view.h"
+#include "chat/conversation_view/chat_view.h"
 
 #include <optional>
 #include <type_traits>
@@ -11,8 +11,8 @@
 #include "app/resources/asset_symbols.h"
 #include "app/resources/generated_strings.h"
 #include "app/sharing/share_service.h"
-#include "chat/screen/chat_scroll_bottom_button.h"
-#include "chat/screen/chat_view_parts.h"
+#include "chat/conversation_view/chat_scroll_bottom_button.h"
+#include "chat/conversation_view/chat_view_parts.h"
 #include "dispatch/main_queue.h"
 #include "uikit/application.h"
 #include "uikit/pasteboard.h"

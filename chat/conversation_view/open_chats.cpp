@@ -1,4 +1,4 @@
-#include "chat/screen/open_chats.h"
+#include "chat/conversation_view/open_chats.h"
 
 namespace tz {
 

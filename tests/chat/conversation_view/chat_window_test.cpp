@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
+#include "chat/conversation_view/chat_scene_view.h"
 #include "chat/history_view/chat_history_scene_view.h"
-#include "chat/screen/chat_scene_view.h"
 #include "chat_screen_fixture.h"
 #include "render/window_host.h"
 #include "snapshot_support.h"

@@ -3,8 +3,8 @@
 #include <functional>
 #include <memory>
 
+#include "chat/conversation_view/chat_screen_services.h"
 #include "chat/model/chat.h"
-#include "chat/screen/chat_screen_services.h"
 #include "graphics/geometry.h"
 #include "swiftui/view.h"
 

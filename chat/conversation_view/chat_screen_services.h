@@ -4,8 +4,8 @@
 
 #include "app/analytics/analytics.h"
 #include "chat/conversation/chat_view_model.h"
+#include "chat/conversation_view/open_chats.h"
 #include "chat/history/chat_history.h"
-#include "chat/screen/open_chats.h"
 
 namespace tz {
 

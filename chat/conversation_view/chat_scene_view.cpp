@@ -1,4 +1,4 @@
-#include "chat/screen/chat_scene_view.h"
+#include "chat/conversation_view/chat_scene_view.h"
 
 #include <algorithm>
 #include <limits>
@@ -8,8 +8,8 @@
 #include "app/kit/bar_view.h"
 #include "app/kit/responsive_button.h"
 #include "app/resources/asset_symbols.h"
-#include "chat/screen/chat_scroll_order.h"
-#include "chat/screen/chat_view.h"
+#include "chat/conversation_view/chat_scroll_order.h"
+#include "chat/conversation_view/chat_view.h"
 #include "uikit/label.h"
 #include "utils/core/environment.h"
 #include "utils/swiftui/frame_reading.h"

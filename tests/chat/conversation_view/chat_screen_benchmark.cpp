@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "benchmark_timing.h"
-#include "chat/screen/chat_scene_view.h"
+#include "chat/conversation_view/chat_scene_view.h"
 #include "dispatch/main_queue.h"
 #include "dispatch/worker_pool.h"
 #include "foundation/data_root.h"

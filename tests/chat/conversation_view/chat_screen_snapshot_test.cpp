@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "chat/screen/chat_scene_view.h"
+#include "chat/conversation_view/chat_scene_view.h"
 #include "chat_screen_fixture.h"
 #include "snapshot_support.h"
 #include "swiftui/inspection.h"

@@ -1,11 +1,11 @@
-#include "chat/screen/chat_scroll_order.h"
+#include "chat/conversation_view/chat_scroll_order.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "chat/screen/chat_scene_view.h"
+#include "chat/conversation_view/chat_scene_view.h"
 #include "dispatch/main_queue.h"
 
 namespace tz::testing {

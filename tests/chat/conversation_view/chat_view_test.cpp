@@ -1,4 +1,4 @@
-#include "chat/screen/chat_view.h"
+#include "chat/conversation_view/chat_view.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "app/kit/cross_dissolve_transition.h"
 #include "app/kit/symbol_toast_view.h"
-#include "chat/screen/chat_scene_view.h"
+#include "chat/conversation_view/chat_scene_view.h"
 #include "chat_screen_fixture.h"
 #include "graphics/bitmap.h"
 #include "swiftui/hosting_controller.h"

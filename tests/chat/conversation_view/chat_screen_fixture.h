@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "chat/conversation_view/chat_scene_view.h"
+#include "chat/conversation_view/chat_screen_services.h"
+#include "chat/conversation_view/chat_view.h"
 #include "chat/input/chat_input_services.h"
-#include "chat/screen/chat_scene_view.h"
-#include "chat/screen/chat_screen_services.h"
-#include "chat/screen/chat_view.h"
 #include "graphics/text_measurer.h"
 #include "media/speech_authorization.h"
 #include "misuse_channel.h"

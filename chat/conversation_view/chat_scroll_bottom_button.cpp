@@ -1,4 +1,4 @@
-#include "chat/screen/chat_scroll_bottom_button.h"
+#include "chat/conversation_view/chat_scroll_bottom_button.h"
 
 #include <memory>
 
