@@ -8,7 +8,7 @@
 #include "chat/conversation_view/chat_screen_services.h"
 #include "chat/conversation_view/chat_scroll_order.h"
 #include "chat/input/message_input_action.h"
-#include "chat/message_views/message_view.h"
+#include "chat/messages/message_view.h"
 #include "chat/model/image_attachment.h"
 #include "chat/model/message.h"
 #include "swiftui/view.h"

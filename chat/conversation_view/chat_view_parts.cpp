@@ -5,11 +5,11 @@
 #include "app/resources/generated_strings.h"
 #include "chat/conversation_view/chat_view.h"
 #include "chat/input/message_input_view.h"
-#include "chat/message_views/message_colors.h"
-#include "chat/message_views/message_dots_view.h"
-#include "chat/message_views/message_error_view.h"
-#include "chat/message_views/message_image_details_view.h"
-#include "chat/message_views/message_view.h"
+#include "chat/messages/message_colors.h"
+#include "chat/messages/message_dots_view.h"
+#include "chat/messages/message_error_view.h"
+#include "chat/messages/message_image_details_view.h"
+#include "chat/messages/message_view.h"
 
 namespace tz {
 

@@ -1,11 +1,11 @@
-#include "chat/message_views/message_error_view.h"
+#include "chat/messages/message_error_view.h"
 
 #include <memory>
 
 #include "app/kit/responsive_button.h"
 #include "app/resources/generated_strings.h"
-#include "chat/message_views/message_bubble_view.h"
-#include "chat/message_views/message_colors.h"
+#include "chat/messages/message_bubble_view.h"
+#include "chat/messages/message_colors.h"
 #include "uikit/label.h"
 
 namespace tz {

@@ -1,4 +1,4 @@
-#include "chat/message_views/message_view.h"
+#include "chat/messages/message_view.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "chat/message_views/latex_text_view.h"
+#include "chat/messages/latex_text_view.h"
 #include "message_test_support.h"
 #include "uikit/application.h"
 

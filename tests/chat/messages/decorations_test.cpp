@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "app/files/directory.h"
-#include "chat/message_views/message_bubble_view.h"
-#include "chat/message_views/message_dots_view.h"
-#include "chat/message_views/message_error_view.h"
-#include "chat/message_views/message_image_attachment_view.h"
+#include "chat/messages/message_bubble_view.h"
+#include "chat/messages/message_dots_view.h"
+#include "chat/messages/message_error_view.h"
+#include "chat/messages/message_image_attachment_view.h"
 #include "foundation/data_root.h"
 #include "message_test_support.h"
 #include "render/node_snapshot.h"

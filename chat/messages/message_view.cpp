@@ -1,16 +1,16 @@
-#include "chat/message_views/message_view.h"
+#include "chat/messages/message_view.h"
 
 #include <utility>
 
 #include "app/haptics/haptics.h"
 #include "app/kit/responsive_button.h"
 #include "app/resources/asset_symbols.h"
-#include "chat/message_views/icon_views.h"
-#include "chat/message_views/latex_text_view.h"
-#include "chat/message_views/markdown_text_view.h"
-#include "chat/message_views/message_bubble_view.h"
-#include "chat/message_views/message_colors.h"
-#include "chat/message_views/message_image_attachment_view.h"
+#include "chat/messages/icon_views.h"
+#include "chat/messages/latex_text_view.h"
+#include "chat/messages/markdown_text_view.h"
+#include "chat/messages/message_bubble_view.h"
+#include "chat/messages/message_colors.h"
+#include "chat/messages/message_image_attachment_view.h"
 #include "chat/rendering/markdown_code_highlighter.h"
 #include "uikit/label.h"
 #include "utils/swiftui/frame_reading.h"

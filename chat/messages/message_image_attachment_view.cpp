@@ -1,10 +1,10 @@
-#include "chat/message_views/message_image_attachment_view.h"
+#include "chat/messages/message_image_attachment_view.h"
 
 #include <algorithm>
 #include <limits>
 #include <optional>
 
-#include "chat/message_views/attachment_image_loader.h"
+#include "chat/messages/attachment_image_loader.h"
 #include "uikit/label.h"
 
 namespace tz {

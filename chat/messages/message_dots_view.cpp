@@ -1,6 +1,6 @@
-#include "chat/message_views/message_dots_view.h"
+#include "chat/messages/message_dots_view.h"
 
-#include "chat/message_views/message_bubble_view.h"
+#include "chat/messages/message_bubble_view.h"
 
 namespace tz {
 namespace {

@@ -1,4 +1,4 @@
-#include "chat/message_views/message_image_details_view.h"
+#include "chat/messages/message_image_details_view.h"
 
 #include <optional>
 #include <utility>
@@ -6,8 +6,8 @@
 #include "app/kit/bar_view.h"
 #include "app/kit/responsive_button.h"
 #include "app/resources/asset_symbols.h"
-#include "chat/message_views/attachment_image_loader.h"
-#include "chat/message_views/icon_views.h"
+#include "chat/messages/attachment_image_loader.h"
+#include "chat/messages/icon_views.h"
 #include "uikit/application.h"
 #include "uikit/label.h"
 

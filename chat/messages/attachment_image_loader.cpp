@@ -1,4 +1,4 @@
-#include "chat/message_views/attachment_image_loader.h"
+#include "chat/messages/attachment_image_loader.h"
 
 #include <fstream>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "chat/message_views/icon_views.h"
+#include "chat/messages/icon_views.h"
 
 #include "app/resources/icon_rendering.h"
 #include "app/resources/image_assets.h"

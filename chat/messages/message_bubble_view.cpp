@@ -1,4 +1,4 @@
-#include "chat/message_views/message_bubble_view.h"
+#include "chat/messages/message_bubble_view.h"
 
 #include "app/kit/rounded_corners.h"
 

@@ -1,4 +1,4 @@
-#include "chat/message_views/message_colors.h"
+#include "chat/messages/message_colors.h"
 
 #include "app/resources/asset_symbols.h"
 #include "uikit/label.h"

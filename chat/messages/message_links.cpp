@@ -1,4 +1,4 @@
-#include "chat/message_views/message_links.h"
+#include "chat/messages/message_links.h"
 
 #include "foundation/url.h"
 #include "uikit/application.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "chat/message_views/latex_text_view.h"
-#include "chat/message_views/message_view.h"
+#include "chat/messages/latex_text_view.h"
+#include "chat/messages/message_view.h"
 #include "message_test_support.h"
 #include "render/node_snapshot.h"
 #include "uikit/label.h"

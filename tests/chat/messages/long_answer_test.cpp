@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/kit/system_colors.h"
-#include "chat/message_views/markdown_sections.h"
+#include "chat/messages/markdown_sections.h"
 #include "graphics/text_layout.h"
 #include "message_test_support.h"
 #include "render/node_snapshot.h"

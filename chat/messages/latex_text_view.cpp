@@ -1,11 +1,11 @@
-#include "chat/message_views/latex_text_view.h"
+#include "chat/messages/latex_text_view.h"
 
 #include <memory>
 #include <set>
 #include <string_view>
 #include <utility>
 
-#include "chat/message_views/message_links.h"
+#include "chat/messages/message_links.h"
 
 namespace tz {
 namespace {

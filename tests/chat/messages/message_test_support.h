@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "chat/message_views/message_view.h"
+#include "chat/messages/message_view.h"
 #include "dispatch/main_queue.h"
 #include "dispatch/worker_pool.h"
 #include "foundation/file_manager.h"

@@ -1,10 +1,10 @@
-#include "chat/message_views/markdown_sections.h"
+#include "chat/messages/markdown_sections.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "chat/message_views/markdown_metrics.h"
+#include "chat/messages/markdown_metrics.h"
 
 namespace tz {
 namespace {

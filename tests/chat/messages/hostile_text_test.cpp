@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "chat/message_views/message_view.h"
+#include "chat/messages/message_view.h"
 #include "graphics/utf8.h"
 #include "message_test_support.h"
 #include "render/node_snapshot.h"

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "benchmark_timing.h"
-#include "chat/message_views/message_view.h"
+#include "chat/messages/message_view.h"
 #include "dispatch/main_queue.h"
 #include "dispatch/worker_pool.h"
 #include "foundation/data_root.h"

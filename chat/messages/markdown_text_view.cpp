@@ -1,4 +1,4 @@
-#include "chat/message_views/markdown_text_view.h"
+#include "chat/messages/markdown_text_view.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -6,9 +6,9 @@
 #include <unordered_map>
 #include <utility>
 
-#include "chat/message_views/markdown_metrics.h"
-#include "chat/message_views/markdown_sections.h"
-#include "chat/message_views/message_links.h"
+#include "chat/messages/markdown_metrics.h"
+#include "chat/messages/markdown_sections.h"
+#include "chat/messages/message_links.h"
 #include "graphics/canvas.h"
 #include "graphics/text_layout.h"
 #include "swiftui/drawing.h"

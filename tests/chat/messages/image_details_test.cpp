@@ -7,7 +7,7 @@
 #include "app/resources/asset_symbols.h"
 #include "app/resources/icon_rendering.h"
 #include "app/resources/image_assets.h"
-#include "chat/message_views/message_image_details_view.h"
+#include "chat/messages/message_image_details_view.h"
 #include "foundation/data_root.h"
 #include "foundation/user_defaults.h"
 #include "message_test_support.h"
