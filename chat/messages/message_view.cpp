@@ -7,11 +7,11 @@
 #include "app/resources/asset_symbols.h"
 #include "chat/messages/icon_views.h"
 #include "chat/messages/latex_text_view.h"
+#include "chat/messages/markdown_code_highlighter.h"
 #include "chat/messages/markdown_text_view.h"
 #include "chat/messages/message_bubble_view.h"
 #include "chat/messages/message_colors.h"
 #include "chat/messages/message_image_attachment_view.h"
-#include "chat/rendering/markdown_code_highlighter.h"
 #include "uikit/label.h"
 #include "utils/swiftui/frame_reading.h"
 

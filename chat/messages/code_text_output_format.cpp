@@ -1,4 +1,4 @@
-#include "chat/rendering/code_text_output_format.h"
+#include "chat/messages/code_text_output_format.h"
 
 #include <string>
 

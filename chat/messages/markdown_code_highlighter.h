@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "chat/rendering/code_text_output_format.h"
+#include "chat/messages/code_text_output_format.h"
 #include "graphics/color.h"
 #include "text/markdown_style.h"
 #include "text/syntax_highlighter.h"

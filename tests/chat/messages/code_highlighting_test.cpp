@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "chat/rendering/code_palettes.h"
-#include "chat/rendering/code_text_output_format.h"
-#include "chat/rendering/markdown_code_highlighter.h"
+#include "chat/messages/code_palettes.h"
+#include "chat/messages/code_text_output_format.h"
+#include "chat/messages/markdown_code_highlighter.h"
 #include "text/markdown_style.h"
 
 namespace tz {

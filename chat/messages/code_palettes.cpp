@@ -1,4 +1,4 @@
-#include "chat/rendering/code_palettes.h"
+#include "chat/messages/code_palettes.h"
 
 namespace tz {
 namespace {

@@ -1,6 +1,6 @@
-#include "chat/rendering/markdown_code_highlighter.h"
+#include "chat/messages/markdown_code_highlighter.h"
 
-#include "chat/rendering/code_palettes.h"
+#include "chat/messages/code_palettes.h"
 
 namespace tz {
 
