@@ -34,7 +34,7 @@ ScanSceneServices ScanSceneServices::live(Dependencies dependencies) {
   const auto date = dependencies.date;
   services.makeCaptureModel = [analytics, date] {
     return ScanCaptureViewModel::make(std::make_shared<Camera>(),
-                                      ScanCaptureViewModel::Environment::live(analytics, date));
+                                      ScanCaptureViewModel::Services::live(analytics, date));
   };
   services.makeSongSearchModel = std::move(dependencies.makeSongSearchModel);
   if (!services.makeSongSearchModel) {
@@ -42,14 +42,14 @@ ScanSceneServices ScanSceneServices::live(Dependencies dependencies) {
       return SongSearchViewModel::make(liveSongSearchServices());
     };
   }
-  services.songSearch = ScanSongSearchEnvironment::live();
+  services.songSearch = ScanSongSearchServices::live();
   services.makeMatchView = [](const SongMediaItem& item) {
     return ui::View(ScanSongMatchView::live(item));
   };
-  services.scene = ScanSceneModel::Environment::live();
+  services.scene = ScanSceneModel::Services::live();
   services.picker =
-      ScanModePickerModel::Environment::live(dependencies.settings, dependencies.haptics);
-  services.capture = ScanCaptureEnvironment::live(analytics);
+      ScanModePickerModel::Services::live(dependencies.settings, dependencies.haptics);
+  services.capture = ScanCaptureServices::live(analytics);
   services.files = std::move(dependencies.files);
   services.analytics = analytics;
   services.topViewController = [] { return tz::topViewController(UIApplication::shared()); };
@@ -66,16 +66,16 @@ using Services = std::shared_ptr<const ScanSceneServices>;
 void presentCrop(const Services& services, const std::weak_ptr<ScanSceneModel>& scene,
                  const Image& image, Point offset) {
   auto presented = std::make_shared<std::weak_ptr<UIViewController>>();
-  ScanPhotoCropModel::Environment environment{services->files, services->analytics, [presented] {
-                                                if (auto controller = presented->lock()) {
-                                                  controller->dismiss(true);
-                                                }
-                                              }};
+  ScanPhotoCropModel::Services cropServices{services->files, services->analytics, [presented] {
+                                              if (auto controller = presented->lock()) {
+                                                controller->dismiss(true);
+                                              }
+                                            }};
   const ScanPhotoCropView view{image, offset,
                                [scene](const ImageAttachment& attachment) {
                                  if (auto alive = scene.lock()) alive->startChat(attachment);
                                },
-                               environment};
+                               cropServices};
   PresentArguments<BaseHostingController> arguments;
   arguments.parent = services->topViewController ? services->topViewController() : nullptr;
   arguments.transitioningDelegate = std::make_shared<InstantTransitioningDelegate>();
@@ -132,9 +132,9 @@ ui::View noAccessFace(const Services& services, UserInterfaceStyle style) {
 
 ui::View modePicker(const Services& services, const std::weak_ptr<ScanSceneModel>& weak,
                     ScanMode selection) {
-  const auto environment = services->picker;
+  const auto pickerServices = services->picker;
   UIViewContainer<ScanModePickerView> container;
-  container.builder = [weak, selection, environment] {
+  container.builder = [weak, selection, pickerServices] {
     return ScanModePickerView::make(
         selection,
         [weak](ScanMode mode) {
@@ -143,7 +143,7 @@ ui::View modePicker(const Services& services, const std::weak_ptr<ScanSceneModel
         [weak](ScanMode mode) {
           if (auto scene = weak.lock()) scene->handleModeChanged(mode);
         },
-        environment);
+        pickerServices);
   };
   return container
       .onUpdate([weak](ScanModePickerView& picker) {

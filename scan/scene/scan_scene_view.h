@@ -28,11 +28,11 @@ struct ScanSceneServices {
   std::function<std::shared_ptr<ScanCaptureViewModel>()> makeCaptureModel;
   // The song mode's engine, made once; none leaves the song mode idle.
   std::function<std::shared_ptr<SongSearchViewModel>()> makeSongSearchModel;
-  ScanSceneModel::Environment scene;
-  ScanModePickerModel::Environment picker;
-  ScanCaptureEnvironment capture;
+  ScanSceneModel::Services scene;
+  ScanModePickerModel::Services picker;
+  ScanCaptureServices capture;
   // The song mode's face.
-  ScanSongSearchEnvironment songSearch;
+  ScanSongSearchServices songSearch;
   // The screen of a recognised song; none drops the match.
   std::function<ui::View(const SongMediaItem&)> makeMatchView;
   // Where the crop screen stores the cropped photo, and its analytics.

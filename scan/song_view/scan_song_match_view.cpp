@@ -90,9 +90,9 @@ class ArtworkLoader : public ObservableObject, public std::enable_shared_from_th
 
 }  // namespace
 
-ScanSongMatchEnvironment ScanSongMatchEnvironment::live() {
-  ScanSongMatchEnvironment environment;
-  environment.share = [](const ShareContent& content, ShareCompletion completion) {
+ScanSongMatchServices ScanSongMatchServices::live() {
+  ScanSongMatchServices services;
+  services.share = [](const ShareContent& content, ShareCompletion completion) {
     auto top = topViewController(UIApplication::shared());
     if (!top) {
       softAssertionFailure(ScanSongMatchView::kShareFailure);
@@ -103,14 +103,14 @@ ScanSongMatchEnvironment ScanSongMatchEnvironment::live() {
                                    if (completion) completion(completed, std::move(activity));
                                  });
   };
-  environment.dismiss = [] {
+  services.dismiss = [] {
     if (auto top = topViewController(UIApplication::shared())) top->dismiss(true);
   };
-  return environment;
+  return services;
 }
 
-ScanSongMatchView::ScanSongMatchView(MakeModel makeModel, ScanSongMatchEnvironment environment)
-    : makeModel_(std::move(makeModel)), environment_(std::move(environment)) {}
+ScanSongMatchView::ScanSongMatchView(MakeModel makeModel, ScanSongMatchServices services)
+    : makeModel_(std::move(makeModel)), environment_(std::move(services)) {}
 
 ScanSongMatchView ScanSongMatchView::live(SongMediaItem match) {
   return ScanSongMatchView(
@@ -143,8 +143,8 @@ ui::View ScanSongMatchView::body(ui::Context& context) const {
                                       .frame(size.width + 1, size.height + 1)});
       }).ignoresSafeArea(ui::Edges(ui::Edge::top));
 
-  const auto dismiss = environment_.dismiss ? environment_.dismiss : context.environment().dismiss;
-  const auto share = environment_.share;
+  const auto dismiss = services_.dismiss ? services_.dismiss : context.environment().dismiss;
+  const auto share = services_.share;
   const ui::View topBar =
       ui::HStack({barButton(
                       "xmark.circle.fill",

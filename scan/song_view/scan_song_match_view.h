@@ -13,7 +13,7 @@
 namespace tz {
 
 // What the song match screen asks of the app besides its model.
-struct ScanSongMatchEnvironment {
+struct ScanSongMatchServices {
   using ShareCompletion = std::function<void(bool completed, std::optional<std::string> activity)>;
   // Shows the share sheet over the top screen; reports a soft assertion and
   // shows nothing when there is no screen to share from.
@@ -23,7 +23,7 @@ struct ScanSongMatchEnvironment {
 
   // The shared share service over the application's top controller, and the
   // top controller dismissing itself (the screen is presented full screen).
-  static ScanSongMatchEnvironment live();
+  static ScanSongMatchServices live();
 };
 
 // The screen of a recognised song: its artwork as the backdrop, title and
@@ -33,8 +33,8 @@ class ScanSongMatchView {
  public:
   using MakeModel = std::function<std::shared_ptr<SongMatchViewModel>()>;
 
-  explicit ScanSongMatchView(
-      MakeModel makeModel, ScanSongMatchEnvironment environment = ScanSongMatchEnvironment::live());
+  explicit ScanSongMatchView(MakeModel makeModel,
+                             ScanSongMatchServices services = ScanSongMatchServices::live());
   // The app's screen for a matched song: the live player, catalogue,
   // permissions and links.
   static ScanSongMatchView live(SongMediaItem match);
@@ -50,7 +50,7 @@ class ScanSongMatchView {
 
  private:
   MakeModel makeModel_;
-  ScanSongMatchEnvironment environment_;
+  ScanSongMatchServices services_;
 };
 
 }  // namespace tz

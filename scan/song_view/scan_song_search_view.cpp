@@ -135,28 +135,28 @@ ui::View deniedFace(const std::function<void()>& openSettings) {
 
 }  // namespace
 
-ScanSongSearchEnvironment ScanSongSearchEnvironment::live() {
-  ScanSongSearchEnvironment environment;
-  environment.requestMicrophoneAccess = [](std::function<void(bool)> completion) {
+ScanSongSearchServices ScanSongSearchServices::live() {
+  ScanSongSearchServices services;
+  services.requestMicrophoneAccess = [](std::function<void(bool)> completion) {
     PermissionRequests(PermissionRequests::live())
         .requestCaptureAccess(CaptureMediaType::audio, [completion](bool granted) {
           MainQueue::shared().async([completion, granted] { completion(granted); });
         });
   };
-  environment.openSettings = [] { openAppSettings(UIApplication::shared()); };
-  environment.countCatalogueSongs = [](std::function<void(std::optional<std::size_t>)> answer) {
+  services.openSettings = [] { openAppSettings(UIApplication::shared()); };
+  services.countCatalogueSongs = [](std::function<void(std::optional<std::size_t>)> answer) {
     runTask([catalogue = sharedSongCatalogue()](
                 const CancellationToken&) { return catalogue->entries().size(); },
             [answer](TaskResult<std::size_t> result) {
               answer(result.hasValue() ? std::optional<std::size_t>(result.value()) : std::nullopt);
             });
   };
-  return environment;
+  return services;
 }
 
 ScanSongSearchView::ScanSongSearchView(std::shared_ptr<SongSearchViewModel> model,
-                                       ScanSongSearchEnvironment environment)
-    : model_(std::move(model)), environment_(std::move(environment)) {}
+                                       ScanSongSearchServices services)
+    : model_(std::move(model)), environment_(std::move(services)) {}
 
 ui::View ScanSongSearchView::body(ui::Context& context) const {
   const ui::State<AudioMeterLevel> meterLevel = context.state(AudioMeterLevel{});
@@ -167,16 +167,15 @@ ui::View ScanSongSearchView::body(ui::Context& context) const {
   const bool listening = model_->isListening.value();
   const bool emptyCatalogue = catalogueSongs.get() == std::optional<std::size_t>(0);
 
-  const ui::View face =
-      ui::If(!authorized, deniedFace(environment_.openSettings),
-             ui::If(emptyCatalogue, emptyCatalogueFace(),
-                    ui::If(listening,
-                           ui::View(ListeningFace{model_, meterLevel, environment_.meterRandom}),
-                           idleFace(context.environment().colorScheme))));
+  const ui::View face = ui::If(
+      !authorized, deniedFace(services_.openSettings),
+      ui::If(emptyCatalogue, emptyCatalogueFace(),
+             ui::If(listening, ui::View(ListeningFace{model_, meterLevel, services_.meterRandom}),
+                    idleFace(context.environment().colorScheme))));
 
   std::weak_ptr<SongSearchViewModel> weak = model_;
-  const auto request = environment_.requestMicrophoneAccess;
-  const auto count = environment_.countCatalogueSongs;
+  const auto request = services_.requestMicrophoneAccess;
+  const auto count = services_.countCatalogueSongs;
   return ui::VStack(ui::HorizontalAlignment::center, std::nullopt, {face})
       .padding(ui::Edges(ui::Edge::bottom), 120)
       .onAppear([weak, request, count, catalogueSongs] {

@@ -11,7 +11,7 @@
 namespace tz {
 
 // What the song search screen asks of the app.
-struct ScanSongSearchEnvironment {
+struct ScanSongSearchServices {
   // Asks for microphone access (the user only while undecided) and answers
   // on the main queue.
   std::function<void(std::function<void(bool granted)>)> requestMicrophoneAccess;
@@ -25,7 +25,7 @@ struct ScanSongSearchEnvironment {
   std::function<AudioMeterRandom()> meterRandom = [] { return systemAudioMeterRandom(); };
 
   // The permission centre with its analytics, and the shared application.
-  static ScanSongSearchEnvironment live();
+  static ScanSongSearchServices live();
 };
 
 // The face of the song-search mode: an invitation to start while idle, the
@@ -36,9 +36,8 @@ struct ScanSongSearchEnvironment {
 // goes away. Starting and stopping belong to the mode picker.
 class ScanSongSearchView {
  public:
-  explicit ScanSongSearchView(
-      std::shared_ptr<SongSearchViewModel> model,
-      ScanSongSearchEnvironment environment = ScanSongSearchEnvironment::live());
+  explicit ScanSongSearchView(std::shared_ptr<SongSearchViewModel> model,
+                              ScanSongSearchServices services = ScanSongSearchServices::live());
 
   ui::View body(ui::Context& context) const;
 
@@ -55,7 +54,7 @@ class ScanSongSearchView {
 
  private:
   std::shared_ptr<SongSearchViewModel> model_;
-  ScanSongSearchEnvironment environment_;
+  ScanSongSearchServices services_;
 };
 
 }  // namespace tz

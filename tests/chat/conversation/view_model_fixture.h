@@ -113,10 +113,10 @@ class ChatViewModelTest : public ::testing::Test {
 
   // A store as the app starts it, over this test's defaults (read afresh).
   std::shared_ptr<ChatHistory> startHistory() {
-    ChatHistory::Environment environment;
-    environment.defaults = std::make_shared<UserDefaults>(root / "defaults.json");
-    environment.date = [this] { return Date::fromReferenceDate(clock += 1); };
-    return std::make_shared<ChatHistory>(FilePath::chatMetas(), environment);
+    ChatHistory::Services historyServices;
+    historyServices.defaults = std::make_shared<UserDefaults>(root / "defaults.json");
+    historyServices.date = [this] { return Date::fromReferenceDate(clock += 1); };
+    return std::make_shared<ChatHistory>(FilePath::chatMetas(), historyServices);
   }
 
   GeminiConfiguration configuration() const {

@@ -90,7 +90,7 @@ void settle(const ChatHistory& history) {
 }
 
 std::shared_ptr<ChatHistory> startHistory() {
-  return std::make_shared<ChatHistory>(FilePath::chatMetas(), ChatHistory::Environment{});
+  return std::make_shared<ChatHistory>(FilePath::chatMetas(), ChatHistory::Services{});
 }
 
 // Loads the chat from its file, shows it and draws the first frame.

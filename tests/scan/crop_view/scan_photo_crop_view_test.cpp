@@ -53,12 +53,11 @@ class ScanPhotoCropViewTest : public ScanScreenTest {
  protected:
   // The crop screen over the whole window, for a photo and its frame offset.
   void showCrop(const Image& photo, Point offset) {
-    ScanPhotoCropModel::Environment environment{Files::live(), analytics_,
-                                                [this] { ++dismissals_; }};
+    ScanPhotoCropModel::Services services{Files::live(), analytics_, [this] { ++dismissals_; }};
     auto controller = std::make_shared<UIHostingController>(ui::View(ScanPhotoCropView{
         photo, offset,
         [this](const ImageAttachment& attachment) { attachments_.push_back(attachment); },
-        environment}));
+        services}));
     controller->setSafeAreaRegions(UISafeAreaRegions{0});
     controller_ = controller;
     if (window_) {

@@ -22,12 +22,12 @@ class ScanModePickerViewTest : public ScanScreenTest {
  protected:
   void SetUp() override {
     ScanScreenTest::SetUp();
-    ScanModePickerModel::Environment environment{
+    ScanModePickerModel::Services services{
         [this] { return vibration_; },
         [this](const HapticEvent& event) { played_.push_back(event); }};
     picker_ = ScanModePickerView::make(
         ScanMode::homework, [this](ScanMode mode) { pressed_.push_back(mode); },
-        [this](ScanMode mode) { changed_.push_back(mode); }, environment);
+        [this](ScanMode mode) { changed_.push_back(mode); }, services);
     picker_->setFrame(Rect(0, 700, 390, 100));
     auto root = std::make_shared<UIViewController>();
     root->view()->setBackgroundColor(kBackdrop);

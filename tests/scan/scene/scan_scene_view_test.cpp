@@ -54,7 +54,7 @@ class ScanSceneViewTest : public ScanScreenTest {
     services->scene = {[requests](std::function<void(bool)> done) {
       requests.requestCaptureAccess(CaptureMediaType::video, std::move(done));
     }};
-    services->picker = ScanModePickerModel::Environment::live(settings_, haptics_);
+    services->picker = ScanModePickerModel::Services::live(settings_, haptics_);
     services->capture.analytics = analytics_;
     services->capture.requestPhotoLibraryAccess = [this](auto done) { done(photoStatus_); };
     services->capture.pickPhoto = [this](auto done) { done(pickedPhoto_); };

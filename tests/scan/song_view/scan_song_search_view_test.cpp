@@ -31,22 +31,22 @@ class ScanSongSearchViewTest : public SongViewTest {
         model->events().sink([this](const SongSearchEvent& e) { events.push_back(e.kind); });
   }
 
-  ScanSongSearchEnvironment environment() {
-    ScanSongSearchEnvironment environment;
-    environment.requestMicrophoneAccess = [this](std::function<void(bool)> completion) {
+  ScanSongSearchServices environment() {
+    ScanSongSearchServices searchServices;
+    searchServices.requestMicrophoneAccess = [this](std::function<void(bool)> completion) {
       ++permissionRequests;
       pendingAnswer = std::move(completion);
     };
-    environment.openSettings = [this] { ++settingsOpened; };
-    environment.countCatalogueSongs =
+    searchServices.openSettings = [this] { ++settingsOpened; };
+    searchServices.countCatalogueSongs =
         [this](std::function<void(std::optional<std::size_t>)> answer) {
           ++catalogueCounts;
           answer(catalogueSongs);
         };
-    environment.meterRandom = [] {
+    searchServices.meterRandom = [] {
       return AudioMeterRandom([](double low, double) { return low >= 1 ? 1.25 : 0.0; });
     };
-    return environment;
+    return searchServices;
   }
   void answer(bool granted) {
     ASSERT_TRUE(pendingAnswer);

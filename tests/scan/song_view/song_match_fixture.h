@@ -82,15 +82,15 @@ class SongMatchScreenTest : public SongViewTest {
     return services;
   }
 
-  ScanSongMatchEnvironment environment() {
-    ScanSongMatchEnvironment environment;
-    environment.share = [this](const ShareContent& content,
-                               ScanSongMatchEnvironment::ShareCompletion completion) {
+  ScanSongMatchServices environment() {
+    ScanSongMatchServices matchServices;
+    matchServices.share = [this](const ShareContent& content,
+                                 ScanSongMatchServices::ShareCompletion completion) {
       shared.push_back(std::get<std::string>(content.item.value));
       shareCompletion = std::move(completion);
     };
-    environment.dismiss = [this] { ++closes; };
-    return environment;
+    matchServices.dismiss = [this] { ++closes; };
+    return matchServices;
   }
 
   void show(SongMediaItem match, UIUserInterfaceStyle style = UIUserInterfaceStyle::dark) {
@@ -154,7 +154,7 @@ class SongMatchScreenTest : public SongViewTest {
   std::vector<std::shared_ptr<UIAlertController>> alerts;
   std::vector<std::string> opened;
   std::vector<std::string> shared;
-  ScanSongMatchEnvironment::ShareCompletion shareCompletion;
+  ScanSongMatchServices::ShareCompletion shareCompletion;
   int closes = 0;
 };
 

@@ -65,7 +65,7 @@ TEST_F(SongRecognitionEndToEndTest, ANoisyExcerptThroughTheMicrophoneEndsWithThe
   searchServices.stubEnabled = [] { return false; };
   auto search = SongSearchViewModel::make(searchServices);
 
-  ScanSongSearchEnvironment searchEnvironment;
+  ScanSongSearchServices searchEnvironment;
   searchEnvironment.requestMicrophoneAccess = [](std::function<void(bool)> completion) {
     completion(true);
   };

@@ -55,18 +55,18 @@ class SongSearchSnapshotTest : public SongViewTest {
     model = SongSearchViewModel::make(services);
   }
   void show(const Look& look) {
-    ScanSongSearchEnvironment environment;
-    environment.requestMicrophoneAccess = [this](std::function<void(bool)> completion) {
+    ScanSongSearchServices searchServices;
+    searchServices.requestMicrophoneAccess = [this](std::function<void(bool)> completion) {
       completion(granted);
     };
-    environment.openSettings = [] {};
-    environment.countCatalogueSongs =
+    searchServices.openSettings = [] {};
+    searchServices.countCatalogueSongs =
         [this](std::function<void(std::optional<std::size_t>)> answer) { answer(catalogueSongs); };
-    environment.meterRandom = [] {
+    searchServices.meterRandom = [] {
       return AudioMeterRandom([](double low, double high) { return (low + high) / 2; });
     };
     host(ui::ZStack({ui::View(AssetSymbols::backgroundPrimary().color()).ignoresSafeArea(),
-                     ui::View(ScanSongSearchView(model, environment))}),
+                     ui::View(ScanSongSearchView(model, searchServices))}),
          look.style);
   }
   Color background(const Look& look) const {

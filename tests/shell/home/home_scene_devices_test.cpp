@@ -50,7 +50,7 @@ class HomeSceneDevicesTest : public testing::HomeChatTest {
       return SongSearchViewModel::make(song);
     };
     services->scene = {[](std::function<void(bool)> done) { done(true); }};
-    services->picker = ScanModePickerModel::Environment::live(settings_, nullptr);
+    services->picker = ScanModePickerModel::Services::live(settings_, nullptr);
     services->analytics = analytics_;
     return std::make_shared<UIHostingController>(
         ui::View(ScanSceneView{[](const Chat&) {}, services}));

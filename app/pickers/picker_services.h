@@ -10,14 +10,14 @@ namespace tz {
 
 // What the camera and photo pickers ask: permissions, the cameras and the
 // desktop's file chooser.
-struct PickerEnvironment {
+struct PickerServices {
   PermissionRequests permissions;
   CaptureDeviceProvider cameras;
   std::shared_ptr<FileChooser> fileChooser;
 
   // The shared permission requests, the system's cameras and the shared
   // file chooser.
-  static PickerEnvironment live();
+  static PickerServices live();
 };
 
 }  // namespace tz

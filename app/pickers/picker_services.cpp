@@ -1,8 +1,8 @@
-#include "app/pickers/picker_environment.h"
+#include "app/pickers/picker_services.h"
 
 namespace tz {
 
-PickerEnvironment PickerEnvironment::live() {
+PickerServices PickerServices::live() {
   return {PermissionRequests(PermissionRequests::live()), CaptureDeviceProvider::system(),
           FileChooser::shared()};
 }
