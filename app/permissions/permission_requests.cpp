@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "app/analytics/analytics.h"
-#include "utils/core/services.h"
+#include "utils/core/environment.h"
 
 namespace tz {
 namespace {
@@ -23,7 +23,7 @@ PermissionRequests::Services PermissionRequests::live() {
           [] { return tz::Environment::isPreview(); }};
 }
 
-PermissionRequests::PermissionRequests(Services services) : environment_(std::move(services)) {}
+PermissionRequests::PermissionRequests(Services services) : services_(std::move(services)) {}
 
 void PermissionRequests::requestCaptureAccess(CaptureMediaType type,
                                               std::function<void(bool)> completion) const {

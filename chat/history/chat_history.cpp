@@ -42,7 +42,7 @@ auto ChatHistory::guarded(Work work) const {
 
 ChatHistory::ChatHistory(FilePath metasFile, Services services)
     : metasFile_(std::move(metasFile)),
-      environment_(std::move(services)),
+      services_(std::move(services)),
       homeChatId_(publishedWithStorage<std::optional<std::string>>(
           std::nullopt, kHomeChatIdKey, HomeChatIdStorage{defaultsOf(services_)}, this)),
       metas_(this, {}),

@@ -27,8 +27,7 @@ struct SpeechRecorder::Recording {
   std::shared_ptr<SpeechRecognitionTask> task;
 };
 
-SpeechRecorder::SpeechRecorder(SpeechRecorderServices services)
-    : environment_(std::move(services)) {}
+SpeechRecorder::SpeechRecorder(SpeechRecorderServices services) : services_(std::move(services)) {}
 
 SpeechRecorder::~SpeechRecorder() { cancel(); }
 

@@ -40,7 +40,7 @@ ScanCaptureViewModel::ScanCaptureViewModel(Passkey, std::shared_ptr<Camera> came
                                            Services services)
     : translateLanguageIdentifier(publishedWithStorage<std::string>(
           kDefaultTranslateLanguage, kTranslateLanguageKey, services.defaults, this)),
-      environment_(std::move(services)),
+      services_(std::move(services)),
       events_(eventsSubject_.publisher().receiveOnMain()),
       camera_(std::move(camera)) {}
 

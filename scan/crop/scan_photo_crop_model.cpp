@@ -27,7 +27,7 @@ ScanPhotoCropModel::ScanPhotoCropModel(Image image, Point cropOffset, Completion
     : image_(std::move(image)),
       cropOffset_(cropOffset),
       completion_(std::move(completion)),
-      environment_(std::move(services)),
+      services_(std::move(services)),
       editor_(kInitialCropFrame, true, cropOffset_) {}
 
 Rect ScanPhotoCropModel::layout(const Size& screen) {

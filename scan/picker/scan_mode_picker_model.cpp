@@ -21,7 +21,7 @@ ScanModePickerModel::ScanModePickerModel(ScanMode selection,
                                          Services services)
     : onModePressed_(std::move(onModePressed)),
       onModeChanged_(std::move(onModeChanged)),
-      environment_(std::move(services)),
+      services_(std::move(services)),
       selection_(selection),
       items_(ScanModes::allCases.begin(), ScanModes::allCases.end()) {
   for (ScanMode mode : items_) buttons_[mode] = ScanModeButtonModel{mode};

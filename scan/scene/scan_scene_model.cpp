@@ -32,7 +32,7 @@ ScanSceneModel::ScanSceneModel(Passkey, std::shared_ptr<ScanCaptureViewModel> ca
                                std::function<void(const Chat&)> onChatStart, Services services)
     : captureModel_(std::move(captureModel)),
       onChatStart_(std::move(onChatStart)),
-      environment_(std::move(services)) {}
+      services_(std::move(services)) {}
 
 void ScanSceneModel::setSongSearchModel(std::shared_ptr<SongSearchViewModel> model) {
   songSearch_ = std::move(model);

@@ -110,7 +110,7 @@ ScanSongMatchServices ScanSongMatchServices::live() {
 }
 
 ScanSongMatchView::ScanSongMatchView(MakeModel makeModel, ScanSongMatchServices services)
-    : makeModel_(std::move(makeModel)), environment_(std::move(services)) {}
+    : makeModel_(std::move(makeModel)), services_(std::move(services)) {}
 
 ScanSongMatchView ScanSongMatchView::live(SongMediaItem match) {
   return ScanSongMatchView(

@@ -156,7 +156,7 @@ ScanSongSearchServices ScanSongSearchServices::live() {
 
 ScanSongSearchView::ScanSongSearchView(std::shared_ptr<SongSearchViewModel> model,
                                        ScanSongSearchServices services)
-    : model_(std::move(model)), environment_(std::move(services)) {}
+    : model_(std::move(model)), services_(std::move(services)) {}
 
 ui::View ScanSongSearchView::body(ui::Context& context) const {
   const ui::State<AudioMeterLevel> meterLevel = context.state(AudioMeterLevel{});

@@ -1,6 +1,6 @@
 #include "shell/startup/app_world.h"
 
-#include "utils/core/services.h"
+#include "utils/core/environment.h"
 #include "utils/core/soft_assertion.h"
 
 namespace tz {

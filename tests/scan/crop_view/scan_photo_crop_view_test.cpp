@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "../scene_view/scan_screen_fixture.h"
+#include "../scene/scan_screen_fixture.h"
 #include "app/resources/asset_symbols.h"
 #include "foundation/diagnostics.h"
 #include "misuse_channel.h"

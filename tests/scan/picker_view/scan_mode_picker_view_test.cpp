@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "../scene_view/scan_screen_fixture.h"
+#include "../scene/scan_screen_fixture.h"
 #include "app/resources/asset_symbols.h"
 #include "scan/picker_view/scan_mode_button.h"
 #include "scan/style/scan_colors.h"
