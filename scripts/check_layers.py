@@ -5,6 +5,8 @@ Usage: check_layers.py [--root TREE] [RULES]
 
 The allowed edges are in scripts/layers.txt. Platform headers are included
 as "<name>/..." (relative to platform/), everything else from the root.
+Inside a folder with 'models' and 'views' lines, every library folder is
+one or the other, and a model folder never includes a view folder.
 """
 import os
 import re
@@ -17,7 +19,7 @@ SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc")
 
 
 def read_rules(path):
-    direct, shared = {}, {}
+    direct, shared, kinds = {}, {}, {}
     with open(path, encoding="utf-8") as rules:
         for number, line in enumerate(rules, 1):
             line = line.split("#", 1)[0].strip()
@@ -27,8 +29,14 @@ def read_rules(path):
             if not sep:
                 sys.exit(f"{path}:{number}: expected 'folder: folders...'")
             folder = folder.strip()
-            if folder.startswith("detail "):
-                shared[folder[len("detail "):].strip()] = set(uses.split())
+            kind, _, parent = folder.partition(" ")
+            if kind == "detail":
+                shared[parent.strip()] = set(uses.split())
+            elif kind in ("models", "views"):
+                for used in uses.split():
+                    if not used.startswith(parent.strip() + "/"):
+                        sys.exit(f"{path}:{number}: {used} is not inside {parent.strip()}")
+                    kinds[used] = kind
             else:
                 direct[folder] = uses.split()
     for folder, uses in direct.items():
@@ -44,7 +52,7 @@ def read_rules(path):
                 seen.add(used)
                 stack.extend(direct[used])
         allowed[folder] = seen
-    return allowed, shared
+    return allowed, shared, kinds
 
 
 def platform_names():
@@ -74,10 +82,33 @@ def target_of_include(include, platform):
     return None, None
 
 
-def check(allowed, shared):
+def library_of(path, kinds):
+    """The model or view folder a path lies in, if any."""
+    folder = "/".join(path.split("/")[:2])
+    return folder if folder in kinds else None
+
+
+def check_kinds(kinds):
+    """Every library folder beside a model or view folder is named as one of them."""
+    breaches = []
+    for parent in sorted({folder.split("/")[0] for folder in kinds}):
+        base = os.path.join(ROOT, parent)
+        if not os.path.isdir(base):
+            continue
+        libraries = {f"{parent}/{name}" for name in os.listdir(base)
+                     if os.path.isfile(os.path.join(base, name, "CMakeLists.txt"))}
+        for library in sorted(libraries - set(kinds)):
+            breaches.append(f"{library}: neither a models nor a views folder in the rules")
+        if libraries:
+            for stale in sorted(f for f in kinds if f.startswith(parent + "/") and f not in libraries):
+                breaches.append(f"{stale}: named in the rules but no library folder")
+    return breaches
+
+
+def check(allowed, shared, kinds):
     platform = platform_names()
     folders = sorted(allowed, key=len, reverse=True)
-    breaches = []
+    breaches = check_kinds(kinds)
     for top in ("platform",) + TOP_FOLDERS + ("tests",):
         for directory, _, files in os.walk(os.path.join(ROOT, top)):
             for name in files:
@@ -88,6 +119,7 @@ def check(allowed, shared):
                 source, is_test = folder_of_source(relative, folders)
                 if source is None:
                     continue
+                library = library_of(relative[len("tests/"):] if is_test else relative, kinds)
                 may = allowed[source] | {source}
                 if is_test:
                     may = may | {"platform/render"}
@@ -105,6 +137,8 @@ def check(allowed, shared):
                     elif (target != source and (inner.startswith("detail/") or "/detail/" in inner)
                           and source not in shared.get(target, ())):
                         breaches.append(f"{where}: {include} is private to {target}")
+                    elif kinds.get(library) == "models" and kinds.get(library_of(include, kinds)) == "views":
+                        breaches.append(f"{where}: the model {library} may not include the view {include}")
     return breaches
 
 

@@ -19,8 +19,8 @@ ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
 # The users' build: optimisation changes what uninitialised state and exact
 # comparisons of computed positions do, so the drawing tests run here too.
 users="$root/build/users"
-users_tests=(render_tests chat_screen_tests chat_scroll_frame_tests chat_history_screen_tests
-  scan_scene_view_tests scan_crop_view_tests)
+users_tests=(render_tests chat_conversation_view_tests chat_scroll_frame_tests chat_history_view_tests
+  scan_scene_tests scan_crop_view_tests)
 cmake -S "$root" -B "$users" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEZMO_BENCHMARKS=OFF \
   >/dev/null
 cmake --build "$users" --parallel "$(nproc)" --target "${users_tests[@]}" tezmo

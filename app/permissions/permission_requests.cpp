@@ -8,9 +8,9 @@
 namespace tz {
 namespace {
 
-void logOnce(const PermissionRequests::Environment& environment, std::string name,
-             std::string parameter, std::string value) {
-  auto analytics = environment.analytics ? environment.analytics() : nullptr;
+void logOnce(const PermissionRequests::Services& services, std::string name, std::string parameter,
+             std::string value) {
+  auto analytics = services.analytics ? services.analytics() : nullptr;
   if (!analytics) return;
   analytics->log(AnalyticsEvent::plain(std::move(name), {{std::move(parameter), std::move(value)}},
                                        /*unique=*/true));
@@ -18,31 +18,30 @@ void logOnce(const PermissionRequests::Environment& environment, std::string nam
 
 }  // namespace
 
-PermissionRequests::Environment PermissionRequests::live() {
+PermissionRequests::Services PermissionRequests::live() {
   return {PermissionCenter::shared(), [] { return Analytics::shared(); },
           [] { return tz::Environment::isPreview(); }};
 }
 
-PermissionRequests::PermissionRequests(Environment environment)
-    : environment_(std::move(environment)) {}
+PermissionRequests::PermissionRequests(Services services) : services_(std::move(services)) {}
 
 void PermissionRequests::requestCaptureAccess(CaptureMediaType type,
                                               std::function<void(bool)> completion) const {
-  if (environment_.isRunningForPreviews && environment_.isRunningForPreviews()) {
+  if (services_.isRunningForPreviews && services_.isRunningForPreviews()) {
     completion(true);
     return;
   }
   const auto kind =
       type == CaptureMediaType::audio ? PermissionKind::microphone : PermissionKind::camera;
-  const auto status = environment_.center->status(kind);
+  const auto status = services_.center->status(kind);
   if (status != PermissionStatus::notDetermined) {
     completion(status == PermissionStatus::authorized);
     return;
   }
-  auto environment = environment_;
-  environment_.center->request(kind, [environment, type, completion](PermissionStatus answer) {
+  auto services = services_;
+  services_.center->request(kind, [services, type, completion](PermissionStatus answer) {
     const bool granted = answer == PermissionStatus::authorized;
-    logOnce(environment, type == CaptureMediaType::audio ? "Mic Permision" : "Camera Permision",
+    logOnce(services, type == CaptureMediaType::audio ? "Mic Permision" : "Camera Permision",
             "Granted", granted ? "true" : "false");
     completion(granted);
   });
@@ -50,19 +49,19 @@ void PermissionRequests::requestCaptureAccess(CaptureMediaType type,
 
 void PermissionRequests::requestPhotoLibraryAccess(
     std::function<void(PermissionStatus)> completion) const {
-  if (environment_.isRunningForPreviews && environment_.isRunningForPreviews()) {
+  if (services_.isRunningForPreviews && services_.isRunningForPreviews()) {
     completion(PermissionStatus::authorized);
     return;
   }
-  const auto status = environment_.center->status(PermissionKind::photos);
+  const auto status = services_.center->status(PermissionKind::photos);
   if (status != PermissionStatus::notDetermined) {
     completion(status);
     return;
   }
-  auto environment = environment_;
-  environment_.center->request(
-      PermissionKind::photos, [environment, completion](PermissionStatus answer) {
-        logOnce(environment, "Photos Permision", "Status", photosStatusText(answer));
+  auto services = services_;
+  services_.center->request(
+      PermissionKind::photos, [services, completion](PermissionStatus answer) {
+        logOnce(services, "Photos Permision", "Status", photosStatusText(answer));
         completion(answer);
       });
 }

@@ -19,15 +19,15 @@ enum class CaptureMediaType { audio, video };
 // "Photos Permision", spelt as the analytics expect them).
 class PermissionRequests {
  public:
-  struct Environment {
+  struct Services {
     std::shared_ptr<PermissionCenter> center;
     std::function<std::shared_ptr<Analytics>()> analytics;
     std::function<bool()> isRunningForPreviews;
   };
   // The shared centre, the shared analytics and the environment's preview check.
-  static Environment live();
+  static Services live();
 
-  explicit PermissionRequests(Environment environment);
+  explicit PermissionRequests(Services services);
 
   // True when capture of the media is allowed; asks when undecided.
   void requestCaptureAccess(CaptureMediaType type, std::function<void(bool)> completion) const;
@@ -35,7 +35,7 @@ class PermissionRequests {
   void requestPhotoLibraryAccess(std::function<void(PermissionStatus)> completion) const;
 
  private:
-  Environment environment_;
+  Services services_;
 };
 
 // The analytics text of a photo-library status: "not-determined",

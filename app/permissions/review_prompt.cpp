@@ -10,30 +10,30 @@
 
 namespace tz {
 
-ReviewPrompt::Environment ReviewPrompt::live(std::shared_ptr<AppSettings> settings,
-                                             std::function<bool()> isConnected) {
-  Environment environment;
-  environment.isConnected = std::move(isConnected);
-  environment.askToRate = [] { return Tweaks::shared().value(Tweaks::askToRate()); };
-  environment.hasActiveWindowScene = [] {
+ReviewPrompt::Services ReviewPrompt::live(std::shared_ptr<AppSettings> settings,
+                                          std::function<bool()> isConnected) {
+  Services services;
+  services.isConnected = std::move(isConnected);
+  services.askToRate = [] { return Tweaks::shared().value(Tweaks::askToRate()); };
+  services.hasActiveWindowScene = [] {
     return activeWindowScene(UIApplication::shared()) != nullptr;
   };
-  environment.settings = std::move(settings);
-  environment.requestReview = [] {
+  services.settings = std::move(settings);
+  services.requestReview = [] {
     static AnalyticsSdkLog log = AnalyticsSdkLog::inDataFolder("store-review.jsonl");
     log.append("requestReview", "review prompt", {}, true);
   };
-  return environment;
+  return services;
 }
 
-bool ReviewPrompt::requestReviewIfNeeded(const Environment& environment) {
-  if (environment.isConnected && !environment.isConnected()) return false;
-  if (environment.askToRate && !environment.askToRate()) return false;
-  if (!environment.hasActiveWindowScene || !environment.hasActiveWindowScene()) return false;
-  auto& counter = environment.settings->reviewsRequested;
+bool ReviewPrompt::requestReviewIfNeeded(const Services& services) {
+  if (services.isConnected && !services.isConnected()) return false;
+  if (services.askToRate && !services.askToRate()) return false;
+  if (!services.hasActiveWindowScene || !services.hasActiveWindowScene()) return false;
+  auto& counter = services.settings->reviewsRequested;
   const auto count = counter.value();
   const bool ask = count == 3 || count == 10 || count == 20 || count == 50;
-  if (ask && environment.requestReview) environment.requestReview();
+  if (ask && services.requestReview) services.requestReview();
   counter.set(count + 1);
   return ask;
 }

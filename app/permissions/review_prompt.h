@@ -13,7 +13,7 @@ class AppSettings;
 // the counter by one; the others change nothing.
 class ReviewPrompt {
  public:
-  struct Environment {
+  struct Services {
     std::function<bool()> isConnected;
     std::function<bool()> askToRate;
     std::function<bool()> hasActiveWindowScene;
@@ -22,10 +22,10 @@ class ReviewPrompt {
     // the live form only records that it was asked.
     std::function<void()> requestReview;
   };
-  static Environment live(std::shared_ptr<AppSettings> settings, std::function<bool()> isConnected);
+  static Services live(std::shared_ptr<AppSettings> settings, std::function<bool()> isConnected);
 
   // True when the review prompt was requested.
-  static bool requestReviewIfNeeded(const Environment& environment);
+  static bool requestReviewIfNeeded(const Services& services);
 };
 
 }  // namespace tz

@@ -43,13 +43,12 @@ ui::View CameraPickerView::body(ui::Context&) const {
 }
 
 void CameraPickerView::present(std::function<void(Image)> completion) {
-  present(std::move(completion), PickerEnvironment::live());
+  present(std::move(completion), PickerServices::live());
 }
 
-void CameraPickerView::present(std::function<void(Image)> completion,
-                               PickerEnvironment environment) {
-  auto cameras = environment.cameras;
-  environment.permissions.requestCaptureAccess(
+void CameraPickerView::present(std::function<void(Image)> completion, PickerServices services) {
+  auto cameras = services.cameras;
+  services.permissions.requestCaptureAccess(
       CaptureMediaType::video, [completion = std::move(completion), cameras](bool granted) {
         if (!granted) {
           presentNoAccessAlert(GeneratedStrings::General::noCameraAccessMessage());

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "app/pickers/camera_capture_controller.h"
-#include "app/pickers/picker_environment.h"
+#include "app/pickers/picker_services.h"
 #include "graphics/image.h"
 #include "media/capture_device.h"
 #include "swiftui/view.h"
@@ -30,7 +30,7 @@ struct CameraPickerView {
   // without a camera the same alert saying no camera was found. The photo
   // reaches the caller only through `completion`. Main queue.
   static void present(std::function<void(Image)> completion);
-  static void present(std::function<void(Image)> completion, PickerEnvironment environment);
+  static void present(std::function<void(Image)> completion, PickerServices services);
 };
 
 // The capture screen's delegate, made once per picker with the view as parent.

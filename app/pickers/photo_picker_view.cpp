@@ -81,12 +81,12 @@ ui::View PhotoPickerView::body(ui::Context&) const {
 }
 
 void PhotoPickerView::present(std::function<void(Image)> completion) {
-  present(std::move(completion), PickerEnvironment::live());
+  present(std::move(completion), PickerServices::live());
 }
 
-void PhotoPickerView::present(std::function<void(Image)> completion, PickerEnvironment environment,
+void PhotoPickerView::present(std::function<void(Image)> completion, PickerServices services,
                               std::function<void(bool loading)> loading) {
-  auto chooser = environment.fileChooser;
+  auto chooser = services.fileChooser;
   auto show = [completion = std::move(completion), chooser, loading](PermissionStatus status) {
     if (status != PermissionStatus::authorized && status != PermissionStatus::limited) {
       presentNoAccessAlert(GeneratedStrings::General::noPhotoLibraryAccessImportMessage());
@@ -105,7 +105,7 @@ void PhotoPickerView::present(std::function<void(Image)> completion, PickerEnvir
     arguments.modalPresentationStyle = UIModalPresentationStyle::formSheet;
     tz::present<BaseHostingController>(ui::View(picker), std::move(arguments));
   };
-  environment.permissions.requestPhotoLibraryAccess([show](PermissionStatus status) {
+  services.permissions.requestPhotoLibraryAccess([show](PermissionStatus status) {
     // The answer may come from another thread; the picker is shown on the main queue.
     if (MainQueue::shared().isCurrent()) {
       show(status);

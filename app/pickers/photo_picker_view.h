@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/pickers/photo_picker_controller.h"
-#include "app/pickers/picker_environment.h"
+#include "app/pickers/picker_services.h"
 #include "graphics/image.h"
 #include "swiftui/view.h"
 
@@ -31,7 +31,7 @@ struct PhotoPickerView {
   // authorised or limited shows the "No Access" alert. The image reaches the
   // caller only through `completion`.
   static void present(std::function<void(Image)> completion);
-  static void present(std::function<void(Image)> completion, PickerEnvironment environment,
+  static void present(std::function<void(Image)> completion, PickerServices services,
                       std::function<void(bool loading)> loading = {});
 };
 

@@ -9,7 +9,7 @@
 #include "foundation/data_root.h"
 #include "render/view_snapshot.h"
 #include "scan/song/song_live_services.h"
-#include "scan/song_views/scan_song_search_view.h"
+#include "scan/song_view/scan_song_search_view.h"
 #include "shell/app/app_scene_view.h"
 #include "shell/app/app_scene_view_model.h"
 #include "shell/home/home_scene.h"
@@ -64,12 +64,12 @@ std::shared_ptr<SettingsActions>& settingsActions() {
 std::shared_ptr<UIViewController> songSearchScreen() {
   PermissionCenter::shared()->setStatus(PermissionKind::microphone, PermissionStatus::authorized);
   auto model = SongSearchViewModel::make(liveSongSearchServices());
-  ScanSongSearchEnvironment environment = ScanSongSearchEnvironment::live();
-  environment.requestMicrophoneAccess = [](std::function<void(bool)> answer) { answer(true); };
+  ScanSongSearchServices searchServices = ScanSongSearchServices::live();
+  searchServices.requestMicrophoneAccess = [](std::function<void(bool)> answer) { answer(true); };
   constexpr double kFill = std::numeric_limits<double>::infinity();
   return std::make_shared<UIHostingController>(ui::ZStack({
       ui::View(AssetSymbols::backgroundPrimary().color()).ignoresSafeArea(),
-      ui::View(ScanSongSearchView(std::move(model), std::move(environment)))
+      ui::View(ScanSongSearchView(std::move(model), std::move(searchServices)))
           .frame(ui::FlexibleFrame{.maxWidth = kFill, .maxHeight = kFill}),
   }));
 }

@@ -18,8 +18,8 @@
 namespace tz {
 namespace {
 
-std::shared_ptr<UserDefaults> defaultsOf(const ChatHistory::Environment& environment) {
-  return environment.defaults ? environment.defaults : UserDefaults::standard();
+std::shared_ptr<UserDefaults> defaultsOf(const ChatHistory::Services& services) {
+  return services.defaults ? services.defaults : UserDefaults::standard();
 }
 
 // Runs the caller's completion, when there is one, in a later turn of the
@@ -40,14 +40,14 @@ auto ChatHistory::guarded(Work work) const {
   return lifetime_.guard(std::move(work));
 }
 
-ChatHistory::ChatHistory(FilePath metasFile, Environment environment)
+ChatHistory::ChatHistory(FilePath metasFile, Services services)
     : metasFile_(std::move(metasFile)),
-      environment_(std::move(environment)),
+      services_(std::move(services)),
       homeChatId_(publishedWithStorage<std::optional<std::string>>(
-          std::nullopt, kHomeChatIdKey, HomeChatIdStorage{defaultsOf(environment_)}, this)),
+          std::nullopt, kHomeChatIdKey, HomeChatIdStorage{defaultsOf(services_)}, this)),
       metas_(this, {}),
-      metasStorage_(environment_.files),
-      chatStorage_(environment_.files) {
+      metasStorage_(services_.files),
+      chatStorage_(services_.files) {
   MainQueue::shared().async(guarded([this] { loadMetas(guarded([this] { finishFirstLoad(); })); }));
 }
 
@@ -231,8 +231,8 @@ Chat ChatHistory::newHomeChat() {
 Chat ChatHistory::makeHomeChat(std::string id) const {
   Chat chat;
   chat.meta.id = std::move(id);
-  chat.meta.createdDate = environment_.date();
-  chat.meta.modifiedDate = environment_.date();
+  chat.meta.createdDate = services_.date();
+  chat.meta.modifiedDate = services_.date();
   chat.meta.source = Chat::Source::chat();
   chat.messages = Message::openingMessages();
   chat.updateMetaMessage();

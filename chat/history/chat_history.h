@@ -21,7 +21,7 @@
 namespace tz {
 
 // What ChatHistory works with; the app passes its own, tests their fixtures.
-struct ChatHistoryEnvironment {
+struct ChatHistoryServices {
   Files files = Files::live();
   // Where the home chat's id is kept; null means UserDefaults::standard().
   std::shared_ptr<UserDefaults> defaults;
@@ -50,11 +50,11 @@ class ChatHistory : public ObservableObject {
   // The user-defaults key of the home chat's id.
   static constexpr const char* kHomeChatIdKey = "home-chat-id";
 
-  using Environment = ChatHistoryEnvironment;
+  using Services = ChatHistoryServices;
 
   // Reads the home chat's id, starts with no metas, and queues the first load
   // of `metasFile` on the main queue; returns at once.
-  explicit ChatHistory(FilePath metasFile, Environment environment = {});
+  explicit ChatHistory(FilePath metasFile, Services services = {});
   ~ChatHistory() override;
   ChatHistory(const ChatHistory&) = delete;
   ChatHistory& operator=(const ChatHistory&) = delete;
@@ -119,7 +119,7 @@ class ChatHistory : public ObservableObject {
   auto guarded(Work work) const;
 
   FilePath metasFile_;
-  Environment environment_;
+  Services services_;
   Published<std::optional<std::string>> homeChatId_;
   Published<std::vector<Chat::Meta>> metas_;
   bool loaded_ = false;

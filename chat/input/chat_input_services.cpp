@@ -20,7 +20,7 @@ ChatInputServices ChatInputServices::live() {
   services.presentPhotoLibrary = [](ImageLoading loading,
                                     std::function<void(const Image&)> completion) {
     PhotoPickerView::present([completion](Image image) { completion(image); },
-                             PickerEnvironment::live(), std::move(loading));
+                             PickerServices::live(), std::move(loading));
   };
   return services;
 }

@@ -35,7 +35,7 @@ struct ChatInputServices {
   std::shared_ptr<PermissionCenter> permissions;
   std::shared_ptr<PermissionRequests> permissionRequests;
   std::shared_ptr<SpeechAuthorizationCenter> speechAuthorization;
-  SpeechRecorderEnvironment recorder;
+  SpeechRecorderServices recorder;
   ImagePicker presentCamera;
   LoadingImagePicker presentPhotoLibrary;
 

@@ -27,7 +27,7 @@ ui::View HoldToRecordGesture::body(ui::Context& context, const ui::View& content
   const ui::State<SpeechRecordingState> state = context.state(SpeechRecordingState::idle);
   const auto session = context.stateObject([] { return std::make_shared<HoldToRecordSession>(); });
   const SpeechRecordingHooks hooks = context.environment().get<SpeechRecordingHooksKey>();
-  const SpeechRecorderEnvironment recorderEnvironment =
+  const SpeechRecorderServices recorderEnvironment =
       context.environment().get<SpeechRecorderEnvironmentKey>();
   const std::shared_ptr<SpeechRecorder> sharedRecorder =
       context.environment().get<SpeechRecorderKey>();

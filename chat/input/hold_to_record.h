@@ -32,7 +32,7 @@ struct SpeechRecordingStateKey {
 
 // What recordings run on (the system microphone unless a view sets another).
 struct SpeechRecorderEnvironmentKey {
-  using Value = SpeechRecorderEnvironment;
+  using Value = SpeechRecorderServices;
   static Value defaultValue() { return {}; }
 };
 

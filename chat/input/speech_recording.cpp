@@ -27,8 +27,7 @@ struct SpeechRecorder::Recording {
   std::shared_ptr<SpeechRecognitionTask> task;
 };
 
-SpeechRecorder::SpeechRecorder(SpeechRecorderEnvironment environment)
-    : environment_(std::move(environment)) {}
+SpeechRecorder::SpeechRecorder(SpeechRecorderServices services) : services_(std::move(services)) {}
 
 SpeechRecorder::~SpeechRecorder() { cancel(); }
 
@@ -39,7 +38,7 @@ void SpeechRecorder::start(const SpeechRecordingConfiguration& configuration,
   recording->configuration = configuration;
   recording_ = recording;
 
-  if (AudioSession* session = environment_.audioSession) {
+  if (AudioSession* session = services_.audioSession) {
     try {
       session->setCategory(configuration.sessionCategory, configuration.sessionMode,
                            configuration.sessionCategoryOptions);
@@ -59,7 +58,7 @@ void SpeechRecorder::start(const SpeechRecordingConfiguration& configuration,
   std::weak_ptr<Recording> weakRecording = recording;
   recording->task = recognizer.recognitionTask(
       recording->request,
-      [weakRecording, onResult = std::move(onResult), ended = environment_.recognitionEnded](
+      [weakRecording, onResult = std::move(onResult), ended = services_.recognitionEnded](
           const std::optional<SpeechRecognitionResult>& result, const std::optional<Error>& error) {
         auto current = weakRecording.lock();
         if (!current || !current->task || current->task->isCancelled()) return;
@@ -69,11 +68,11 @@ void SpeechRecorder::start(const SpeechRecordingConfiguration& configuration,
   lastTask_ = recording->task;
 
   try {
-    recording->engine = std::make_unique<AudioEngine>(environment_.makeInput());
+    recording->engine = std::make_unique<AudioEngine>(services_.makeInput());
     AudioInputNode& input = recording->engine->inputNode();
     auto request = recording->request;
     input.installTap(
-        0, environment_.bufferSize, input.outputFormatForBus(0),
+        0, services_.bufferSize, input.outputFormatForBus(0),
         [request](const AudioPCMBuffer& buffer, const AudioTime&) { request->append(buffer); });
     recording->engine->start();
   } catch (const std::exception&) {
@@ -108,7 +107,7 @@ void SpeechRecorder::cancel() {
 }
 
 void SpeechRecorder::endSession(const SpeechRecordingConfiguration& configuration) {
-  if (AudioSession* session = environment_.audioSession) {
+  if (AudioSession* session = services_.audioSession) {
     try {
       session->setActive(false, configuration.sessionDeactivationOptions);
     } catch (const std::exception&) {

@@ -44,7 +44,7 @@ struct SpeechRecordingConfiguration {
 std::string currentSpeechLocaleIdentifier();
 
 // What a recording runs on.
-struct SpeechRecorderEnvironment {
+struct SpeechRecorderServices {
   // The microphone (or the file of $TEZMO_MICROPHONE_SOURCE).
   std::function<std::shared_ptr<AudioInputSource>()> makeInput = makeSystemAudioInput;
   AudioSession* audioSession = &AudioSession::sharedInstance();
@@ -65,7 +65,7 @@ class SpeechRecorder {
  public:
   using ResultHandler = std::function<void(const std::string& transcription)>;
 
-  explicit SpeechRecorder(SpeechRecorderEnvironment environment = {});
+  explicit SpeechRecorder(SpeechRecorderServices services = {});
   ~SpeechRecorder();
   SpeechRecorder(const SpeechRecorder&) = delete;
   SpeechRecorder& operator=(const SpeechRecorder&) = delete;
@@ -85,7 +85,7 @@ class SpeechRecorder {
   struct Recording;
   void endSession(const SpeechRecordingConfiguration& configuration);
 
-  SpeechRecorderEnvironment environment_;
+  SpeechRecorderServices services_;
   std::shared_ptr<Recording> recording_;
   std::shared_ptr<Recording> finishing_;  // stopped, its final result to come
   std::shared_ptr<SpeechRecognitionTask> lastTask_;

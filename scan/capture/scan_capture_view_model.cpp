@@ -18,16 +18,16 @@ double screenAspectRatio(const Size& screen) {
   return screen.width / screen.height;
 }
 
-ScanCaptureViewModel::Environment ScanCaptureViewModel::Environment::live(
+ScanCaptureViewModel::Services ScanCaptureViewModel::Services::live(
     std::shared_ptr<Analytics> analytics, std::function<Date()> date) {
   return {UserDefaults::standard(), std::move(analytics), std::move(date),
           [] { return UIScreen::main().bounds().size; }};
 }
 
 std::shared_ptr<ScanCaptureViewModel> ScanCaptureViewModel::make(std::shared_ptr<Camera> camera,
-                                                                 Environment environment) {
+                                                                 Services services) {
   auto model =
-      std::make_shared<ScanCaptureViewModel>(Passkey{}, std::move(camera), std::move(environment));
+      std::make_shared<ScanCaptureViewModel>(Passkey{}, std::move(camera), std::move(services));
   std::weak_ptr<ScanCaptureViewModel> weak = model;
   store(model->camera_->objectWillChange().sink([weak] {
     if (auto self = weak.lock()) self->objectWillChange().send();
@@ -37,22 +37,22 @@ std::shared_ptr<ScanCaptureViewModel> ScanCaptureViewModel::make(std::shared_ptr
 }
 
 ScanCaptureViewModel::ScanCaptureViewModel(Passkey, std::shared_ptr<Camera> camera,
-                                           Environment environment)
+                                           Services services)
     : translateLanguageIdentifier(publishedWithStorage<std::string>(
-          kDefaultTranslateLanguage, kTranslateLanguageKey, environment.defaults, this)),
-      environment_(std::move(environment)),
+          kDefaultTranslateLanguage, kTranslateLanguageKey, services.defaults, this)),
+      services_(std::move(services)),
       events_(eventsSubject_.publisher().receiveOnMain()),
       camera_(std::move(camera)) {}
 
 void ScanCaptureViewModel::takePhoto(ScanMode mode) {
-  environment_.analytics->log(
+  services_.analytics->log(
       AnalyticsEvent::plain("Scan Vantle", {{"Mode", std::string(rawValue(mode))}}));
   camera_->capture(
       [self = shared_from_this()](const Image& image) { self->handleCapturedImage(image); });
 }
 
 void ScanCaptureViewModel::handleCapturedImage(const Image& image) {
-  const double ratio = screenAspectRatio(environment_.screenSize());
+  const double ratio = screenAspectRatio(services_.screenSize());
   eventsSubject_.send(Event::captured(croppedToAspectRatio(image, ratio)));
 }
 
@@ -69,8 +69,8 @@ Chat ScanCaptureViewModel::makeChat(const ImageAttachment& attachment, ScanMode 
 
   Chat chat;
   chat.meta.id = UUID::random().uuidString();
-  chat.meta.createdDate = environment_.date();
-  chat.meta.modifiedDate = environment_.date();
+  chat.meta.createdDate = services_.date();
+  chat.meta.modifiedDate = services_.date();
   chat.meta.source = Chat::Source::scan(mode);
   chat.messages.push_back(std::move(message));
   chat.updateMetaMessage();

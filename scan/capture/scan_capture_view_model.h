@@ -16,7 +16,7 @@
 #include "foundation/user_defaults.h"
 #include "graphics/geometry.h"
 #include "graphics/image.h"
-#include "scan/camera/camera.h"
+#include "scan/capture/camera.h"
 #include "utils/core/has_cancellables.h"
 
 namespace tz {
@@ -42,7 +42,7 @@ class ScanCaptureViewModel : public ObservableObject,
     static Event imported(Image image) { return {Kind::imported, std::move(image)}; }
   };
 
-  struct Environment {
+  struct Services {
     std::shared_ptr<UserDefaults> defaults;
     std::shared_ptr<Analytics> analytics;
     std::function<Date()> date;
@@ -51,12 +51,12 @@ class ScanCaptureViewModel : public ObservableObject,
 
     // The standard user defaults and the main screen, with the app's
     // analytics and clock.
-    static Environment live(std::shared_ptr<Analytics> analytics, std::function<Date()> date);
+    static Services live(std::shared_ptr<Analytics> analytics, std::function<Date()> date);
   };
 
   // The model over `camera`; it relays the camera's changes as its own.
   static std::shared_ptr<ScanCaptureViewModel> make(std::shared_ptr<Camera> camera,
-                                                    Environment environment);
+                                                    Services services);
 
   const std::shared_ptr<Camera>& camera() const { return camera_; }
   // Events arrive on a later turn of the main queue.
@@ -80,10 +80,10 @@ class ScanCaptureViewModel : public ObservableObject,
 
  public:
   // Through make() only.
-  ScanCaptureViewModel(Passkey, std::shared_ptr<Camera> camera, Environment environment);
+  ScanCaptureViewModel(Passkey, std::shared_ptr<Camera> camera, Services services);
 
  private:
-  Environment environment_;
+  Services services_;
   PassthroughSubject<Event> eventsSubject_;
   Publisher<Event> events_;
   std::shared_ptr<Camera> camera_;

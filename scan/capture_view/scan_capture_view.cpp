@@ -29,13 +29,13 @@
 
 namespace tz {
 
-ScanCaptureEnvironment ScanCaptureEnvironment::live(std::shared_ptr<Analytics> analytics) {
-  ScanCaptureEnvironment environment;
-  environment.analytics = std::move(analytics);
-  environment.requestPhotoLibraryAccess = [](std::function<void(PermissionStatus)> completion) {
+ScanCaptureServices ScanCaptureServices::live(std::shared_ptr<Analytics> analytics) {
+  ScanCaptureServices services;
+  services.analytics = std::move(analytics);
+  services.requestPhotoLibraryAccess = [](std::function<void(PermissionStatus)> completion) {
     PermissionRequests(PermissionRequests::live()).requestPhotoLibraryAccess(std::move(completion));
   };
-  environment.pickPhoto = [](std::function<void(std::optional<Image>)> completion) {
+  services.pickPhoto = [](std::function<void(std::optional<Image>)> completion) {
     FileChooserRequest request;
     request.kind = FileChooserKind::images;
     request.title = "Choose a Photo";
@@ -49,12 +49,12 @@ ScanCaptureEnvironment ScanCaptureEnvironment::live(std::shared_ptr<Analytics> a
       }
     });
   };
-  environment.presentAlert = [](std::shared_ptr<UIViewController> alert) {
+  services.presentAlert = [](std::shared_ptr<UIViewController> alert) {
     presentOnTop(alert, true);
   };
-  environment.openAppSettings = [] { tz::openAppSettings(UIApplication::shared()); };
-  environment.topViewController = [] { return tz::topViewController(UIApplication::shared()); };
-  return environment;
+  services.openAppSettings = [] { tz::openAppSettings(UIApplication::shared()); };
+  services.topViewController = [] { return tz::topViewController(UIApplication::shared()); };
+  return services;
 }
 
 Rect ScanCaptureView::scanFrame(const Size& size) {
@@ -63,15 +63,15 @@ Rect ScanCaptureView::scanFrame(const Size& size) {
 
 void ScanCaptureView::importPhoto() const {
   const ScanCaptureView self = *this;
-  environment.requestPhotoLibraryAccess([self](PermissionStatus status) {
+  services.requestPhotoLibraryAccess([self](PermissionStatus status) {
     MainQueue::shared().async([self, status] {
       if (status == PermissionStatus::authorized || status == PermissionStatus::limited) {
-        self.environment.pickPhoto([self](std::optional<Image> image) {
+        self.services.pickPhoto([self](std::optional<Image> image) {
           if (image) self.handleImportedPhoto(*image);
         });
         return;
       }
-      const auto openSettings = self.environment.openAppSettings;
+      const auto openSettings = self.services.openAppSettings;
       auto alert =
           confirmationAlert(GeneratedStrings::General::noAccess(),
                             GeneratedStrings::General::noPhotoLibraryAccessImportMessage(),
@@ -79,13 +79,13 @@ void ScanCaptureView::importPhoto() const {
                             GeneratedStrings::General::cancel(), [openSettings](bool confirmed) {
                               if (confirmed && openSettings) openSettings();
                             });
-      self.environment.presentAlert(alert);
+      self.services.presentAlert(alert);
     });
   });
 }
 
 void ScanCaptureView::handleImportedPhoto(const Image& image) const {
-  environment.analytics->log(AnalyticsEvent::plain("Scan Image Imported"));
+  services.analytics->log(AnalyticsEvent::plain("Scan Image Imported"));
   model->eventsSubject().send(ScanCaptureViewModel::Event::imported(image));
 }
 
@@ -118,7 +118,7 @@ void ScanCaptureView::openLanguageChange() const {
     if (auto controller = presented->lock()) controller->dismiss(true);
   };
   PresentArguments<BaseHostingController> arguments;
-  arguments.parent = environment.topViewController ? environment.topViewController() : nullptr;
+  arguments.parent = services.topViewController ? services.topViewController() : nullptr;
   arguments.modalPresentationStyle = UIModalPresentationStyle::pageSheet;
   arguments.sheetSetup = [](UISheetPresentationController& controller) {
     controller.detents = {UISheetPresentationController::Detent::medium()};
@@ -129,7 +129,7 @@ void ScanCaptureView::openLanguageChange() const {
 }
 
 void ScanCaptureView::toggleTorch() const {
-  environment.analytics->log(AnalyticsEvent::plain("Scan Flash Toggled"));
+  services.analytics->log(AnalyticsEvent::plain("Scan Flash Toggled"));
   model->camera()->toggleTorch();
 }
 

@@ -15,7 +15,7 @@
 namespace tz {
 
 // What the capture overlay asks of the app.
-struct ScanCaptureEnvironment {
+struct ScanCaptureServices {
   std::shared_ptr<Analytics> analytics;
   // The photo library's status after asking when undecided.
   std::function<void(std::function<void(PermissionStatus)>)> requestPhotoLibraryAccess;
@@ -30,7 +30,7 @@ struct ScanCaptureEnvironment {
 
   // The app's: the permission centre, the desktop's file chooser for images,
   // the top controller and the settings page.
-  static ScanCaptureEnvironment live(std::shared_ptr<Analytics> analytics);
+  static ScanCaptureServices live(std::shared_ptr<Analytics> analytics);
 };
 
 // What lies over the live picture in a photo mode: a pulsing scan frame, the
@@ -40,7 +40,7 @@ struct ScanCaptureEnvironment {
 struct ScanCaptureView {
   ScanMode mode = ScanMode::homework;
   std::shared_ptr<ScanCaptureViewModel> model;
-  ScanCaptureEnvironment environment;
+  ScanCaptureServices services;
 
   // The scan frame on a screen of `size`: 250 x 200, centred 75 points above
   // the middle.

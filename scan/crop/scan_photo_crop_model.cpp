@@ -23,11 +23,11 @@ double photoFitScale(const Size& screen, const Size& photo) {
 }
 
 ScanPhotoCropModel::ScanPhotoCropModel(Image image, Point cropOffset, Completion completion,
-                                       Environment environment)
+                                       Services services)
     : image_(std::move(image)),
       cropOffset_(cropOffset),
       completion_(std::move(completion)),
-      environment_(std::move(environment)),
+      services_(std::move(services)),
       editor_(kInitialCropFrame, true, cropOffset_) {}
 
 Rect ScanPhotoCropModel::layout(const Size& screen) {
@@ -50,19 +50,19 @@ void ScanPhotoCropModel::cropImage() {
   const Image scaled = downscaledToFit(cut, kAttachmentPixels);
   ImageAttachment attachment;
   try {
-    attachment = ImageAttachment::make(scaled, environment_.files);
+    attachment = ImageAttachment::make(scaled, services_.files);
   } catch (const std::exception&) {
     softAssertionFailure("failed to create scanned image attachment");
     return;
   }
-  environment_.analytics->log(AnalyticsEvent::plain("Scan Image Cropped"));
-  environment_.dismiss();
+  services_.analytics->log(AnalyticsEvent::plain("Scan Image Cropped"));
+  services_.dismiss();
   completion_(attachment);
 }
 
 void ScanPhotoCropModel::retake() {
-  environment_.analytics->log(AnalyticsEvent::plain("Scan Image Retake Pressed"));
-  environment_.dismiss();
+  services_.analytics->log(AnalyticsEvent::plain("Scan Image Retake Pressed"));
+  services_.dismiss();
 }
 
 }  // namespace tz

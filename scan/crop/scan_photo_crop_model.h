@@ -19,7 +19,7 @@ class ScanPhotoCropModel {
  public:
   using Completion = std::function<void(const ImageAttachment&)>;
 
-  struct Environment {
+  struct Services {
     Files files;
     std::shared_ptr<Analytics> analytics;
     // Closes the screen.
@@ -30,7 +30,7 @@ class ScanPhotoCropModel {
   static constexpr Size kAttachmentPixels{1024, 1024};
 
   // `cropOffset`: where the frame's centre starts, from the shown photo's centre.
-  ScanPhotoCropModel(Image image, Point cropOffset, Completion completion, Environment environment);
+  ScanPhotoCropModel(Image image, Point cropOffset, Completion completion, Services services);
 
   const Image& image() const { return image_; }
   const Point& cropOffset() const { return cropOffset_; }
@@ -54,7 +54,7 @@ class ScanPhotoCropModel {
   Image image_;
   Point cropOffset_;
   Completion completion_;
-  Environment environment_;
+  Services services_;
   Size imageSize_;
   CropEditModel editor_;
 };

@@ -36,7 +36,7 @@ ui::View scanTitleBackdrop() {
 
 ui::View ScanPhotoCropView::body(ui::Context& context) const {
   const auto model = context.stateObject([this] {
-    return std::make_shared<ScanPhotoCropModel>(image, cropOffset, completion, environment);
+    return std::make_shared<ScanPhotoCropModel>(image, cropOffset, completion, services);
   });
   const std::shared_ptr<CropEditModel> editor(model, &model->editor());
 

@@ -10,12 +10,12 @@ namespace tz {
 // The photo crop screen: the photo fitted to the screen under a draggable
 // crop frame, a title and the Retake and Done buttons. Done stores the cut
 // photo and hands it to `completion`; both buttons close the screen through
-// the environment's dismiss.
+// its services' dismiss.
 struct ScanPhotoCropView {
   Image image;
   Point cropOffset;
   ScanPhotoCropModel::Completion completion;
-  ScanPhotoCropModel::Environment environment;
+  ScanPhotoCropModel::Services services;
 
   static constexpr const char* kTitle = "Crop the photo to fit the frame";
 

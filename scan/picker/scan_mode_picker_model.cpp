@@ -9,7 +9,7 @@
 
 namespace tz {
 
-ScanModePickerModel::Environment ScanModePickerModel::Environment::live(
+ScanModePickerModel::Services ScanModePickerModel::Services::live(
     std::shared_ptr<const AppSettings> settings, std::shared_ptr<Haptics> haptics) {
   return {[settings] { return settings->vibrationOn.value(); },
           [haptics](const HapticEvent& event) { haptics->play(event); }};
@@ -18,10 +18,10 @@ ScanModePickerModel::Environment ScanModePickerModel::Environment::live(
 ScanModePickerModel::ScanModePickerModel(ScanMode selection,
                                          std::function<void(ScanMode)> onModePressed,
                                          std::function<void(ScanMode)> onModeChanged,
-                                         Environment environment)
+                                         Services services)
     : onModePressed_(std::move(onModePressed)),
       onModeChanged_(std::move(onModeChanged)),
-      environment_(std::move(environment)),
+      services_(std::move(services)),
       selection_(selection),
       items_(ScanModes::allCases.begin(), ScanModes::allCases.end()) {
   for (ScanMode mode : items_) buttons_[mode] = ScanModeButtonModel{mode};
@@ -57,8 +57,8 @@ ScanMode ScanModePickerModel::modeAtOffset(double offsetX) const {
 }
 
 void ScanModePickerModel::select(ScanMode mode, bool animated) {
-  if (environment_.vibrationOn()) {
-    environment_.play(HapticEvent::impact(UIImpactFeedbackGenerator::Style::medium));
+  if (services_.vibrationOn()) {
+    services_.play(HapticEvent::impact(UIImpactFeedbackGenerator::Style::medium));
   }
   selectionActive_ = false;
   selection_ = mode;
@@ -108,8 +108,8 @@ void ScanModePickerModel::pressBegan(ScanMode mode) {
   ScanModeButtonModel& button = buttons_.at(mode);
   button.isHighlighted = true;
   button.pressing = true;
-  if (button.state != ScanModeState::normal && environment_.vibrationOn()) {
-    environment_.play(HapticEvent::selection());
+  if (button.state != ScanModeState::normal && services_.vibrationOn()) {
+    services_.play(HapticEvent::selection());
   }
   buttonUpdated(mode, true);
 }

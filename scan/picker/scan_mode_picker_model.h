@@ -45,17 +45,17 @@ class ScanModePickerModel {
   static constexpr double kPitch = kItemSize + kSpacing;
   static constexpr double kIntrinsicHeight = 100;
 
-  struct Environment {
+  struct Services {
     std::function<bool()> vibrationOn;
     std::function<void(const HapticEvent&)> play;
 
     // The user's vibration setting and the app's haptics.
-    static Environment live(std::shared_ptr<const AppSettings> settings,
-                            std::shared_ptr<Haptics> haptics);
+    static Services live(std::shared_ptr<const AppSettings> settings,
+                         std::shared_ptr<Haptics> haptics);
   };
 
   ScanModePickerModel(ScanMode selection, std::function<void(ScanMode)> onModePressed,
-                      std::function<void(ScanMode)> onModeChanged, Environment environment);
+                      std::function<void(ScanMode)> onModeChanged, Services services);
 
   // What the model asks of its view.
   // Scroll the strip to a content offset x (y unchanged).
@@ -108,7 +108,7 @@ class ScanModePickerModel {
 
   std::function<void(ScanMode)> onModePressed_;
   std::function<void(ScanMode)> onModeChanged_;
-  Environment environment_;
+  Services services_;
   ScanMode selection_;
   bool selectionActive_ = false;
   std::vector<ScanMode> items_;

@@ -23,9 +23,9 @@ bool ScanModeStripScrollView::scrollWheel(const ScrollWheelEvent& event) {
 
 std::shared_ptr<ScanModePickerView> ScanModePickerView::make(
     ScanMode selection, std::function<void(ScanMode)> onModePressed,
-    std::function<void(ScanMode)> onModeChanged, ScanModePickerModel::Environment environment) {
+    std::function<void(ScanMode)> onModeChanged, ScanModePickerModel::Services services) {
   auto picker = std::make_shared<ScanModePickerView>(std::make_unique<ScanModePickerModel>(
-      selection, std::move(onModePressed), std::move(onModeChanged), std::move(environment)));
+      selection, std::move(onModePressed), std::move(onModeChanged), std::move(services)));
   picker->accessibilityIdentifier = "scan-mode-picker-view";
   picker->build();
   return picker;

@@ -35,7 +35,7 @@ class ScanModePickerView : public UIView, public UIScrollViewDelegate {
   static std::shared_ptr<ScanModePickerView> make(ScanMode selection,
                                                   std::function<void(ScanMode)> onModePressed,
                                                   std::function<void(ScanMode)> onModeChanged,
-                                                  ScanModePickerModel::Environment environment);
+                                                  ScanModePickerModel::Services services);
 
   ScanMode selection() const { return model_->selection(); }
   bool selectionActive() const { return model_->selectionActive(); }

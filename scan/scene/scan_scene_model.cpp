@@ -8,7 +8,7 @@
 
 namespace tz {
 
-ScanSceneModel::Environment ScanSceneModel::Environment::live() {
+ScanSceneModel::Services ScanSceneModel::Services::live() {
   return {[](std::function<void(bool)> completion) {
     PermissionRequests(PermissionRequests::live())
         .requestCaptureAccess(CaptureMediaType::video, std::move(completion));
@@ -17,9 +17,9 @@ ScanSceneModel::Environment ScanSceneModel::Environment::live() {
 
 std::shared_ptr<ScanSceneModel> ScanSceneModel::make(
     std::shared_ptr<ScanCaptureViewModel> captureModel,
-    std::function<void(const Chat&)> onChatStart, Environment environment) {
+    std::function<void(const Chat&)> onChatStart, Services services) {
   auto model = std::make_shared<ScanSceneModel>(Passkey{}, std::move(captureModel),
-                                                std::move(onChatStart), std::move(environment));
+                                                std::move(onChatStart), std::move(services));
   std::weak_ptr<ScanSceneModel> weak = model;
   model->captureEvents_ =
       model->captureModel_->events().sink([weak](const ScanCaptureViewModel::Event& event) {
@@ -29,11 +29,10 @@ std::shared_ptr<ScanSceneModel> ScanSceneModel::make(
 }
 
 ScanSceneModel::ScanSceneModel(Passkey, std::shared_ptr<ScanCaptureViewModel> captureModel,
-                               std::function<void(const Chat&)> onChatStart,
-                               Environment environment)
+                               std::function<void(const Chat&)> onChatStart, Services services)
     : captureModel_(std::move(captureModel)),
       onChatStart_(std::move(onChatStart)),
-      environment_(std::move(environment)) {}
+      services_(std::move(services)) {}
 
 void ScanSceneModel::setSongSearchModel(std::shared_ptr<SongSearchViewModel> model) {
   songSearch_ = std::move(model);
@@ -50,7 +49,7 @@ void ScanSceneModel::appear() {
   shown_ = true;
   const std::uint64_t appearance = ++appearance_;
   std::weak_ptr<ScanSceneModel> weak = weak_from_this();
-  environment_.requestCameraAccess([weak, appearance](bool granted) {
+  services_.requestCameraAccess([weak, appearance](bool granted) {
     MainQueue::shared().async([weak, appearance, granted] {
       if (auto self = weak.lock()) self->finishCameraStart(appearance, granted);
     });

@@ -30,18 +30,18 @@ class ScanSceneModel : public ObservableObject,
   static constexpr Point kCapturedCropOffset{0, -75};
   static constexpr Point kImportedCropOffset{0, 0};
 
-  struct Environment {
+  struct Services {
     // Asks for camera access (asking the user the first time); the answer
     // may come on any thread.
     std::function<void(std::function<void(bool granted)>)> requestCameraAccess;
 
     // The app's permission requests for video capture.
-    static Environment live();
+    static Services live();
   };
 
   static std::shared_ptr<ScanSceneModel> make(std::shared_ptr<ScanCaptureViewModel> captureModel,
                                               std::function<void(const Chat&)> onChatStart,
-                                              Environment environment);
+                                              Services services);
 
   // Presents the crop screen for a photo, its frame starting at the offset.
   std::function<void(const Image& image, Point cropOffset)> presentCrop;
@@ -87,7 +87,7 @@ class ScanSceneModel : public ObservableObject,
  public:
   // Through make() only.
   ScanSceneModel(Passkey, std::shared_ptr<ScanCaptureViewModel> captureModel,
-                 std::function<void(const Chat&)> onChatStart, Environment environment);
+                 std::function<void(const Chat&)> onChatStart, Services services);
 
  private:
   void finishCameraStart(std::uint64_t appearance, bool granted);
@@ -97,7 +97,7 @@ class ScanSceneModel : public ObservableObject,
 
   std::shared_ptr<ScanCaptureViewModel> captureModel_;
   std::function<void(const Chat&)> onChatStart_;
-  Environment environment_;
+  Services services_;
   ScanMode mode_ = ScanMode::homework;
   bool modeActive_ = false;
   bool shown_ = false;

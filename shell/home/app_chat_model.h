@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "chat/screen/chat_screen_services.h"
+#include "chat/conversation_view/chat_screen_services.h"
 
 namespace tz {
 

@@ -1,7 +1,7 @@
 #include "shell/home/home_chat_conversation.h"
 
-#include "chat/screen/chat_scene_view.h"
-#include "chat/screen/chat_view.h"
+#include "chat/conversation_view/chat_scene_view.h"
+#include "chat/conversation_view/chat_view.h"
 #include "utils/swiftui/frame_reading.h"
 
 namespace tz {

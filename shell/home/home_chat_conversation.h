@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "chat/screen/chat_screen_services.h"
-#include "chat/view_model/chat_view_model.h"
+#include "chat/conversation/chat_view_model.h"
+#include "chat/conversation_view/chat_screen_services.h"
 #include "swiftui/state.h"
 #include "swiftui/view.h"
 

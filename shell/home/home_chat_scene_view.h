@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "app/analytics/analytics.h"
+#include "chat/conversation/chat_view_model.h"
+#include "chat/conversation_view/chat_screen_services.h"
 #include "chat/history/chat_history.h"
-#include "chat/screen/chat_screen_services.h"
-#include "chat/view_model/chat_view_model.h"
 #include "swiftui/context.h"
 #include "swiftui/view.h"
 

@@ -21,7 +21,7 @@ AppWorld::Makers AppWorld::Makers::live() {
   makers.history = [](Files files, std::function<Date()> date) {
     return std::make_shared<ChatHistory>(
         FilePath::chatMetas(),
-        ChatHistoryEnvironment{std::move(files), UserDefaults::standard(), std::move(date)});
+        ChatHistoryServices{std::move(files), UserDefaults::standard(), std::move(date)});
   };
   makers.thirdPartyClients = [] { return ThirdPartyClients::live(); };
   return makers;

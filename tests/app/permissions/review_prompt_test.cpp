@@ -18,7 +18,7 @@ struct Fixture {
   int requests = 0;
   std::shared_ptr<AppSettings> settings = std::make_shared<AppSettings>(UserDefaults::inMemory());
 
-  ReviewPrompt::Environment environment() {
+  ReviewPrompt::Services services() {
     return {[this] { return connected; }, [this] { return tweakOn; }, [this] { return scene; },
             settings, [this] { ++requests; }};
   }
@@ -35,7 +35,7 @@ TEST(ReviewPromptTest, PromptsOnlyWhenTheCounterIsAtAThreshold) {
     SCOPED_TRACE(c.counter);
     Fixture fixture;
     fixture.settings->reviewsRequested = c.counter;
-    EXPECT_EQ(ReviewPrompt::requestReviewIfNeeded(fixture.environment()), c.prompts);
+    EXPECT_EQ(ReviewPrompt::requestReviewIfNeeded(fixture.services()), c.prompts);
     EXPECT_EQ(fixture.requests, c.prompts ? 1 : 0);
     EXPECT_EQ(fixture.settings->reviewsRequested.value(), c.counter + 1);
   }
@@ -45,7 +45,7 @@ TEST(ReviewPromptTest, ThePromptComesOnTheFourthEleventhTwentyFirstAndFiftyFirst
   Fixture fixture;
   std::vector<int> promptedCalls;
   for (int call = 1; call <= 60; ++call) {
-    if (ReviewPrompt::requestReviewIfNeeded(fixture.environment())) promptedCalls.push_back(call);
+    if (ReviewPrompt::requestReviewIfNeeded(fixture.services())) promptedCalls.push_back(call);
   }
   EXPECT_EQ(promptedCalls, (std::vector<int>{4, 11, 21, 51}));
   EXPECT_EQ(fixture.requests, 4);
@@ -59,7 +59,7 @@ TEST(ReviewPromptTest, OfflineTweakOffOrNoSceneChangesNothing) {
     fixture.connected = blocker != 0;
     fixture.tweakOn = blocker != 1;
     fixture.scene = blocker != 2;
-    EXPECT_FALSE(ReviewPrompt::requestReviewIfNeeded(fixture.environment()));
+    EXPECT_FALSE(ReviewPrompt::requestReviewIfNeeded(fixture.services()));
     EXPECT_EQ(fixture.settings->reviewsRequested.value(), 3);
     EXPECT_EQ(fixture.requests, 0);
   }

@@ -41,7 +41,7 @@ class CameraPickerTest : public PickerTest {
  protected:
   // Presents the camera picker and lets its session start.
   std::shared_ptr<CameraCaptureController> presentCamera() {
-    CameraPickerView::present(recordPhoto(), environment({camera_}));
+    CameraPickerView::present(recordPhoto(), services({camera_}));
     settle();
     auto picker = presentedPicker<CameraCaptureController>();
     if (picker) {

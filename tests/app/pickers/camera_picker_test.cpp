@@ -41,7 +41,7 @@ TEST_F(CameraPickerTest, AccessAndCamerasDecideBetweenThePickerAndTheAlert) {
     if (c.status) center_->setStatus(PermissionKind::camera, *c.status);
     prompter_->answer = c.promptAnswer;
     const int opened = camera_->openCount();
-    CameraPickerView::present(recordPhoto(), c.hasCamera ? environment({camera_}) : environment());
+    CameraPickerView::present(recordPhoto(), c.hasCamera ? services({camera_}) : services());
     settle();
     if (c.alertMessage) {
       auto alert = presentedAlert();
@@ -182,7 +182,7 @@ TEST_F(CameraPickerTest, ASlowCameraShowsASpinnerFromAThirdOfASecondUntilItsFirs
     camera_ = std::make_shared<FakeCaptureDevice>();
     // Presented without letting time pass: the wait starts as the screen
     // appears.
-    CameraPickerView::present(recordPhoto(), environment({camera_}));
+    CameraPickerView::present(recordPhoto(), services({camera_}));
     MainQueue::shared().runUntilIdle();
     auto picker = presentedPicker<CameraCaptureController>();
     ASSERT_NE(picker, nullptr);

@@ -16,7 +16,7 @@ namespace {
 class PhotoPickerTest : public PickerTest {
  protected:
   void presentPhotos() {
-    PhotoPickerView::present(recordPhoto(), environment());
+    PhotoPickerView::present(recordPhoto(), services());
     settle();
   }
   // The user answers the chooser; the file is read and the picker closes.
@@ -128,7 +128,7 @@ TEST_F(PhotoPickerTest, ThePickerTellsWhenItStartsAndFailsReadingAFile) {
     SCOPED_TRACE(c.name);
     photos_.clear();
     std::vector<bool> loading;
-    PhotoPickerView::present(recordPhoto(), environment(),
+    PhotoPickerView::present(recordPhoto(), services(),
                              [&loading](bool value) { loading.push_back(value); });
     settle();
     const auto file = c.contents.empty() ? folder_ / c.name : folder_.write(c.name, c.contents);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/pickers/picker_environment.h"
+#include "app/pickers/picker_services.h"
 #include "dispatch/main_queue.h"
 #include "graphics/bitmap.h"
 #include "graphics/image.h"
@@ -74,7 +74,7 @@ class PickerTest : public ::testing::Test {
     UIApplication::shared().reset();
   }
 
-  PickerEnvironment environment(std::vector<std::shared_ptr<CaptureDevice>> cameras = {}) {
+  PickerServices services(std::vector<std::shared_ptr<CaptureDevice>> cameras = {}) {
     return {PermissionRequests({center_, [] { return nullptr; }, [] { return false; }}),
             CaptureDeviceProvider::constant(std::move(cameras)), chooser_};
   }

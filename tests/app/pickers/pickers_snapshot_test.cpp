@@ -78,7 +78,7 @@ class PickersSnapshotTest : public PickerTest {
 TEST_F(PickersSnapshotTest, TheCameraShowsItsPictureWithShutterAndCancel) {
   auto camera = std::make_shared<FakeCaptureDevice>();
   center_->setStatus(PermissionKind::camera, PermissionStatus::authorized);
-  CameraPickerView::present(recordPhoto(), environment({camera}));
+  CameraPickerView::present(recordPhoto(), services({camera}));
   settle();
   auto picker = presentedPicker<CameraCaptureController>();
   ASSERT_NE(picker, nullptr);
@@ -110,7 +110,7 @@ TEST_F(PickersSnapshotTest, TheCameraShowsItsPictureWithShutterAndCancel) {
 TEST_F(PickersSnapshotTest, ACameraSlowToStartShowsAWhiteSpinnerOverTheBlackScreen) {
   auto camera = std::make_shared<FakeCaptureDevice>();
   center_->setStatus(PermissionKind::camera, PermissionStatus::authorized);
-  CameraPickerView::present(recordPhoto(), environment({camera}));
+  CameraPickerView::present(recordPhoto(), services({camera}));
   settle();  // a second passes without a frame
   auto picker = presentedPicker<CameraCaptureController>();
   ASSERT_NE(picker, nullptr);
@@ -140,7 +140,7 @@ TEST_F(PickersSnapshotTest, ACameraSlowToStartShowsAWhiteSpinnerOverTheBlackScre
 TEST_F(PickersSnapshotTest, TheEditingStepShowsTheSquareThatUsePhotoCuts) {
   auto camera = std::make_shared<FakeCaptureDevice>();
   center_->setStatus(PermissionKind::camera, PermissionStatus::authorized);
-  CameraPickerView::present(recordPhoto(), environment({camera}));
+  CameraPickerView::present(recordPhoto(), services({camera}));
   settle();
   auto picker = presentedPicker<CameraCaptureController>();
   ASSERT_NE(picker, nullptr);
@@ -200,7 +200,7 @@ TEST_F(PickersSnapshotTest, ASidewaysPhotoIsShownAndCutUpright) {
 
 TEST_F(PickersSnapshotTest, ThePhotoPickerSheetSaysWhereToChoose) {
   center_->setStatus(PermissionKind::photos, PermissionStatus::authorized);
-  PhotoPickerView::present(recordPhoto(), environment());
+  PhotoPickerView::present(recordPhoto(), services());
   settle();
   ASSERT_NE(presentedPicker<PhotoPickerController>(), nullptr);
   const Image image = snapshot(*window_, "photo_picker.png");

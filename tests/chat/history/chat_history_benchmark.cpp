@@ -80,9 +80,9 @@ void settle(const ChatHistory& history) {
 
 // Starts a store, waits for its metas, then opens the long chat.
 void loadHistoryAndOpenChat(const Fixture& f) {
-  ChatHistory::Environment environment;
-  environment.defaults = UserDefaults::inMemory();
-  ChatHistory history(FilePath::chatMetas(), environment);
+  ChatHistory::Services services;
+  services.defaults = UserDefaults::inMemory();
+  ChatHistory history(FilePath::chatMetas(), services);
   settle(history);
   std::optional<Chat> chat;
   history.loadChat(f.chatId, [&](std::optional<Chat> loaded) { chat = std::move(loaded); });

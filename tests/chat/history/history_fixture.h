@@ -99,11 +99,11 @@ class HistoryTest : public ::testing::Test {
   // afresh, as after a restart).
   std::unique_ptr<ChatHistory> startHistory(Files files = Files::live()) {
     defaults = std::make_shared<UserDefaults>(root / "defaults.json");
-    ChatHistory::Environment environment;
-    environment.files = std::move(files);
-    environment.defaults = defaults;
-    environment.date = [this] { return Date::fromReferenceDate(clock += 1); };
-    return std::make_unique<ChatHistory>(FilePath::chatMetas(), environment);
+    ChatHistory::Services services;
+    services.files = std::move(files);
+    services.defaults = defaults;
+    services.date = [this] { return Date::fromReferenceDate(clock += 1); };
+    return std::make_unique<ChatHistory>(FilePath::chatMetas(), services);
   }
 
   // Runs the main queue and waits for the file work until nothing is left.

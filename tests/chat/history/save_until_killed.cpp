@@ -38,9 +38,9 @@ Chat crashChatVersion(int index, long version) {
 int saveHistoryUntilKilled(const std::filesystem::path& root, int progressFd, long firstVersion) {
   setDataRootOverride(root);
   MainQueue::resetForTesting();
-  ChatHistory::Environment environment;
-  environment.defaults = UserDefaults::inMemory();
-  ChatHistory history(FilePath::chatMetas(), environment);
+  ChatHistory::Services services;
+  services.defaults = UserDefaults::inMemory();
+  ChatHistory history(FilePath::chatMetas(), services);
   auto settle = [&] {
     do {
       history.waitForFileWork();

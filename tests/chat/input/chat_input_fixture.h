@@ -114,7 +114,7 @@ class ChatInputTest : public ::testing::Test {
     made->analytics = analytics;
     made->files = Files::live();
     made->permissions = permissions;
-    made->permissionRequests = std::make_shared<PermissionRequests>(PermissionRequests::Environment{
+    made->permissionRequests = std::make_shared<PermissionRequests>(PermissionRequests::Services{
         permissions, [analytics = analytics] { return analytics; }, [] { return false; }});
     made->speechAuthorization = std::make_shared<SpeechAuthorizationCenter>(permissions);
     made->recorder.audioSession = &AudioSession::sharedInstance();

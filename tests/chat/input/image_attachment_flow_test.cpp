@@ -156,10 +156,10 @@ TEST_F(ImageAttachmentFlowTest, TheCameraAndTheCloseButtonWorkThroughTheBar) {
 TEST_F(ImageAttachmentFlowTest, TheCameraAttachesThePhotoAsCutInItsEditingStep) {
   auto camera = std::make_shared<FakeCaptureDevice>();
   permissions->setStatus(PermissionKind::camera, PermissionStatus::authorized);
-  const PickerEnvironment environment{*services()->permissionRequests,
+  const PickerServices pickerServices{*services()->permissionRequests,
                                       CaptureDeviceProvider::constant({camera}), nullptr};
-  mutableServices->presentCamera = [environment](std::function<void(const Image&)> completion) {
-    CameraPickerView::present([completion](Image image) { completion(image); }, environment);
+  mutableServices->presentCamera = [pickerServices](std::function<void(const Image&)> completion) {
+    CameraPickerView::present([completion](Image image) { completion(image); }, pickerServices);
   };
   ui::ViewGraph graph(bar(), {390, 300}, {});
   pickFrom(graph, "Take Photo");

@@ -12,12 +12,12 @@
 #include <optional>
 #include <vector>
 
-#include "../scene_view/scan_screen_fixture.h"
+#include "../scene/scan_screen_fixture.h"
 #include "app/resources/asset_symbols.h"
 #include "foundation/diagnostics.h"
 #include "misuse_channel.h"
 #include "render/window_host.h"
-#include "scan/camera/camera.h"
+#include "scan/capture/camera.h"
 #include "scan/capture/scan_capture_view_model.h"
 #include "swiftui/hosting_controller.h"
 #include "swiftui/inspection.h"
@@ -53,12 +53,11 @@ class ScanPhotoCropViewTest : public ScanScreenTest {
  protected:
   // The crop screen over the whole window, for a photo and its frame offset.
   void showCrop(const Image& photo, Point offset) {
-    ScanPhotoCropModel::Environment environment{Files::live(), analytics_,
-                                                [this] { ++dismissals_; }};
+    ScanPhotoCropModel::Services services{Files::live(), analytics_, [this] { ++dismissals_; }};
     auto controller = std::make_shared<UIHostingController>(ui::View(ScanPhotoCropView{
         photo, offset,
         [this](const ImageAttachment& attachment) { attachments_.push_back(attachment); },
-        environment}));
+        services}));
     controller->setSafeAreaRegions(UISafeAreaRegions{0});
     controller_ = controller;
     if (window_) {

@@ -18,7 +18,7 @@ class ScanModePickerModelTest : public ::testing::Test {
     picker_ = std::make_unique<ScanModePickerModel>(
         selection, [this](ScanMode mode) { pressed_.push_back(mode); },
         [this](ScanMode mode) { changed_.push_back(mode); },
-        ScanModePickerModel::Environment{
+        ScanModePickerModel::Services{
             [this] { return vibrationOn_; },
             [this](const HapticEvent& event) { haptics_.push_back(event); }});
     picker_->scrollTo = [this](double x, bool animated) {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "../scene_view/scan_screen_fixture.h"
+#include "../scene/scan_screen_fixture.h"
 #include "app/resources/asset_symbols.h"
 #include "scan/picker_view/scan_mode_button.h"
 #include "scan/style/scan_colors.h"
@@ -22,12 +22,12 @@ class ScanModePickerViewTest : public ScanScreenTest {
  protected:
   void SetUp() override {
     ScanScreenTest::SetUp();
-    ScanModePickerModel::Environment environment{
+    ScanModePickerModel::Services services{
         [this] { return vibration_; },
         [this](const HapticEvent& event) { played_.push_back(event); }};
     picker_ = ScanModePickerView::make(
         ScanMode::homework, [this](ScanMode mode) { pressed_.push_back(mode); },
-        [this](ScanMode mode) { changed_.push_back(mode); }, environment);
+        [this](ScanMode mode) { changed_.push_back(mode); }, services);
     picker_->setFrame(Rect(0, 700, 390, 100));
     auto root = std::make_shared<UIViewController>();
     root->view()->setBackgroundColor(kBackdrop);

@@ -3,7 +3,7 @@
 #include <QGuiApplication>
 #include <cstdlib>
 
-// Photos are decoded with Qt's image readers: one offscreen application.
+// Screens are drawn and photos decoded with Qt: one offscreen application.
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QGuiApplication app(argc, argv);

@@ -23,11 +23,11 @@ class HomeChatTest : public HomeTest {
   void SetUp() override {
     HomeTest::SetUp();
     setDataRootOverride(root_.path());
-    ChatHistory::Environment environment;
-    environment.files = Files::live();
-    environment.defaults = UserDefaults::inMemory();
-    environment.date = [] { return Date::fromReferenceDate(100); };
-    history_ = std::make_shared<ChatHistory>(FilePath::chatMetas(), environment);
+    ChatHistory::Services historyServices;
+    historyServices.files = Files::live();
+    historyServices.defaults = UserDefaults::inMemory();
+    historyServices.date = [] { return Date::fromReferenceDate(100); };
+    history_ = std::make_shared<ChatHistory>(FilePath::chatMetas(), historyServices);
   }
   void TearDown() override {
     history_->waitForFileWork();

@@ -47,11 +47,11 @@ class HomeChatSceneViewTest : public testing::HomeTest {
   // The history store over this test's data folder, read afresh.
   void startHistory() {
     defaults_ = std::make_shared<UserDefaults>(root_.path() / "defaults.json");
-    ChatHistory::Environment environment;
-    environment.files = Files::live();
-    environment.defaults = defaults_;
-    environment.date = [this] { return Date::fromReferenceDate(clock_ += 1); };
-    history_ = std::make_shared<ChatHistory>(FilePath::chatMetas(), environment);
+    ChatHistory::Services historyServices;
+    historyServices.files = Files::live();
+    historyServices.defaults = defaults_;
+    historyServices.date = [this] { return Date::fromReferenceDate(clock_ += 1); };
+    history_ = std::make_shared<ChatHistory>(FilePath::chatMetas(), historyServices);
   }
 
   HomeChatSceneView makeView() {

@@ -5,8 +5,8 @@
 #include "home_chat_fixture.h"
 #include "media/fake_capture_device.h"
 #include "render/view_snapshot.h"
-#include "scan/camera/camera.h"
-#include "scan/scene_view/scan_scene_view.h"
+#include "scan/capture/camera.h"
+#include "scan/scene/scan_scene_view.h"
 #include "shell/home/home_scene.h"
 #include "swiftui/hosting_controller.h"
 
@@ -50,7 +50,7 @@ class HomeSceneDevicesTest : public testing::HomeChatTest {
       return SongSearchViewModel::make(song);
     };
     services->scene = {[](std::function<void(bool)> done) { done(true); }};
-    services->picker = ScanModePickerModel::Environment::live(settings_, nullptr);
+    services->picker = ScanModePickerModel::Services::live(settings_, nullptr);
     services->analytics = analytics_;
     return std::make_shared<UIHostingController>(
         ui::View(ScanSceneView{[](const Chat&) {}, services}));

@@ -198,7 +198,7 @@ struct RecordingWorld {
       calls->push_back("make history");
       historyClock = date;
       return std::make_shared<ChatHistory>(FilePath::chatMetas(),
-                                           ChatHistoryEnvironment{files, storage, date});
+                                           ChatHistoryServices{files, storage, date});
     };
     makers.thirdPartyClients = [calls, this] {
       calls->push_back("make thirdParty");

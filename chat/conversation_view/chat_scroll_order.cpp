@@ -1,0 +1,53 @@
+#include "chat/conversation_view/chat_scroll_order.h"
+
+#include "dispatch/main_queue.h"
+#include "swiftui/view.h"
+
+namespace tz {
+
+void ChatScroller::setScrollOrder(ChatScrollOrder order) {
+  if (order == order_) return;
+  order_ = order;
+  perform(order);
+}
+
+void ChatScroller::perform(const ChatScrollOrder& order) {
+  if (order.isNone()) return;
+  if (order.delay > 0) {
+    std::weak_ptr<ChatScroller> weak = weak_from_this();
+    MainQueue::shared().asyncAfter(order.delay, [weak, animated = order.animated] {
+      if (auto self = weak.lock()) {
+        self->order_ = ChatScrollOrder::none();
+        self->scroll(animated);
+      }
+    });
+    return;
+  }
+  order_ = ChatScrollOrder::none();
+  scroll(order.animated);
+}
+
+void ChatScroller::scroll(bool animated) {
+  if (!scrollToEnd_) return;
+  if (animated) {
+    ui::withAnimation(ui::Animation::defaultAnimation(), scrollToEnd_);
+  } else {
+    scrollToEnd_();
+  }
+}
+
+double chatDistanceToEnd(const ScrollViewState& state) { return state.distanceToEnd().height; }
+
+ChatScrollStateChange chatScrollStateChange(const ScrollViewState& old,
+                                            const ScrollViewState& now) {
+  ChatScrollStateChange change;
+  if (now.size.height < old.size.height && chatDistanceToEnd(old) < 10) {
+    change.order = ChatScrollOrder::scrollBottom(false, 0);
+  }
+  change.showScrollBottomButton = chatDistanceToEnd(now) > 100;
+  return change;
+}
+
+double chatHeaderOpacity(const Rect& listFrame) { return (listFrame.minY() + 10) / -20; }
+
+}  // namespace tz

@@ -1,0 +1,49 @@
+#include "chat/conversation_view/chat_view_parts.h"
+
+#include <memory>
+
+#include "app/resources/generated_strings.h"
+#include "chat/conversation_view/chat_view.h"
+#include "chat/input/message_input_view.h"
+#include "chat/messages/message_colors.h"
+#include "chat/messages/message_dots_view.h"
+#include "chat/messages/message_error_view.h"
+#include "chat/messages/message_image_details_view.h"
+#include "chat/messages/message_view.h"
+
+namespace tz {
+
+ui::View chatMessageRow(const ChatView& view, const Message& message, bool regeneratable) {
+  return MessageView{message, view.model->chat().meta.source, regeneratable,
+                     [view, message](const MessageView::Action& action) {
+                       view.handleMessageAction(action, message);
+                     }};
+}
+
+ui::View chatStateRow(ChatViewModel& model, const ChatViewModelState& state) {
+  if (state.isPending()) return MessageDotsView{Message::Side::left, systemFillColor()};
+  if (state.isError()) {
+    std::weak_ptr<ChatViewModel> weak = model.weak_from_this();
+    return MessageErrorView{GeneratedStrings::General::oops(), state.errorText(), systemFillColor(),
+                            [weak] {
+                              if (auto alive = weak.lock()) alive->retry();
+                            }};
+  }
+  return ui::EmptyView();
+}
+
+ui::View chatInputBar(const ChatView& view, const ChatViewModelState& state,
+                      ui::Binding<bool> focused) {
+  return ui::View(MessageInputView{state.isPending(), GeneratedStrings::Project::inputPlaceholder(),
+                                   [view](const MessageInputAction& action) {
+                                     return view.handleInputAction(action);
+                                   }})
+      .focused(std::move(focused));
+}
+
+ui::View chatImageDetails(const ImageAttachment& image,
+                          const std::shared_ptr<Analytics>& analytics) {
+  return MessageImageDetailsView{image, analytics, {}};
+}
+
+}  // namespace tz

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+
+#include "app/analytics/analytics.h"
+#include "chat/conversation/chat_view_model.h"
+#include "chat/model/image_attachment.h"
+#include "chat/model/message.h"
+#include "swiftui/view.h"
+
+namespace tz {
+
+struct ChatView;
+
+// The pieces of the conversation view that other views draw: one message,
+// the typing or error bubble under the messages, the input bar, and an
+// attached image shown full screen.
+ui::View chatMessageRow(const ChatView& view, const Message& message, bool regeneratable);
+ui::View chatStateRow(ChatViewModel& model, const ChatViewModelState& state);
+ui::View chatInputBar(const ChatView& view, const ChatViewModelState& state,
+                      ui::Binding<bool> focused);
+ui::View chatImageDetails(const ImageAttachment& image,
+                          const std::shared_ptr<Analytics>& analytics);
+
+}  // namespace tz

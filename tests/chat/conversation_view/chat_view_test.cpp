@@ -1,0 +1,332 @@
+#include "chat/conversation_view/chat_view.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/kit/cross_dissolve_transition.h"
+#include "app/kit/symbol_toast_view.h"
+#include "chat/conversation_view/chat_scene_view.h"
+#include "chat_screen_fixture.h"
+#include "graphics/bitmap.h"
+#include "swiftui/hosting_controller.h"
+#include "system/activity_view_controller.h"
+#include "uikit/navigation_controller.h"
+#include "uikit/pasteboard.h"
+#include "utils/uikit/base_hosting_controller.h"
+
+namespace tz::testing {
+namespace {
+
+class ChatViewTest : public ChatScreenTest {
+ protected:
+  // Drains until the generation ends, then lets the delayed orders run.
+  void finish(const ChatViewModel& model) {
+    ASSERT_TRUE(finishGeneration(model));
+    MainQueue::shared().runUntilIdle();
+  }
+  std::size_t count(const std::string& event) const {
+    std::size_t n = 0;
+    for (const auto& name : eventNames()) n += name == event;
+    return n;
+  }
+};
+
+TEST_F(ChatViewTest, OpensAtTheEndOfALongChat) {
+  auto model = makeViewModel(longChat(20));
+  showChat(model);
+  EXPECT_TRUE(atEnd()) << distanceFromEnd();
+  EXPECT_EQ(ui::findIdentifier(*graph, "chat-scroll-bottom-button"), nullptr);
+}
+
+// Going to another screen and back, as to the history and back, slides the
+// chat out and in: it is laid out narrower for a while, and comes back still
+// at its end.
+TEST_F(ChatViewTest, ComingBackFromAPushedScreenKeepsTheEndInView) {
+  auto model = makeViewModel(longChat(20));
+  auto chat = std::make_shared<UIHostingController>(
+      ui::View(ChatView(model, screenServices)).environment<ChatInputServicesKey>(inputServices));
+  auto navigation = std::make_shared<UINavigationController>(chat);
+  window->setRootViewController(navigation);
+  auto distanceFromTheEnd = [&] {
+    const ui::Node* anchor = ui::findIdentifier(chat->graph(), ChatView::kScrollBottomId);
+    const ui::Node* scroll = ui::findType(chat->graph(), "ScrollView");
+    if (!anchor || !scroll) return 1e9;  // the end is too far to be built
+    return anchor->frame.maxY() - scroll->frame.maxY();
+  };
+  auto runTransition = [&] {
+    for (int frame = 0; frame < 10; ++frame) {
+      window->layoutIfNeeded();
+      MainQueue::shared().advance(0.1);
+    }
+  };
+  runTransition();
+  ASSERT_NEAR(distanceFromTheEnd(), 0, 1);
+  for (int round = 0; round < 2; ++round) {
+    navigation->pushViewController(std::make_shared<UIViewController>(), true);
+    runTransition();
+    navigation->popViewController(true);
+    runTransition();
+    EXPECT_NEAR(distanceFromTheEnd(), 0, 1) << round;
+  }
+}
+
+TEST_F(ChatViewTest, SendingLogsTwoEventsAndScrollsToTheEndAfterItsDelay) {
+  auto model = makeViewModel(longChat(20));
+  showChat(model);
+  scrollToTop();
+  ASSERT_FALSE(atEnd());
+  auto gate = std::make_shared<Gate>();
+  server.setHandler([gate](const RecordedRequest&) {
+    gate->wait();
+    return answer("The answer");
+  });
+
+  typeAndSend("Hello there");
+  EXPECT_EQ(count(ChatView::kMessageSentEvent), 2u);
+  EXPECT_EQ(typedText(), "") << "the bar cleared itself";
+  EXPECT_FALSE(atEnd()) << "the scroll waits 0.05 seconds";
+  MainQueue::shared().advance(0.05);
+  EXPECT_TRUE(atEnd()) << distanceFromEnd();
+  EXPECT_NE(ui::findText(*graph, "Hello there"), nullptr);
+
+  scrollToTop();
+  gate->open();
+  finish(*model);
+  EXPECT_FALSE(atEnd());
+  MainQueue::shared().advance(0.05);
+  EXPECT_TRUE(atEnd()) << "the answer scrolls again";
+  EXPECT_NE(ui::findText(*graph, "The answer"), nullptr);
+  settle();
+  EXPECT_TRUE(std::filesystem::exists(chatFile(model->chat().id()))) << "saved with the answer";
+}
+
+TEST_F(ChatViewTest, AnErrorScrollsToItsBubbleButTheTypingBubbleAloneDoesNot) {
+  auto model = makeViewModel(longChat(20));
+  showChat(model);
+  scrollToTop();
+  server.enqueue(FakeResponse::stalled());
+  model->generate(userMessage("Again?"));
+  MainQueue::shared().runUntilIdle();
+  MainQueue::shared().advance(1);
+  ASSERT_TRUE(model->state.value().isPending());
+  EXPECT_FALSE(atEnd()) << "pending alone does not scroll";
+
+  model->state.set(ChatViewModelState::error("Broken"));
+  MainQueue::shared().runUntilIdle();
+  MainQueue::shared().advance(0.05);
+  EXPECT_TRUE(atEnd()) << distanceFromEnd();
+  EXPECT_NE(ui::findText(*graph, "Broken"), nullptr);
+  model->stop();
+}
+
+TEST_F(ChatViewTest, StoppingWhilePendingKeepsTheMessageShownButUnsaved) {
+  auto model = makeViewModel(longChat(1));
+  showChat(model);
+  server.enqueue(FakeResponse::stalled());
+  typeAndSend("Never answered");
+  ASSERT_TRUE(server.waitForRequests(1, std::chrono::seconds(10)));
+  MainQueue::shared().runUntilIdle();
+  ASSERT_TRUE(model->state.value().isPending());
+
+  tapLast("input-stop");
+  EXPECT_TRUE(model->state.value().isNormal());
+  EXPECT_EQ(count(ChatView::kResponseStoppedEvent), 1u);
+  EXPECT_NE(ui::findText(*graph, "Never answered"), nullptr);
+  EXPECT_EQ(model->chat().messages.size(), 2u) << "only the saved exchange";
+  finish(*model);
+}
+
+TEST_F(ChatViewTest, CopyPutsTheTextOnThePasteboardAndShowsTheToastInTheKeyWindow) {
+  auto model = makeViewModel(longChat(1));
+  showChat(model);
+  const Message answer = model->messages.value().back();
+  UIPasteboard::general().clear();
+
+  tapLast("message-copy");
+  EXPECT_EQ(UIPasteboard::general().string(), answer.text);
+  EXPECT_EQ(count(ChatView::kMessageCopiedEvent), 1u);
+  EXPECT_TRUE(SymbolToastView::copied()->displayed());
+  EXPECT_EQ(SymbolToastView::copied()->superview(), window);
+  MainQueue::shared().advance(5);
+  EXPECT_FALSE(SymbolToastView::copied()->displayed()) << "gone after 3 seconds";
+
+  // Without a key window: copied and logged, no toast.
+  UIApplication::shared().reset();
+  chatView(model).handleCopy(model->messages.value().front());
+  EXPECT_EQ(UIPasteboard::general().string(), model->messages.value().front().text);
+  EXPECT_EQ(count(ChatView::kMessageCopiedEvent), 2u);
+  EXPECT_FALSE(SymbolToastView::copied()->displayed());
+}
+
+TEST_F(ChatViewTest, ShareLogsItsDestinationOnlyWhenCompleted) {
+  auto model = makeViewModel(longChat(1));
+  showChat(model);
+  const Message answer = model->messages.value().back();
+  auto sheet = [&] {
+    MainQueue::shared().runUntilIdle();
+    MainQueue::shared().advance(1);
+    return std::dynamic_pointer_cast<UIActivityViewController>(
+        rootController->presentedViewController());
+  };
+
+  tapLast("message-share");
+  auto shown = sheet();
+  ASSERT_TRUE(shown);
+  ASSERT_EQ(shown->activityItems().size(), 1u);
+  EXPECT_EQ(std::get<std::string>(shown->activityItems()[0]), answer.text);
+  shown->cancel();
+  MainQueue::shared().advance(1);
+  EXPECT_EQ(count(ChatView::kMessageSharedEvent), 0u) << "cancelled";
+
+  tapLast("message-share");
+  shown = sheet();
+  ASSERT_TRUE(shown);
+  ASSERT_TRUE(shown->perform(UIActivityType::copyToPasteboard));
+  MainQueue::shared().advance(1);
+  ASSERT_EQ(count(ChatView::kMessageSharedEvent), 1u);
+  for (const auto& event : events()) {
+    if (event.name == ChatView::kMessageSharedEvent) {
+      EXPECT_EQ(event.params.at(ChatView::kDestinationParameter), UIActivityType::copyToPasteboard);
+    }
+  }
+}
+
+TEST_F(ChatViewTest, RegenerateLogsAndAsksAgainForTheLastQuestion) {
+  auto model = makeViewModel(longChat(2));
+  showChat(model);
+  // Only the last answer, after a question, offers it.
+  const auto offered = ui::findAllNodes(*graph, [](const ui::Node& node) {
+    return node.accessibilityIdentifier == "message-regenerate";
+  });
+  ASSERT_EQ(offered.size(), 1u);
+  EXPECT_GT(offered.front()->frame.minY(), ui::findText(*graph, "Question 1")->frame.maxY());
+  server.enqueue(answer("A better answer"));
+  tapLast("message-regenerate");
+  finish(*model);
+  EXPECT_EQ(count(ChatView::kMessageRegeneratedEvent), 1u);
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(model->messages.value().back().text, "A better answer");
+  EXPECT_EQ(ui::findText(*graph, "Answer 1 " + std::string(120, 'a') + " " + std::string(60, 'b')),
+            nullptr);
+}
+
+TEST_F(ChatViewTest, OpeningAnImageFadesItInOverTheTopController) {
+  Chat chat = longChat(1);
+  chat.messages[0].image = ImageAttachment::make(Image(Bitmap::make(40, 30), 1), Files::live());
+  auto model = makeViewModel(chat);
+  showChat(model);
+  tapLast("message-thumbnail");
+  EXPECT_EQ(count(ChatView::kImageOpenedEvent), 1u);
+  auto shown =
+      std::dynamic_pointer_cast<BaseHostingController>(rootController->presentedViewController());
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->modalPresentationStyle, UIModalPresentationStyle::overFullScreen);
+  auto fade = std::dynamic_pointer_cast<CrossDissolveTransitioningDelegate>(
+      shown->strongTransitioningDelegate());
+  ASSERT_TRUE(fade);
+  EXPECT_DOUBLE_EQ(fade->duration, 0.25);
+
+  // Without a top controller the event is logged and nothing is shown.
+  UIApplication::shared().reset();
+  chatView(model).handleOpen(ImageAttachment::withId(UUID::random().uuidString(), {40, 30}));
+  EXPECT_EQ(count(ChatView::kImageOpenedEvent), 2u);
+  EXPECT_EQ(reports.errors().size(), 1u);
+}
+
+TEST_F(ChatViewTest, AScanChatIsAnsweredWhenShownAndItsFailureLeavesNoTrace) {
+  Chat chat = Chat::make([this] { return Date::fromReferenceDate(clock += 1); });
+  chat.meta.source = Chat::Source::scan(ScanMode::plantDetector);
+  chat.messages.push_back(userMessage("What plant is it?"));
+  chat.updateMetaMessage();
+  history->save(chat);
+  settle();
+  ASSERT_TRUE(std::filesystem::exists(chatFile(chat.id())));
+
+  server.enqueue(FakeResponse::stalled());
+  auto model = makeViewModel(chat);
+  showChat(model);
+  ASSERT_TRUE(server.waitForRequests(1, std::chrono::seconds(10)));
+  MainQueue::shared().runUntilIdle();
+  EXPECT_TRUE(model->state.value().isPending()) << "typing bubble without any input";
+
+  server.enqueue(FakeResponse::json(500, R"({"error":{"code":500,"message":"down"}})"));
+  model->retry();
+  finish(*model);
+  ASSERT_TRUE(model->state.value().isError());
+
+  graph->setAppeared(false);  // leaves the screen
+  settle();
+  EXPECT_FALSE(std::filesystem::exists(chatFile(chat.id())));
+  EXPECT_TRUE(history->metas().value().empty());
+}
+
+TEST_F(ChatViewTest, TheScrollToEndButtonShowsFarFromTheEndAndScrollsBack) {
+  auto model = makeViewModel(longChat(20));
+  showChat(model);
+  const Point middle = ui::findType(*graph, "ScrollView")->frame.center();
+  graph->scrollWheel(middle, 0, -90);
+  MainQueue::shared().runUntilIdle();
+  EXPECT_EQ(ui::findIdentifier(*graph, "chat-scroll-bottom-button"), nullptr) << "90 points up";
+  graph->scrollWheel(middle, 0, -20);
+  MainQueue::shared().runUntilIdle();
+  const ui::Node* button = ui::findIdentifier(*graph, "chat-scroll-bottom-button");
+  ASSERT_NE(button, nullptr) << "110 points up";
+  EXPECT_NEAR(button->frame.maxX(), 390 - 10, 1) << "bottom-right corner";
+
+  ui::TouchDriver(*graph).tap(*button);
+  MainQueue::shared().advance(1);
+  EXPECT_TRUE(atEnd());
+  EXPECT_EQ(ui::findIdentifier(*graph, "chat-scroll-bottom-button"), nullptr);
+}
+
+TEST_F(ChatViewTest, LeavingSavesTheChatEveryTime) {
+  auto model = makeViewModel(longChat(1));
+  showChat(model);
+  graph->setAppeared(false);
+  settle();
+  ASSERT_TRUE(std::filesystem::exists(chatFile(model->chat().id())));
+  std::filesystem::remove(chatFile(model->chat().id()));
+  graph->setAppeared(true);
+  MainQueue::shared().runUntilIdle();
+  graph->setAppeared(false);
+  settle();
+  EXPECT_TRUE(std::filesystem::exists(chatFile(model->chat().id())));
+  EXPECT_EQ(server.requests().size(), 0u) << "an answered chat asks nothing when shown";
+}
+
+TEST_F(ChatViewTest, ASecondScreenOfAnOpenChatSharesItsConversationAndSavesNothingOlder) {
+  const Chat stale = longChat(1);
+  history->save(stale);
+  settle();
+  auto scene = [&] {
+    return ui::View(ChatSceneView(
+                        stale, [] {}, screenServices))
+        .environment<ChatInputServicesKey>(inputServices);
+  };
+  graph = std::make_unique<ui::ViewGraph>(scene());
+  graph->update();
+  MainQueue::shared().runUntilIdle();
+  ASSERT_TRUE(screenServices->openChats->isOpen(stale.id()));
+  server.enqueue(answer("A newer answer"));
+  typeAndSend("One more question");
+  auto model = screenServices->openChats->viewModel(stale, screenServices->viewModel);
+  ASSERT_TRUE(finishGeneration(*model));
+  settle();
+
+  // The same chat pushed again from its old copy, then left.
+  ui::ViewGraph second(scene());
+  second.update();
+  MainQueue::shared().runUntilIdle();
+  EXPECT_NE(ui::findText(second, "A newer answer"), nullptr) << "the open conversation is shown";
+  second.setAppeared(false);
+  settle();
+  const Chat saved = readJson(chatFile(stale.id())).get<Chat>();
+  EXPECT_EQ(saved.messages.size(), 4u) << "the old copy did not overwrite the newer messages";
+  EXPECT_EQ(saved.messages.back().text, "A newer answer");
+}
+
+}  // namespace
+}  // namespace tz::testing

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWindow>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "chat/conversation_view/chat_scene_view.h"
+#include "chat/history_view/chat_history_scene_view.h"
+#include "chat_screen_fixture.h"
+#include "render/window_host.h"
+#include "snapshot_support.h"
+#include "swiftui/hosting_controller.h"
+
+namespace tz::testing {
+namespace {
+
+QWindow* hostWindow(const QString& title) {
+  for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    if (window->title() == title && window->isVisible()) return window;
+  }
+  return nullptr;
+}
+
+// The chat screen and the history screen in a real window over a fake model
+// service: typed into and clicked with Qt's own input events.
+class ChatWindowTest : public ChatScreenTest {
+ protected:
+  // Runs the window's event loop until `done` holds, within a real-time bound.
+  static bool runUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    QTimer tick;
+    tick.start(20);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
+  }
+
+  void mouse(QWindow* surface, QEvent::Type type, Point at) {
+    const QPointF local(at.x, at.y);
+    QMouseEvent event(type, local, surface->mapToGlobal(local), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(surface, &event);
+  }
+  void click(QWindow* surface, Point at) {
+    mouse(surface, QEvent::MouseButtonPress, at);
+    mouse(surface, QEvent::MouseButtonRelease, at);
+  }
+  void key(QWindow* surface, int code, const QString& text) {
+    QKeyEvent event(QEvent::KeyPress, code, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(surface, &event);
+  }
+
+  std::shared_ptr<UIHostingController> host(ui::View view) {
+    auto controller = std::make_shared<UIHostingController>(
+        view.environment<ChatInputServicesKey>(inputServices));
+    window->setRootViewController(controller);
+    return controller;
+  }
+};
+
+TEST_F(ChatWindowTest, TypedQuestionIsAnsweredSavedFoundAfterARestartAndDeleted) {
+  ScopedAppDrawing drawing;
+  server.enqueue(answer("Two plus two is **four**."));
+  const Chat chat = Chat::make([this] { return Date::fromReferenceDate(clock += 1); });
+  auto chatScreen = host(ui::View(ChatSceneView(
+      chat, [] {}, screenServices)));
+  {
+    WindowHost windowHost(window, {"chat window test", {390, 844}});
+    windowHost.show();
+    QWindow* surface = hostWindow("chat window test");
+    ASSERT_NE(surface, nullptr);
+    ASSERT_TRUE(runUntil([&] { return ui::findType(chatScreen->graph(), "TextEditor"); }));
+
+    click(surface, ui::findType(chatScreen->graph(), "TextEditor")->frame.center());
+    for (const char c : std::string("What is 2+2?")) key(surface, 0, QString(QChar(c)));
+    key(surface, Qt::Key_Return, "\r");
+    ASSERT_TRUE(runUntil([&] { return ui::findText(chatScreen->graph(), "What is 2+2?"); }));
+    ASSERT_TRUE(runUntil([&] {
+      return ui::findText(chatScreen->graph(), "Two plus two is four.") != nullptr;
+    })) << "the answer is shown";
+    windowHost.drawPendingFrame();
+    const std::filesystem::path shot = root / "answered.png";
+    windowHost.saveScreenshot(shot);
+    const Image image = Image::decode(FileManager::readData(shot), surface->devicePixelRatio());
+    const Rect answer = ui::findText(chatScreen->graph(), "Two plus two is four.")->frame;
+    EXPECT_GT(inkPixels(image, answer), 100) << "and drawn in the window";
+    EXPECT_EQ(server.requests().size(), 1u);
+    windowHost.close();
+  }
+  chatScreen.reset();
+  window->setRootViewController(std::make_shared<UIViewController>());
+  settle();
+  ASSERT_TRUE(std::filesystem::exists(chatFile(chat.id()))) << "saved";
+
+  // A restart: a new store over the same folder lists the chat; swiping its
+  // row deletes it.
+  history.reset();
+  history = startHistory();
+  settle();
+  auto historyScreen = host(ui::View(ChatHistorySceneView(
+      history, [](Chat) {}, [] {}, analytics)));
+  WindowHost windowHost(window, {"history window test", {390, 844}});
+  windowHost.show();
+  QWindow* surface = hostWindow("history window test");
+  ASSERT_NE(surface, nullptr);
+  ASSERT_TRUE(runUntil([&] { return ui::findText(historyScreen->graph(), "What is 2+2?"); }))
+      << "found in the history";
+  const double y = ui::findText(historyScreen->graph(), "What is 2+2?")->frame.midY();
+  mouse(surface, QEvent::MouseButtonPress, {350, y});
+  for (int step = 1; step <= 10; ++step) {
+    mouse(surface, QEvent::MouseMove, {350 - 30.0 * step, y});
+  }
+  mouse(surface, QEvent::MouseButtonRelease, {50, y});
+  ASSERT_TRUE(runUntil([&] { return !ui::findText(historyScreen->graph(), "What is 2+2?"); }));
+  history->waitForFileWork();
+  runUntil([&] { return !std::filesystem::exists(chatFile(chat.id())); });
+  EXPECT_FALSE(std::filesystem::exists(chatFile(chat.id()))) << "deleted";
+  windowHost.close();
+}
+
+// A photo opened full screen closes by its close button and by Escape, back
+// to the chat.
+TEST_F(ChatWindowTest, TheFullScreenPhotoClosesByItsButtonAndByEscape) {
+  ScopedAppDrawing drawing;
+  Chat chat = longChat(1);
+  chat.messages[0].image = ImageAttachment::make(Image(Bitmap::make(40, 30), 1), Files::live());
+  auto chatScreen = host(ui::View(ChatSceneView(
+      chat, [] {}, screenServices)));
+  WindowHost windowHost(window, {"photo window test", {390, 844}});
+  windowHost.show();
+  QWindow* surface = hostWindow("photo window test");
+  ASSERT_NE(surface, nullptr);
+  ASSERT_TRUE(
+      runUntil([&] { return ui::findIdentifier(chatScreen->graph(), "message-thumbnail"); }));
+
+  auto openPhoto = [&]() -> std::shared_ptr<UIHostingController> {
+    click(surface, ui::findIdentifier(chatScreen->graph(), "message-thumbnail")->frame.center());
+    std::shared_ptr<UIHostingController> shown;
+    runUntil([&] {
+      shown = std::dynamic_pointer_cast<UIHostingController>(chatScreen->presentedViewController());
+      return shown && shown->isViewLoaded() &&
+             ui::findIdentifier(shown->graph(), "image-details-close") &&
+             !shown->isBeingPresented();
+    });
+    return shown;
+  };
+  auto closed = [&] { return chatScreen->presentedViewController() == nullptr; };
+
+  auto shown = openPhoto();
+  ASSERT_TRUE(shown) << "the photo opens";
+  // A tap on the picture only hides the bar.
+  click(surface, {195, 600});
+  ASSERT_TRUE(runUntil(
+      [&] { return ui::findIdentifier(shown->graph(), "image-details-bar")->opacity == 0; }));
+  EXPECT_FALSE(closed());
+  click(surface, {195, 600});
+  ASSERT_TRUE(runUntil(
+      [&] { return ui::findIdentifier(shown->graph(), "image-details-bar")->opacity == 1; }));
+  click(surface, ui::findIdentifier(shown->graph(), "image-details-close")->frame.center());
+  EXPECT_TRUE(runUntil(closed)) << "the close button closes it";
+
+  shown = openPhoto();
+  ASSERT_TRUE(shown) << "and it opens again";
+  key(surface, Qt::Key_Escape, "");
+  EXPECT_TRUE(runUntil(closed)) << "Escape closes it";
+  EXPECT_NE(ui::findText(chatScreen->graph(), "Question 0"), nullptr) << "back to the chat";
+  windowHost.close();
+}
+
+}  // namespace
+}  // namespace tz::testing

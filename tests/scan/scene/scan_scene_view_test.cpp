@@ -1,0 +1,645 @@
+#include "scan/scene/scan_scene_view.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/kit/cross_dissolve_transition.h"
+#include "app/permissions/permission_requests.h"
+#include "app/resources/asset_symbols.h"
+#include "foundation/diagnostics.h"
+#include "media/fake_capture_device.h"
+#include "misuse_channel.h"
+#include "render/window_host.h"
+#include "scan/capture/camera.h"
+#include "scan/capture_view/language_change_view.h"
+#include "scan/picker_view/scan_mode_picker_view.h"
+#include "scan/style/scan_colors.h"
+#include "scan_screen_fixture.h"
+#include "swiftui/hosting_controller.h"
+#include "swiftui/inspection.h"
+#include "uikit/alert_controller.h"
+#include "uikit/touch_driver.h"
+
+namespace tz::testing {
+namespace {
+
+class ScanSceneViewTest : public ScanScreenTest {
+ protected:
+  // The scan tab over a fake camera, its permission prompts answered `allow`.
+  void showScene(bool allow, UserInterfaceStyle style = UserInterfaceStyle::light) {
+    // A centre of its own each time: nothing was decided before.
+    center_ = std::make_shared<PermissionCenter>(
+        folder_ / ("permissions-" + std::to_string(++scenes_) + ".json"),
+        std::make_shared<FixedPermissionPrompter>(allow));
+    auto services = std::make_shared<ScanSceneServices>();
+    const auto analytics = analytics_;
+    const auto device = device_;
+    services->makeCaptureModel = [this, analytics, device] {
+      std::vector<std::shared_ptr<CaptureDevice>> devices;
+      if (device) devices.push_back(device);
+      camera_ = std::make_shared<Camera>(CaptureDeviceProvider::constant(devices));
+      return ScanCaptureViewModel::make(
+          camera_, {UserDefaults::inMemory(), analytics, [] { return Date::fromReferenceDate(9); },
+                    [] {
+                      return Size{390, 844};
+                    }});
+    };
+    PermissionRequests requests({center_, [analytics] { return analytics; }, [] { return false; }});
+    services->scene = {[requests](std::function<void(bool)> done) {
+      requests.requestCaptureAccess(CaptureMediaType::video, std::move(done));
+    }};
+    services->picker = ScanModePickerModel::Services::live(settings_, haptics_);
+    services->capture.analytics = analytics_;
+    services->capture.requestPhotoLibraryAccess = [this](auto done) { done(photoStatus_); };
+    services->capture.pickPhoto = [this](auto done) { done(pickedPhoto_); };
+    services->capture.presentAlert = [this](std::shared_ptr<UIViewController> alert) {
+      alerts_.push_back(alert);
+    };
+    services->capture.openAppSettings = [this] { ++settingsOpened_; };
+    services->capture.topViewController = [this] { return topmost(); };
+    services->files = Files::live();
+    services->analytics = analytics_;
+    services->topViewController = [this] { return topmost(); };
+    services->openAppSettings = [this] { ++settingsOpened_; };
+    // Song search through the developer stub: it listens at once and finds
+    // the sample song three seconds later.
+    services->makeSongSearchModel = [] {
+      SongSearchServices song;
+      song.stubEnabled = [] { return true; };
+      return SongSearchViewModel::make(song);
+    };
+    services->songSearch.requestMicrophoneAccess = [](auto done) { done(true); };
+    services->songSearch.openSettings = [] {};
+    services->makeMatchView = [this](const SongMediaItem& item) {
+      matches_.push_back(item);
+      return ui::Text(item.title.value_or("")).accessibilityIdentifier("match");
+    };
+    root_ = std::make_shared<UIHostingController>(
+        ui::View(ScanSceneView{[this](const Chat& chat) { chats_.push_back(chat); }, services}));
+    show(root_, style);
+    camera_->sessionQueue().waitUntilIdle();
+    settle();
+  }
+
+  std::shared_ptr<UIViewController> topmost() {
+    std::shared_ptr<UIViewController> top = root_;
+    while (top && top->presentedViewController()) top = top->presentedViewController();
+    return top;
+  }
+
+  std::shared_ptr<FakeCaptureDevice> device_ = std::make_shared<FakeCaptureDevice>();
+  std::shared_ptr<PermissionCenter> center_;
+  std::shared_ptr<Camera> camera_;
+  std::shared_ptr<UIHostingController> root_;
+  PermissionStatus photoStatus_ = PermissionStatus::authorized;
+  std::optional<Image> pickedPhoto_;
+  int settingsOpened_ = 0;
+  std::vector<Chat> chats_;
+  std::vector<std::shared_ptr<UIViewController>> alerts_;
+  int scenes_ = 0;
+
+  std::vector<SongMediaItem> matches_;
+};
+
+// The window point at the middle of a declarative node of a hosting controller
+// that fills the window.
+Point middleOf(UIHostingController& controller, const std::string& identifier) {
+  const ui::Node* node = ui::findIdentifier(controller.graph(), identifier);
+  if (!node) throw std::runtime_error("no node " + identifier);
+  return node->frame.center();
+}
+
+// How many pixels inside a rectangle (points) are near `color`.
+int pixelsNear(const Image& image, const Rect& rect, const Color& color, double tolerance = 0.08) {
+  int count = 0;
+  for (double y = rect.minY(); y < rect.maxY(); y += 0.5) {
+    for (double x = rect.minX(); x < rect.maxX(); x += 0.5) {
+      if (colorNear(colorAt(image, x, y), color, tolerance)) ++count;
+    }
+  }
+  return count;
+}
+
+Color resolvedIn(const Color& color, UserInterfaceStyle style) { return color.resolved(style); }
+
+// Every screen of the tab in both appearances, checked by their pixels and
+// kept for looking at ($TEZMO_SNAPSHOT_DIR).
+TEST_F(ScanSceneViewTest, SnapshotsOfEveryScreenInLightAndDark) {
+  const Color gray(128 / 255.0, 128 / 255.0, 128 / 255.0);
+  for (const auto style : {UserInterfaceStyle::light, UserInterfaceStyle::dark}) {
+    const std::string suffix = style == UserInterfaceStyle::dark ? "_dark.png" : "_light.png";
+    const Color background = resolvedIn(AssetSymbols::backgroundPrimary().color(), style);
+    const Color accent = resolvedIn(AssetSymbols::accentBlue().color(), style);
+    chats_.clear();
+    showScene(true, style);
+    TouchDriver touches(window_);
+    device_->sendFrame(uniformPhoto(300, 400, {128, 128, 128, 255}));
+    settle();
+
+    // The homework overlay: the scan frame's window is clear, the rest dimmed.
+    Image image = snapshot("scan_overlay_homework" + suffix);
+    EXPECT_TRUE(colorNear(colorAt(image, 195, 347), gray, 0.02)) << "inside the frame";
+    EXPECT_FALSE(colorNear(colorAt(image, 195, 150), gray, 0.05)) << "dimmed outside";
+    const Rect title = ui::findIdentifier(root_->graph(), "capture-title")->frame;
+    EXPECT_GT(pixelsNear(image, title, Color::white(), 0.1), 60) << "white title";
+    const Rect import = ui::findIdentifier(root_->graph(), "import-button")->frame;
+    EXPECT_GT(pixelsNear(image, import, Color::white(), 0.1), 40) << "import icon";
+    EXPECT_EQ(ui::findIdentifier(root_->graph(), "torch-button"), nullptr) << "no torch";
+
+    // The translator overlay names the language in the accent blue.
+    auto picker = std::dynamic_pointer_cast<ScanModePickerView>(
+        touches.findByIdentifier("scan-mode-picker-view"));
+    touches.tap(picker->buttons().at(ScanMode::translator));
+    MainQueue::shared().advance(1);
+    settle();
+    image = snapshot("scan_overlay_translator" + suffix);
+    const Rect language = ui::findIdentifier(root_->graph(), "language-button")->frame;
+    EXPECT_GT(pixelsNear(image, language, accent, 0.12), 20) << "language in accent blue";
+
+    // The language sheet over the lower half.
+    touches.tap(middleOf(*root_, "language-button"));
+    MainQueue::shared().advance(1);
+    settle();
+    image = snapshot("scan_language_sheet" + suffix);
+    EXPECT_TRUE(colorNear(colorAt(image, 120, 820), background, 0.03)) << "sheet background";
+    EXPECT_FALSE(colorNear(colorAt(image, 120, 200), background, 0.03)) << "tab above it";
+    auto sheet = root_->presentedViewController();
+    ASSERT_NE(sheet, nullptr);
+    sheet->dismiss(false);
+    settle();
+
+    // The crop screen over a photo.
+    touches.tap(picker->buttons().at(ScanMode::translator));
+    device_->deliverPhoto({quarteredPhoto(390, 844).pngData(), std::nullopt});
+    settle();
+    auto crop = std::dynamic_pointer_cast<UIHostingController>(root_->presentedViewController());
+    ASSERT_NE(crop, nullptr);
+    image = snapshot("scan_crop" + suffix);
+    EXPECT_TRUE(colorNear(colorAt(image, 100, 300), Color(1, 0, 0), 0.02)) << "inside the frame";
+    EXPECT_FALSE(colorNear(colorAt(image, 100, 150), Color(1, 0, 0), 0.1)) << "dimmed outside";
+    const Rect done = ui::findIdentifier(crop->graph(), "crop-done")->frame;
+    EXPECT_GT(pixelsNear(image, done, accent, 0.1), 500) << "blue Done";
+    const Rect retake = ui::findIdentifier(crop->graph(), "crop-retake")->frame;
+    EXPECT_GT(pixelsNear(image, retake, resolvedIn(systemRedColor(), style), 0.1), 500)
+        << "red Retake";
+    touches.tap(middleOf(*crop, "crop-retake"));
+    settle();
+    TearDown();
+    SetUp();
+  }
+  for (const auto style : {UserInterfaceStyle::light, UserInterfaceStyle::dark}) {
+    const std::string suffix = style == UserInterfaceStyle::dark ? "_dark.png" : "_light.png";
+    showScene(false, style);
+    const Image image = snapshot("scan_no_access" + suffix);
+    const Color background = resolvedIn(AssetSymbols::backgroundPrimary().color(), style);
+    EXPECT_TRUE(colorNear(colorAt(image, 20, 20), background, 0.02));
+    const Rect title = ui::findText(root_->graph(), "No Access")->frame;
+    const Rect icon(title.midX() - 20, title.minY() - 70, 40, 40);
+    EXPECT_GT(pixelsNear(image, icon, resolvedIn(systemPinkColor(), style), 0.1), 200)
+        << "pink icon";
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(ScanSceneViewTest, AHomeworkPhotoIsCroppedAndBecomesAChatWithItsPrompt) {
+  showScene(true);
+  ASSERT_TRUE(camera_->session()->isRunning());
+  TouchDriver touches(window_);
+  auto picker = std::dynamic_pointer_cast<ScanModePickerView>(
+      touches.findByIdentifier("scan-mode-picker-view"));
+  ASSERT_NE(picker, nullptr);
+  touches.tap(picker->buttons().at(ScanMode::homework));
+  ASSERT_EQ(device_->pendingPhotoCount(), 1u);
+  // 1170 x 2532 has the screen's aspect ratio: the capture keeps it whole.
+  device_->deliverPhoto({quarteredPhoto(1170, 2532).pngData(), std::nullopt});
+  settle();
+
+  auto crop = std::dynamic_pointer_cast<UIHostingController>(root_->presentedViewController());
+  ASSERT_NE(crop, nullptr) << "the crop screen is presented";
+  EXPECT_EQ(crop->modalPresentationStyle, UIModalPresentationStyle::fullScreen);
+  const ui::Node* editor = ui::findIdentifier(crop->graph(), "crop-editor");
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->frame, Rect(0, 0, 390, 844)) << "the photo fills the screen";
+
+  touches.tap(middleOf(*crop, "crop-done"));
+  settle();
+  EXPECT_EQ(root_->presentedViewController(), nullptr) << "Done closes the screen";
+  ASSERT_EQ(chats_.size(), 1u);
+  const Chat& chat = chats_[0];
+  EXPECT_EQ(chat.meta.source.scanMode(), ScanMode::homework);
+  ASSERT_EQ(chat.messages.size(), 1u);
+  const Message& message = chat.messages[0];
+  EXPECT_EQ(message.text, "Solve this step-by-step");
+  EXPECT_EQ(message.context, "%@.\nWrite math expressions in LaTex.");
+  ASSERT_TRUE(message.image.has_value());
+  // The frame is 250 x 200 points, 75 above the middle: 750 x 600 pixels of
+  // the photo from (210, 741), across the middle of all four quarters.
+  const Image cut = Image::decode(
+      FileManager::readData(rootPath(Directory::documents) / message.image->path.file));
+  ASSERT_EQ(cut.pixelWidth(), 750);
+  ASSERT_EQ(cut.pixelHeight(), 600);
+  EXPECT_TRUE(colorNear(cut.bitmap()->color(2, 2), Color(1, 0, 0)));
+  EXPECT_TRUE(colorNear(cut.bitmap()->color(747, 2), Color(0, 200 / 255.0, 0)));
+  EXPECT_TRUE(colorNear(cut.bitmap()->color(2, 597), Color(1, 220 / 255.0, 0)));
+  EXPECT_TRUE(colorNear(cut.bitmap()->color(747, 597), Color(0, 0, 1)));
+  EXPECT_TRUE(colorNear(cut.bitmap()->color(374, 525), Color(1, 220 / 255.0, 0)))
+      << "the middle line of the photo lies 525 pixels down";
+  const auto names = eventNames(*analytics_);
+  EXPECT_NE(std::find(names.begin(), names.end(), "Scan Image Cropped"), names.end());
+}
+
+TEST_F(ScanSceneViewTest, RetakeClosesTheCropScreenWithoutAChat) {
+  showScene(true);
+  TouchDriver touches(window_);
+  auto picker = std::dynamic_pointer_cast<ScanModePickerView>(
+      touches.findByIdentifier("scan-mode-picker-view"));
+  ASSERT_NE(picker, nullptr);
+  touches.tap(picker->buttons().at(ScanMode::homework));
+  device_->deliverPhoto({quarteredPhoto(390, 844).pngData(), std::nullopt});
+  settle();
+  auto crop = std::dynamic_pointer_cast<UIHostingController>(root_->presentedViewController());
+  ASSERT_NE(crop, nullptr);
+  touches.tap(middleOf(*crop, "crop-retake"));
+  settle();
+  EXPECT_EQ(root_->presentedViewController(), nullptr);
+  EXPECT_TRUE(chats_.empty());
+}
+
+TEST_F(ScanSceneViewTest, TheTranslatorAsksInTheLanguageChosenInTheSheet) {
+  showScene(true);
+  TouchDriver touches(window_);
+  auto picker = std::dynamic_pointer_cast<ScanModePickerView>(
+      touches.findByIdentifier("scan-mode-picker-view"));
+  ASSERT_NE(picker, nullptr);
+  touches.tap(picker->buttons().at(ScanMode::translator));
+  settle();
+  ASSERT_EQ(picker->selection(), ScanMode::translator);
+  auto& graph = root_->graph();
+  ASSERT_NE(ui::findText(graph, "English"), nullptr) << "nothing stored: English";
+
+  touches.tap(middleOf(*root_, "language-button"));
+  MainQueue::shared().advance(1);
+  settle();
+  auto sheet = std::dynamic_pointer_cast<UIHostingController>(root_->presentedViewController());
+  ASSERT_NE(sheet, nullptr) << "the sheet is open";
+  EXPECT_EQ(sheet->modalPresentationStyle, UIModalPresentationStyle::pageSheet);
+  auto& list = sheet->graph();
+  ASSERT_NE(ui::findText(list, "Language"), nullptr);
+  // German lies below the half-height sheet: scroll the list up to it.
+  ScrollWheelEvent wheel;
+  wheel.location = {195, 700};
+  wheel.dy = 500;
+  wheel.precise = true;
+  window_->sendScrollWheel(wheel);
+  MainQueue::shared().advance(1);
+  settle();
+  const Point german =
+      sheet->view()->convertPointTo(middleOf(*sheet, "language-de_DE"), window_.get());
+  ASSERT_LT(german.y, 844) << "scrolled into view";
+  touches.tap(german);
+  settle();
+  EXPECT_EQ(root_->presentedViewController(), sheet) << "the sheet stays open";
+  touches.tap(sheet->view()->convertPointTo(middleOf(*sheet, "language-close"), window_.get()));
+  MainQueue::shared().advance(1);
+  settle();
+  EXPECT_EQ(root_->presentedViewController(), nullptr) << "closed";
+  EXPECT_NE(ui::findText(graph, "German"), nullptr) << "the button names the new language";
+
+  touches.tap(picker->buttons().at(ScanMode::translator));
+  device_->deliverPhoto({quarteredPhoto(390, 844).pngData(), std::nullopt});
+  settle();
+  auto crop = std::dynamic_pointer_cast<UIHostingController>(root_->presentedViewController());
+  ASSERT_NE(crop, nullptr);
+  touches.tap(middleOf(*crop, "crop-done"));
+  settle();
+  ASSERT_EQ(chats_.size(), 1u);
+  EXPECT_EQ(chats_[0].messages[0].text, "Translate text in the photo to German");
+  EXPECT_EQ(chats_[0].meta.source.scanMode(), ScanMode::translator);
+}
+
+TEST_F(ScanSceneViewTest, AnImportedPhotoIsCroppedFromAFrameInItsMiddle) {
+  pickedPhoto_ = quarteredPhoto(800, 600);
+  showScene(true);
+  TouchDriver touches(window_);
+  touches.tap(middleOf(*root_, "import-button"));
+  settle();
+  auto crop = std::dynamic_pointer_cast<UIHostingController>(root_->presentedViewController());
+  ASSERT_NE(crop, nullptr);
+  const ui::Node* editor = ui::findIdentifier(crop->graph(), "crop-editor");
+  ASSERT_NE(editor, nullptr);
+  EXPECT_NEAR(editor->frame.minX(), 0, 1e-6);
+  EXPECT_NEAR(editor->frame.minY(), 275.75, 1e-6) << "letterboxed, centred";
+  EXPECT_NEAR(editor->frame.width(), 390, 1e-6);
+  EXPECT_NEAR(editor->frame.height(), 292.5, 1e-6);
+  touches.tap(middleOf(*crop, "crop-done"));
+  settle();
+  ASSERT_EQ(chats_.size(), 1u);
+  const Image cut = Image::decode(FileManager::readData(rootPath(Directory::documents) /
+                                                        chats_[0].messages[0].image->path.file));
+  // The frame (70, 46.25, 250, 200) of 390 points over 800 pixels.
+  // (the cut takes every pixel the frame touches).
+  EXPECT_NEAR(cut.pixelWidth(), 250 * 800 / 390.0, 2);
+  EXPECT_NEAR(cut.pixelHeight(), 200 * 800 / 390.0, 2);
+  const auto names = eventNames(*analytics_);
+  EXPECT_NE(std::find(names.begin(), names.end(), "Scan Image Imported"), names.end());
+}
+
+TEST_F(ScanSceneViewTest, RefusedPhotosShowTheNoAccessAlertWhoseSettingsOpensSettings) {
+  photoStatus_ = PermissionStatus::denied;
+  showScene(true);
+  TouchDriver touches(window_);
+  for (int press = 1; press <= 2; ++press) {
+    touches.tap(middleOf(*root_, "import-button"));
+    settle();
+    ASSERT_EQ(alerts_.size(), static_cast<std::size_t>(press)) << "every press";
+  }
+  auto alert = std::dynamic_pointer_cast<UIAlertController>(alerts_.back());
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(alert->title, "No Access");
+  EXPECT_EQ(alert->message(), "Please Allow Access to Photos");
+  for (const auto& action : alert->actions()) {
+    if (action->title() == "Settings" && action->handler()) action->handler()(*action);
+  }
+  EXPECT_EQ(settingsOpened_, 1);
+  EXPECT_EQ(root_->presentedViewController(), nullptr) << "no picker, no crop";
+}
+
+TEST_F(ScanSceneViewTest, DeniedCameraShowsTheNoAccessFaceWhoseButtonOpensSettings) {
+  showScene(false);
+  EXPECT_FALSE(camera_->session()->isRunning());
+  auto& graph = root_->graph();
+  ASSERT_NE(ui::findText(graph, "No Access"), nullptr);
+  EXPECT_NE(ui::findText(graph, "Please allow access to Camera"), nullptr);
+  EXPECT_EQ(ui::findIdentifier(graph, "scan-mode-picker"), nullptr) << "no picker";
+  TouchDriver touches(window_);
+  touches.tap(ui::findText(graph, "SETTINGS")->frame.center());
+  EXPECT_EQ(settingsOpened_, 1);
+}
+
+TEST_F(ScanSceneViewTest, SongSearchListensUntilAMatchFadesTheMatchScreenIn) {
+  showScene(true);
+  TouchDriver touches(window_);
+  auto picker = std::dynamic_pointer_cast<ScanModePickerView>(
+      touches.findByIdentifier("scan-mode-picker-view"));
+  ASSERT_NE(picker, nullptr);
+  touches.tap(picker->buttons().at(ScanMode::songSearch));
+  MainQueue::shared().advance(1);
+  settle();
+  ASSERT_EQ(picker->selection(), ScanMode::songSearch);
+  EXPECT_EQ(ui::findIdentifier(root_->graph(), "capture-title"), nullptr) << "no photo overlay";
+  device_->sendFrame(quarteredPhoto(390, 844));
+  settle();
+  Image image = snapshot("scan_song_mode_light.png");
+  EXPECT_FALSE(colorNear(colorAt(image, 60, 100), Color(1, 0, 0), 0.3)) << "covered picture";
+
+  // A first press listens: the picker turns active; a second stops.
+  touches.tap(picker->buttons().at(ScanMode::songSearch));
+  settle();
+  EXPECT_TRUE(picker->selectionActive());
+  EXPECT_EQ(picker->buttons().at(ScanMode::songSearch)->look().icon, scanModeStopIcon());
+  touches.tap(picker->buttons().at(ScanMode::songSearch));
+  settle();
+  EXPECT_FALSE(picker->selectionActive());
+
+  // Listening again until the stub's match: listening stops and the match
+  // screen fades in over a quarter of a second.
+  touches.tap(picker->buttons().at(ScanMode::songSearch));
+  settle();
+  ASSERT_TRUE(picker->selectionActive());
+  MainQueue::shared().advance(3.5);
+  settle();
+  ASSERT_EQ(matches_.size(), 1u);
+  EXPECT_FALSE(picker->selectionActive()) << "listening stopped";
+  auto match = root_->presentedViewController();
+  ASSERT_NE(match, nullptr);
+  auto fade = std::dynamic_pointer_cast<CrossDissolveTransitioningDelegate>(
+      match->transitioningDelegate.lock());
+  ASSERT_NE(fade, nullptr);
+  EXPECT_DOUBLE_EQ(fade->duration, 0.25);
+}
+
+// The homework face pulses for ever; once the song mode replaced it, the
+// idle song face and the listening face in silence leave nothing for the
+// window to wake up for (the microphone animation is drawn by the view itself).
+TEST_F(ScanSceneViewTest, TheSongModeAtRestLeavesNoWorkOnTheClock) {
+  showScene(true);
+  ASSERT_TRUE(MainQueue::shared().nextDueTime().has_value()) << "the homework pulse runs";
+  TouchDriver touches(window_);
+  auto picker = std::dynamic_pointer_cast<ScanModePickerView>(
+      touches.findByIdentifier("scan-mode-picker-view"));
+  ASSERT_NE(picker, nullptr);
+  touches.tap(picker->buttons().at(ScanMode::songSearch));
+  MainQueue::shared().advance(1);
+  settle();
+  ASSERT_EQ(picker->selection(), ScanMode::songSearch);
+  EXPECT_FALSE(MainQueue::shared().nextDueTime().has_value()) << "idle face";
+}
+
+TEST_F(ScanSceneViewTest, LeavingTheSongModeWhileListeningStopsListening) {
+  showScene(true);
+  TouchDriver touches(window_);
+  auto picker = std::dynamic_pointer_cast<ScanModePickerView>(
+      touches.findByIdentifier("scan-mode-picker-view"));
+  ASSERT_NE(picker, nullptr);
+  touches.tap(picker->buttons().at(ScanMode::songSearch));
+  MainQueue::shared().advance(1);
+  touches.tap(picker->buttons().at(ScanMode::songSearch));
+  settle();
+  ASSERT_TRUE(picker->selectionActive());
+  touches.tap(picker->buttons().at(ScanMode::homework));
+  MainQueue::shared().advance(4);
+  settle();
+  EXPECT_FALSE(picker->selectionActive());
+  EXPECT_TRUE(matches_.empty()) << "no longer listening when the stub would have matched";
+}
+
+TEST_F(ScanSceneViewTest, TheTorchButtonShowsWithATorchAndSwitchesIt) {
+  FakeCaptureDevice::Options options;
+  options.hasTorch = true;
+  device_ = std::make_shared<FakeCaptureDevice>(options);
+  showScene(true);
+  const ui::Node* torch = ui::findIdentifier(root_->graph(), "torch-button");
+  ASSERT_NE(torch, nullptr);
+  const Rect button = torch->frame;
+  EXPECT_GT(button.minX(), ui::findIdentifier(root_->graph(), "import-button")->frame.maxX() - 1)
+      << "after the import button";
+  TouchDriver(window_).tap(button.center());
+  settle();
+  EXPECT_EQ(camera_->torchMode.value(), TorchMode::on);
+  EXPECT_EQ(device_->torchMode(), TorchMode::on);
+  const auto names = eventNames(*analytics_);
+  EXPECT_NE(std::find(names.begin(), names.end(), "Scan Flash Toggled"), names.end());
+  const Image image = snapshot("scan_overlay_torch_on_light.png");
+  const Color yellow = systemYellowColor().resolved(UserInterfaceStyle::light);
+  int yellowPixels = 0;
+  for (double y = button.minY(); y < button.maxY(); y += 0.5) {
+    for (double x = button.minX(); x < button.maxX(); x += 0.5) {
+      if (colorNear(colorAt(image, x, y), yellow, 0.1)) ++yellowPixels;
+    }
+  }
+  EXPECT_GT(yellowPixels, 20) << "the lit torch icon is yellow";
+}
+
+TEST_F(ScanSceneViewTest, WithoutACameraDeviceTheTabSaysSo) {
+  device_ = nullptr;
+  showScene(true);
+  EXPECT_NE(ui::findIdentifier(root_->graph(), "no-camera"), nullptr);
+  EXPECT_NE(ui::findText(root_->graph(), "No camera found"), nullptr);
+  EXPECT_NE(ui::findIdentifier(root_->graph(), "scan-mode-picker"), nullptr) << "modes still work";
+}
+
+TEST_F(ScanSceneViewTest, ASlowCameraShowsASpinnerUntilItsFirstFrame) {
+  showScene(true, UserInterfaceStyle::dark);
+  ASSERT_TRUE(camera_->session()->isRunning());
+  MainQueue::shared().advance(0.2);
+  settle();
+  EXPECT_EQ(ui::findIdentifier(root_->graph(), "camera-progress"), nullptr) << "no flash";
+  MainQueue::shared().advance(0.15);
+  settle();
+  settle();  // the rebuild posted by the timer is laid out on the next pass
+  const ui::Node* spinner = ui::findIdentifier(root_->graph(), "camera-progress");
+  ASSERT_NE(spinner, nullptr);
+  const Rect area = spinner->frame;
+  EXPECT_NEAR(area.midX(), 195, 1);
+  const Image image = snapshot("scan_camera_starting_dark.png");
+  EXPECT_GT(pixelsNear(image, area, Color::white(), 0.35), 20) << "white spokes";
+  const Rect beside = area.offsetBy(0, -60);
+  EXPECT_EQ(pixelsNear(image, beside, Color::white(), 0.35), 0) << "dark picture around it";
+
+  device_->sendFrame(uniformPhoto(300, 400, {128, 128, 128, 255}));
+  settle();
+  EXPECT_EQ(ui::findIdentifier(root_->graph(), "camera-progress"), nullptr);
+  MainQueue::shared().advance(1);
+  settle();
+  EXPECT_EQ(ui::findIdentifier(root_->graph(), "camera-progress"), nullptr);
+}
+
+TEST(LanguageDisplayNameTest, NamesTheLanguageAndItsScript) {
+  struct Case {
+    const char* identifier;
+    const char* name;
+  };
+  for (const Case& c : {Case{"en_US", "English"}, Case{"de_DE", "German"},
+                        Case{"zh_Hans_CN", "Chinese (Simplified)"},
+                        Case{"zh_Hant_CN", "Chinese (Traditional)"}, Case{"xx", "xx"}}) {
+    EXPECT_EQ(languageDisplayName(c.identifier), c.name) << c.identifier;
+  }
+}
+
+TEST_F(ScanSceneViewTest, TheCameraRunsOnlyWhileTheTabIsShown) {
+  showScene(true);
+  ASSERT_TRUE(camera_->session()->isRunning());
+  window_->setRootViewController(std::make_shared<UIViewController>());
+  settle();
+  camera_->sessionQueue().waitUntilIdle();
+  EXPECT_FALSE(camera_->session()->isRunning());
+  window_->setRootViewController(root_);
+  settle();
+  camera_->sessionQueue().waitUntilIdle();
+  settle();
+  EXPECT_TRUE(camera_->session()->isRunning());
+}
+
+// The tab in a desktop window whose every frame is checked against the
+// window drawn afresh, on the virtual clock: what changes is drawn where it
+// is, also while the scan frame pulses.
+// How many pictures a row of the language sheet shows (its flag, and its
+// checkmark when chosen).
+int picturesIn(UIHostingController& sheet, const std::string& row) {
+  const ui::Node* node = ui::findIdentifier(sheet.graph(), row);
+  if (!node) return -1;
+  int count = 0;
+  ui::forEachNode(*node, [&](const ui::Node& each) {
+    if (each.draw == ui::DrawKind::image && !each.hidden) ++count;
+  });
+  return count;
+}
+
+class ScanTabWindowTest : public ScanSceneViewTest {
+ protected:
+  void openWindow() {
+    showScene(true);
+    WindowHostOptions options{"scan tab", {390, 844}};
+    options.redrawCheck = true;
+    host_ = std::make_unique<WindowHost>(window_, options);
+    MainQueue::shared().useVirtualClock();
+    host_->show();
+    clearRecordedMisuse();
+    frame();
+  }
+  void TearDown() override {
+    if (host_) host_->close();
+    host_.reset();
+    clearRecordedMisuse();
+    ScanSceneViewTest::TearDown();
+  }
+  // Lets `seconds` pass and draws what changed.
+  void frame(double seconds = 0) {
+    if (seconds > 0) MainQueue::shared().advance(seconds);
+    settle();
+    host_->drawPendingFrame();
+  }
+
+  std::unique_ptr<WindowHost> host_;
+};
+
+TEST_F(ScanTabWindowTest, CameraFramesAreDrawnWholeWhileTheFramePulses) {
+  openWindow();
+  ASSERT_TRUE(device_->isStreaming());
+  frame(0.5);
+  for (const PixelBGRA pixel :
+       {PixelBGRA{200, 40, 40, 255}, PixelBGRA{40, 200, 40, 255}, PixelBGRA{40, 40, 200, 255}}) {
+    ASSERT_TRUE(device_->sendFrame(uniformPhoto(39, 84, pixel)));
+    frame(0.25);
+  }
+  EXPECT_TRUE(noReportsIn(kRedrawCheckDomain));
+}
+
+TEST_F(ScanTabWindowTest, TheLanguageSheetRedrawsItsScrolledRowsAndTheMovedCheckmark) {
+  openWindow();
+  TouchDriver touches(window_);
+  auto picker = std::dynamic_pointer_cast<ScanModePickerView>(
+      touches.findByIdentifier("scan-mode-picker-view"));
+  ASSERT_NE(picker, nullptr);
+  touches.tap(picker->buttons().at(ScanMode::translator));
+  frame(1);
+  touches.tap(middleOf(*root_, "language-button"));
+  frame(1);
+  auto sheet = std::dynamic_pointer_cast<UIHostingController>(root_->presentedViewController());
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_TRUE(noReportsIn(kRedrawCheckDomain)) << "the sheet came up";
+  clearRecordedMisuse();
+
+  // Wheel steps of a touchpad and of a mouse down the list, and back.
+  for (const double dy : {40.0, 48.0, 120.0, 340.0, -48.0}) {
+    ScrollWheelEvent wheel;
+    wheel.location = {195, 700};
+    wheel.dy = dy;
+    wheel.precise = true;
+    window_->sendScrollWheel(wheel);
+    frame();
+    frame(0.1);
+  }
+  EXPECT_TRUE(noReportsIn(kRedrawCheckDomain)) << "scrolled";
+  clearRecordedMisuse();
+
+  const Point german =
+      sheet->view()->convertPointTo(middleOf(*sheet, "language-de_DE"), window_.get());
+  ASSERT_LT(german.y, 844) << "scrolled into view";
+  touches.tap(german);
+  frame();
+  frame(0.5);
+  EXPECT_EQ(picturesIn(*sheet, "language-de_DE"), 2) << "flag and checkmark";
+  EXPECT_EQ(picturesIn(*sheet, "language-en_US"), 1) << "the flag only";
+  EXPECT_TRUE(noReportsIn(kRedrawCheckDomain)) << "the checkmark moved";
+}
+
+}  // namespace
+}  // namespace tz::testing
