@@ -16,7 +16,8 @@ Under its own Xvfb, against the window test's fake model server:
   photo's chat pushed from the history and popped, a photo scan through
   capture and crop to its answer, the settings tab), driven like the walk
   test and with its steps; resident size after start, after walk 1 and after
-  walk 10, and the exit time after the ten walks beside the fresh one.
+  walk 10 (each at rest on the settings tab) beside the bare window's at
+  rest, and the exit time after the ten walks beside the fresh one.
 Exit is timed from SIGTERM, which closes the window as its close button does.
 """
 import ctypes
@@ -257,6 +258,7 @@ def main():
         _, bare = bench.first_frame(bench.bare)
         time.sleep(1)
         bare_idle = idle_share(bare.pid) * 100
+        bare_resident = resident_megabytes(bare.pid)
         bench.exit_time(bare)
 
         _, app = bench.first_frame(bench.binary)
@@ -291,9 +293,10 @@ def main():
                                                             bare_idle, ""))
         row("exit after %d walks (one run)" % WALKS, exit_long,
             statistics.median(exits[bench.bare]), "ms")
-        print("%-36s %10.1f MB" % ("resident after start", resident_start))
-        print("%-36s %10.1f MB" % ("resident after walk 1", resident[0]))
-        print("%-36s %10.1f MB" % ("resident after walk %d" % WALKS, resident[-1]))
+        # The bare window at rest beside each: what any Qt window costs.
+        row("resident after start", resident_start, bare_resident, "MB")
+        row("resident after walk 1", resident[0], bare_resident, "MB")
+        row("resident after walk %d" % WALKS, resident[-1], bare_resident, "MB")
         print("%-36s %10.1f MB" % ("growth from walk 1 to walk %d" % WALKS,
                                    resident[-1] - resident[0]))
         print("%-36s %s" % ("resident after each walk (MB)",
