@@ -18,6 +18,9 @@
 #include <cmath>
 #include <cstring>
 #include <iostream>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <mutex>
 #include <vector>
 
@@ -42,8 +45,19 @@ namespace {
 
 const QEvent::Type kWakeUpEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 constexpr double kFrameInterval = 1.0 / 60;
+// After this long without a frame, the window is at rest.
+constexpr int kRestMilliseconds = 2000;
 // Above this share of the window, changed areas are redrawn as one.
 constexpr double kWholeWindowShare = 0.6;
+
+// Hands the free pages malloc keeps back to the system. Pictures are decoded
+// and drawn on worker threads, whose arenas otherwise keep their freed
+// megabytes for the rest of the session.
+void releaseFreeMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
 
 // Lets the main queue's wake-up handler, called on any thread, reach the
 // surface only while it lives. One wake-up waits at a time: the pump it
@@ -139,6 +153,9 @@ class WindowHost::Surface : public QRasterWindow {
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer_, &QTimer::timeout, this, [this] { pump(); });
+    rest_.setSingleShot(true);
+    rest_.setInterval(kRestMilliseconds);
+    QObject::connect(&rest_, &QTimer::timeout, this, [] { releaseFreeMemory(); });
 
     MainQueue& queue = MainQueue::shared();
     queue.useRealClock();
@@ -573,7 +590,7 @@ class WindowHost::Surface : public QRasterWindow {
     } catch (const std::exception& error) {
       std::cerr << "Main queue work failed: " << error.what() << "\n";
     }
-    if (isVisible()) drawFrame();
+    if (isVisible() && drawFrame()) rest_.start();
     schedule();
   }
 
@@ -603,6 +620,7 @@ class WindowHost::Surface : public QRasterWindow {
   std::shared_ptr<UIWindow> window_;
   std::shared_ptr<WakeUpTarget> wakeUp_;
   QTimer timer_;
+  QTimer rest_;  // restarted by every frame drawn
   std::shared_ptr<UITouch> touch_;
   QImage backing_;
   double backingRatio_ = 0;

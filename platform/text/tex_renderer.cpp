@@ -1,5 +1,6 @@
 #include "text/tex_renderer.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <list>
 #include <map>
@@ -41,11 +42,13 @@ struct TexRenderer::State {
   // Used on the worker only.
   std::unique_ptr<detail::MathJaxEngine> engine;
   std::optional<Error> engineError;
+  std::atomic<bool> engineTried = false;
   // Last, so it is joined before the rest goes.
   std::unique_ptr<SerialQueue> worker;
 
   void startEngine() {
     if (engine || engineError) return;
+    engineTried = true;
     try {
       engine = std::make_unique<detail::MathJaxEngine>(options.bundlePath);
     } catch (const Error& error) {
@@ -96,8 +99,6 @@ TexRenderer::TexRenderer(Options options) : state_(std::make_shared<State>()) {
   if (options.bundlePath.empty()) options.bundlePath = defaultBundlePath();
   state_->options = std::move(options);
   state_->worker = std::make_unique<SerialQueue>("tz.text.tex");
-  State* state = state_.get();
-  state_->worker->async([state] { state->startEngine(); });
 }
 
 TexRenderer::~TexRenderer() {
@@ -176,6 +177,8 @@ void TexRenderer::clearCache() {
   state_->cache.clear();
   state_->cacheOrder.clear();
 }
+
+bool TexRenderer::typesetterLoaded() const { return state_->engineTried; }
 
 TexRenderer::Statistics TexRenderer::statistics() const {
   std::lock_guard lock(state_->mutex);

@@ -62,7 +62,8 @@ class TexRenderer {
     friend bool operator==(const Statistics&, const Statistics&) = default;
   };
 
-  // Starts loading the typesetter on the worker at once.
+  // The typesetter (a large JavaScript engine) is loaded on the worker with
+  // the first formula to typeset, not before.
   TexRenderer();
   explicit TexRenderer(Options options);
   ~TexRenderer();
@@ -87,6 +88,8 @@ class TexRenderer {
   void waitUntilIdle();
   void clearCache();
   Statistics statistics() const;
+  // Whether loading the typesetter has begun (also when it failed).
+  bool typesetterLoaded() const;
 
  private:
   struct State;

@@ -396,7 +396,8 @@ def main():
     print("walk passed")
 
 
-def run_walk(w):
+def walk_steps(w):
+    """The walk's steps on `w`, by name; the window benchmark repeats some of them."""
     state = {}
 
     def onboarding():
@@ -421,6 +422,7 @@ def run_walk(w):
         eventually(lambda: selected_tab(w.screenshot()) == "chat", "the chat tab")
 
     def chat_with_photo():
+        asked = len(FakeModel.requests)
         before = w.screenshot()
         assert brightness(before, (0, 150, 390, 450)) > 180, "the light theme is shown"
         w.click(ATTACH)
@@ -437,7 +439,7 @@ def run_walk(w):
         w.click(INPUT)
         w.xdotool("type", "--delay", "30", QUESTION)
         w.xdotool("key", "Return")
-        request = w.requests_after(0)[0]
+        request = w.requests_after(asked)[0]
         assert QUESTION in texts_of(request), "the question is sent: %s" % texts_of(request)
         images = images_of(request)
         assert len(images) == 1 and images[0].get("mimeType", "").startswith("image/") \
@@ -564,14 +566,14 @@ def run_walk(w):
         eventually(lambda: selected_tab(w.screenshot()) == "chat"
                    and not paper_rows(w.screenshot()), "the new home chat after the back button")
 
+    def capture_ready():
+        shot = w.screenshot()
+        ring = region(shot, (160, 645, 70, 70))
+        return (selected_tab(shot) == "scan"
+                and sum(1 for r in ring for p in r if min(p) > 235) > 800 and shot)
+
     def scan_modes():
         w.click((TABS["scan"], TAB_Y))
-
-        def capture_ready():
-            shot = w.screenshot()
-            ring = region(shot, (160, 645, 70, 70))
-            return (selected_tab(shot) == "scan"
-                    and sum(1 for r in ring for p in r if min(p) > 235) > 800 and shot)
         eventually(capture_ready, "the scan tab with its capture button")
         # From song search, the first mode, one step on to the first photo mode.
         go_to_song_search()
@@ -755,16 +757,15 @@ def run_walk(w):
             return label and min(label) > 320 and len(switch) > 300 and shot
         w.save("resized", eventually(laid_out, "the window laid out at 480 x 700", REACTION))
 
-    w.step("onboarding", onboarding)
-    w.step("chat-with-photo", chat_with_photo)
-    w.step("full-screen-image", full_screen_image)
-    w.step("regenerate-and-stop", regenerate_and_stop)
-    w.step("history-push-and-pop", history_push_and_pop)
-    w.step("scan-modes", scan_modes)
-    w.step("song-search", song_search)
-    w.step("settings-and-appearance", settings_and_appearance)
-    w.step("restart-keeps-theme", restart_keeps_theme)
-    w.step("resize", resize)
+    return {name: step for name, step in locals().items() if callable(step)}
+
+
+def run_walk(w):
+    steps = walk_steps(w)
+    for name in ("onboarding", "chat_with_photo", "full_screen_image", "regenerate_and_stop",
+                 "history_push_and_pop", "scan_modes", "song_search", "settings_and_appearance",
+                 "restart_keeps_theme", "resize"):
+        w.step(name.replace("_", "-"), steps[name])
 
 
 if __name__ == "__main__":

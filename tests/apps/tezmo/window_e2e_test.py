@@ -133,11 +133,14 @@ class Session:
         self.display = None
         self.window = None
 
-    def start_display(self):
+    def start_display(self, *arguments):
+        """Xvfb on the first free display, or on $TEZMO_XVFB_DISPLAY (a number) when set."""
         read_end, write_end = os.pipe()
+        chosen = os.environ.get("TEZMO_XVFB_DISPLAY")
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "800x1000x24", "-nolisten",
-             "tcp", "-dpi", "96"], pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+            ["Xvfb"] + ([":" + chosen] if chosen else []) + [
+                "-displayfd", str(write_end), "-screen", "0", "800x1000x24", "-nolisten", "tcp",
+                "-dpi", "96", *arguments], pass_fds=(write_end,), stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as pipe:
             self.display = ":" + pipe.readline().strip()

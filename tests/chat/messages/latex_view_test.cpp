@@ -127,6 +127,23 @@ TEST_F(LatexViewTest, ViewAsksForEachFormulaOnceAndShowsItWhenReady) {
   EXPECT_LT(display->frame.maxY(), findTextContaining(graph, "Done.")->frame.minY());
 }
 
+// A homework answer without formulas leaves the typesetter, tens of
+// megabytes of JavaScript engine, unloaded.
+TEST_F(LatexViewTest, AnswerWithoutFormulasLoadsNoTypesetter) {
+  TexRenderer own;
+  Message answer = makeMessage(Message::Role::model,
+                               "# Sums\n\n**Four** is the answer.\n\n- two\n\n`2 + 2 = 4`");
+  ui::ViewGraph graph(
+      ui::View(MessageView{answer, Chat::Source::scan(ScanMode::homework), true, {}})
+          .environment<TexRendererKey>(&own),
+      {390, 420}, {});
+  graph.update();
+  own.waitUntilIdle();
+  settle();
+  EXPECT_NE(findTextContaining(graph, "Four"), nullptr);
+  EXPECT_FALSE(own.typesetterLoaded());
+}
+
 class HomeworkSnapshotTest : public LatexViewTest,
                              public ::testing::WithParamInterface<ui::ColorScheme> {};
 

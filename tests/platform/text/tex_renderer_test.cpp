@@ -222,5 +222,29 @@ TEST(TexRendererTest, MissingTypesetterIsAnError) {
   EXPECT_EQ(std::get<Error>(*result).code(), TexRenderer::engineUnavailable);
 }
 
+// The engine costs tens of megabytes: a renderer that is made, asked for
+// cached results or given a formula too long to typeset does not load it.
+TEST(TexRendererTest, TypesetterLoadsWithTheFirstFormulaToTypeset) {
+  MainQueueTestScope scope;
+  TexRenderer::Options options;
+  options.bundlePath = "/nonexistent/tex-svg.js";  // a failed load counts as loading
+  TexRenderer lazy(options);
+  lazy.waitUntilIdle();
+  EXPECT_FALSE(lazy.typesetterLoaded());
+
+  int answers = 0;
+  EXPECT_FALSE(lazy.cachedResult({"x"}).has_value());
+  lazy.render({std::string(TexRenderer::kMaxTexLength + 1, 'x')},
+              [&](const TexResult&) { ++answers; });
+  lazy.waitUntilIdle();
+  EXPECT_FALSE(lazy.typesetterLoaded());
+
+  lazy.render({"x"}, [&](const TexResult&) { ++answers; });
+  lazy.waitUntilIdle();
+  EXPECT_TRUE(lazy.typesetterLoaded());
+  MainQueue::shared().runUntilIdle();
+  EXPECT_EQ(answers, 2);
+}
+
 }  // namespace
 }  // namespace tz
