@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "app/analytics/analytics.h"
 #include "chat/model/image_attachment.h"
@@ -16,6 +17,11 @@ struct ChatView;
 // the typing or error bubble under the messages, the input bar, and an
 // attached image shown full screen.
 ui::View chatMessageRow(const ChatView& view, const Message& message, bool regeneratable);
+// The rows of the shown messages, keyed by message id; only the last may offer
+// to regenerate. A row made again for an equal message keeps its nodes and
+// layout.
+ui::View chatMessageRows(const ChatView& view, std::shared_ptr<const std::vector<Message>> messages,
+                         bool lastRegeneratable);
 ui::View chatStateRow(ChatViewModel& model, const ChatViewModelState& state);
 ui::View chatInputBar(const ChatView& view, const ChatViewModelState& state,
                       ui::Binding<bool> focused);
