@@ -85,16 +85,21 @@ Screen openScreen(const Chat& chat) {
 struct Samples {
   std::vector<double> changes;
   std::vector<double> baselines;
-  std::vector<double> shares;  // of the window drawn by the change's frame
+  std::vector<double> shares;   // of the window drawn by the change's frame
+  std::vector<double> updates;  // of the change: the update before drawing
 };
 
 // Times `change` to its drawn frame, then the same damage drawn again.
 void sample(Screen& screen, Samples& samples, const std::function<void()>& change) {
+  double updated = 0;
   samples.changes.push_back(millis([&] {
-    change();
-    MainQueue::shared().runUntilIdle();
+    updated = millis([&] {
+      change();
+      MainQueue::shared().runUntilIdle();
+    });
     screen.host->drawPendingFrame();
   }));
+  samples.updates.push_back(updated);
   const Rect area = screen.host->lastFrame().area;
   samples.shares.push_back(screen.host->lastFrame().drawnArea / (390.0 * 844));
   if (area.isNull() || area.isEmpty()) return;
@@ -188,19 +193,21 @@ void runChatUpdateBenchmark(const ImageAttachment& photo) {
       "\nchanges in the chat screen in a window, 390 x 844 at %gx: change to drawn frame, "
       "milliseconds\n",
       pixelRatio);
-  std::printf("%-32s %8s %8s %8s %9s %8s %7s\n", "", "messages", "median", "p90", "baseline",
-              "ratio", "drawn");
+  std::printf("%-32s %8s %8s %8s %9s %8s %7s %7s\n", "", "messages", "median", "p90", "baseline",
+              "ratio", "drawn", "update");
   for (const Row& row : rows) {
     const double median = percentile(row.samples.changes, 0.5);
     const double baseline =
         row.samples.baselines.empty() ? 0 : percentile(row.samples.baselines, 0.5);
-    std::printf("%-32s %8d %8.2f %8.2f %9.2f %7.2fx %6.1f%%\n", row.kind.c_str(), row.messages,
-                median, percentile(row.samples.changes, 0.9), baseline,
-                baseline > 0 ? median / baseline : 0.0, percentile(row.samples.shares, 0.5) * 100);
+    std::printf("%-32s %8d %8.2f %8.2f %9.2f %7.2fx %6.1f%% %7.2f\n", row.kind.c_str(),
+                row.messages, median, percentile(row.samples.changes, 0.9), baseline,
+                baseline > 0 ? median / baseline : 0.0, percentile(row.samples.shares, 0.5) * 100,
+                percentile(row.samples.updates, 0.5));
   }
   std::printf(
       "baseline: the area each change's frame drew, drawn again right after it with no change "
-      "(median); drawn: median share of the window the change's frame drew\n");
+      "(median); drawn: median share of the window the change's frame drew; update: median time "
+      "of the change before drawing\n");
 }
 
 }  // namespace tz::testing
