@@ -49,6 +49,8 @@ ui::View ChatView::body(ui::Context& context) const {
   std::shared_ptr<ChatScroller> scroller =
       context.stateObject([] { return std::make_shared<ChatScroller>(); });
   ui::State<bool> inputFocused = context.state(false);
+  std::shared_ptr<ChatMessageRowsCache> rowsCache =
+      context.stateObject([] { return std::make_shared<ChatMessageRowsCache>(); });
 
   const ChatView self = *this;
   // Shared, not copied: the same list until the messages change.
@@ -57,13 +59,14 @@ ui::View ChatView::body(ui::Context& context) const {
 
   // Worked out once here: rows are built as they scroll into view.
   const bool lastRegeneratable = !messages->empty() && model->isRegeneratable(messages->back());
+  const ui::View messageRows = rowsCache->rows(self, messages, lastRegeneratable);
 
   ui::View list = ui::ScrollViewReader([=](ui::ScrollViewProxy proxy) {
     scroller->setScrollToEnd(
         [proxy] { proxy.scrollTo(std::string(kScrollBottomId), ui::UnitPoint::bottom()); });
 
     std::vector<ui::View> rows;
-    rows.push_back(chatMessageRows(self, messages, lastRegeneratable));
+    rows.push_back(messageRows);
     // Keyed by the state's case, so the lazy stack measures each bubble anew.
     if (!state.isNormal()) {
       rows.push_back(ui::ForEach(

@@ -57,6 +57,20 @@ ui::View chatMessageRows(const ChatView& view, std::shared_ptr<const std::vector
   return ui::View::fromRows(std::move(rows));
 }
 
+ui::View ChatMessageRowsCache::rows(const ChatView& view,
+                                    const std::shared_ptr<const std::vector<Message>>& messages,
+                                    bool lastRegeneratable) {
+  const bool same = rows_ && messages_ == messages && model_ == view.model &&
+                    services_ == view.services && lastRegeneratable_ == lastRegeneratable;
+  if (same) return *rows_;
+  messages_ = messages;
+  model_ = view.model;
+  services_ = view.services;
+  lastRegeneratable_ = lastRegeneratable;
+  rows_ = chatMessageRows(view, messages, lastRegeneratable);
+  return *rows_;
+}
+
 ui::View chatStateRow(ChatViewModel& model, const ChatViewModelState& state) {
   if (state.isPending()) return MessageDotsView{Message::Side::left, systemFillColor()};
   if (state.isError()) {

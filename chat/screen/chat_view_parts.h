@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/analytics/analytics.h"
@@ -22,6 +23,21 @@ ui::View chatMessageRow(const ChatView& view, const Message& message, bool regen
 // layout.
 ui::View chatMessageRows(const ChatView& view, std::shared_ptr<const std::vector<Message>> messages,
                          bool lastRegeneratable);
+// The message rows of the last list shown, kept while the list, the screen
+// and the regenerate offer stay the same: an update that changes none of
+// them lists no keys again and gives the lazy stack the same rows.
+class ChatMessageRowsCache {
+ public:
+  ui::View rows(const ChatView& view, const std::shared_ptr<const std::vector<Message>>& messages,
+                bool lastRegeneratable);
+
+ private:
+  std::shared_ptr<const std::vector<Message>> messages_;
+  std::shared_ptr<const void> model_;
+  std::shared_ptr<const void> services_;
+  bool lastRegeneratable_ = false;
+  std::optional<ui::View> rows_;
+};
 ui::View chatStateRow(ChatViewModel& model, const ChatViewModelState& state);
 ui::View chatInputBar(const ChatView& view, const ChatViewModelState& state,
                       ui::Binding<bool> focused);

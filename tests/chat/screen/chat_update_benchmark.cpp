@@ -42,6 +42,9 @@ namespace {
 constexpr int kRepeats = 20;
 constexpr int kLongRepeats = 6;
 constexpr std::size_t kLongAnswerBytes = 50 * 1024;
+// Long enough for the scroll to the end that follows a change of the
+// messages (after 0.05 s, animated) to finish.
+constexpr double kSettle = 0.6;
 
 struct Screen {
   std::shared_ptr<ChatScreenServices> services;
@@ -136,7 +139,7 @@ std::vector<Row> measure(const Chat& chat, double& pixelRatio) {
   for (int i = 0; i < kRepeats; ++i) {
     sample(screen, typing.samples, [&] { screen.model->state.set(ChatViewModelState::pending()); });
     screen.model->state.set(ChatViewModelState::normal());
-    settle(*screen.host, 0.3);
+    settle(*screen.host, kSettle);
   }
   rows.push_back(std::move(typing));
 
@@ -146,7 +149,7 @@ std::vector<Row> measure(const Chat& chat, double& pixelRatio) {
     next.push_back(answer(answerText(i)));
     sample(screen, appended.samples, [&] { screen.model->messages.set(std::move(next)); });
     screen.model->messages.set(base);
-    settle(*screen.host, 0.3);
+    settle(*screen.host, kSettle);
   }
   rows.push_back(std::move(appended));
 
@@ -155,15 +158,15 @@ std::vector<Row> measure(const Chat& chat, double& pixelRatio) {
   std::vector<Message> shown = base;
   shown.push_back(answer("The answer begins"));
   screen.model->messages.set(shown);
-  settle(*screen.host, 0.4);
+  settle(*screen.host, kSettle);
   for (int i = 0; i < kRepeats; ++i) {
     shown.back().text += " and goes on with sentence " + std::to_string(i) + ", **growing**.";
     std::vector<Message> next = shown;
     sample(screen, growing.samples, [&] { screen.model->messages.set(std::move(next)); });
-    settle(*screen.host, 0.3);
+    settle(*screen.host, kSettle);
   }
   screen.model->messages.set(base);
-  settle(*screen.host, 0.4);
+  settle(*screen.host, kSettle);
   rows.push_back(std::move(growing));
 
   Row longAnswerRow{"50 KB answer appended", count, {}};
@@ -173,7 +176,7 @@ std::vector<Row> measure(const Chat& chat, double& pixelRatio) {
     next.push_back(answer(longAnswer(kLongAnswerBytes, i)));
     sample(screen, longAnswerRow.samples, [&] { screen.model->messages.set(std::move(next)); });
     screen.model->messages.set(base);
-    settle(*screen.host, 0.5);
+    settle(*screen.host, kSettle);
   }
   rows.push_back(std::move(longAnswerRow));
   screen.host->close();
