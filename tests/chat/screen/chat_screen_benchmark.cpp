@@ -6,7 +6,8 @@
 // two messages, and a redraw of an unmoved frame for the scroll steps.
 // Then the same chat in a real window at 2x: a wheel step (three lines of
 // 16 points) as the window draws it, against the same step drawing the
-// whole window again, both in this run.
+// whole window again, both in this run. Last, changes in the chat screen in
+// the window at 100 and 2,000 messages (chat_update_benchmark.cpp).
 // How the baselines are timed: each in the same process state as what it is
 // set against. The small chat and the large one are opened in turn, three
 // times each (medians); the unmoved frame is redrawn 20 times right after the
