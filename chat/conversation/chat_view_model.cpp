@@ -22,6 +22,8 @@ ChatViewModel::ChatViewModel(Chat chat, Services services)
     : chat_(std::move(chat)), services_(std::move(services)) {
   repairTexts(chat_);
   messages = chat_.visibleMessages();
+  sharedMessagesReset_ = messages.publisher().sink(
+      [shared = sharedMessages_](const std::vector<Message>&) { shared->list.reset(); });
   RemoteSettings settings =
       services_.remoteSettings.value ? services_.remoteSettings.value() : RemoteSettings{};
   model_ = makeChatModel(settings.geminiBackend, settings.geminiModel, std::nullopt,
@@ -29,6 +31,12 @@ ChatViewModel::ChatViewModel(Chat chat, Services services)
 }
 
 ChatViewModel::~ChatViewModel() = default;
+
+std::shared_ptr<const std::vector<Message>> ChatViewModel::sharedMessages() const {
+  if (!sharedMessages_->list)
+    sharedMessages_->list = std::make_shared<const std::vector<Message>>(messages.value());
+  return sharedMessages_->list;
+}
 
 std::size_t ChatViewModel::conversationSize() const {
   if (!pending_) return chat_.messages.size();
@@ -210,7 +218,8 @@ bool ChatViewModel::resendLastUser() {
 
 bool ChatViewModel::isRegeneratable(const Message& message) const {
   if (message.role != Message::Role::model) return false;
-  auto shown = messages.value();
+  const std::shared_ptr<const std::vector<Message>> list = sharedMessages();
+  const std::vector<Message>& shown = *list;
   return shown.size() >= 2 && shown.back() == message && shown[shown.size() - 2].isUserGenerated();
 }
 

@@ -76,6 +76,10 @@ class ChatViewModel : public ObservableObject,
   // The shown messages: the chat's visible ones plus those sent since.
   Published<std::vector<Message>> messages{this, {}};
 
+  // The shown messages as one shared list that stays the same object until
+  // `messages` changes: a screen reads them at each update without a copy.
+  std::shared_ptr<const std::vector<Message>> sharedMessages() const;
+
   // The saved conversation as it would be stored now. While an answer for a
   // trailing message is awaited, the messages it will replace are still in
   // it.
@@ -145,8 +149,15 @@ class ChatViewModel : public ObservableObject,
   std::size_t conversationSize() const;
   void log(const std::string& name, AnalyticsEvent::Parameters parameters = {}) const;
 
+  // The last shared list of the shown messages, dropped when they change.
+  struct SharedMessages {
+    std::shared_ptr<const std::vector<Message>> list;
+  };
+
   Chat chat_;
   Services services_;
+  std::shared_ptr<SharedMessages> sharedMessages_ = std::make_shared<SharedMessages>();
+  AnyCancellable sharedMessagesReset_;
   std::shared_ptr<const GenerativeModel> model_;
   std::optional<Task> task_;
   std::optional<PendingReplacement> pending_;

@@ -28,6 +28,15 @@ namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
+// The shown messages as onChange compares them: the same shared list, or an
+// equal one.
+struct SameMessages {
+  std::shared_ptr<const std::vector<Message>> list;
+  friend bool operator==(const SameMessages& a, const SameMessages& b) {
+    return a.list == b.list || *a.list == *b.list;
+  }
+};
+
 }  // namespace
 
 ChatView::ChatView(std::shared_ptr<ChatViewModel> model,
@@ -40,25 +49,24 @@ ui::View ChatView::body(ui::Context& context) const {
   std::shared_ptr<ChatScroller> scroller =
       context.stateObject([] { return std::make_shared<ChatScroller>(); });
   ui::State<bool> inputFocused = context.state(false);
+  std::shared_ptr<ChatMessageRowsCache> rowsCache =
+      context.stateObject([] { return std::make_shared<ChatMessageRowsCache>(); });
 
   const ChatView self = *this;
-  const std::vector<Message> messages = model->messages.value();
+  // Shared, not copied: the same list until the messages change.
+  const std::shared_ptr<const std::vector<Message>> messages = model->sharedMessages();
   const ChatViewModelState state = model->state.value();
 
   // Worked out once here: rows are built as they scroll into view.
-  std::optional<Message> regeneratable;
-  if (!messages.empty() && model->isRegeneratable(messages.back())) regeneratable = messages.back();
+  const bool lastRegeneratable = !messages->empty() && model->isRegeneratable(messages->back());
+  const ui::View messageRows = rowsCache->rows(self, messages, lastRegeneratable);
 
   ui::View list = ui::ScrollViewReader([=](ui::ScrollViewProxy proxy) {
     scroller->setScrollToEnd(
         [proxy] { proxy.scrollTo(std::string(kScrollBottomId), ui::UnitPoint::bottom()); });
 
     std::vector<ui::View> rows;
-    rows.push_back(ui::ForEach(
-        messages, [](const Message& message) { return message.id; },
-        [self, regeneratable](const Message& message) {
-          return chatMessageRow(self, message, regeneratable && *regeneratable == message);
-        }));
+    rows.push_back(messageRows);
     // Keyed by the state's case, so the lazy stack measures each bubble anew.
     if (!state.isNormal()) {
       rows.push_back(ui::ForEach(
@@ -93,8 +101,8 @@ ui::View ChatView::body(ui::Context& context) const {
                             [&] { showScrollBottomButton.set(change.showScrollBottomButton); });
         });
     return scroll
-        .onChange(messages,
-                  [scroller](const std::vector<Message>&) {
+        .onChange(SameMessages{messages},
+                  [scroller](const SameMessages&) {
                     scroller->setScrollOrder(ChatScrollOrder::scrollBottom(true, 0.05));
                   })
         .onChange(state, [scroller](const ChatViewModelState& now) {

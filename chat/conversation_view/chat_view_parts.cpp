@@ -10,14 +10,66 @@
 #include "chat/messages/message_error_view.h"
 #include "chat/messages/message_image_details_view.h"
 #include "chat/messages/message_view.h"
+#include "chat/conversation_view/chat_view.h"
+#include "swiftui/equatable_view.h"
 
 namespace tz {
+namespace {
+
+// What one message's row is made of.
+struct MessageRow {
+  ChatView view;
+  Message message;
+  Chat::Source source;
+  bool regeneratable = false;
+
+  friend bool operator==(const MessageRow& a, const MessageRow& b) {
+    return a.view.model == b.view.model && a.view.services == b.view.services &&
+           a.regeneratable == b.regeneratable && a.source == b.source && a.message == b.message;
+  }
+};
+
+ui::View messageRow(MessageRow row) {
+  return ui::EquatableView(std::move(row), [](const MessageRow& shown) {
+    return MessageView{
+        shown.message, shown.source, shown.regeneratable,
+        [view = shown.view, message = shown.message](const MessageView::Action& action) {
+          view.handleMessageAction(action, message);
+        }};
+  });
+}
+
+}  // namespace
 
 ui::View chatMessageRow(const ChatView& view, const Message& message, bool regeneratable) {
-  return MessageView{message, view.model->chat().meta.source, regeneratable,
-                     [view, message](const MessageView::Action& action) {
-                       view.handleMessageAction(action, message);
-                     }};
+  return messageRow(MessageRow{view, message, view.model->chat().meta.source, regeneratable});
+}
+
+ui::View chatMessageRows(const ChatView& view, std::shared_ptr<const std::vector<Message>> messages,
+                         bool lastRegeneratable) {
+  auto rows = std::make_shared<ui::RowList>();
+  rows->keys.reserve(messages->size());
+  for (const Message& message : *messages) rows->keys.push_back(message.id);
+  rows->make = [view, messages, lastRegeneratable,
+                source = view.model->chat().meta.source](std::size_t index) {
+    const bool last = index + 1 == messages->size();
+    return messageRow(MessageRow{view, (*messages)[index], source, lastRegeneratable && last});
+  };
+  return ui::View::fromRows(std::move(rows));
+}
+
+ui::View ChatMessageRowsCache::rows(const ChatView& view,
+                                    const std::shared_ptr<const std::vector<Message>>& messages,
+                                    bool lastRegeneratable) {
+  const bool same = rows_ && messages_ == messages && model_ == view.model &&
+                    services_ == view.services && lastRegeneratable_ == lastRegeneratable;
+  if (same) return *rows_;
+  messages_ = messages;
+  model_ = view.model;
+  services_ = view.services;
+  lastRegeneratable_ = lastRegeneratable;
+  rows_ = chatMessageRows(view, messages, lastRegeneratable);
+  return *rows_;
 }
 
 ui::View chatStateRow(ChatViewModel& model, const ChatViewModelState& state) {

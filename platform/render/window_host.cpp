@@ -517,12 +517,19 @@ class WindowHost::Surface : public QRasterWindow {
   }
 
   // Clears and draws the areas in one pass over the views.
+  // Transparent premultiplied pixels are all zero: cleared row by row,
+  // without the painter's compositing.
+  void clearToTransparent(const QRect& rect) {
+    const QRect area = rect.intersected(backing_.rect());
+    if (area.isEmpty()) return;
+    const std::size_t pixelBytes = 4;
+    const std::size_t width = static_cast<std::size_t>(area.width()) * pixelBytes;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      std::memset(backing_.scanLine(y) + static_cast<std::size_t>(area.x()) * pixelBytes, 0, width);
+  }
+
   void drawRegion(const QRegion& region, double ratio) {
-    {
-      QPainter clear(&backing_);
-      clear.setCompositionMode(QPainter::CompositionMode_Source);
-      for (const QRect& rect : region) clear.fillRect(rect, Qt::transparent);
-    }
+    for (const QRect& rect : region) clearToTransparent(rect);
     try {
       render_support::QtCanvas canvas(backing_, AffineTransform::scale(ratio, ratio), region);
       ViewDrawingReport report;

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
+#include <string_view>
+#include <unordered_map>
 
 #include "swiftui/detail/layout_nodes.h"
 
@@ -10,27 +11,64 @@ namespace tz::ui {
 
 namespace detail {
 
-RowSource::RowSource(const std::vector<View>& children, std::uint64_t parentIdentity) {
-  std::unordered_set<std::uint64_t> seen;
+namespace {
+
+constexpr std::size_t kFewNewKeys = 16;
+
+}  // namespace
+
+RowSource::RowSource(const std::vector<View>& children, std::uint64_t parentIdentity,
+                     const RowSource* previous) {
   for (std::size_t i = 0; i < children.size(); ++i) {
     const View& child = children[i];
-    const std::uint64_t identity = combine(combine(parentIdentity, i), hashText(child.typeName()));
     Segment segment;
     segment.start = identities_.size();
-    if (const auto& rows = child.rows()) {
-      segment.rows = rows;
-      for (const std::string& key : rows->keys) {
-        // A key given twice gets the count of earlier ones, as in a stack.
-        std::uint64_t rowIdentity = combine(identity, hashText(key));
-        for (std::uint64_t repeat = 1; !seen.insert(rowIdentity).second; ++repeat)
-          rowIdentity = combine(combine(identity, hashText(key)), repeat);
-        identities_.push_back(rowIdentity);
-      }
+    segment.identity = combine(combine(parentIdentity, i), hashText(child.typeName()));
+    if (child.rows()) {
+      segment.rows = child.rows();
+      addListRows(segment, previous, i);
     } else {
       segment.view = child;
-      identities_.push_back(identity);
+      identities_.push_back(segment.identity);
     }
     segments_.push_back(std::move(segment));
+  }
+}
+
+void RowSource::addListRows(const Segment& segment, const RowSource* previous, std::size_t index) {
+  const std::vector<std::string>& keys = segment.rows->keys;
+  // The same ForEach at the same place before: its leading equal keys keep
+  // their identities.
+  std::size_t kept = 0;
+  if (previous && index < previous->segments_.size()) {
+    const Segment& before = previous->segments_[index];
+    if (before.rows && before.identity == segment.identity) {
+      const std::vector<std::string>& old = before.rows->keys;
+      const std::size_t most = std::min(old.size(), keys.size());
+      while (kept < most && (before.rows == segment.rows || keys[kept] == old[kept])) ++kept;
+      const auto from = previous->identities_.begin() + static_cast<std::ptrdiff_t>(before.start);
+      identities_.insert(identities_.end(), from, from + static_cast<std::ptrdiff_t>(kept));
+    }
+  }
+  if (kept == keys.size()) return;
+  const auto identityOf = [&](std::size_t k, std::uint64_t repeat) {
+    const std::uint64_t first = combine(segment.identity, hashText(keys[k]));
+    return repeat == 0 ? first : combine(first, repeat);
+  };
+  // A key given twice gets the count of earlier ones, as in a stack. A few
+  // new keys after many kept ones are counted without hashing them all.
+  if (keys.size() - kept <= kFewNewKeys) {
+    for (std::size_t k = kept; k < keys.size(); ++k) {
+      const auto before = keys.begin() + static_cast<std::ptrdiff_t>(k);
+      identities_.push_back(
+          identityOf(k, static_cast<std::uint64_t>(std::count(keys.begin(), before, keys[k]))));
+    }
+    return;
+  }
+  std::unordered_map<std::string_view, std::uint64_t> seen;
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    const std::uint64_t repeat = seen[keys[k]]++;
+    if (k >= kept) identities_.push_back(identityOf(k, repeat));
   }
 }
 
@@ -73,15 +111,25 @@ std::shared_ptr<const RowSource> RowHeights::rowsOf(const std::vector<View>& chi
                     std::equal(children.begin(), children.end(), children_.begin(),
                                [](const View& a, const View& b) { return a.sameAs(b); });
   if (same) return rows_;
+  const std::shared_ptr<const RowSource> previous = parentIdentity == parent_ ? rows_ : nullptr;
   children_ = children;
   parent_ = parentIdentity;
-  rows_ = std::make_shared<const RowSource>(children, parentIdentity);
-  byRow.assign(rows_->size(), -1);
-  for (std::size_t i = 0; i < rows_->size(); ++i) {
-    if (auto found = measured.find(rows_->identity(i)); found != measured.end())
-      byRow[i] = found->second;
-  }
+  rows_ = std::make_shared<const RowSource>(children, parentIdentity, previous.get());
+  mapHeights(previous.get());
   return rows_;
+}
+
+void RowHeights::mapHeights(const RowSource* previous) {
+  std::vector<double> next(rows_->size(), -1);
+  const std::size_t common = previous ? std::min(previous->size(), rows_->size()) : 0;
+  for (std::size_t i = 0; i < rows_->size(); ++i) {
+    if (i < common && i < byRow.size() && previous->identity(i) == rows_->identity(i)) {
+      next[i] = byRow[i];
+    } else if (auto found = measured.find(rows_->identity(i)); found != measured.end()) {
+      next[i] = found->second;
+    }
+  }
+  byRow = std::move(next);
 }
 
 void RowHeights::record(std::size_t row, std::uint64_t identity, Size size) {

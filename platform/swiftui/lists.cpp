@@ -76,23 +76,122 @@ struct RowContext {
   std::uint64_t list = 0;
 };
 
-// One row of a list: its content padded by the row insets, on the cell
-// colour, a separator below (not after the last row), and, when its ForEach
-// has onDelete, swiping left reveals a delete button.
+// The deletion of a row whose ForEach has onDelete; empty otherwise.
+std::function<void()> rowDeleteAction(std::size_t index, const detail::RowSource& rows,
+                                      const RowContext& list) {
+  const RowList* source = rows.rowList(index);
+  if (!source || !source->onDelete) return {};
+  auto onDelete = source->onDelete;
+  const int offset = static_cast<int>(rows.offsetInList(index));
+  const std::uint64_t rowIdentity = rows.identity(index);
+  auto state = list.state;
+  return [onDelete, offset, state, rowIdentity] {
+    state->swipe.erase(rowIdentity);
+    onDelete({offset});
+  };
+}
+
+// A row's content padded by the row insets, at least the row height, on the
+// cell colour, with a separator below unless hidden (by default after the
+// last row).
+View rowCell(NodePtr content, const detail::ListRowOptions& options, const RowContext& list,
+             bool last) {
+  const EdgeInsets insets = options.insets.value_or(EdgeInsets{11, 16, 11, 16});
+  const Color cellColor = list.style == ListStyle::insetGrouped
+                              ? Color::dynamic(Color::fromRGB(0x1C1C1E), Color::white())
+                              : Color::dynamic(Color::black(), Color::white());
+  View cell = prebuilt(std::move(content))
+                  .padding(insets)
+                  .frame(FlexibleFrame{.maxWidth = infinity,
+                                       .minHeight = list.minRowHeight,
+                                       .alignment = Alignment::leading()})
+                  .background(options.background.value_or(View(cellColor)));
+  const bool separator = options.separator == Visibility::visible ||
+                         (options.separator == Visibility::automatic && !last);
+  if (!separator) return cell;
+  return cell.overlay(Rectangle()
+                          .fill(separatorColor())
+                          .frame(std::nullopt, 0.5)
+                          .padding(Edge::leading, insets.left)
+                          .accessibilityIdentifier("separator"),
+                      Alignment::bottom());
+}
+
+// A row slid `swiped` points to the left, a red "Delete" filling only the
+// strip it uncovered at its trailing edge.
+View swipedCell(View cell, double swiped, const std::function<void()>& remove) {
+  cell = cell.offset(swiped, 0);
+  if (swiped >= 0) return cell;
+  return cell
+      .background(View(Color::fromRGB(0xFF3B30))
+                      .overlay(Text("Delete")
+                                   .foregroundColor(Color::white())
+                                   .lineLimit(1)
+                                   .fixedSize()
+                                   .allowsHitTesting(false))
+                      .clipped()
+                      .frame(-swiped, std::nullopt)
+                      .contentShape(Rectangle())
+                      .onTapGesture(remove)
+                      .accessibilityIdentifier("delete"),
+                  Alignment::trailing())
+      .clipped();
+}
+
+// While another row is open, a tap on this one only closes it.
+View closingOpenRow(View cell, const RowContext& list) {
+  auto state = list.state;
+  auto graph = list.graph;
+  const std::uint64_t listId = list.list;
+  return cell.overlay(View(Color::clear()).contentShape(Rectangle()).onTapGesture([=] {
+    state->swipe.clear();
+    if (auto alive = graph.lock()) alive->invalidateNode(listId);
+  }));
+}
+
+// The horizontal drag on a row that opens or closes it, resting open past
+// half the reveal width, and deletes it past kFullSwipe of the width.
+GestureHandler swipeGesture(const RowContext& list, std::uint64_t rowIdentity, double swiped,
+                            std::function<void()> remove) {
+  auto state = list.state;
+  auto graph = list.graph;
+  const std::uint64_t listId = list.list;
+  auto setSwipe = [state, graph, listId, rowIdentity](double value) {
+    if (value == 0) {
+      state->swipe.erase(rowIdentity);
+    } else {
+      state->swipe.clear();
+      state->swipe[rowIdentity] = value;
+    }
+    if (auto alive = graph.lock()) alive->invalidateNode(listId);
+  };
+  GestureHandler drag;
+  drag.kind = GestureHandler::Kind::drag;
+  drag.dragAxis = Axis::horizontal;
+  drag.dragChanged = [setSwipe, swiped](const DragValue& value) {
+    setSwipe(std::min(0.0, swiped + value.translation.width));
+  };
+  drag.dragEnded = [setSwipe, swiped, remove = std::move(remove), graph](const DragValue& value) {
+    const double offset = std::min(0.0, swiped + value.translation.width);
+    const auto alive = graph.lock();
+    const double width = alive ? alive->screenSize.width : 390;
+    if (offset < -width * kFullSwipe) {
+      setSwipe(0);
+      remove();
+    } else {
+      setSwipe(offset < -kRevealWidth / 2 ? -kRevealWidth : 0);
+    }
+  };
+  return drag;
+}
+
+// One row of a list: its cell, and, when its ForEach has onDelete, swiping
+// left reveals a delete button.
 View listRow(View row, std::size_t index, const detail::RowSource& rows, const RowContext& list) {
   const bool first = index == 0;
   const bool last = index + 1 == rows.size();
   const std::uint64_t rowIdentity = rows.identity(index);
-  std::function<void()> remove;
-  if (const RowList* source = rows.rowList(index); source && source->onDelete) {
-    auto onDelete = source->onDelete;
-    const int offset = static_cast<int>(rows.offsetInList(index));
-    auto state = list.state;
-    remove = [onDelete, offset, state, rowIdentity] {
-      state->swipe.erase(rowIdentity);
-      onDelete({offset});
-    };
-  }
+  std::function<void()> remove = rowDeleteAction(index, rows, list);
   return View("ListRow", [=](Builder& b, std::uint64_t id, std::vector<NodePtr>& out) {
     auto options = b.storage(id).shared<detail::ListRowOptions>(
         detail::kListRowOptions, [] { return detail::ListRowOptions{}; });
@@ -104,94 +203,17 @@ View listRow(View row, std::size_t index, const detail::RowSource& rows, const R
       content = b.buildSingle(row, combine(id, 1));
       b.listRow = saved;
     }
-    const EdgeInsets insets = options->insets.value_or(EdgeInsets{11, 16, 11, 16});
-    const Color cellColor = list.style == ListStyle::insetGrouped
-                                ? Color::dynamic(Color::fromRGB(0x1C1C1E), Color::white())
-                                : Color::dynamic(Color::black(), Color::white());
-    View cell = prebuilt(content)
-                    .padding(insets)
-                    .frame(FlexibleFrame{.maxWidth = infinity,
-                                         .minHeight = list.minRowHeight,
-                                         .alignment = Alignment::leading()})
-                    .background(options->background.value_or(View(cellColor)));
-    const bool separator = options->separator == Visibility::visible ||
-                           (options->separator == Visibility::automatic && !last);
-    if (separator) {
-      cell = cell.overlay(Rectangle()
-                              .fill(separatorColor())
-                              .frame(std::nullopt, 0.5)
-                              .padding(Edge::leading, insets.left)
-                              .accessibilityIdentifier("separator"),
-                          Alignment::bottom());
-    }
+    View cell = rowCell(std::move(content), *options, list, last);
     double swiped = 0;
     if (auto found = list.state->swipe.find(rowIdentity); found != list.state->swipe.end())
       swiped = found->second;
-    if (remove) {
-      cell = cell.offset(swiped, 0);
-      if (swiped < 0) {
-        // The delete action fills only what the row uncovered at its trailing edge.
-        cell = cell.background(View(Color::fromRGB(0xFF3B30))
-                                   .overlay(Text("Delete")
-                                                .foregroundColor(Color::white())
-                                                .lineLimit(1)
-                                                .fixedSize()
-                                                .allowsHitTesting(false))
-                                   .clipped()
-                                   .frame(-swiped, std::nullopt)
-                                   .contentShape(Rectangle())
-                                   .onTapGesture(remove)
-                                   .accessibilityIdentifier("delete"),
-                               Alignment::trailing())
-                   .clipped();
-      }
-    }
-    // While a row is open, a tap on another row only closes it.
-    if (swiped == 0 && !list.state->swipe.empty()) {
-      auto state = list.state;
-      auto graph = list.graph;
-      const std::uint64_t listId = list.list;
-      cell = cell.overlay(View(Color::clear()).contentShape(Rectangle()).onTapGesture([=] {
-        state->swipe.clear();
-        if (auto alive = graph.lock()) alive->invalidateNode(listId);
-      }));
-    }
+    if (remove) cell = swipedCell(std::move(cell), swiped, remove);
+    if (swiped == 0 && !list.state->swipe.empty()) cell = closingOpenRow(std::move(cell), list);
     if (list.style == ListStyle::insetGrouped && (first || last))
       cell = cell.clipShape(cardShape(first, last));
     NodePtr node = b.buildSingle(cell, combine(id, 2));
     node->typeName = "ListRow";
-    if (remove) {
-      auto state = list.state;
-      auto graph = list.graph;
-      const std::uint64_t listId = list.list;
-      auto setSwipe = [state, graph, listId, rowIdentity](double value) {
-        if (value == 0) {
-          state->swipe.erase(rowIdentity);
-        } else {
-          state->swipe.clear();
-          state->swipe[rowIdentity] = value;
-        }
-        if (auto alive = graph.lock()) alive->invalidateNode(listId);
-      };
-      GestureHandler drag;
-      drag.kind = GestureHandler::Kind::drag;
-      drag.dragAxis = Axis::horizontal;
-      drag.dragChanged = [setSwipe, swiped](const DragValue& value) {
-        setSwipe(std::min(0.0, swiped + value.translation.width));
-      };
-      drag.dragEnded = [setSwipe, swiped, remove, graph](const DragValue& value) {
-        const double offset = std::min(0.0, swiped + value.translation.width);
-        const auto alive = graph.lock();
-        const double width = alive ? alive->screenSize.width : 390;
-        if (offset < -width * kFullSwipe) {
-          setSwipe(0);
-          remove();
-        } else {
-          setSwipe(offset < -kRevealWidth / 2 ? -kRevealWidth : 0);
-        }
-      };
-      node->gestures.push_back(std::move(drag));
-    }
+    if (remove) node->gestures.push_back(swipeGesture(list, rowIdentity, swiped, remove));
     out.push_back(node);
   });
 }

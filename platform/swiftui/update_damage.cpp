@@ -12,6 +12,7 @@ namespace {
 
 // Above this share of the screen, an update draws everything again.
 constexpr double kMostOfTheScreen = 0.6;
+constexpr std::size_t kContainersLookedAt = 64;
 
 // Canvas views and other kinds that draw by themselves say so through
 // paintsContent(), not through `draw`.
@@ -98,6 +99,31 @@ bool samePicture(const std::optional<tz::Image>& a, const std::optional<tz::Imag
          x->width == y->width && x->height == y->height && x->bytes == y->bytes;
 }
 
+// The areas on screen, without those inside another: the nodes of one
+// changed view mostly lie inside each other, and counted one by one they
+// would add up to more than they cover.
+std::vector<Rect> distinctAreas(const std::vector<Rect>& areas, const Rect& screen) {
+  std::vector<Rect> shown;
+  for (const Rect& area : areas) {
+    const Rect part = area.intersection(screen);
+    if (!part.isNull() && !part.isEmpty()) shown.push_back(part);
+  }
+  std::stable_sort(shown.begin(), shown.end(), [](const Rect& a, const Rect& b) {
+    return a.width() * a.height() > b.width() * b.height();
+  });
+  // Largest first; each is looked up in the largest few kept, which hold
+  // the rest of their view.
+  std::vector<Rect> distinct;
+  for (const Rect& area : shown) {
+    const auto end = distinct.begin() +
+                     static_cast<std::ptrdiff_t>(std::min(distinct.size(), kContainersLookedAt));
+    const bool inside =
+        std::any_of(distinct.begin(), end, [&](const Rect& kept) { return kept.contains(area); });
+    if (!inside) distinct.push_back(area);
+  }
+  return distinct;
+}
+
 void add(std::vector<Rect>& areas, const Rect& area) {
   if (!area.isNull() && !area.isEmpty() && area.isFinite()) areas.push_back(area);
 }
@@ -170,17 +196,12 @@ GraphDamage updateDamage(const std::vector<PaintedNode>& before,
   }
 
   GraphDamage damage;
+  std::vector<Rect> shown = distinctAreas(areas, screen);
   double covered = 0;
-  for (const Rect& area : areas) {
-    const Rect shown = area.intersection(screen);
-    if (!shown.isNull()) covered += shown.width() * shown.height();
-  }
+  for (const Rect& area : shown) covered += area.width() * area.height();
   if (covered > kMostOfTheScreen * screen.width() * screen.height()) return damage;
   damage.everything = false;
-  for (const Rect& area : areas) {
-    const Rect shown = area.intersection(screen);
-    if (!shown.isNull() && !shown.isEmpty()) damage.areas.push_back(shown);
-  }
+  damage.areas = std::move(shown);
   return damage;
 }
 

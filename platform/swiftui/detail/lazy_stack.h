@@ -16,9 +16,12 @@ namespace tz::ui::detail {
 
 // The rows of a lazy container: each element of a ForEach among its
 // children is a row, each other child one row. Views are made on demand.
+// Made again for new children, it takes the identities of a ForEach's
+// leading keys that are unchanged from the rows before (`previous`).
 class RowSource {
  public:
-  RowSource(const std::vector<View>& children, std::uint64_t parentIdentity);
+  RowSource(const std::vector<View>& children, std::uint64_t parentIdentity,
+            const RowSource* previous = nullptr);
 
   std::size_t size() const { return identities_.size(); }
   std::uint64_t identity(std::size_t row) const { return identities_[row]; }
@@ -34,10 +37,14 @@ class RowSource {
  private:
   struct Segment {
     std::size_t start = 0;
+    std::uint64_t identity = 0;
     std::shared_ptr<const RowList> rows;  // a ForEach
     View view;                            // otherwise
   };
   const Segment& segmentOf(std::size_t row) const;
+  // Appends the identities of a ForEach's rows; those of the keys it shares
+  // from the start with the same ForEach in `previous` are copied from there.
+  void addListRows(const Segment& segment, const RowSource* previous, std::size_t index);
   std::vector<Segment> segments_;
   std::vector<std::uint64_t> identities_;
 };
@@ -54,7 +61,8 @@ struct RowHeights {
   std::optional<double> frozenEstimate;
   static constexpr double kDefaultEstimate = 44;
 
-  // The rows of `children`: the last ones when the children are the same.
+  // The rows of `children`: the last ones when the children are the same;
+  // otherwise rows made from them, taking what is unchanged from the last.
   std::shared_ptr<const RowSource> rowsOf(const std::vector<View>& children,
                                           std::uint64_t parentIdentity);
   double estimate() const {
@@ -86,6 +94,10 @@ struct RowHeights {
     std::optional<double> frozenEstimate;
   };
   static constexpr std::size_t kKeptWidths = 3;
+
+  // byRow for new rows: the heights of rows whose identity is unchanged
+  // copied, the others looked up.
+  void mapHeights(const RowSource* previous);
 
   std::vector<WidthMeasures> otherWidths_;
   std::vector<View> children_;

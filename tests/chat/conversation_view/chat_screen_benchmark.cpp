@@ -6,7 +6,8 @@
 // two messages, and a redraw of an unmoved frame for the scroll steps.
 // Then the same chat in a real window at 2x: a wheel step (three lines of
 // 16 points) as the window draws it, against the same step drawing the
-// whole window again, both in this run.
+// whole window again, both in this run. Last, changes in the chat screen in
+// the window at 100 and 2,000 messages (chat_update_benchmark.cpp).
 // How the baselines are timed: each in the same process state as what it is
 // set against. The small chat and the large one are opened in turn, three
 // times each (medians); the unmoved frame is redrawn 20 times right after the
@@ -25,6 +26,8 @@
 
 #include "benchmark_timing.h"
 #include "chat/conversation_view/chat_scene_view.h"
+#include "chat_benchmark_chats.h"
+#include "chat_update_benchmark.h"
 #include "dispatch/main_queue.h"
 #include "dispatch/worker_pool.h"
 #include "foundation/data_root.h"
@@ -43,43 +46,6 @@ namespace {
 
 using testing::millis;
 using testing::percentile;
-
-std::string answerText(int i) {
-  const std::string n = std::to_string(i);
-  switch (i % 10) {
-    case 1:
-      return "Here is a **function** for step " + n +
-             ":\n\n```python\ndef area(width, height):\n    # rectangle\n    return width * "
-             "height\n\nprint(area(3, 4))\n```\n\nIt returns `12` for those values.";
-    case 3:
-      return "| Option | Cost | Notes |\n|---|---:|---|\n| A | 10 | fast |\n| B | 25 | "
-             "*reliable* |\n| C | " +
-             n + " | see [docs](https://example.com) |";
-    case 5:
-      return "Steps:\n\n1. Open the file\n2. Edit line " + n +
-             "\n   - keep the header\n   - drop the footer\n3. Save\n\n> Remember to commit.";
-    default:
-      return "Answer " + n +
-             ": a paragraph of ordinary prose that wraps over two or three lines of the bubble, "
-             "with `inline code` and a **strong** word.";
-  }
-}
-
-Chat makeChat(int count, const ImageAttachment& photo) {
-  Chat chat = Chat::make([] { return Date::fromReferenceDate(700000000); });
-  for (int i = 0; i < count; ++i) {
-    Message message;
-    message.id = UUID::random().uuidString();
-    message.role = i % 2 == 0 ? Message::Role::user : Message::Role::model;
-    message.text = message.role == Message::Role::user
-                       ? "Question " + std::to_string(i) + ": how does this work?"
-                       : answerText(i);
-    if (i == count / 2) message.image = photo;
-    chat.messages.push_back(std::move(message));
-  }
-  chat.updateMetaMessage();
-  return chat;
-}
 
 void settle(const ChatHistory& history) {
   for (int i = 0; i < 3; ++i) {
@@ -158,16 +124,6 @@ WindowSteps windowSteps(const Chat& chat) {
   return result;
 }
 
-Image photo() {
-  auto bitmap = Bitmap::make(1024, 768);
-  for (int y = 0; y < 768; ++y)
-    for (int x = 0; x < 1024; ++x)
-      bitmap->setPixel(
-          x, y,
-          PixelBGRA{static_cast<std::uint8_t>(x / 4), static_cast<std::uint8_t>(y / 3), 120, 255});
-  return Image(bitmap, 1);
-}
-
 }  // namespace
 }  // namespace tz
 
@@ -181,9 +137,9 @@ int main(int argc, char** argv) {
   testing::TemporaryFolder folder;
   setDataRootOverride(folder.path());
 
-  const ImageAttachment attachment = ImageAttachment::make(photo(), Files::live());
-  const Chat big = makeChat(500, attachment);
-  const Chat small = makeChat(2, attachment);
+  const ImageAttachment attachment = ImageAttachment::make(testing::photo(), Files::live());
+  const Chat big = testing::makeChat(500, attachment);
+  const Chat small = testing::makeChat(2, attachment);
   {
     auto history = startHistory();
     settle(*history);
@@ -258,6 +214,7 @@ int main(int argc, char** argv) {
   std::printf("%-40s %9.2fx\n", "shifted / whole window", steps.shifted / steps.redrawn);
   std::printf("%-40s %9.1f%%\n", "share of the window drawn", steps.share * 100);
   std::printf("%-40s %10zu\n", "steps", steps.steps);
+  testing::runChatUpdateBenchmark(attachment);
   setDataRootOverride(std::nullopt);
   return 0;
 }

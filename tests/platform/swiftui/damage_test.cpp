@@ -128,6 +128,36 @@ TEST_F(DamageTest, ANewColourSchemeDrawsEverythingAgain) {
   EXPECT_TRUE(graph.lastDamage().everything);
 }
 
+// A card of three layers on one frame, a fifth of the screen, all recoloured
+// by one change.
+struct LayeredCard {
+  std::shared_ptr<Board> board;
+  View body(Context& context) const {
+    context.observe(board);
+    const double shade = board->badge.value() ? 0.5 : 0.8;
+    View card = View(Color::white(shade))
+                    .background(View(Color::white(shade - 0.1)))
+                    .background(View(Color::white(shade - 0.2)))
+                    .frame(390, 120)
+                    .accessibilityIdentifier("card");
+    return VStack(0, {Text("Title").frame(390, 40), card}).frame(390, 600, Alignment::top());
+  }
+};
+
+TEST_F(DamageTest, TheLayersOfOneChangedViewCountOnceAgainstTheScreen) {
+  auto board = std::make_shared<Board>();
+  ViewGraph graph(LayeredCard{board}, {390, 600}, {});
+  drain();
+  board->badge = true;
+  drain();
+  const GraphDamage& damage = graph.lastDamage();
+  ASSERT_FALSE(damage.everything) << "six areas of a fifth of the screen, all in one place";
+  const Rect card = require(findIdentifier(graph, "card"), "card").frame;
+  const Rect marked = areaOf(damage);
+  EXPECT_TRUE(marked.insetBy(-0.01, -0.01).contains(card.insetBy(1, 1)));
+  EXPECT_TRUE(card.insetBy(-2, -2).contains(marked));
+}
+
 // A view breathing forever in a corner, and a label far from it.
 struct Breathing {
   std::shared_ptr<Board> board;
