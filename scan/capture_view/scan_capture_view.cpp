@@ -202,10 +202,11 @@ ui::View ScanCaptureView::body(ui::Context& context) const {
                    [self] { self.openLanguageChange(); })
             .buttonStyle(std::make_shared<const ResponsiveButtonStyle>())
             .accessibilityIdentifier("language-button");
-    title =
-        ui::HStack(ui::VerticalAlignment::center, 6.0,
-                   {titleText("Translate to"),
-                    scanIcon("arrow.right", true, Color::white(), Size{11, 11}), languageButton});
+    title = ui::HStack(ui::VerticalAlignment::center, 6.0,
+                       {titleText("Translate to"),
+                        scanIcon("arrow.right", true, Color::white(), Size{11, 11},
+                                 UserInterfaceStyle::light, FontWeight::medium),
+                        languageButton});
   }
   title = title.padding(ui::Edges(ui::Edge::leading) | ui::Edge::trailing, 15)
               .frame(std::nullopt, 30)
