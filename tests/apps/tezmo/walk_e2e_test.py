@@ -665,7 +665,10 @@ def walk_steps(w):
                  "fi": "Finnish", "fr": "French"}
         language = names.get(chosen.split("_")[0])
         assert language, "a language of the scrolled list: %s" % chosen
-        w.expect(lambda: near(w.screenshot()[row_y][358], ACCENT_BLUE, 40),
+        # The filled accent-blue disc of the mark (its white check aside).
+        mark = (346, row_y - 12, 26, 24)
+        w.expect(lambda: sum(near(p, ACCENT_BLUE, 40)
+                             for row in region(w.screenshot(), mark) for p in row) > 150,
                  "the chosen row's mark in the sheet")
         w.save("language-chosen")
         w.click(LANGUAGE_CLOSE)
