@@ -19,7 +19,7 @@ View ScrollView(View content, Axis axis, bool showsIndicators) {
     auto node = b.make<detail::ScrollNode>(id, axis, state, showsIndicators);
     GestureHandler gesture;
     gesture.kind = GestureHandler::Kind::scroll;
-    node->gestures.push_back(std::move(gesture));
+    node->mutableInteraction().gestures.push_back(std::move(gesture));
     {
       Builder::Scope scope(b);
       b.stackAxis.reset();

@@ -57,7 +57,7 @@ View Button(View label, std::function<void()> action) {
       *pressed = isPressed;
       if (auto alive = graph.lock()) alive->invalidateNode(id);
     };
-    node->gestures.push_back(std::move(gesture));
+    node->mutableInteraction().gestures.push_back(std::move(gesture));
     const auto style =
         b.environment.buttonStyle ? b.environment.buttonStyle : DefaultButtonStyle::shared();
     const View body = style->makeBody(ButtonStyleConfiguration{label, *pressed});
@@ -78,7 +78,7 @@ View Toggle(View label, Binding<bool> isOn) {
     GestureHandler gesture;
     gesture.kind = GestureHandler::Kind::toggle;
     gesture.action = [isOn] { isOn.set(!isOn.get()); };
-    node->gestures.push_back(std::move(gesture));
+    node->mutableInteraction().gestures.push_back(std::move(gesture));
     const bool on = isOn.get();
     const View knob("Switch", [on](Builder& b, std::uint64_t id, std::vector<NodePtr>& out) {
       auto sw = b.make<detail::FixedSizeLeafNode>(id, "Switch", Size{51, 31}, false);

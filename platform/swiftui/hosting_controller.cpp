@@ -130,7 +130,7 @@ void UIHostingView::placeEmbeddedViews() {
       if (adopting) content->controller->didMoveToParent(owner);
       content->view->setFrame(node.frame);
       bool hidden = false;
-      for (const ui::Node* n = &node; n; n = n->parent) hidden = hidden || n->hidden;
+      for (const ui::Node* n = &node; n; n = n->parent) hidden = hidden || n->effects.hidden;
       content->view->setHidden(hidden);
       current.push_back(content->view);
     });

@@ -20,7 +20,7 @@ bool collect(const Node& node, const std::function<bool(const Node&)>& matches,
 
 bool isShown(const Node& node) {
   for (const Node* n = &node; n; n = n->parent) {
-    if (n->hidden || n->opacity <= 0) return false;
+    if (n->effects.hidden || n->effects.opacity <= 0) return false;
   }
   return true;
 }

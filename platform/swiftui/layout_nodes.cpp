@@ -57,15 +57,15 @@ std::vector<Size> StackNode::allocate(double total, std::optional<double> across
   std::vector<std::size_t> order(count);
   std::iota(order.begin(), order.end(), 0);
   std::vector<double> priorities;
-  for (const NodePtr& child : children) priorities.push_back(child->layoutPriority);
+  for (const NodePtr& child : children) priorities.push_back(child->layout.priority);
   std::sort(priorities.begin(), priorities.end(), std::greater<>());
   priorities.erase(std::unique(priorities.begin(), priorities.end()), priorities.end());
   for (double priority : priorities) {
     std::vector<std::size_t> group;
     double lowerMinimum = 0;
     for (std::size_t i = 0; i < count; ++i) {
-      if (children[i]->layoutPriority == priority) group.push_back(i);
-      if (children[i]->layoutPriority < priority) lowerMinimum += minimum[i];
+      if (children[i]->layout.priority == priority) group.push_back(i);
+      if (children[i]->layout.priority < priority) lowerMinimum += minimum[i];
     }
     std::stable_sort(group.begin(), group.end(),
                      [&](std::size_t a, std::size_t b) { return flexibility[a] < flexibility[b]; });
@@ -126,11 +126,11 @@ Size ZStackNode::computeSize(const ProposedSize& proposal) {
   // Children of the highest layout priority are sized first; the others are
   // offered the size those take.
   double top = -infinity;
-  for (const NodePtr& child : children) top = std::max(top, child->layoutPriority);
+  for (const NodePtr& child : children) top = std::max(top, child->layout.priority);
   Size result;
   bool anyLower = false;
   for (const NodePtr& child : children) {
-    if (child->layoutPriority < top) {
+    if (child->layout.priority < top) {
       anyLower = true;
       continue;
     }
@@ -141,7 +141,7 @@ Size ZStackNode::computeSize(const ProposedSize& proposal) {
   if (!anyLower) return result;
   const ProposedSize offer = ProposedSize::of(result);
   for (const NodePtr& child : children) {
-    if (child->layoutPriority >= top) continue;
+    if (child->layout.priority >= top) continue;
     const Size size = child->sizeThatFits(offer);
     result.width = std::max(result.width, size.width);
     result.height = std::max(result.height, size.height);
@@ -357,9 +357,9 @@ void LayeredNode::placeChildren(const Rect& given, const EdgeInsets& safeArea) {
   content.place(given, safeArea);
   // Layers follow a content that grew into the unsafe area.
   EdgeInsets layerSafeArea = safeArea;
-  if (content.extendsIntoUnsafeArea) {
+  if (content.layout.extendsIntoUnsafeArea) {
     frame = content.frame;
-    extendsIntoUnsafeArea = true;
+    layout.extendsIntoUnsafeArea = true;
     layerSafeArea = grownSafeArea(given, safeArea, frame);
   }
   for (std::size_t i = 0; i < children.size(); ++i) {
@@ -370,9 +370,9 @@ void LayeredNode::placeChildren(const Rect& given, const EdgeInsets& safeArea) {
 
 void EffectNode::placeChildren(const Rect& given, const EdgeInsets& safeArea) {
   Node::placeChildren(given, safeArea);
-  if (clipShapeFn) clipPath = clipShapeFn(frame);
-  if (contentShapeFn) contentShape = contentShapeFn(frame);
-  if (mask) placeChild(*this, *mask, frame, maskAlignment, EdgeInsets{});
+  if (clipShapeFn) effects.clipPath = clipShapeFn(frame);
+  if (contentShapeFn) mutableInteraction().contentShape = contentShapeFn(frame);
+  if (effects.mask) placeChild(*this, *effects.mask, frame, maskAlignment, EdgeInsets{});
 }
 
 // The offset view is drawn, hit and reported where it moved to.
@@ -404,7 +404,7 @@ void IgnoresSafeAreaNode::placeChildren(const Rect& given, const EdgeInsets& saf
   }
   // The modifiers after this one see the grown frame.
   frame = expanded;
-  extendsIntoUnsafeArea = !(expanded == given);
+  layout.extendsIntoUnsafeArea = !(expanded == given);
   for (const NodePtr& child : children) {
     const Size size = child->sizeThatFits(ProposedSize::of(expanded.size));
     child->place(Rect(alignedOrigin(expanded, size, Alignment::center()), size), remaining);
@@ -634,7 +634,7 @@ void ScrollNode::placeIndicator() {
   bar->identity = combine(identity, 0x5c011);
   bar->graph = graph;
   bar->draw = DrawKind::shape;
-  bar->allowsHitTesting = false;
+  bar->mutableInteraction().allowsHitTesting = false;
   bar->fill = Fill{Fill::Kind::color, Color::white(0.5, 0.6), {}, {}, {}};
   bar->cornerRadius = kThickness / 2;
   bar->frame =

@@ -190,7 +190,7 @@ View listRow(View row, std::size_t index, const detail::RowSource& rows, const R
           setSwipe(offset < -kRevealWidth / 2 ? -kRevealWidth : 0);
         }
       };
-      node->gestures.push_back(std::move(drag));
+      node->mutableInteraction().gestures.push_back(std::move(drag));
     }
     out.push_back(node);
   });

@@ -229,19 +229,19 @@ double reachOf(const Node& node) {
 
 AffineTransform nodeTransform(const Node& node) {
   AffineTransform transform;
-  if (node.rotation != 0) {
-    const double ax = node.frame.minX() + node.rotationAnchor.x * node.frame.width();
-    const double ay = node.frame.minY() + node.rotationAnchor.y * node.frame.height();
+  if (node.effects.rotation != 0) {
+    const double ax = node.frame.minX() + node.effects.rotationAnchor.x * node.frame.width();
+    const double ay = node.frame.minY() + node.effects.rotationAnchor.y * node.frame.height();
     transform = AffineTransform::translation(-ax, -ay)
-                    .concatenating(AffineTransform::rotation(node.rotation))
+                    .concatenating(AffineTransform::rotation(node.effects.rotation))
                     .concatenating(AffineTransform::translation(ax, ay));
   }
-  if (node.scale.width != 1 || node.scale.height != 1) {
-    const double ax = node.frame.minX() + node.scaleAnchor.x * node.frame.width();
-    const double ay = node.frame.minY() + node.scaleAnchor.y * node.frame.height();
+  if (node.effects.scale.width != 1 || node.effects.scale.height != 1) {
+    const double ax = node.frame.minX() + node.effects.scaleAnchor.x * node.frame.width();
+    const double ay = node.frame.minY() + node.effects.scaleAnchor.y * node.frame.height();
     transform = transform.concatenating(
         AffineTransform::translation(-ax, -ay)
-            .concatenating(AffineTransform::scale(node.scale.width, node.scale.height))
+            .concatenating(AffineTransform::scale(node.effects.scale.width, node.effects.scale.height))
             .concatenating(AffineTransform::translation(ax, ay)));
   }
   return transform;
@@ -250,7 +250,7 @@ AffineTransform nodeTransform(const Node& node) {
 // Where a node's own drawing lies; none when it cannot be told beforehand
 // (closures, pictures drawn at their own size, animated values).
 std::optional<Rect> ownDrawing(const Node& node) {
-  if (node.track) return std::nullopt;
+  if (node.motion.track) return std::nullopt;
   if (node.hostedObject || node.draw == DrawKind::none || node.draw == DrawKind::hosted)
     return Rect::null();
   if (dynamic_cast<const DrawingNode*>(&node)) return std::nullopt;
@@ -275,17 +275,17 @@ std::optional<Rect> subtreeDrawing(const Node& node) {
   std::optional<Rect> all = ownDrawing(node);
   if (!all) return std::nullopt;
   for (const auto& child : node.children) {
-    if (!child || child->hidden || !(child->opacity > 0)) continue;
+    if (!child || child->effects.hidden || !(child->effects.opacity > 0)) continue;
     std::optional<Rect> inner = subtreeDrawing(*child);
     if (!inner) return std::nullopt;
     if (inner->isNull()) continue;
     Rect area = nodeTransform(*child).apply(*inner);
-    if (child->blurRadius > 0) area = area.insetBy(-3 * child->blurRadius, -3 * child->blurRadius);
+    if (child->effects.blurRadius > 0) area = area.insetBy(-3 * child->effects.blurRadius, -3 * child->effects.blurRadius);
     all = all->unionWith(area);
   }
-  if (!all->isNull() && node.clipsToBounds) *all = all->intersection(node.frame.insetBy(-1, -1));
-  if (!all->isNull() && node.clipPath) {
-    *all = all->intersection(node.clipPath->boundingBox().insetBy(-1, -1));
+  if (!all->isNull() && node.effects.clipsToBounds) *all = all->intersection(node.frame.insetBy(-1, -1));
+  if (!all->isNull() && node.effects.clipPath) {
+    *all = all->intersection(node.effects.clipPath->boundingBox().insetBy(-1, -1));
   }
   return all;
 }
@@ -304,32 +304,32 @@ class NodeTreeDrawer {
 
   // Nodes in an animation are drawn with the values they show now.
   void drawNode(const Node& node) {
-    if (node.hidden) return;
-    const bool tracked = node.track.has_value();
+    if (node.effects.hidden) return;
+    const bool tracked = node.motion.track.has_value();
     const double opacity =
-        std::clamp(tracked ? node.presentationOpacity(now_) : node.opacity, 0.0, 1.0);
+        std::clamp(tracked ? node.presentationOpacity(now_) : node.effects.opacity, 0.0, 1.0);
     if (!(opacity > 0)) return;
     const Rect frame = tracked ? node.presentationFrame(now_) : node.frame;
-    const Size scale = tracked ? node.presentationScale(now_) : node.scale;
-    const double rotation = tracked ? node.presentationRotation(now_) : node.rotation;
+    const Size scale = tracked ? node.presentationScale(now_) : node.effects.scale;
+    const double rotation = tracked ? node.presentationRotation(now_) : node.effects.rotation;
     canvas_.save();
     if (scale.width != 1 || scale.height != 1) {
-      const double ax = frame.minX() + node.scaleAnchor.x * frame.width();
-      const double ay = frame.minY() + node.scaleAnchor.y * frame.height();
+      const double ax = frame.minX() + node.effects.scaleAnchor.x * frame.width();
+      const double ay = frame.minY() + node.effects.scaleAnchor.y * frame.height();
       canvas_.concat(AffineTransform::translation(-ax, -ay)
                          .concatenating(AffineTransform::scale(scale.width, scale.height))
                          .concatenating(AffineTransform::translation(ax, ay)));
     }
     if (rotation != 0) {
-      const double ax = frame.minX() + node.rotationAnchor.x * frame.width();
-      const double ay = frame.minY() + node.rotationAnchor.y * frame.height();
+      const double ax = frame.minX() + node.effects.rotationAnchor.x * frame.width();
+      const double ay = frame.minY() + node.effects.rotationAnchor.y * frame.height();
       canvas_.concat(AffineTransform::translation(-ax, -ay)
                          .concatenating(AffineTransform::rotation(rotation))
                          .concatenating(AffineTransform::translation(ax, ay)));
     }
-    const bool blurs = node.blurRadius > 0;
-    const bool blends = node.blendMode != BlendMode::normal;
-    const bool group = blurs || blends || node.mask || (opacity < 1 && !node.children.empty());
+    const bool blurs = node.effects.blurRadius > 0;
+    const bool blends = node.effects.blendMode != BlendMode::normal;
+    const bool group = blurs || blends || node.effects.mask || (opacity < 1 && !node.children.empty());
     if (!group) {
       canvas_.setAlpha(opacity);
       drawNodeAndChildren(node, frame);
@@ -344,15 +344,15 @@ class NodeTreeDrawer {
     }
     LayerOptions options;
     options.opacity = opacity;
-    options.blendMode = toCanvas(node.blendMode);
+    options.blendMode = toCanvas(node.effects.blendMode);
     options.bounds = drawn;
     // A mask cuts the blurred picture: the blur gets a layer of its own.
-    const bool blurApart = blurs && node.mask;
-    if (blurs && !blurApart) options.blurRadius = node.blurRadius;
+    const bool blurApart = blurs && node.effects.mask;
+    if (blurs && !blurApart) options.blurRadius = node.effects.blurRadius;
     canvas_.beginLayer(options);
     if (blurApart) {
       LayerOptions blur;
-      blur.blurRadius = node.blurRadius;
+      blur.blurRadius = node.effects.blurRadius;
       blur.bounds = drawn;
       canvas_.beginLayer(blur);
     }
@@ -360,12 +360,12 @@ class NodeTreeDrawer {
     drawNodeAndChildren(node, frame);
     canvas_.restore();
     if (blurApart) canvas_.endLayer();
-    if (node.mask) {
+    if (node.effects.mask) {
       // Keeps the content where the mask paints.
       LayerOptions mask;
       mask.blendMode = CanvasBlendMode::destinationIn;
       canvas_.beginLayer(mask);
-      drawNode(*node.mask);
+      drawNode(*node.effects.mask);
       canvas_.endLayer();
     }
     canvas_.endLayer();
@@ -383,9 +383,9 @@ class NodeTreeDrawer {
     }
     const AffineTransform toShown = moved ? mapping(node.frame, shown) : AffineTransform();
     if (moved) canvas_.concat(toShown);
-    const bool clips = node.clipsToBounds || node.clipPath;
-    if (node.clipsToBounds) canvas_.clipToRect(node.frame);
-    if (node.clipPath) canvas_.clipToPath(*node.clipPath);
+    const bool clips = node.effects.clipsToBounds || node.effects.clipPath;
+    if (node.effects.clipsToBounds) canvas_.clipToRect(node.frame);
+    if (node.effects.clipPath) canvas_.clipToPath(*node.effects.clipPath);
     const Rect visible = canvas_.clipBounds();
     if (clips && node.frame.intersection(visible).isEmpty()) return;
     const double reach = reachOf(node);

@@ -22,20 +22,20 @@ bool overlaps(const Rect& a, const Rect& b) {
 }
 
 bool draws(const Node& node) {
-  return !node.hidden && node.paintsContent() && !paintsNothing(node);
+  return !node.effects.hidden && node.paintsContent() && !paintsNothing(node);
 }
 
 // How far a node's picture may reach beyond its frame.
 Rect reach(const Node& node) {
-  double spread = 1 + 3 * node.blurRadius;
+  double spread = 1 + 3 * node.effects.blurRadius;
   if (node.stroke) spread += node.stroke->lineWidth;
   return node.frame.insetBy(-spread, -spread);
 }
 
 // Effects that do not move with a plain shift of the picture.
 bool shiftsPlainly(const Node& node, double now) {
-  return node.blurRadius == 0 && !node.mask && !node.clipPath && node.scale == Size{1, 1} &&
-         node.rotation == 0 && node.blendMode == BlendMode::normal && !node.isAnimating(now);
+  return node.effects.blurRadius == 0 && !node.effects.mask && !node.effects.clipPath && node.effects.scale == Size{1, 1} &&
+         node.effects.rotation == 0 && node.effects.blendMode == BlendMode::normal && !node.isAnimating(now);
 }
 
 // A fill of one colour over all of `clip`; `opaque` when nothing shows through.
@@ -48,7 +48,7 @@ bool isPlainFillOver(const Node& node, const Rect& clip, double now, bool& opaqu
       !(node.cornerRadius == 0 && node.frame.contains(clip))) {
     return false;
   }
-  if (node.fill->color.alpha() >= 1 && node.opacity >= 1) opaque = true;
+  if (node.fill->color.alpha() >= 1 && node.effects.opacity >= 1) opaque = true;
   return true;
 }
 
@@ -58,7 +58,7 @@ bool sameLook(const Node& a, const Node& b) {
   // A drawing closure cannot be compared.
   if (dynamic_cast<const DrawingNode*>(&a) || dynamic_cast<const DrawingNode*>(&b)) return false;
   return a.draw == b.draw && a.text == b.text && a.fill == b.fill && a.stroke == b.stroke &&
-         a.cornerRadius == b.cornerRadius && a.opacity == b.opacity &&
+         a.cornerRadius == b.cornerRadius && a.effects.opacity == b.effects.opacity &&
          a.foregroundColor == b.foregroundColor && a.hostedObject == b.hostedObject &&
          a.attributedText == b.attributedText && a.selectedRange == b.selectedRange &&
          a.caretOffset == b.caretOffset && a.isOn == b.isOn && a.progress == b.progress &&
@@ -66,7 +66,7 @@ bool sameLook(const Node& a, const Node& b) {
 }
 
 void collectShown(const NodePtr& node, const Rect& clip, ScrollSnapshot& snapshot) {
-  if (node->hidden) return;
+  if (node->effects.hidden) return;
   if (node->typeName == kIndicatorType) {
     snapshot.indicators.push_back(node->frame);
     return;
@@ -105,7 +105,7 @@ std::optional<GraphDamage::Move> moveOf(const Node& layer, const ScrollSnapshot&
   const Rect clip = scroll->frame;
   if (clip.isNull() || clip.isEmpty() || !(clip == before.clip)) return std::nullopt;
   for (const Node* n = scroll; n; n = n->parent) {
-    if (!shiftsPlainly(*n, now) || n->hidden) return std::nullopt;
+    if (!shiftsPlainly(*n, now) || n->effects.hidden) return std::nullopt;
   }
 
   // Everything shown before that is still there moved by the same distance.
@@ -170,7 +170,7 @@ std::optional<GraphDamage::Move> moveOf(const Node& layer, const ScrollSnapshot&
       before_scroll = false;
       return;
     }
-    if (node.hidden) return;
+    if (node.effects.hidden) return;
     if (draws(node) && overlaps(reach(node), clip)) {
       if (before_scroll) {
         ok = isPlainFillOver(node, clip, now, move.opaqueBelow);

@@ -116,7 +116,7 @@ void layOutSheet(GraphCore& graph, Node& layer, const Presentation& presentation
     sheet->resting = nearest;
     withAnimation(Animation::spring(0.4), [&] { alive->invalidateNode(identity); });
   };
-  layer.gestures.push_back(std::move(drag));
+  layer.mutableInteraction().gestures.push_back(std::move(drag));
 }
 
 }  // namespace detail

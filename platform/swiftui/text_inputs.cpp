@@ -66,8 +66,8 @@ View textInput(const char* name, bool multiline, std::string placeholder,
     session->wasFocused = focused;
     session->blink.cancel();
     node->isFocused = focused;
-    node->keyOrder = session->keyOrder;
-    node->resignFocus = [focus] { focus.set(false); };
+    node->mutableInteraction().keyOrder = session->keyOrder;
+    node->mutableInteraction().resignFocus = [focus] { focus.set(false); };
     if (focused) {
       const detail::TextSelection& selection = session->editing.selection();
       if (!selection.isEmpty()) node->selectedRange = {selection.start(), selection.end()};
@@ -82,7 +82,7 @@ View textInput(const char* name, bool multiline, std::string placeholder,
       });
       const auto onKeyPress = b.environment.get<detail::KeyPressKey>();
       const auto onSubmit = b.environment.get<detail::SubmitKey>();
-      node->keyHandler = [session, text, multiline, graph, onKeyPress,
+      node->mutableInteraction().keyHandler = [session, text, multiline, graph, onKeyPress,
                           onSubmit](const KeyEvent& event) {
         if (onKeyPress && onKeyPress(event)) return true;
         if (event.key == KeyCode::enter && onSubmit && (!multiline || !event.shift())) {
@@ -132,7 +132,7 @@ View textInput(const char* name, bool multiline, std::string placeholder,
       session->blinkStart = now;
       if (auto alive = graph.lock()) alive->setNeedsUpdate();
     };
-    node->gestures.push_back(std::move(gesture));
+    node->mutableInteraction().gestures.push_back(std::move(gesture));
     out.push_back(node);
   });
 }

@@ -19,8 +19,9 @@ namespace detail {
 void resignOtherTexts(GraphCore& graph, std::uint64_t keep) {
   for (const NodePtr& layer : graph.layers) {
     forEachNode(*layer, [keep](const Node& node) {
-      if (node.identity != keep && node.resignFocus && (node.isFocused || node.selectedRange))
-        node.resignFocus();
+      const NodeInteraction& input = node.interaction();
+      if (node.identity != keep && input.resignFocus && (node.isFocused || node.selectedRange))
+        input.resignFocus();
     });
   }
 }
@@ -88,13 +89,13 @@ void buildRichText(Builder& b, std::uint64_t id, AttributedString text, std::vec
   const bool selectable = node->selectable;
   if (selectable && session->active && !session->selection.isEmpty()) {
     node->selectedRange = {session->selection.start(), session->selection.end()};
-    node->keyOrder = session->keyOrder;
-    node->keyHandler = [session, graph](const KeyEvent& event) {
+    node->mutableInteraction().keyOrder = session->keyOrder;
+    node->mutableInteraction().keyHandler = [session, graph](const KeyEvent& event) {
       auto alive = graph.lock();
       return selectionKey(*session, alive.get(), event);
     };
   }
-  node->resignFocus = [session, graph] {
+  node->mutableInteraction().resignFocus = [session, graph] {
     session->active = false;
     if (auto alive = graph.lock()) alive->setNeedsUpdate();
   };
@@ -147,7 +148,7 @@ void buildRichText(Builder& b, std::uint64_t id, AttributedString text, std::vec
       if (auto alive = graph.lock()) alive->setNeedsUpdate();
     }
   };
-  node->gestures.push_back(std::move(gesture));
+  node->mutableInteraction().gestures.push_back(std::move(gesture));
   out.push_back(node);
 }
 
@@ -175,11 +176,11 @@ std::vector<const Node*> keyTargets(const std::vector<NodePtr>& layers) {
   std::vector<const Node*> targets;
   for (const NodePtr& layer : layers) {
     forEachNode(*layer, [&targets](const Node& node) {
-      if (node.keyHandler && (node.isFocused || node.selectedRange)) targets.push_back(&node);
+      if (node.interaction().keyHandler && (node.isFocused || node.selectedRange)) targets.push_back(&node);
     });
   }
   std::stable_sort(targets.begin(), targets.end(),
-                   [](const Node* a, const Node* b) { return a->keyOrder > b->keyOrder; });
+                   [](const Node* a, const Node* b) { return a->interaction().keyOrder > b->interaction().keyOrder; });
   return targets;
 }
 
@@ -189,7 +190,7 @@ bool ViewGraph::keyPressed(const KeyEvent& event) {
   // Handlers may update the graph; the nodes of this update stay alive meanwhile.
   const std::vector<NodePtr> layers = core_->layers;
   for (const Node* node : keyTargets(layers)) {
-    const auto handler = node->keyHandler;
+    const auto handler = node->interaction().keyHandler;
     if (handler(event)) return true;
   }
   // Escape that no text takes closes the top sheet, as a swipe down would.

@@ -58,20 +58,20 @@ bool paints(const Node& node) {
 
 // A scroll view takes touches anywhere in its area, as the platform's does.
 bool isScrollView(const Node& node) {
-  for (const GestureHandler& gesture : node.gestures) {
+  for (const GestureHandler& gesture : node.interaction().gestures) {
     if (gesture.kind == GestureHandler::Kind::scroll) return true;
   }
   return false;
 }
 
 const Node* hit(const Node& node, Point p) {
-  if (node.hidden || !node.allowsHitTesting || node.opacity <= 0) return nullptr;
-  if (node.clipsToBounds && !node.frame.contains(p)) return nullptr;
-  if (node.clipPath && !shapeContains(*node.clipPath, p)) return nullptr;
+  if (node.effects.hidden || !node.interaction().allowsHitTesting || node.effects.opacity <= 0) return nullptr;
+  if (node.effects.clipsToBounds && !node.frame.contains(p)) return nullptr;
+  if (node.effects.clipPath && !shapeContains(*node.effects.clipPath, p)) return nullptr;
   for (auto it = node.children.rbegin(); it != node.children.rend(); ++it) {
     if (const Node* found = hit(**it, p)) return found;
   }
-  if (node.contentShape) return shapeContains(*node.contentShape, p) ? &node : nullptr;
+  if (node.interaction().contentShape) return shapeContains(*node.interaction().contentShape, p) ? &node : nullptr;
   if (paints(node) && nodeContains(node, p)) return &node;
   if (isScrollView(node) && node.frame.contains(p)) return &node;
   return nullptr;
@@ -98,10 +98,10 @@ void TouchTracker::began(Point location) {
   const Node* target = hit(*active->layer, location);
   const Node* primaryNode = nullptr;
   for (const Node* node = target; node; node = node->parent) {
-    for (const GestureHandler& gesture : node->gestures) {
+    for (const GestureHandler& gesture : node->interaction().gestures) {
       if (isPrimaryKind(gesture.kind)) {
         if (!primaryNode) primaryNode = node;
-        if (node != primaryNode || !node->isEnabled) continue;
+        if (node != primaryNode || !node->interaction().isEnabled) continue;
         // Handlers of one element recognise the touch together, each of its
         // own kind; of two of one kind the first takes it.
         const bool kindTaken =
@@ -111,7 +111,7 @@ void TouchTracker::began(Point location) {
         Recogniser recogniser;
         recogniser.handler = gesture;
         active->recognisers.push_back(std::move(recogniser));
-      } else if (gesture.kind == GestureHandler::Kind::drag && !active->drag && node->isEnabled) {
+      } else if (gesture.kind == GestureHandler::Kind::drag && !active->drag && node->interaction().isEnabled) {
         active->drag = gesture;
         active->dragAroundScroll = active->scroll != nullptr;
       } else if (gesture.kind == GestureHandler::Kind::scroll && !active->scroll) {

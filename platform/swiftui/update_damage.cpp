@@ -28,10 +28,10 @@ AffineTransform about(const Rect& frame, const UnitPoint& anchor, const AffineTr
 AffineTransform ownTransform(const Node& node, Size scale, double rotation) {
   AffineTransform transform;
   if (rotation != 0)
-    transform = about(node.frame, node.rotationAnchor, AffineTransform::rotation(rotation));
+    transform = about(node.frame, node.effects.rotationAnchor, AffineTransform::rotation(rotation));
   if (scale.width != 1 || scale.height != 1) {
     transform = transform.concatenating(
-        about(node.frame, node.scaleAnchor, AffineTransform::scale(scale.width, scale.height)));
+        about(node.frame, node.effects.scaleAnchor, AffineTransform::scale(scale.width, scale.height)));
   }
   return transform;
 }
@@ -48,16 +48,16 @@ class Painter {
 
   // The subtree's reach on screen.
   Rect visit(const NodePtr& node, const AffineTransform& toRoot, const Rect& clip) {
-    if (node->hidden || !(node->opacity > 0)) return Rect::null();
+    if (node->effects.hidden || !(node->effects.opacity > 0)) return Rect::null();
     const AffineTransform transform =
-        ownTransform(*node, node->scale, node->rotation).concatenating(toRoot);
+        ownTransform(*node, node->effects.scale, node->effects.rotation).concatenating(toRoot);
     Rect inner = clip;
-    if (node->clipsToBounds) inner = inner.intersection(transform.apply(node->frame));
-    if (node->clipPath) inner = inner.intersection(transform.apply(node->clipPath->boundingBox()));
+    if (node->effects.clipsToBounds) inner = inner.intersection(transform.apply(node->frame));
+    if (node->effects.clipPath) inner = inner.intersection(transform.apply(node->effects.clipPath->boundingBox()));
     const std::size_t index = out_.size();
-    out_.push_back({node, index, node->frame, Rect::null(), Rect::null(), node->opacity,
-                    node->scale, node->rotation, node->blurRadius, node->blendMode,
-                    node->clipsToBounds, node->clipPath, node->mask});
+    out_.push_back({node, index, node->frame, Rect::null(), Rect::null(), node->effects.opacity,
+                    node->effects.scale, node->effects.rotation, node->effects.blurRadius, node->effects.blendMode,
+                    node->effects.clipsToBounds, node->effects.clipPath, node->effects.mask});
     Rect own = Rect::null();
     if (draws(*node) && node->frame.isFinite()) {
       const double spread = 1 + (node->stroke ? std::max(0.0, node->stroke->lineWidth) : 0);
@@ -67,8 +67,8 @@ class Painter {
     for (const NodePtr& child : node->children) {
       if (child) all = all.unionWith(visit(child, transform, inner));
     }
-    if (node->blurRadius > 0 && !all.isNull()) {
-      const double spread = 3 * node->blurRadius * lengthScale(transform);
+    if (node->effects.blurRadius > 0 && !all.isNull()) {
+      const double spread = 3 * node->effects.blurRadius * lengthScale(transform);
       all = all.insetBy(-spread, -spread).intersection(clip);
     }
     out_[index].area = own;

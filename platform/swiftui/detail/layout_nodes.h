@@ -279,7 +279,7 @@ class ScrollNode : public Node {
  public:
   ScrollNode(Axis axis, std::shared_ptr<ScrollState> state, bool showsIndicators)
       : Node("ScrollView"), axis(axis), state(std::move(state)), showsIndicators(showsIndicators) {
-    clipsToBounds = true;
+    effects.clipsToBounds = true;
     this->state->axis = axis;
   }
   Axis axis;

@@ -61,11 +61,11 @@ TEST_F(ViewModifiersTest, GradientTextTakesTheTextsPlaceAndCoversItExactly) {
   // The gradient sits over the text (drawn after it) on the same frame, and
   // its mask is the same text laid out on that frame.
   const ui::Node* masked = gradient;
-  while (masked && !masked->mask) masked = masked->parent;
+  while (masked && !masked->effects.mask) masked = masked->parent;
   ASSERT_NE(masked, nullptr);
   EXPECT_EQ(masked->frame, textNode(tinted, "Glow").frame);
   std::vector<const ui::Node*> maskTexts;
-  ui::forEachNode(*masked->mask, [&](const ui::Node& node) {
+  ui::forEachNode(*masked->effects.mask, [&](const ui::Node& node) {
     if (node.draw == ui::DrawKind::text) maskTexts.push_back(&node);
   });
   ASSERT_EQ(maskTexts.size(), 1u);

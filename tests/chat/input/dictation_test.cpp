@@ -55,7 +55,7 @@ class DictationTest : public testing::ChatInputTest {
   static double discScale(const ui::ViewGraph& graph) {
     double scale = 1;
     forEachNode(require(ui::findIdentifier(graph, "speech-disc"), "disc"),
-                [&](const ui::Node& node) { scale *= node.scale.width; });
+                [&](const ui::Node& node) { scale *= node.effects.scale.width; });
     return scale;
   }
   std::string text(const ui::ViewGraph& graph) {

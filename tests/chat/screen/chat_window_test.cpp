@@ -162,11 +162,11 @@ TEST_F(ChatWindowTest, TheFullScreenPhotoClosesByItsButtonAndByEscape) {
   // A tap on the picture only hides the bar.
   click(surface, {195, 600});
   ASSERT_TRUE(runUntil(
-      [&] { return ui::findIdentifier(shown->graph(), "image-details-bar")->opacity == 0; }));
+      [&] { return ui::findIdentifier(shown->graph(), "image-details-bar")->effects.opacity == 0; }));
   EXPECT_FALSE(closed());
   click(surface, {195, 600});
   ASSERT_TRUE(runUntil(
-      [&] { return ui::findIdentifier(shown->graph(), "image-details-bar")->opacity == 1; }));
+      [&] { return ui::findIdentifier(shown->graph(), "image-details-bar")->effects.opacity == 1; }));
   click(surface, ui::findIdentifier(shown->graph(), "image-details-close")->frame.center());
   EXPECT_TRUE(runUntil(closed)) << "the close button closes it";
 

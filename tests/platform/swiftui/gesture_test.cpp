@@ -45,7 +45,7 @@ TEST_F(GestureTest, ButtonsActOnReleaseInsideAndShowThePress) {
   graph.touchBegan(go.center());
   drain();
   EXPECT_EQ(pressed->back(), true);
-  EXPECT_EQ(require(findType(graph, "scaleEffect"), "scale").scale, (Size{0.9, 0.9}));
+  EXPECT_EQ(require(findType(graph, "scaleEffect"), "scale").effects.scale, (Size{0.9, 0.9}));
   graph.touchEnded(go.center());
   drain();
   EXPECT_EQ(pressed->back(), false);

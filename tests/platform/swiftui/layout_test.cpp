@@ -175,7 +175,7 @@ TEST_F(LayoutTest, ScrollContentIsOfferedUnlimitedLengthAndClipped) {
       {200, 100}, {});
   const Node& scroll = require(findIdentifier(graph, "scroll"), "scroll");
   EXPECT_EQ(scroll.frame, Rect(0, 20, 200, 80));
-  EXPECT_TRUE(scroll.clipsToBounds);
+  EXPECT_TRUE(scroll.effects.clipsToBounds);
   // Content narrower than the scroll view is centred across it.
   EXPECT_EQ(require(findIdentifier(graph, "row0"), "row").frame, Rect(75, 20, 50, 30));
   EXPECT_EQ(require(findIdentifier(graph, "row9"), "row").frame, Rect(75, 290, 50, 30));
@@ -313,12 +313,12 @@ TEST_F(LayoutTest, MaskSitsAtItsAlignmentAndLeavesTheLayoutAlone) {
     EXPECT_EQ(require(findIdentifier(graph, "box"), "box").frame, boxFrame) << c.name;
     EXPECT_EQ(require(findIdentifier(graph, "next"), "next").frame, Rect(111.5, 41.5, 17, 17))
         << c.name;
-    const Node* masked = findNode(graph, [](const Node& node) { return node.mask != nullptr; });
+    const Node* masked = findNode(graph, [](const Node& node) { return node.effects.mask != nullptr; });
     ASSERT_NE(masked, nullptr) << c.name;
     EXPECT_EQ(masked->frame, boxFrame) << c.name;
-    EXPECT_EQ(masked->blendMode, BlendMode::normal) << c.name;
-    EXPECT_EQ(masked->mask->frame, c.maskFrame) << c.name;
-    EXPECT_EQ(masked->mask->blendMode, BlendMode::destinationOut) << c.name;
+    EXPECT_EQ(masked->effects.blendMode, BlendMode::normal) << c.name;
+    EXPECT_EQ(masked->effects.mask->frame, c.maskFrame) << c.name;
+    EXPECT_EQ(masked->effects.mask->effects.blendMode, BlendMode::destinationOut) << c.name;
   }
 }
 

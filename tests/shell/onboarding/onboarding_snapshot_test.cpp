@@ -111,7 +111,7 @@ TEST_F(OnboardingSnapshotTest, PicturesFillTheirPageClippedToIt) {
     EXPECT_NEAR(picture.frame.width(), 390 * scale, 1e-6);
     EXPECT_NEAR(picture.frame.height(), page.height, 1e-6);
     const ui::Node* clip = picture.parent;
-    while (clip && !clip->clipsToBounds) clip = clip->parent;
+    while (clip && !clip->effects.clipsToBounds) clip = clip->parent;
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(clip->frame, Rect(pageLeft, 0, page.width, page.height));
   }
