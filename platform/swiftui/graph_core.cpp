@@ -443,42 +443,44 @@ void GraphCore::applyAnimations(std::optional<Animation> transaction) {
   const double now = MainQueue::shared().now();
   std::unordered_map<std::uint64_t, Shown> next;
   next.reserve(shown_.size());
-  std::function<void(Node&, std::optional<Animation>)> visit = [&](Node& node,
-                                                                   std::optional<Animation>
-                                                                       inherited) {
-    if (node.motion.animation) inherited = node.motion.animation;
-    const std::optional<Animation> animation = inherited ? inherited : transaction;
-    std::optional<Node::Track> track;
-    auto previous = shown_.find(node.identity);
-    if (previous != shown_.end()) {
-      const Shown& old = previous->second;
-      Node probe;
-      probe.frame = old.frame;
-      probe.effects.opacity = old.opacity;
-      probe.effects.scale = old.scale;
-      probe.effects.rotation = old.rotation;
-      probe.motion.track = old.track;
-      const bool moved = !(old.frame == node.frame) || old.opacity != node.effects.opacity ||
-                         !(old.scale == node.effects.scale) || old.rotation != node.effects.rotation;
-      if (moved && animation) {
-        track = Node::Track{probe.presentationFrame(now), probe.presentationOpacity(now),
-                            now + animation->delay,       *animation,
-                            probe.presentationScale(now), probe.presentationRotation(now)};
-      } else if (!moved && old.track && probe.isAnimating(now)) {
-        track = old.track;
-      }
-    } else if (animation && node.motion.transition &&
-               node.motion.transition->kind != Transition::Kind::identity) {
-      track = Node::Track{node.frame, node.effects.opacity, now + animation->delay,
-                          *animation, node.effects.scale,   node.effects.rotation};
-      applyTransition(*node.motion.transition, node, screenSize, *track);
-    }
-    node.motion.track = track;
-    if (track)
-      animatingUntil_ = std::max(animatingUntil_, track->start + track->animation.totalDuration());
-    next[node.identity] = Shown{node.frame, node.effects.opacity, node.effects.scale, node.effects.rotation, node.motion.track};
-    for (const NodePtr& child : node.children) visit(*child, inherited);
-  };
+  std::function<void(Node&, std::optional<Animation>)> visit =
+      [&](Node& node, std::optional<Animation> inherited) {
+        if (node.motion.animation) inherited = node.motion.animation;
+        const std::optional<Animation> animation = inherited ? inherited : transaction;
+        std::optional<Node::Track> track;
+        auto previous = shown_.find(node.identity);
+        if (previous != shown_.end()) {
+          const Shown& old = previous->second;
+          Node probe;
+          probe.frame = old.frame;
+          probe.effects.opacity = old.opacity;
+          probe.effects.scale = old.scale;
+          probe.effects.rotation = old.rotation;
+          probe.motion.track = old.track;
+          const bool moved = !(old.frame == node.frame) || old.opacity != node.effects.opacity ||
+                             !(old.scale == node.effects.scale) ||
+                             old.rotation != node.effects.rotation;
+          if (moved && animation) {
+            track = Node::Track{probe.presentationFrame(now), probe.presentationOpacity(now),
+                                now + animation->delay,       *animation,
+                                probe.presentationScale(now), probe.presentationRotation(now)};
+          } else if (!moved && old.track && probe.isAnimating(now)) {
+            track = old.track;
+          }
+        } else if (animation && node.motion.transition &&
+                   node.motion.transition->kind != Transition::Kind::identity) {
+          track = Node::Track{node.frame, node.effects.opacity, now + animation->delay,
+                              *animation, node.effects.scale,   node.effects.rotation};
+          applyTransition(*node.motion.transition, node, screenSize, *track);
+        }
+        node.motion.track = track;
+        if (track)
+          animatingUntil_ =
+              std::max(animatingUntil_, track->start + track->animation.totalDuration());
+        next[node.identity] = Shown{node.frame, node.effects.opacity, node.effects.scale,
+                                    node.effects.rotation, node.motion.track};
+        for (const NodePtr& child : node.children) visit(*child, inherited);
+      };
   for (std::size_t i = 0; i < layers.size(); ++i) {
     // A new sheet or cover comes in animated even outside withAnimation.
     std::optional<Animation> start;
@@ -502,16 +504,20 @@ void GraphCore::keepLeavingLayers(const std::vector<NodePtr>& previous,
   for (const NodePtr& layer : layers) present.insert(layer->identity);
   for (std::size_t i = 1; i < previous.size(); ++i) {
     const NodePtr& old = previous[i];
-    if (!old->motion.transition || !old->interaction().allowsHitTesting || present.count(old->identity)) continue;
+    if (!old->motion.transition || !old->interaction().allowsHitTesting ||
+        present.count(old->identity))
+      continue;
     const Animation animation = transaction.value_or(Animation::easeOut(kLayerDuration));
     const Rect fromFrame = old->presentationFrame(now);
     const double fromOpacity = old->presentationOpacity(now);
     // Where the transition would bring it in from is where it goes.
-    Node::Track away{old->frame, old->effects.opacity, now, animation, old->effects.scale, old->effects.rotation};
+    Node::Track away{old->frame, old->effects.opacity, now,
+                     animation,  old->effects.scale,   old->effects.rotation};
     applyTransition(*old->motion.transition, *old, screenSize, away);
     old->frame = away.fromFrame;
     old->effects.opacity = away.fromOpacity;
-    old->motion.track = Node::Track{fromFrame, fromOpacity, now, animation, old->effects.scale, old->effects.rotation};
+    old->motion.track = Node::Track{fromFrame, fromOpacity,        now,
+                                    animation, old->effects.scale, old->effects.rotation};
     old->mutableInteraction().allowsHitTesting = false;
     leaving_.push_back({old, now + animation.totalDuration()});
   }
@@ -557,10 +563,12 @@ void GraphCore::keepExitingViews(const std::vector<NodePtr>& previous,
       [&](Node& node, std::optional<Animation> inherited) {
         if (node.motion.animation) inherited = node.motion.animation;
         for (const NodePtr& child : node.children) {
-          const std::optional<Animation> animation =
-              child->motion.animation ? child->motion.animation : (inherited ? inherited : transaction);
+          const std::optional<Animation> animation = child->motion.animation
+                                                         ? child->motion.animation
+                                                         : (inherited ? inherited : transaction);
           const bool removed = !current.count(child->identity);
-          if (removed && animation && child->motion.transition && child->interaction().allowsHitTesting &&
+          if (removed && animation && child->motion.transition &&
+              child->interaction().allowsHitTesting &&
               child->motion.transition->kind != Transition::Kind::identity) {
             const Rect fromFrame = child->presentationFrame(now);
             const double fromOpacity = child->presentationOpacity(now);
@@ -570,7 +578,8 @@ void GraphCore::keepExitingViews(const std::vector<NodePtr>& previous,
             child->frame = away.fromFrame;
             child->effects.opacity = away.fromOpacity;
             child->motion.track =
-                Node::Track{fromFrame, fromOpacity, now, *animation, child->effects.scale, child->effects.rotation};
+                Node::Track{fromFrame,  fromOpacity,          now,
+                            *animation, child->effects.scale, child->effects.rotation};
             child->mutableInteraction().allowsHitTesting = false;
             exiting_.push_back(
                 {child, node.identity, nullptr, now + animation->delay + animation->duration});
@@ -646,7 +655,8 @@ double GraphCore::latestTrackEnd() const {
     if (!layer) continue;
     forEachNode(*layer, [&end](const Node& node) {
       if (node.motion.track)
-        end = std::max(end, node.motion.track->start + node.motion.track->animation.totalDuration());
+        end =
+            std::max(end, node.motion.track->start + node.motion.track->animation.totalDuration());
     });
   }
   return end;
@@ -689,15 +699,15 @@ Rect inkAt(const Node& node, double t) {
   if (node.effects.hidden || !(node.presentationOpacity(t) > 0)) return Rect::null();
   const Rect frame = node.presentationFrame(t);
   Rect area = Rect::null();
-  if (node.paintsContent()) {
-    double reach = 1;
-    if (node.stroke) reach += std::max(0.0, node.stroke->lineWidth);
+  if (node.content) {
+    const double reach = 1 + std::max(0.0, node.content->strokeWidth());
     area = frame.insetBy(-reach, -reach);
   }
   for (const NodePtr& child : node.children) area = joined(area, inkAt(*child, t));
   if (area.isNull() || area.isEmpty()) return Rect::null();
   if (node.effects.clipsToBounds) area = area.intersection(frame.insetBy(-1, -1));
-  if (node.effects.blurRadius > 0) area = area.insetBy(-3 * node.effects.blurRadius, -3 * node.effects.blurRadius);
+  if (node.effects.blurRadius > 0)
+    area = area.insetBy(-3 * node.effects.blurRadius, -3 * node.effects.blurRadius);
   if (area.isNull() || area.isEmpty()) return Rect::null();
   return drawnTransform(node, t).apply(area);
 }
@@ -710,7 +720,8 @@ GraphDamage GraphCore::animationDamage(double from, double to) const {
   std::function<void(const Node&, const AffineTransform&, const std::optional<Rect>&)> visit =
       [&](const Node& node, const AffineTransform& outer, const std::optional<Rect>& clip) {
         if (node.effects.hidden) return;
-        if (node.motion.track && node.motion.track->start + node.motion.track->animation.totalDuration() > from) {
+        if (node.motion.track &&
+            node.motion.track->start + node.motion.track->animation.totalDuration() > from) {
           for (const double t : {from, to}) {
             Rect area = inkAt(node, t);
             if (area.isNull() || area.isEmpty()) continue;

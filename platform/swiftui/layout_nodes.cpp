@@ -164,7 +164,9 @@ Size DividerNode::computeSize(const ProposedSize& proposal) {
   return {proposal.width.value_or(0), 1};
 }
 
-void DividerNode::placeChildren(const Rect& frame, const EdgeInsets&) { path = Path::rect(frame); }
+void DividerNode::placeChildren(const Rect& frame, const EdgeInsets&) {
+  shape().path = Path::rect(frame);
+}
 
 namespace {
 
@@ -214,6 +216,11 @@ double lineHeightOf(const Font& font) { return textMeasurer()->metrics(font).lin
 }  // namespace
 
 double TextNode::fittingScale(const ProposedSize& proposal) const {
+  const TextContent& content = text();
+  const std::string& text = content.text;
+  const Font& font = content.font;
+  const std::optional<int>& lineLimit = content.lineLimit;
+  const double minimumScaleFactor = content.minimumScaleFactor;
   if (minimumScaleFactor >= 1 || text.empty()) return 1;
   const double maxWidth = std::max(0.0, proposal.width.value_or(infinity));
   constexpr double kTolerance = 0.01;
@@ -239,21 +246,24 @@ double TextNode::fittingScale(const ProposedSize& proposal) const {
 }
 
 Size TextNode::sizeAt(const Font& shown, double maxWidth) const {
-  Size size = measureText(text, shown, maxWidth);
+  const std::optional<int>& lineLimit = text().lineLimit;
+  Size size = measureText(text().text, shown, maxWidth);
   if (lineLimit && *lineLimit > 0)
     size.height = std::min(size.height, lineHeightOf(shown) * *lineLimit);
   return {std::ceil(std::min(size.width, maxWidth)), std::ceil(size.height)};
 }
 
 void TextNode::placeChildren(const Rect& frame, const EdgeInsets&) {
-  textScale = fittingScale(ProposedSize::of(frame.size));
+  text().textScale = fittingScale(ProposedSize::of(frame.size));
 }
 
 Size TextNode::computeSize(const ProposedSize& proposal) {
   const double maxWidth = std::max(0.0, proposal.width.value_or(infinity));
   const double scale = fittingScale(proposal);
+  const Font& font = text().font;
+  const std::optional<int>& lineLimit = text().lineLimit;
   const Font shown = scale < 1 ? font.withSize(font.pointSize * scale) : font;
-  Size size = measureText(text, shown, maxWidth);
+  Size size = measureText(text().text, shown, maxWidth);
   const double lineHeight = lineHeightOf(shown);
   if (lineLimit && *lineLimit > 0) size.height = std::min(size.height, lineHeight * *lineLimit);
   // A lower offer cuts the text to the whole lines that fit, one at least.
@@ -265,7 +275,7 @@ Size TextNode::computeSize(const ProposedSize& proposal) {
 }
 
 Size ImageNode::computeSize(const ProposedSize& proposal) {
-  if (!resizable) return intrinsicSize;
+  if (!image().resizable) return intrinsicSize;
   return proposal.replacingUnspecified(intrinsicSize);
 }
 
@@ -274,7 +284,7 @@ Size ShapeNode::computeSize(const ProposedSize& proposal) {
 }
 
 void ShapeNode::placeChildren(const Rect& frame, const EdgeInsets&) {
-  if (pathFn_) path = pathFn_(frame);
+  if (pathFn_) shape().path = pathFn_(frame);
 }
 
 Size PaddingNode::computeSize(const ProposedSize& proposal) {
@@ -554,8 +564,8 @@ Node* findExplicit(Node& node, const std::string& id) {
 
 // Where a row that may not be built lies, from the lazy stacks inside.
 std::optional<Rect> estimatedFrame(Node& node, const std::string& id) {
-  if (auto* lazy = dynamic_cast<LazyStackNode*>(&node)) return lazy->estimatedFrame(id);
-  if (dynamic_cast<ScrollNode*>(&node)) return std::nullopt;
+  if (const LazyStackNode* lazy = node.lazyStack()) return lazy->estimatedFrame(id);
+  if (node.scrollView()) return std::nullopt;
   for (const NodePtr& child : node.children) {
     if (auto found = estimatedFrame(*child, id)) return found;
   }
@@ -633,14 +643,14 @@ void ScrollNode::placeIndicator() {
   auto bar = std::make_shared<Node>("ScrollIndicator");
   bar->identity = combine(identity, 0x5c011);
   bar->graph = graph;
-  bar->draw = DrawKind::shape;
   bar->mutableInteraction().allowsHitTesting = false;
-  bar->fill = Fill{Fill::Kind::color, Color::white(0.5, 0.6), {}, {}, {}};
-  bar->cornerRadius = kThickness / 2;
+  ShapeContent& look = bar->setContent<ShapeContent>();
+  look.fill = Fill{Fill::Kind::color, Color::white(0.5, 0.6), {}, {}, {}};
+  look.cornerRadius = kThickness / 2;
   bar->frame =
       vertical ? Rect(frame.maxX() - kInset - kThickness, frame.minY() + start, kThickness, length)
                : Rect(frame.minX() + start, frame.maxY() - kInset - kThickness, length, kThickness);
-  bar->path = Path::roundedRect(bar->frame, kThickness / 2);
+  look.path = Path::roundedRect(bar->frame, kThickness / 2);
   adopt(*this, bar);
 }
 

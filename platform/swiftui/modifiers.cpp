@@ -235,7 +235,6 @@ View View::clipShape(const Shape& shape) const {
   return wrapped(*this, "clipShape", [shape](Builder& b, std::uint64_t id) {
     auto node = effect(b, id, "clipShape");
     node->clipShapeFn = [shape](const Rect& r) { return shape.path(r); };
-    node->cornerRadius = shape.cornerRadius();
     return node;
   });
 }

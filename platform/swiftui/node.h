@@ -22,8 +22,6 @@ class LazyStackNode;
 class ScrollNode;
 }  // namespace detail
 
-enum class DrawKind { none, text, image, shape, textInput, toggle, progress, hosted };
-
 // Values of a drag while it lasts.
 struct DragValue {
   Point startLocation;
@@ -157,39 +155,6 @@ class Node {
   // nodes that only arrange their children.
   std::unique_ptr<NodeContent> content;
 
-  // Drawing.
-  DrawKind draw = DrawKind::none;
-  std::string text;  // text, and the text of a text field or editor
-  std::string placeholder;
-  Font font;
-  Color foregroundColor;
-  TextAlignmentMode textAlignment = TextAlignmentMode::leading;
-  std::optional<int> lineLimit;
-  double minimumScaleFactor = 1;  // Text may shrink its font down to this part
-  double textScale = 1;           // the part of its font Text is shown at, once placed
-  std::optional<tz::Image> image;
-  std::string imageName;  // asset or symbol name
-  bool isSymbol = false;
-  bool resizable = false;
-  Path path;  // the shape's outline in root coordinates
-  std::optional<Fill> fill;
-  std::optional<Stroke> stroke;
-  double cornerRadius = 0;
-  bool isOn = false;                         // toggle
-  std::optional<double> progress;            // determinate progress 0..1
-  bool isFocused = false;                    // text input
-  std::function<void(std::string)> setText;  // text input: writes the bound text
-  // Rich, selectable and edited text.
-  std::optional<AttributedString> attributedText;  // a Text made from attributed text
-  bool selectable = false;
-  std::shared_ptr<const TextLayout> textLayout;  // the shown text, laid out when placed
-  Point textOrigin;                              // the layout's top-left, root coordinates
-  std::optional<std::pair<std::size_t, std::size_t>> selectedRange;  // highlighted bytes
-  std::optional<std::size_t> caretOffset;  // where the caret shows, while it blinks on
-  std::shared_ptr<void> hostedObject;
-  virtual void drawContent(Canvas& canvas, UserInterfaceStyle style) const;
-  virtual bool paintsContent() const { return draw != DrawKind::none || hostedObject != nullptr; }
-  mutable std::shared_ptr<NodeDrawingCache> drawingCache;
   NodeEffects effects;
   NodeMotion motion;
   NodeLayout layout;

@@ -163,8 +163,8 @@ class ImageContent : public ContentKind<ImageContent> {
   std::string imageName;  // asset or symbol name
   bool isSymbol = false;
   bool resizable = false;
-  Font font;               // a symbol takes its weight
-  Color foregroundColor;   // a symbol's tint
+  Font font;              // a symbol takes its weight
+  Color foregroundColor;  // a symbol's tint
 
   void draw(Canvas& canvas, const Node& node, UserInterfaceStyle style) const override;
   std::optional<Rect> drawnArea(const Node& node) const override;

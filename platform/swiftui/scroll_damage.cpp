@@ -22,47 +22,44 @@ bool overlaps(const Rect& a, const Rect& b) {
 }
 
 bool draws(const Node& node) {
-  return !node.effects.hidden && node.paintsContent() && !paintsNothing(node);
+  return !node.effects.hidden && node.content && !paintsNothing(node);
 }
 
 // How far a node's picture may reach beyond its frame.
 Rect reach(const Node& node) {
   double spread = 1 + 3 * node.effects.blurRadius;
-  if (node.stroke) spread += node.stroke->lineWidth;
+  if (node.content) spread += node.content->strokeWidth();
   return node.frame.insetBy(-spread, -spread);
 }
 
 // Effects that do not move with a plain shift of the picture.
 bool shiftsPlainly(const Node& node, double now) {
-  return node.effects.blurRadius == 0 && !node.effects.mask && !node.effects.clipPath && node.effects.scale == Size{1, 1} &&
-         node.effects.rotation == 0 && node.effects.blendMode == BlendMode::normal && !node.isAnimating(now);
+  return node.effects.blurRadius == 0 && !node.effects.mask && !node.effects.clipPath &&
+         node.effects.scale == Size{1, 1} && node.effects.rotation == 0 &&
+         node.effects.blendMode == BlendMode::normal && !node.isAnimating(now);
 }
 
 // A fill of one colour over all of `clip`; `opaque` when nothing shows through.
 bool isPlainFillOver(const Node& node, const Rect& clip, double now, bool& opaque) {
-  if (node.draw != DrawKind::shape || !node.fill || node.fill->kind != Fill::Kind::color ||
-      node.stroke || !shiftsPlainly(node, now)) {
+  const ShapeContent* shape = node.contentAs<ShapeContent>();
+  if (!shape || !shape->fill || shape->fill->kind != Fill::Kind::color || shape->stroke ||
+      !shiftsPlainly(node, now)) {
     return false;
   }
-  if (!node.frame.insetBy(node.cornerRadius, node.cornerRadius).contains(clip) &&
-      !(node.cornerRadius == 0 && node.frame.contains(clip))) {
+  const double radius = shape->cornerRadius;
+  if (!node.frame.insetBy(radius, radius).contains(clip) &&
+      !(radius == 0 && node.frame.contains(clip))) {
     return false;
   }
-  if (node.fill->color.alpha() >= 1 && node.effects.opacity >= 1) opaque = true;
+  if (shape->fill->color.alpha() >= 1 && node.effects.opacity >= 1) opaque = true;
   return true;
 }
 
 // Whether two nodes of one identity paint the same (their frames aside).
 bool sameLook(const Node& a, const Node& b) {
   if (&a == &b) return true;
-  // A drawing closure cannot be compared.
-  if (dynamic_cast<const DrawingNode*>(&a) || dynamic_cast<const DrawingNode*>(&b)) return false;
-  return a.draw == b.draw && a.text == b.text && a.fill == b.fill && a.stroke == b.stroke &&
-         a.cornerRadius == b.cornerRadius && a.effects.opacity == b.effects.opacity &&
-         a.foregroundColor == b.foregroundColor && a.hostedObject == b.hostedObject &&
-         a.attributedText == b.attributedText && a.selectedRange == b.selectedRange &&
-         a.caretOffset == b.caretOffset && a.isOn == b.isOn && a.progress == b.progress &&
-         a.imageName == b.imageName && a.image.has_value() == b.image.has_value();
+  return a.effects.opacity == b.effects.opacity &&
+         contentLooksAlike(a.content.get(), b.content.get());
 }
 
 void collectShown(const NodePtr& node, const Rect& clip, ScrollSnapshot& snapshot) {
@@ -77,8 +74,7 @@ void collectShown(const NodePtr& node, const Rect& clip, ScrollSnapshot& snapsho
 
 void findScrolls(const NodePtr& node, const std::unordered_set<std::uint64_t>& identities,
                  std::vector<ScrollSnapshot>& out) {
-  if (auto* scroll = dynamic_cast<const ScrollNode*>(node.get());
-      scroll && identities.count(node->identity)) {
+  if (const ScrollNode* scroll = node->scrollView(); scroll && identities.count(node->identity)) {
     ScrollSnapshot snapshot;
     snapshot.identity = node->identity;
     snapshot.clip = scroll->visibleRect();
@@ -89,7 +85,7 @@ void findScrolls(const NodePtr& node, const std::unordered_set<std::uint64_t>& i
 }
 
 const Node* findIdentity(const Node& node, std::uint64_t identity) {
-  if (node.identity == identity && dynamic_cast<const ScrollNode*>(&node)) return &node;
+  if (node.identity == identity && node.scrollView()) return &node;
   for (const NodePtr& child : node.children) {
     if (const Node* found = findIdentity(*child, identity)) return found;
   }
@@ -201,8 +197,7 @@ std::vector<ScrollSnapshot> snapshotScrolls(const Node& layer,
                                             const std::unordered_set<std::uint64_t>& identities) {
   std::vector<ScrollSnapshot> out;
   for (const NodePtr& child : layer.children) findScrolls(child, identities, out);
-  if (auto* scroll = dynamic_cast<const ScrollNode*>(&layer);
-      scroll && identities.count(layer.identity)) {
+  if (const ScrollNode* scroll = layer.scrollView(); scroll && identities.count(layer.identity)) {
     ScrollSnapshot snapshot;
     snapshot.identity = layer.identity;
     snapshot.clip = scroll->visibleRect();

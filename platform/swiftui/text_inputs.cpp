@@ -43,14 +43,14 @@ View textInput(const char* name, bool multiline, std::string placeholder,
                                                           [] { return TextInputSession{}; });
     session->editing.sync(text.get());
     auto node = b.make<detail::TextInputNode>(id, name, multiline, session);
-    node->draw = DrawKind::textInput;
-    node->text = session->editing.text();
-    node->placeholder = placeholder;
-    node->font = b.environment.resolvedFont();
-    node->foregroundColor = b.environment.primaryColor();
-    node->textAlignment = b.environment.multilineTextAlignment;
-    node->lineLimit = multiline ? b.environment.lineLimit : std::nullopt;
-    node->setText = [text](std::string value) { text.set(std::move(value)); };
+    TextInputContent& content = node->input();
+    content.text = session->editing.text();
+    content.placeholder = placeholder;
+    content.font = b.environment.resolvedFont();
+    content.foregroundColor = b.environment.primaryColor();
+    content.textAlignment = b.environment.multilineTextAlignment;
+    content.lineLimit = multiline ? b.environment.lineLimit : std::nullopt;
+    content.setText = [text](std::string value) { text.set(std::move(value)); };
     const Binding<bool> focus = focusBinding(b, id);
     std::weak_ptr<detail::GraphCore> graph = b.graph.shared_from_this();
     MainQueue& queue = MainQueue::shared();
@@ -65,17 +65,17 @@ View textInput(const char* name, bool multiline, std::string placeholder,
     }
     session->wasFocused = focused;
     session->blink.cancel();
-    node->isFocused = focused;
+    content.isFocused = focused;
     node->mutableInteraction().keyOrder = session->keyOrder;
     node->mutableInteraction().resignFocus = [focus] { focus.set(false); };
     if (focused) {
       const detail::TextSelection& selection = session->editing.selection();
-      if (!selection.isEmpty()) node->selectedRange = {selection.start(), selection.end()};
+      if (!selection.isEmpty()) content.selectedRange = {selection.start(), selection.end()};
       // The caret shows for the first half of each blink period, hidden
       // behind a selection.
       const double elapsed = std::max(0.0, queue.now() - session->blinkStart);
       const double phase = std::floor(elapsed / detail::kCaretBlinkInterval);
-      if (selection.isEmpty() && std::fmod(phase, 2) == 0) node->caretOffset = selection.caret;
+      if (selection.isEmpty() && std::fmod(phase, 2) == 0) content.caretOffset = selection.caret;
       const double untilFlip = (phase + 1) * detail::kCaretBlinkInterval - elapsed;
       session->blink = queue.asyncAfter(untilFlip, [graph] {
         if (auto alive = graph.lock()) alive->setNeedsUpdate();
@@ -83,7 +83,7 @@ View textInput(const char* name, bool multiline, std::string placeholder,
       const auto onKeyPress = b.environment.get<detail::KeyPressKey>();
       const auto onSubmit = b.environment.get<detail::SubmitKey>();
       node->mutableInteraction().keyHandler = [session, text, multiline, graph, onKeyPress,
-                          onSubmit](const KeyEvent& event) {
+                                               onSubmit](const KeyEvent& event) {
         if (onKeyPress && onKeyPress(event)) return true;
         if (event.key == KeyCode::enter && onSubmit && (!multiline || !event.shift())) {
           onSubmit();

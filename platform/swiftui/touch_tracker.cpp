@@ -17,45 +17,6 @@ bool shapeContains(const Path& path, Point p) {
   return box.contains(p);
 }
 
-bool insideRoundedRect(const Rect& r, double radius, Point p) {
-  if (!r.contains(p)) return false;
-  radius = std::min({radius, r.width() / 2, r.height() / 2});
-  if (radius <= 0) return true;
-  const double cx = std::clamp(p.x, r.minX() + radius, r.maxX() - radius);
-  const double cy = std::clamp(p.y, r.minY() + radius, r.maxY() - radius);
-  return std::hypot(p.x - cx, p.y - cy) <= radius;
-}
-
-// Whether a shape node paints at `p`: circles, ellipses, capsules and
-// rounded rectangles by their outline, everything else by its frame.
-bool nodeContains(const Node& node, Point p) {
-  const Rect& r = node.frame;
-  if (node.draw != DrawKind::shape) return r.contains(p);
-  if (node.typeName == "Circle") {
-    const double radius = std::min(r.width(), r.height()) / 2;
-    return std::hypot(p.x - r.midX(), p.y - r.midY()) <= radius;
-  }
-  if (node.typeName == "Ellipse") {
-    if (r.width() <= 0 || r.height() <= 0) return false;
-    const double dx = (p.x - r.midX()) / (r.width() / 2);
-    const double dy = (p.y - r.midY()) / (r.height() / 2);
-    return dx * dx + dy * dy <= 1;
-  }
-  if (node.typeName == "Capsule")
-    return insideRoundedRect(r, std::min(r.width(), r.height()) / 2, p);
-  if (node.typeName == "RoundedRectangle") return insideRoundedRect(r, node.cornerRadius, p);
-  return r.contains(p);
-}
-
-bool paints(const Node& node) {
-  if (node.draw == DrawKind::none) return false;
-  if (node.draw == DrawKind::shape && !node.stroke) {
-    if (!node.fill) return false;
-    if (node.fill->kind == Fill::Kind::color && node.fill->color.alpha() <= 0) return false;
-  }
-  return true;
-}
-
 // A scroll view takes touches anywhere in its area, as the platform's does.
 bool isScrollView(const Node& node) {
   for (const GestureHandler& gesture : node.interaction().gestures) {
@@ -64,15 +25,19 @@ bool isScrollView(const Node& node) {
   return false;
 }
 
+// The innermost node under `p` that takes it: its content shape, else what
+// its content paints.
 const Node* hit(const Node& node, Point p) {
-  if (node.effects.hidden || !node.interaction().allowsHitTesting || node.effects.opacity <= 0) return nullptr;
-  if (node.effects.clipsToBounds && !node.frame.contains(p)) return nullptr;
-  if (node.effects.clipPath && !shapeContains(*node.effects.clipPath, p)) return nullptr;
+  const NodeEffects& effects = node.effects;
+  const NodeInteraction& input = node.interaction();
+  if (effects.hidden || !input.allowsHitTesting || effects.opacity <= 0) return nullptr;
+  if (effects.clipsToBounds && !node.frame.contains(p)) return nullptr;
+  if (effects.clipPath && !shapeContains(*effects.clipPath, p)) return nullptr;
   for (auto it = node.children.rbegin(); it != node.children.rend(); ++it) {
     if (const Node* found = hit(**it, p)) return found;
   }
-  if (node.interaction().contentShape) return shapeContains(*node.interaction().contentShape, p) ? &node : nullptr;
-  if (paints(node) && nodeContains(node, p)) return &node;
+  if (input.contentShape) return shapeContains(*input.contentShape, p) ? &node : nullptr;
+  if (node.content && node.content->takesTouch(node, p)) return &node;
   if (isScrollView(node) && node.frame.contains(p)) return &node;
   return nullptr;
 }
@@ -111,11 +76,12 @@ void TouchTracker::began(Point location) {
         Recogniser recogniser;
         recogniser.handler = gesture;
         active->recognisers.push_back(std::move(recogniser));
-      } else if (gesture.kind == GestureHandler::Kind::drag && !active->drag && node->interaction().isEnabled) {
+      } else if (gesture.kind == GestureHandler::Kind::drag && !active->drag &&
+                 node->interaction().isEnabled) {
         active->drag = gesture;
         active->dragAroundScroll = active->scroll != nullptr;
       } else if (gesture.kind == GestureHandler::Kind::scroll && !active->scroll) {
-        active->scroll = dynamic_cast<ScrollNode*>(const_cast<Node*>(node));
+        active->scroll = const_cast<Node*>(node)->scrollView();
         if (active->scroll) {
           active->scrollState = active->scroll->state;
           active->scrollIdentity = active->scroll->identity;
@@ -336,7 +302,7 @@ bool TouchTracker::scrollWheel(Point location, double dx, double dy) {
   const NodePtr layer = core_->frontLayer();
   if (!layer) return false;
   for (const Node* node = hit(*layer, location); node; node = node->parent) {
-    auto* scroll = dynamic_cast<const ScrollNode*>(node);
+    const ScrollNode* scroll = node->scrollView();
     if (!scroll) continue;
     const double delta = scroll->axis == Axis::vertical ? dy : dx;
     if (delta == 0 || scroll->maxOffset() <= 0) continue;

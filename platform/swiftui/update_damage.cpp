@@ -13,9 +13,8 @@ namespace {
 // Above this share of the screen, an update draws everything again.
 constexpr double kMostOfTheScreen = 0.6;
 
-// Canvas views and other kinds that draw by themselves say so through
-// paintsContent(), not through `draw`.
-bool draws(const Node& node) { return node.paintsContent() && !paintsNothing(node); }
+// A node draws when its content paints something.
+bool draws(const Node& node) { return node.content && !paintsNothing(node); }
 
 AffineTransform about(const Rect& frame, const UnitPoint& anchor, const AffineTransform& around) {
   const double x = frame.minX() + anchor.x * frame.width();
@@ -30,8 +29,8 @@ AffineTransform ownTransform(const Node& node, Size scale, double rotation) {
   if (rotation != 0)
     transform = about(node.frame, node.effects.rotationAnchor, AffineTransform::rotation(rotation));
   if (scale.width != 1 || scale.height != 1) {
-    transform = transform.concatenating(
-        about(node.frame, node.effects.scaleAnchor, AffineTransform::scale(scale.width, scale.height)));
+    transform = transform.concatenating(about(node.frame, node.effects.scaleAnchor,
+                                              AffineTransform::scale(scale.width, scale.height)));
   }
   return transform;
 }
@@ -53,14 +52,16 @@ class Painter {
         ownTransform(*node, node->effects.scale, node->effects.rotation).concatenating(toRoot);
     Rect inner = clip;
     if (node->effects.clipsToBounds) inner = inner.intersection(transform.apply(node->frame));
-    if (node->effects.clipPath) inner = inner.intersection(transform.apply(node->effects.clipPath->boundingBox()));
+    if (node->effects.clipPath)
+      inner = inner.intersection(transform.apply(node->effects.clipPath->boundingBox()));
     const std::size_t index = out_.size();
     out_.push_back({node, index, node->frame, Rect::null(), Rect::null(), node->effects.opacity,
-                    node->effects.scale, node->effects.rotation, node->effects.blurRadius, node->effects.blendMode,
-                    node->effects.clipsToBounds, node->effects.clipPath, node->effects.mask});
+                    node->effects.scale, node->effects.rotation, node->effects.blurRadius,
+                    node->effects.blendMode, node->effects.clipsToBounds, node->effects.clipPath,
+                    node->effects.mask});
     Rect own = Rect::null();
     if (draws(*node) && node->frame.isFinite()) {
-      const double spread = 1 + (node->stroke ? std::max(0.0, node->stroke->lineWidth) : 0);
+      const double spread = 1 + std::max(0.0, node->content->strokeWidth());
       own = transform.apply(node->frame.insetBy(-spread, -spread)).intersection(inner);
     }
     Rect all = own;
@@ -88,16 +89,6 @@ bool sameEffects(const PaintedNode& a, const PaintedNode& b) {
           a.frame == b.frame);
 }
 
-// Pictures made again for a rebuilt node are compared by their pixels.
-bool samePicture(const std::optional<tz::Image>& a, const std::optional<tz::Image>& b) {
-  if (a.has_value() != b.has_value()) return false;
-  if (!a || *a == *b) return true;
-  const auto& x = a->bitmap();
-  const auto& y = b->bitmap();
-  return x && y && a->scale() == b->scale() && a->orientation() == b->orientation() &&
-         x->width == y->width && x->height == y->height && x->bytes == y->bytes;
-}
-
 void add(std::vector<Rect>& areas, const Rect& area) {
   if (!area.isNull() && !area.isEmpty() && area.isFinite()) areas.push_back(area);
 }
@@ -111,27 +102,11 @@ std::vector<PaintedNode> paintedNodes(const NodePtr& layer) {
   return out;
 }
 
-bool paintsNothing(const Node& node) {
-  return node.draw == DrawKind::shape && !node.hostedObject && !node.stroke &&
-         (!node.fill || (node.fill->kind == Fill::Kind::color && !node.fill->color.isDynamic() &&
-                         node.fill->color.alpha() <= 0));
-}
+bool paintsNothing(const Node& node) { return node.content && node.content->paintsNothing(); }
 
 bool paintsTheSame(const Node& a, const Node& b) {
   if (&a == &b) return true;
-  // A drawing closure cannot be compared.
-  if (dynamic_cast<const DrawingNode*>(&a) || dynamic_cast<const DrawingNode*>(&b)) return false;
-  return a.draw == b.draw && a.frame == b.frame && a.text == b.text &&
-         a.placeholder == b.placeholder && a.font == b.font &&
-         a.foregroundColor == b.foregroundColor && a.textAlignment == b.textAlignment &&
-         a.lineLimit == b.lineLimit && a.textScale == b.textScale &&
-         samePicture(a.image, b.image) && a.imageName == b.imageName && a.isSymbol == b.isSymbol &&
-         a.resizable == b.resizable && a.path == b.path && a.fill == b.fill &&
-         a.stroke == b.stroke && a.cornerRadius == b.cornerRadius && a.isOn == b.isOn &&
-         a.progress == b.progress && a.isFocused == b.isFocused &&
-         a.attributedText == b.attributedText && a.selectedRange == b.selectedRange &&
-         a.caretOffset == b.caretOffset && a.hostedObject == b.hostedObject &&
-         (a.textLayout == nullptr) == (b.textLayout == nullptr) && a.textOrigin == b.textOrigin;
+  return a.frame == b.frame && sameContent(a.content.get(), b.content.get());
 }
 
 GraphDamage updateDamage(const std::vector<PaintedNode>& before,

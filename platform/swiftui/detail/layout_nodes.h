@@ -89,7 +89,10 @@ class SpacerNode : public Node {
 
 class DividerNode : public Node {
  public:
-  explicit DividerNode(std::optional<Axis> stackAxis) : Node("Divider"), stackAxis_(stackAxis) {}
+  explicit DividerNode(std::optional<Axis> stackAxis) : Node("Divider"), stackAxis_(stackAxis) {
+    setContent<ShapeContent>();
+  }
+  ShapeContent& shape() { return *contentAs<ShapeContent>(); }
 
  protected:
   Size computeSize(const ProposedSize& proposal) override;
@@ -101,7 +104,9 @@ class DividerNode : public Node {
 
 class TextNode : public Node {
  public:
-  TextNode() : Node("Text") {}
+  TextNode() : Node("Text") { setContent<TextContent>(); }
+  TextContent& text() { return *contentAs<TextContent>(); }
+  const TextContent& text() const { return *contentAs<TextContent>(); }
 
  protected:
   Size computeSize(const ProposedSize& proposal) override;
@@ -117,7 +122,8 @@ class TextNode : public Node {
 
 class ImageNode : public Node {
  public:
-  ImageNode() : Node("Image") {}
+  ImageNode() : Node("Image") { setContent<ImageContent>(); }
+  ImageContent& image() { return *contentAs<ImageContent>(); }
   Size intrinsicSize;
 
  protected:
@@ -128,7 +134,10 @@ class ImageNode : public Node {
 class ShapeNode : public Node {
  public:
   ShapeNode(std::string name, Shape::PathFn pathFn)
-      : Node(std::move(name)), pathFn_(std::move(pathFn)) {}
+      : Node(std::move(name)), pathFn_(std::move(pathFn)) {
+    setContent<ShapeContent>();
+  }
+  ShapeContent& shape() { return *contentAs<ShapeContent>(); }
 
  protected:
   Size computeSize(const ProposedSize& proposal) override;
@@ -295,6 +304,8 @@ class ScrollNode : public Node {
   const Point& offset() const { return state->offset; }
   // The visible area, in root coordinates.
   Rect visibleRect() const { return frame; }
+  ScrollNode* scrollView() override { return this; }
+  const ScrollNode* scrollView() const override { return this; }
 
  protected:
   Size computeSize(const ProposedSize& proposal) override;

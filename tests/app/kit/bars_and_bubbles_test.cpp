@@ -71,7 +71,8 @@ TEST_F(KitTest, ClipCornersClipsTwiceWithTheTwoRadii) {
                           .frame(100, 50),
                       {200, 200}, {});
   graph.update();
-  auto clips = ui::findAllNodes(graph, [](const ui::Node& node) { return bool(node.effects.clipPath); });
+  auto clips =
+      ui::findAllNodes(graph, [](const ui::Node& node) { return bool(node.effects.clipPath); });
   ASSERT_EQ(clips.size(), 2u);
   const Rect box = require(ui::findIdentifier(graph, "bubble"), "bubble").frame;
   const Point topLeft = box.origin, topRight{box.maxX(), box.minY()};
@@ -105,7 +106,8 @@ TEST_F(KitTest, BarOpacityIsClampedAndFadesTintBlurAndDividerTogether) {
         ui::findAllNodes(graph, [](const ui::Node& node) { return node.typeName == "Divider"; });
     ASSERT_EQ(static_cast<int>(dividers.size()), c.dividers);
     for (const auto* divider : dividers) {
-      EXPECT_EQ(require(ui::ancestorOfType(*divider, "opacity"), "divider opacity").effects.opacity, 0.5);
+      EXPECT_EQ(require(ui::ancestorOfType(*divider, "opacity"), "divider opacity").effects.opacity,
+                0.5);
     }
     const Rect title = require(ui::findText(graph, "Title"), "title").frame;
     EXPECT_NEAR(title.midY() - require(ui::findType(graph, "blur"), "blur").frame.minY(), 30, 31);

@@ -45,7 +45,7 @@ TEST_F(ErrorAndLoadingTest, ErrorViewCentresItsTextsAndPutsTheButtonAboveTheBott
   EXPECT_EQ(require(message.parent, "message frame").frame.width(), 390 - 60)
       << "the message spans the padded width";
   EXPECT_GT(message.frame.height(), 17) << "the message wraps";
-  EXPECT_EQ(message.textAlignment, ui::TextAlignmentMode::center);
+  EXPECT_EQ(ui::contentOf<ui::TextContent>(message).textAlignment, ui::TextAlignmentMode::center);
   const ui::Node& icon = require(ui::findIdentifier(graph, "icon"), "icon");
   EXPECT_EQ(title.frame.minY() - icon.frame.maxY(), 12);
   EXPECT_EQ(message.frame.minY() - title.frame.maxY(), 12);
@@ -145,7 +145,7 @@ TEST_F(GrowingTextEditorTest, TouchesOnThePlaceholderReachTheEditor) {
   graph.update();
   ui::TouchDriver(graph).tap(require(ui::findText(graph, "Message"), "placeholder"));
   graph.update();
-  EXPECT_TRUE(textEditor(graph).isFocused);
+  EXPECT_TRUE(ui::contentOf<ui::TextInputContent>(textEditor(graph)).isFocused);
 }
 
 }  // namespace

@@ -59,7 +59,8 @@ class DictationTest : public testing::ChatInputTest {
     return scale;
   }
   std::string text(const ui::ViewGraph& graph) {
-    return require(ui::findType(graph, "TextEditor"), "editor").text;
+    return ui::contentOf<ui::TextInputContent>(require(ui::findType(graph, "TextEditor"), "editor"))
+        .text;
   }
   int recordedEvents() const {
     const auto names = eventNames();

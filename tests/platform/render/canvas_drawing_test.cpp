@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "foundation/file_manager.h"
 #include "graphics/bitmap.h"
@@ -68,15 +69,16 @@ class GaugeView : public UIView {
   }
 };
 
-// A declarative node kind of its own: four squares of a checkerboard.
-class CheckerNode : public ui::Node {
+// A declarative content kind of its own: four squares of a checkerboard.
+class CheckerContent : public ui::ContentKind<CheckerContent> {
  public:
-  CheckerNode() : Node("Checker") {}
-  void drawContent(Canvas& canvas, UserInterfaceStyle) const override {
+  void draw(Canvas& canvas, const ui::Node& node, UserInterfaceStyle) const override {
+    const Rect& frame = node.frame;
     const double half = frame.width() / 2;
     canvas.fillRect(Rect(frame.minX(), frame.minY(), half, half), Color::black());
     canvas.fillRect(Rect(frame.minX() + half, frame.minY() + half, half, half), Color::black());
   }
+  bool sameAs(const ui::NodeContent& other) const override { return other.as<CheckerContent>(); }
 };
 
 TEST_F(RenderTest, AViewOfItsOwnKindPaintsThroughTheCanvas) {
@@ -135,12 +137,40 @@ TEST_F(RenderTest, DeclarativeDrawingPaintsThroughTheCanvas) {
   EXPECT_TRUE(colorNear(probe(79, 1), Color::white(), 0.1));
   EXPECT_TRUE(colorNear(probe(10, -5), Color::white()));
 
-  auto checker = std::make_shared<CheckerNode>();
+  auto checker = std::make_shared<ui::Node>("Checker");
+  checker->setContent<CheckerContent>();
   checker->frame = Rect(10, 10, 40, 40);
   const Image squares = renderNodeToImage(*checker, {60, 60}, 1);
   EXPECT_TRUE(colorNear(colorAt(squares, 15, 15), Color::black()));
   EXPECT_TRUE(colorNear(colorAt(squares, 45, 45), Color::black()));
   EXPECT_TRUE(colorNear(colorAt(squares, 45, 15), Color(0, 0, 0, 0)));
+}
+
+// A closure's drawing cannot be bounded beforehand: a group around it (faded,
+// blurred or masked) gets a layer as large as it needs, not none at all.
+TEST_F(RenderTest, DeclarativeDrawingShowsInsideGroupEffects) {
+  struct Case {
+    const char* name;
+    std::function<ui::View(ui::View)> effect;
+    Color expected;
+  };
+  const Case cases[] = {
+      {"faded", [](ui::View v) { return v.opacity(0.5); }, Color(1, 0.5, 0.5)},
+      {"blurred", [](ui::View v) { return v.blur(1); }, kRed},
+      {"masked", [](ui::View v) { return v.mask(ui::View(Color::black())); }, kRed},
+  };
+  for (const Case& c : cases) {
+    const ui::View canvas = ui::CanvasView([](Canvas& canvas, const Size& size) {
+      canvas.fillRect(Rect(0, 0, size.width, size.height), kRed);
+    });
+    ui::ViewGraph graph(ui::ZStack({ui::View(Color::white()).ignoresSafeArea(),
+                                    c.effect(canvas.frame(40, 40))}),
+                        {100, 100});
+    graph.update();
+    const Image image = renderGraphToImage(graph, 1);
+    EXPECT_TRUE(colorNear(colorAt(image, 50, 50), c.expected, 0.05)) << c.name;
+    EXPECT_TRUE(colorNear(colorAt(image, 5, 5), Color::white())) << c.name;
+  }
 }
 
 }  // namespace

@@ -243,15 +243,17 @@ TEST_F(GestureTest, TextFieldsTakeFocusOnTapAndFollowAFocusBinding) {
   };
   ViewGraph graph(Screen{}, {300, 200}, {});
   const Node& field = require(findIdentifier(graph, "field"), "field");
-  EXPECT_EQ(field.placeholder, "Type your message...");
+  EXPECT_EQ(contentOf<TextInputContent>(field).placeholder, "Type your message...");
   EXPECT_EQ(field.frame.height(), 17);
-  EXPECT_FALSE(field.isFocused);
+  EXPECT_FALSE(contentOf<TextInputContent>(field).isFocused);
   TouchDriver driver(graph);
   driver.tap(field);
-  EXPECT_TRUE(require(findIdentifier(graph, "field"), "field").isFocused);
+  EXPECT_TRUE(
+      contentOf<TextInputContent>(require(findIdentifier(graph, "field"), "field")).isFocused);
   EXPECT_NE(findText(graph, "focused"), nullptr);
   driver.tap(*ancestorOfType(require(findText(graph, "done"), "done"), "Button"));
-  EXPECT_FALSE(require(findIdentifier(graph, "field"), "field").isFocused);
+  EXPECT_FALSE(
+      contentOf<TextInputContent>(require(findIdentifier(graph, "field"), "field")).isFocused);
 }
 
 TEST_F(GestureTest, ScrollingCancelsAPressedButton) {

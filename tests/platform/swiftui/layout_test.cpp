@@ -227,7 +227,7 @@ TEST_F(LayoutTest, ImagesKeepTheirSizeUnlessResizable) {
   EXPECT_EQ(fit.typeName, "Image");
   // A symbol is one line of its font high and as wide.
   EXPECT_EQ(require(findIdentifier(graph, "symbol"), "symbol").frame.size, (Size{20, 20}));
-  EXPECT_EQ(require(findIdentifier(graph, "symbol"), "symbol").imageName, "star");
+  EXPECT_EQ(imageNameOf(require(findIdentifier(graph, "symbol"), "symbol")), "star");
 }
 
 // With the fixed metric "aaaa bbbb cccc" is 119 points wide on one line at
@@ -265,7 +265,7 @@ TEST_F(LayoutTest, TextShrinksToTheLargestSizeThatFitsDownToItsMinimumScale) {
     SCOPED_TRACE(c.name);
     ViewGraph graph(c.view.frame(80, std::nullopt), {200, 100}, {});
     const Node& text = require(findType(graph, "Text"), "text");
-    EXPECT_NEAR(text.textScale, c.scale, 0.002);
+    EXPECT_NEAR(contentOf<TextContent>(text).textScale, c.scale, 0.002);
     EXPECT_EQ(text.frame.size, c.size);
   }
 }
@@ -313,7 +313,8 @@ TEST_F(LayoutTest, MaskSitsAtItsAlignmentAndLeavesTheLayoutAlone) {
     EXPECT_EQ(require(findIdentifier(graph, "box"), "box").frame, boxFrame) << c.name;
     EXPECT_EQ(require(findIdentifier(graph, "next"), "next").frame, Rect(111.5, 41.5, 17, 17))
         << c.name;
-    const Node* masked = findNode(graph, [](const Node& node) { return node.effects.mask != nullptr; });
+    const Node* masked =
+        findNode(graph, [](const Node& node) { return node.effects.mask != nullptr; });
     ASSERT_NE(masked, nullptr) << c.name;
     EXPECT_EQ(masked->frame, boxFrame) << c.name;
     EXPECT_EQ(masked->effects.blendMode, BlendMode::normal) << c.name;

@@ -100,8 +100,8 @@ TEST_F(OnboardingSnapshotTest, PicturesFillTheirPageClippedToIt) {
   const char* names[] = {"onboarding_ask_ai", "onboarding_math"};
   for (int index = 0; index < 2; ++index) {
     SCOPED_TRACE(names[index]);
-    const auto pictures =
-        ui::findAllNodes(graph, [&](const ui::Node& n) { return n.imageName == names[index]; });
+    const auto pictures = ui::findAllNodes(
+        graph, [&](const ui::Node& n) { return ui::imageNameOf(n) == names[index]; });
     ASSERT_EQ(pictures.size(), 1u);
     const ui::Node& picture = *pictures.front();
     // The pages lie side by side: page 1 starts where page 0 ends.

@@ -34,8 +34,8 @@ class SizedView : public UIView {
 };
 
 const UIView* hostedViewOf(const ui::Node& node) {
-  auto content = std::static_pointer_cast<ui::HostedContent>(node.hostedObject);
-  return content ? content->view.get() : nullptr;
+  const auto* hosted = node.contentAs<ui::HostedViewContent>();
+  return hosted && hosted->hosted ? hosted->hosted->view.get() : nullptr;
 }
 
 TEST_F(BridgesTest, ViewContainerShowsTheSameViewAndSetsTheRequiredPriorities) {
