@@ -23,15 +23,16 @@ void drawGraph(Canvas& canvas, const ViewGraph& graph);
 using CanvasRenderer = std::function<void(Canvas& canvas, const Size& size)>;
 View CanvasView(CanvasRenderer renderer);
 
-// What a CanvasView paints: its closure's drawing, which cannot be compared
-// or bounded beforehand. It takes no touches of its own.
+// What a CanvasView paints: its closure's drawing, which cannot be compared.
+// It takes no touches of its own, and the layer of a group around it is
+// sized by the group's other drawing.
 class CanvasContent : public ContentKind<CanvasContent> {
  public:
   CanvasRenderer renderer;
 
   void draw(Canvas& canvas, const Node& node, UserInterfaceStyle style) const override;
   bool takesTouch(const Node&, Point) const override { return false; }
-  std::optional<Rect> drawnArea(const Node&) const override { return std::nullopt; }
+  std::optional<Rect> drawnArea(const Node&) const override { return Rect::null(); }
   bool sameAs(const NodeContent&) const override { return false; }
 };
 

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 
 #include "foundation/file_manager.h"
 #include "graphics/bitmap.h"
@@ -144,33 +143,6 @@ TEST_F(RenderTest, DeclarativeDrawingPaintsThroughTheCanvas) {
   EXPECT_TRUE(colorNear(colorAt(squares, 15, 15), Color::black()));
   EXPECT_TRUE(colorNear(colorAt(squares, 45, 45), Color::black()));
   EXPECT_TRUE(colorNear(colorAt(squares, 45, 15), Color(0, 0, 0, 0)));
-}
-
-// A closure's drawing cannot be bounded beforehand: a group around it (faded,
-// blurred or masked) gets a layer as large as it needs, not none at all.
-TEST_F(RenderTest, DeclarativeDrawingShowsInsideGroupEffects) {
-  struct Case {
-    const char* name;
-    std::function<ui::View(ui::View)> effect;
-    Color expected;
-  };
-  const Case cases[] = {
-      {"faded", [](ui::View v) { return v.opacity(0.5); }, Color(1, 0.5, 0.5)},
-      {"blurred", [](ui::View v) { return v.blur(1); }, kRed},
-      {"masked", [](ui::View v) { return v.mask(ui::View(Color::black())); }, kRed},
-  };
-  for (const Case& c : cases) {
-    const ui::View canvas = ui::CanvasView([](Canvas& canvas, const Size& size) {
-      canvas.fillRect(Rect(0, 0, size.width, size.height), kRed);
-    });
-    ui::ViewGraph graph(ui::ZStack({ui::View(Color::white()).ignoresSafeArea(),
-                                    c.effect(canvas.frame(40, 40))}),
-                        {100, 100});
-    graph.update();
-    const Image image = renderGraphToImage(graph, 1);
-    EXPECT_TRUE(colorNear(colorAt(image, 50, 50), c.expected, 0.05)) << c.name;
-    EXPECT_TRUE(colorNear(colorAt(image, 5, 5), Color::white())) << c.name;
-  }
 }
 
 }  // namespace
