@@ -301,6 +301,35 @@ TEST_F(GestureTest, RoundShapesAreHitByTheirOutline) {
   }
 }
 
+// The outline comes from the shape itself: a custom shape that fills its
+// frame takes touches in its corners whatever it is called.
+TEST_F(GestureTest, WideRoundShapesAndCustomShapesAreHitWhereTheyPaint) {
+  const Shape squareNamedCircle =
+      CustomShape("Circle", [](const Rect& r) { return Path::rect(r); });
+  ViewGraph graph(VStack(0, {Ellipse().fill(Color::white()).frame(200, 100),
+                             Capsule().fill(Color::white()).frame(200, 100),
+                             squareNamedCircle.fill(Color::white()).frame(200, 100)}),
+                  {200, 300}, {});
+  struct Probe {
+    const char* what;
+    Point point;
+    bool hits;
+  };
+  const Probe probes[] = {
+      {"ellipse centre", {100, 50}, true},
+      {"ellipse end", {195, 50}, true},
+      {"inside the ellipse's frame, outside its outline", {160, 8}, false},
+      {"capsule's straight edge", {100, 103}, true},
+      {"capsule's corner", {3, 103}, false},
+      {"inside the capsule's round end", {190, 150}, true},
+      {"custom shape's corner", {3, 203}, true},
+      {"custom shape's other corner", {197, 297}, true},
+  };
+  for (const Probe& probe : probes) {
+    EXPECT_EQ(graph.hitTest(probe.point) != nullptr, probe.hits) << probe.what;
+  }
+}
+
 TEST_F(GestureTest, RepeatedKeysDoNotShareState) {
   struct Row {
     std::string name;
