@@ -152,53 +152,15 @@ void TouchTracker::moved(Point location) {
   active.last = location;
   const double dx = location.x - active.start.x;
   const double dy = location.y - active.start.y;
-  const double distance = std::hypot(dx, dy);
   if (active.dragging) {
     if (active.drag->dragChanged) active.drag->dragChanged(dragValue(active, location));
     return;
   }
   if (active.scrolling) {
-    ScrollState& state = *active.scrollState;
-    const bool vertical = state.axis == Axis::vertical;
-    const double start = vertical ? active.scrollStart.y : active.scrollStart.x;
-    const double wanted = start - (vertical ? dy : dx);
-    active.samples.emplace_back(MainQueue::shared().now(), vertical ? location.y : location.x);
-    if (active.samples.size() > 8) active.samples.erase(active.samples.begin());
-    scrollBy(*core_, active.scrollIdentity, active.scrollState, wanted - state.along());
+    followWithScroll(active, location);
     return;
   }
-  const double dragDistance = active.drag && active.drag->measuresEachAxis
-                                  ? std::max(std::abs(dx), std::abs(dy))
-                                  : distance;
-  // A drag around a scroll view leaves moves along its axis to it.
-  if (active.drag && active.dragAroundScroll && active.scroll) {
-    const bool vertical = active.scroll->axis == Axis::vertical;
-    const double along = vertical ? std::abs(dy) : std::abs(dx);
-    const double acrossMove = vertical ? std::abs(dx) : std::abs(dy);
-    const bool atStart = active.scrollState->along() <= 0;
-    const bool towardsStart = (vertical ? dy : dx) > 0;
-    // At the start of its content, pulling further goes to the drag (a sheet).
-    if (along > acrossMove && !(atStart && towardsStart)) active.drag.reset();
-  }
-  if (active.drag && active.drag->dragAxis) {
-    const bool horizontal = *active.drag->dragAxis == Axis::horizontal;
-    const double along = horizontal ? std::abs(dx) : std::abs(dy);
-    const double acrossMove = horizontal ? std::abs(dy) : std::abs(dx);
-    if (acrossMove > along && acrossMove >= active.drag->minimumDistance) {
-      active.drag.reset();
-    } else if (along >= active.drag->minimumDistance) {
-      active.dragging = true;
-      cancelPrimary(active);
-      if (active.drag->dragChanged) active.drag->dragChanged(dragValue(active, location));
-      return;
-    }
-  }
-  if (active.drag && !active.drag->dragAxis && dragDistance >= active.drag->minimumDistance) {
-    active.dragging = true;
-    cancelPrimary(active);
-    if (active.drag->dragChanged) active.drag->dragChanged(dragValue(active, location));
-    return;
-  }
+  if (startsDrag(active, location)) return;
   if (active.scroll) {
     const double along = active.scroll->axis == Axis::vertical ? std::abs(dy) : std::abs(dx);
     if (along > kScrollSlop && active.scroll->maxOffset() > 0) {
@@ -210,6 +172,7 @@ void TouchTracker::moved(Point location) {
     }
   }
   if (active.primaryCancelled) return;
+  const double distance = std::hypot(dx, dy);
   for (Recogniser& recogniser : active.recognisers) {
     const GestureHandler& handler = recogniser.handler;
     if (distance > handler.maximumDistance) {
@@ -218,6 +181,52 @@ void TouchTracker::moved(Point location) {
     }
     if (!recogniser.cancelled && handler.textTouch) handler.textTouch(dragValue(active, location));
   }
+}
+
+void TouchTracker::followWithScroll(Active& active, Point location) {
+  ScrollState& state = *active.scrollState;
+  const bool vertical = state.axis == Axis::vertical;
+  const double start = vertical ? active.scrollStart.y : active.scrollStart.x;
+  const double moved = vertical ? location.y - active.start.y : location.x - active.start.x;
+  active.samples.emplace_back(MainQueue::shared().now(), vertical ? location.y : location.x);
+  if (active.samples.size() > 8) active.samples.erase(active.samples.begin());
+  scrollBy(*core_, active.scrollIdentity, active.scrollState, start - moved - state.along());
+}
+
+bool TouchTracker::startsDrag(Active& active, Point location) {
+  const double dx = location.x - active.start.x;
+  const double dy = location.y - active.start.y;
+  // A drag around a scroll view leaves moves along its axis to it.
+  if (active.drag && active.dragAroundScroll && active.scroll) {
+    const bool vertical = active.scroll->axis == Axis::vertical;
+    const double along = vertical ? std::abs(dy) : std::abs(dx);
+    const double acrossMove = vertical ? std::abs(dx) : std::abs(dy);
+    const bool atStart = active.scrollState->along() <= 0;
+    const bool towardsStart = (vertical ? dy : dx) > 0;
+    // At the start of its content, pulling further goes to the drag (a sheet).
+    if (along > acrossMove && !(atStart && towardsStart)) active.drag.reset();
+  }
+  if (!active.drag) return false;
+  bool starts = false;
+  if (active.drag->dragAxis) {
+    const bool horizontal = *active.drag->dragAxis == Axis::horizontal;
+    const double along = horizontal ? std::abs(dx) : std::abs(dy);
+    const double acrossMove = horizontal ? std::abs(dy) : std::abs(dx);
+    if (acrossMove > along && acrossMove >= active.drag->minimumDistance) {
+      active.drag.reset();
+      return false;
+    }
+    starts = along >= active.drag->minimumDistance;
+  } else {
+    const double distance =
+        active.drag->measuresEachAxis ? std::max(std::abs(dx), std::abs(dy)) : std::hypot(dx, dy);
+    starts = distance >= active.drag->minimumDistance;
+  }
+  if (!starts) return false;
+  active.dragging = true;
+  cancelPrimary(active);
+  if (active.drag->dragChanged) active.drag->dragChanged(dragValue(active, location));
+  return true;
 }
 
 void TouchTracker::ended(Point location) {
