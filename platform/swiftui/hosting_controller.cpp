@@ -120,8 +120,9 @@ void UIHostingView::placeEmbeddedViews() {
   UIViewController* owner = viewController();
   for (const ui::NodePtr& layer : graph_->layers()) {
     ui::forEachNode(*layer, [&](const ui::Node& node) {
-      if (node.draw != ui::DrawKind::hosted || !node.hostedObject) return;
-      auto content = std::static_pointer_cast<ui::HostedContent>(node.hostedObject);
+      const auto* hosted = node.contentAs<ui::HostedViewContent>();
+      if (!hosted || !hosted->hosted) return;
+      const std::shared_ptr<ui::HostedContent>& content = hosted->hosted;
       if (!content->view) return;
       const bool adopting =
           content->controller && owner && content->controller->parent().get() != owner;
@@ -130,7 +131,7 @@ void UIHostingView::placeEmbeddedViews() {
       if (adopting) content->controller->didMoveToParent(owner);
       content->view->setFrame(node.frame);
       bool hidden = false;
-      for (const ui::Node* n = &node; n; n = n->parent) hidden = hidden || n->hidden;
+      for (const ui::Node* n = &node; n; n = n->parent) hidden = hidden || n->effects.hidden;
       content->view->setHidden(hidden);
       current.push_back(content->view);
     });
@@ -142,8 +143,9 @@ std::shared_ptr<UIView> UIHostingView::hitTest(const Point& point, const UIEvent
   if (isHidden() || !isUserInteractionEnabled() || alpha() <= 0 || !pointInside(point, event))
     return nullptr;
   const ui::Node* node = graph_->hitTest(point);
-  if (node && node->draw == ui::DrawKind::hosted && node->hostedObject) {
-    auto content = std::static_pointer_cast<ui::HostedContent>(node->hostedObject);
+  const auto* hosted = node ? node->contentAs<ui::HostedViewContent>() : nullptr;
+  if (hosted && hosted->hosted) {
+    const std::shared_ptr<ui::HostedContent>& content = hosted->hosted;
     if (content->view && content->view->superview().get() == this) {
       if (auto hit = content->view->hitTest(content->view->convertPointFrom(point, this), event))
         return hit;

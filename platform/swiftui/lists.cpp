@@ -213,7 +213,9 @@ View listRow(View row, std::size_t index, const detail::RowSource& rows, const R
       cell = cell.clipShape(cardShape(first, last));
     NodePtr node = b.buildSingle(cell, combine(id, 2));
     node->typeName = "ListRow";
-    if (remove) node->gestures.push_back(swipeGesture(list, rowIdentity, swiped, remove));
+    if (remove)
+      node->mutableInteraction().gestures.push_back(
+          swipeGesture(list, rowIdentity, swiped, remove));
     out.push_back(node);
   });
 }

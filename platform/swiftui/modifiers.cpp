@@ -143,7 +143,7 @@ View View::offset(double x, double y) const {
 
 View View::layoutPriority(double priority) const {
   return direct(*this, "layoutPriority", [priority](Builder&, std::uint64_t, Node& node) {
-    node.layoutPriority = priority;
+    node.layout.priority = priority;
   });
 }
 
@@ -224,9 +224,9 @@ View View::mask(Alignment alignment, View mask) const {
     {
       Builder::Scope scope(b);
       b.stackAxis.reset();
-      node->mask = b.buildSingle(mask, combine(id, 2));
+      node->effects.mask = b.buildSingle(mask, combine(id, 2));
     }
-    node->mask->parent = node.get();
+    node->effects.mask->parent = node.get();
     out.push_back(node);
   });
 }
@@ -235,7 +235,6 @@ View View::clipShape(const Shape& shape) const {
   return wrapped(*this, "clipShape", [shape](Builder& b, std::uint64_t id) {
     auto node = effect(b, id, "clipShape");
     node->clipShapeFn = [shape](const Rect& r) { return shape.path(r); };
-    node->cornerRadius = shape.cornerRadius();
     return node;
   });
 }
@@ -243,7 +242,7 @@ View View::clipShape(const Shape& shape) const {
 View View::clipped() const {
   return wrapped(*this, "clipped", [](Builder& b, std::uint64_t id) {
     auto node = effect(b, id, "clipped");
-    node->clipsToBounds = true;
+    node->effects.clipsToBounds = true;
     return node;
   });
 }
@@ -253,7 +252,7 @@ View View::cornerRadius(double radius) const { return clipShape(RoundedRectangle
 View View::opacity(double value) const {
   return wrapped(*this, "opacity", [value](Builder& b, std::uint64_t id) {
     auto node = effect(b, id, "opacity");
-    node->opacity = std::clamp(value, 0.0, 1.0);
+    node->effects.opacity = std::clamp(value, 0.0, 1.0);
     return node;
   });
 }
@@ -265,8 +264,8 @@ View View::scaleEffect(double scale, UnitPoint anchor) const {
 View View::scaleEffect(Size scale, UnitPoint anchor) const {
   return wrapped(*this, "scaleEffect", [scale, anchor](Builder& b, std::uint64_t id) {
     auto node = effect(b, id, "scaleEffect");
-    node->scale = scale;
-    node->scaleAnchor = anchor;
+    node->effects.scale = scale;
+    node->effects.scaleAnchor = anchor;
     return node;
   });
 }
@@ -274,8 +273,8 @@ View View::scaleEffect(Size scale, UnitPoint anchor) const {
 View View::rotationEffect(double radians, UnitPoint anchor) const {
   return wrapped(*this, "rotationEffect", [radians, anchor](Builder& b, std::uint64_t id) {
     auto node = effect(b, id, "rotationEffect");
-    node->rotation = radians;
-    node->rotationAnchor = anchor;
+    node->effects.rotation = radians;
+    node->effects.rotationAnchor = anchor;
     return node;
   });
 }
@@ -283,8 +282,8 @@ View View::rotationEffect(double radians, UnitPoint anchor) const {
 View View::blur(double radius, bool opaque) const {
   return wrapped(*this, "blur", [radius, opaque](Builder& b, std::uint64_t id) {
     auto node = effect(b, id, "blur");
-    node->blurRadius = std::max(0.0, radius);
-    node->clipsToBounds = opaque;
+    node->effects.blurRadius = std::max(0.0, radius);
+    node->effects.clipsToBounds = opaque;
     return node;
   });
 }
@@ -292,7 +291,7 @@ View View::blur(double radius, bool opaque) const {
 View View::blendMode(BlendMode mode) const {
   return wrapped(*this, "blendMode", [mode](Builder& b, std::uint64_t id) {
     auto node = effect(b, id, "blendMode");
-    node->blendMode = mode;
+    node->effects.blendMode = mode;
     return node;
   });
 }
@@ -300,14 +299,14 @@ View View::blendMode(BlendMode mode) const {
 View View::hidden() const {
   return wrapped(*this, "hidden", [](Builder& b, std::uint64_t id) {
     auto node = effect(b, id, "hidden");
-    node->hidden = true;
+    node->effects.hidden = true;
     return node;
   });
 }
 
 View View::animation(std::optional<Animation> anim) const {
   return direct(*this, "animation",
-                [anim](Builder&, std::uint64_t, Node& node) { node.animation = anim; });
+                [anim](Builder&, std::uint64_t, Node& node) { node.motion.animation = anim; });
 }
 
 View View::animationErased(std::optional<Animation> anim, std::any value,
@@ -315,7 +314,7 @@ View View::animationErased(std::optional<Animation> anim, std::any value,
   return direct(*this, "animation", [anim, value, equal](Builder& b, std::uint64_t id, Node& node) {
     auto last = b.storage(id).shared<std::any>(detail::kOnChangeValue, [&] { return value; });
     if (!equal(*last, value)) {
-      node.animation = anim;
+      node.motion.animation = anim;
       b.graph.oneShotAnimations.push_back(&node);
       *last = value;
     }
@@ -324,7 +323,7 @@ View View::animationErased(std::optional<Animation> anim, std::any value,
 
 View View::transition(Transition transition) const {
   return direct(*this, "transition", [transition](Builder&, std::uint64_t, Node& node) {
-    node.transition = transition;
+    node.motion.transition = transition;
   });
 }
 
@@ -372,7 +371,7 @@ View View::transformEnvironment(std::function<void(EnvironmentValues&)> change) 
 
 View View::allowsHitTesting(bool enabled) const {
   return direct(*this, "allowsHitTesting", [enabled](Builder&, std::uint64_t, Node& node) {
-    if (!enabled) node.allowsHitTesting = false;
+    if (!enabled) node.mutableInteraction().allowsHitTesting = false;
   });
 }
 
@@ -390,7 +389,7 @@ View View::onTapGesture(int count, std::function<void()> action) const {
     gesture.kind = GestureHandler::Kind::tap;
     gesture.count = std::max(1, count);
     gesture.action = action;
-    node.gestures.push_back(std::move(gesture));
+    node.mutableInteraction().gestures.push_back(std::move(gesture));
   });
 }
 
@@ -404,7 +403,7 @@ View View::onLongPressGesture(double minimumDuration, double maximumDistance,
     gesture.maximumDistance = maximumDistance;
     gesture.action = perform;
     gesture.pressingChanged = onPressingChanged;
-    node.gestures.push_back(std::move(gesture));
+    node.mutableInteraction().gestures.push_back(std::move(gesture));
   });
 }
 
@@ -415,13 +414,14 @@ View View::gesture(DragGesture drag) const {
     gesture.minimumDistance = drag.minimumDistance;
     gesture.dragChanged = drag.changed;
     gesture.dragEnded = drag.ended;
-    node.gestures.push_back(std::move(gesture));
+    node.mutableInteraction().gestures.push_back(std::move(gesture));
   });
 }
 
 View View::gestureHandlers(std::vector<GestureHandler> handlers) const {
   return direct(*this, "gestureHandlers", [handlers](Builder&, std::uint64_t, Node& node) {
-    node.gestures.insert(node.gestures.end(), handlers.begin(), handlers.end());
+    std::vector<GestureHandler>& gestures = node.mutableInteraction().gestures;
+    gestures.insert(gestures.end(), handlers.begin(), handlers.end());
   });
 }
 
@@ -548,7 +548,7 @@ View View::alert(std::string title, Binding<bool> isPresented, std::vector<Alert
 View View::coordinateSpace(const std::string& name) const {
   return wrapped(*this, "coordinateSpace", [name](Builder& b, std::uint64_t id) {
     auto node = b.make<Node>(id, "coordinateSpace");
-    node->coordinateSpaceName = name;
+    node->layout.coordinateSpaceName = name;
     return node;
   });
 }

@@ -113,7 +113,7 @@ void layOutSheet(const SheetHost& host, Node& layer, const Presentation& present
     sheet->resting = nearest;
     withAnimation(Animation::spring(0.4), [&] { invalidateNode(identity); });
   };
-  layer.gestures.push_back(std::move(drag));
+  layer.mutableInteraction().gestures.push_back(std::move(drag));
 }
 
 }  // namespace detail

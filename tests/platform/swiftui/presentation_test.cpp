@@ -157,7 +157,7 @@ TEST_F(PresentationTest, ASheetLetGoAfterItsGraphIsGoneIsNotDismissed) {
     ViewGraph graph(Text("under").sheet(binding, [] { return Text("Sheet"); }));
     MainQueue::shared().advance(1);
     ASSERT_EQ(graph.layers().size(), 2u);
-    for (const GestureHandler& gesture : graph.layers().at(1)->gestures) {
+    for (const GestureHandler& gesture : graph.layers().at(1)->interaction().gestures) {
       if (gesture.kind == GestureHandler::Kind::drag) drag = gesture;
     }
   }

@@ -625,7 +625,7 @@ int picturesIn(UIHostingController& sheet, const std::string& row) {
   if (!node) return -1;
   int count = 0;
   ui::forEachNode(*node, [&](const ui::Node& each) {
-    if (each.draw == ui::DrawKind::image && !each.hidden) ++count;
+    if (each.contentAs<ui::ImageContent>() && !each.effects.hidden) ++count;
   });
   return count;
 }
