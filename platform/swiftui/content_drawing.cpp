@@ -8,6 +8,7 @@
 #include "swiftui/detail/text_nodes.h"
 #include "swiftui/node.h"
 #include "uikit/label_fitting.h"
+#include "uikit/system_colors.h"
 
 namespace tz::ui {
 
@@ -29,7 +30,6 @@ struct NodeDrawingCache {
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-Color accent() { return Color::fromRGB(0x007AFF); }
 // The placeholder's faint grey of the scheme.
 Color placeholderGrey() { return Color(60 / 255.0, 60 / 255.0, 67 / 255.0, 0.3); }
 
@@ -172,7 +172,7 @@ void TextContent::drawLaidOut(Canvas& canvas, const Node& node, UserInterfaceSty
   canvas.save();
   canvas.clipToRect(node.frame.insetBy(-1, -1));
   if (selectedRange) {
-    const Paint highlight(accent().withAlphaComponent(0.25).resolved(style));
+    const Paint highlight(systemBlueColor().withAlphaComponent(0.25).resolved(style));
     for (const Rect& rect : layout.selectionRects(selectedRange->first, selectedRange->second)) {
       canvas.fillRect(shifted(rect), highlight);
     }
@@ -188,7 +188,8 @@ void TextContent::drawLaidOut(Canvas& canvas, const Node& node, UserInterfaceSty
     canvas.drawTextLayout(layout, origin, style);
   }
   if (caretOffset) {
-    canvas.fillRect(shifted(layout.caretRect(*caretOffset)), Paint(accent().resolved(style)));
+    canvas.fillRect(shifted(layout.caretRect(*caretOffset)),
+                    Paint(systemBlueColor().resolved(style)));
   }
   canvas.restore();
 }
@@ -212,7 +213,7 @@ void TextInputContent::draw(Canvas& canvas, const Node& node, UserInterfaceStyle
       text.empty() ? 0 : measure(AttributedString(text, attributes), kInfinity).width;
   const double height = font.lineHeight();
   const double x = frame.minX() + std::min(frame.width(), textWidth);
-  canvas.fillRect(Rect(x, frame.midY() - height / 2, 2, height), accent().resolved(style));
+  canvas.fillRect(Rect(x, frame.midY() - height / 2, 2, height), systemBlueColor().resolved(style));
 }
 
 void ImageContent::draw(Canvas& canvas, const Node& node, UserInterfaceStyle style) const {

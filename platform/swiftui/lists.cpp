@@ -5,6 +5,7 @@
 #include "swiftui/detail/layout_nodes.h"
 #include "swiftui/detail/lazy_stack.h"
 #include "swiftui/view.h"
+#include "uikit/system_colors.h"
 
 namespace tz::ui {
 
@@ -36,11 +37,6 @@ namespace {
 constexpr double kRevealWidth = 80;
 constexpr double kFullSwipe = 0.6;  // of the list's width
 constexpr double kCornerRadius = 10;
-
-Color separatorColor() {
-  return Color::dynamic(Color(84 / 255.0, 84 / 255.0, 88 / 255.0, 0.6),
-                        Color(60 / 255.0, 60 / 255.0, 67 / 255.0, 0.29));
-}
 
 // A rectangle with the top corners, the bottom corners or both rounded.
 Shape cardShape(bool roundTop, bool roundBottom) {

@@ -10,6 +10,7 @@
 #include "swiftui/detail/layout_nodes.h"
 #include "swiftui/detail/text_nodes.h"
 #include "swiftui/view.h"
+#include "uikit/system_colors.h"
 
 namespace tz::ui {
 
@@ -66,8 +67,8 @@ std::optional<tz::Image> lookUpImage(const std::string& name) {
 }
 
 Color separatorColor(const EnvironmentValues& env) {
-  return env.colorScheme == ColorScheme::dark ? Color(84 / 255.0, 84 / 255.0, 88 / 255.0, 0.6)
-                                              : Color(60 / 255.0, 60 / 255.0, 67 / 255.0, 0.29);
+  return tz::separatorColor().resolved(
+      env.colorScheme == ColorScheme::dark ? UserInterfaceStyle::dark : UserInterfaceStyle::light);
 }
 
 View shapeView(const Shape& shape, std::optional<Fill> fill, std::optional<Stroke> stroke) {
