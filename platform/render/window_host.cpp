@@ -79,16 +79,13 @@ void collectBackdrops(const UIView& view, std::vector<Rect>& areas) {
   }
 }
 
-// Where declarative nodes are in an animation (window coordinates).
-void collectGraphAnimations(UIView& view, std::vector<Rect>& areas) {
+// Marks where the shown declarative screens' animations were drawn at the
+// last frame and where they are at the time this one is drawn.
+void markGraphAnimations(UIView& view) {
   if (view.isHidden() || !(view.alpha() > 0)) return;
-  if (auto* hosting = dynamic_cast<UIHostingView*>(&view)) {
-    for (const Rect& area : hosting->graph().animatingAreas()) {
-      areas.push_back(view.convertRectTo(area, nullptr));
-    }
-  }
+  if (auto* hosting = dynamic_cast<UIHostingView*>(&view)) hosting->markAnimationFrame();
   for (const auto& subview : view.subviews()) {
-    if (subview) collectGraphAnimations(*subview, areas);
+    if (subview) markGraphAnimations(*subview);
   }
 }
 
@@ -187,6 +184,7 @@ class WindowHost::Surface : public QRasterWindow {
       redrawAll_ = true;
     }
     animating_ = window_->markAnimatedViews();
+    markGraphAnimations(*window_);
     const std::vector<UIWindow::ContentMove> moves = window_->takeContentMoves();
     std::vector<Rect> areas = window_->takeDirtyRects();
     areas.insert(areas.end(), continuous_.begin(), continuous_.end());
@@ -520,10 +518,9 @@ class WindowHost::Surface : public QRasterWindow {
 
   // Draws the whole window afresh and compares it with the kept picture; a
   // difference is reported, and the fresh picture is kept and shown so that
-  // one fault is reported once. On the real clock, declarative animations
-  // move between their frames without marking, and the edges of views in a
-  // UIKit animation were seen to differ by a fraction of a pixel: where
-  // either is in flight the kept picture is taken as it is.
+  // one fault is reported once. On the real clock the edges of views in a
+  // UIKit animation were seen to differ by a fraction of a pixel: where one
+  // is in flight the kept picture is taken as it is.
   void checkRedraw(const Rect& drawn, const Rect& moved, bool realClock) {
     if (backing_.isNull()) return;
     QImage fresh = render_support::makeCanvas(backing_.width(), backing_.height());
@@ -537,8 +534,7 @@ class WindowHost::Surface : public QRasterWindow {
       return;
     }
     if (realClock) {
-      std::vector<Rect> inFlight = window_->animatedAreas();
-      collectGraphAnimations(*window_, inFlight);
+      const std::vector<Rect> inFlight = window_->animatedAreas();
       QPainter painter(&fresh);
       painter.setCompositionMode(QPainter::CompositionMode_Source);
       for (const QRect& area : deviceRegions(inFlight, backingRatio_, false)) {
