@@ -62,6 +62,7 @@ HISTORY = (325, 77)
 NEW_CHAT = (358, 77)
 ALERT_OK = (262, 461)
 FIRST_HISTORY_ROW = (195, 157)
+GREETING = (25, 147)  # inside the greeting's bubble, left of its text
 MODE_BUTTONS = (0, 645, 390, 72)
 CAPTURE = (195, 680)
 NEXT_MODE = (271, 680)
@@ -542,8 +543,14 @@ def run_walk(w):
                                         region(w.screenshot(), (60, 360, 270, 125))) > 1000,
                  "the new chat alert")
         w.click(ALERT_OK)
-        eventually(lambda: not paper_rows(w.screenshot()) and answer_bubble(w.screenshot()) is None,
-                   "a new chat with only the greeting")
+
+        def new_chat():
+            # The greeting in its own grey: the alert's dimming has gone too (a
+            # dimmed old chat shows no paper and no grey bubble either).
+            shot = w.screenshot()
+            return (not paper_rows(shot) and answer_bubble(shot) is None
+                    and near(shot[GREETING[1]][GREETING[0]], BUBBLE_GREY, 6))
+        eventually(new_chat, "a new chat with only the greeting")
         w.click(HISTORY)
 
         def listed():
