@@ -128,7 +128,8 @@ class WindowHost::Surface : public QRasterWindow {
   Surface(std::shared_ptr<UIWindow> window, const WindowHostOptions& options)
       : window_(std::move(window)),
         wakeUp_(std::make_shared<WakeUpTarget>()),
-        redrawCheck_(options.redrawCheck) {
+        redrawCheck_(options.redrawCheck),
+        redrawCheckPictures_(options.redrawCheckPictures) {
     setTitle(QString::fromStdString(options.title));
     resize(pointSize(options.size));
     setMinimumSize(pointSize(options.minimumSize));
@@ -544,11 +545,27 @@ class WindowHost::Surface : public QRasterWindow {
     const render_support::PictureDifference difference =
         render_support::comparePictures(backing_, fresh);
     if (difference.pixels == 0) return;
-    reportMisuse(kRedrawCheckDomain,
-                 render_support::redrawMismatchMessage(lastFrame_.sequence, drawn, moved,
-                                                       difference, backingRatio_));
+    std::string message = render_support::redrawMismatchMessage(lastFrame_.sequence, drawn, moved,
+                                                                difference, backingRatio_);
+    if (!redrawCheckPictures_.empty()) message += keepMismatchPictures(fresh);
+    reportMisuse(kRedrawCheckDomain, message);
     backing_ = std::move(fresh);
     present(QRegion(toLogical(backing_.rect(), backingRatio_)));
+  }
+
+  // Writes the kept and the fresh picture of the last frame into the
+  // pictures folder; what the report adds about them.
+  std::string keepMismatchPictures(const QImage& fresh) const {
+    const std::string stem = "redraw-frame-" + std::to_string(lastFrame_.sequence);
+    const std::filesystem::path presented = redrawCheckPictures_ / (stem + "-presented.png");
+    try {
+      FileManager::writeAtomically(presented, render_support::pngBytes(backing_));
+      FileManager::writeAtomically(redrawCheckPictures_ / (stem + "-fresh.png"),
+                                   render_support::pngBytes(fresh));
+    } catch (const std::exception& error) {
+      return std::string("; its pictures could not be kept: ") + error.what();
+    }
+    return "; pictures: " + presented.string() + " and its -fresh.png";
   }
 
   // Runs interface work from an input event: errors are reported, never
@@ -606,11 +623,16 @@ class WindowHost::Surface : public QRasterWindow {
   bool animating_ = false;
   bool painting_ = false;
   const bool redrawCheck_;
+  const std::filesystem::path redrawCheckPictures_;
   std::vector<Rect> continuous_;
   WindowHostFrame lastFrame_;
 };
 
 bool redrawCheckRequested() { return ProcessInfo::environment("TEZMO_REDRAW_CHECK") == "1"; }
+
+std::filesystem::path redrawCheckPictureFolder() {
+  return ProcessInfo::environment("TEZMO_REDRAW_CHECK_PICTURES").value_or("");
+}
 
 WindowHost::WindowHost(std::shared_ptr<UIWindow> window, WindowHostOptions options) {
   detail::requireGuiApplication();

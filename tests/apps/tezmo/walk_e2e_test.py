@@ -22,7 +22,8 @@ check is recorded and the walk goes on (restarting the program when a step
 cannot finish), so one run shows every fault; the test fails at the end.
 The redraw check (TEZMO_REDRAW_CHECK=1) is on: every frame whose incremental
 drawing differs from a full redraw is reported by the program and fails the
-step it happened in.
+step it happened in; the picture it showed and the full redraw are left beside
+the screenshots (redraw-frame-N-presented.png and redraw-frame-N-fresh.png).
 """
 import http.server
 import json
@@ -240,6 +241,8 @@ class Walk(Session):
             "TEZMO_PICK_FILE": self.camera,
             "TEZMO_MICROPHONE_SOURCE": self.song,
             "TEZMO_REDRAW_CHECK": "1",
+            # A frame that differs leaves what it showed and the fresh picture here.
+            "TEZMO_REDRAW_CHECK_PICTURES": self.shots,
         })
         return env
 
