@@ -703,9 +703,9 @@ GraphDamage GraphCore::animationDamage(double from, double to) const {
   return result;
 }
 
-std::vector<Rect> GraphCore::animatingAreas(double now) const {
-  if (!(animatingUntil_ > lastFrameTime_)) return {};
-  return animationDamage(lastFrameTime_, now).areas;
+std::vector<Rect> GraphCore::animatingAreasSince(double since, double now) const {
+  if (!(animatingUntil_ > since)) return {};
+  return animationDamage(since, now).areas;
 }
 
 void GraphCore::sweepStorages() {

@@ -53,6 +53,18 @@ void UIHostingView::markDamage() {
   for (const Rect& area : damage.areas) setNeedsDisplayInRect(area);
 }
 
+void UIHostingView::markAnimationFrame() {
+  const double now = MainQueue::shared().now();
+  // Where the last frame drew them is kept: an update since then may have
+  // started new animations from other places.
+  for (const Rect& area : animationDrawn_) setNeedsDisplayInRect(area);
+  for (const Rect& area : graph_->animatingAreasSince(animationFrameTime_.value_or(now))) {
+    setNeedsDisplayInRect(area);
+  }
+  animationDrawn_ = graph_->animatingAreasSince(now);
+  animationFrameTime_ = now;
+}
+
 void UIHostingView::setRootView(ui::View root) { graph_->setRoot(std::move(root)); }
 
 void UIHostingView::syncGeometry() {
