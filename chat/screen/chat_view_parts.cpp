@@ -10,6 +10,7 @@
 #include "chat/message_views/message_image_details_view.h"
 #include "chat/message_views/message_view.h"
 #include "chat/screen/chat_view.h"
+#include "dispatch/weak_guard.h"
 
 namespace tz {
 
@@ -23,11 +24,8 @@ ui::View chatMessageRow(const ChatView& view, const Message& message, bool regen
 ui::View chatStateRow(ChatViewModel& model, const ChatViewModelState& state) {
   if (state.isPending()) return MessageDotsView{Message::Side::left, systemFillColor()};
   if (state.isError()) {
-    std::weak_ptr<ChatViewModel> weak = model.weak_from_this();
     return MessageErrorView{GeneratedStrings::General::oops(), state.errorText(), systemFillColor(),
-                            [weak] {
-                              if (auto alive = weak.lock()) alive->retry();
-                            }};
+                            guardWeak(model, [](ChatViewModel& alive) { alive.retry(); })};
   }
   return ui::EmptyView();
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "dispatch/weak_guard.h"
 #include "swiftui/detail/layout_nodes.h"
 #include "swiftui/view.h"
 
@@ -85,26 +86,23 @@ void layOutSheet(GraphCore& graph, Node& layer, const Presentation& presentation
 
   // Dragging the sheet: it follows the finger, then rests at the nearest
   // detent, or leaves when let go well below the smallest one.
-  std::weak_ptr<GraphCore> weak = graph.weak_from_this();
   const std::uint64_t identity = presentation.identity;
   const double restingHeight = heights[*sheet->resting];
   GestureHandler drag;
   drag.kind = GestureHandler::Kind::drag;
   drag.dragAxis = Axis::vertical;
-  drag.dragChanged = [weak, sheet, identity](const DragValue& value) {
+  drag.dragChanged = guardWeak(graph, [sheet, identity](GraphCore& alive, const DragValue& value) {
     sheet->drag = value.translation.height;
-    if (auto alive = weak.lock()) alive->invalidateNode(identity);
-  };
+    alive.invalidateNode(identity);
+  });
   auto dismiss = presentation.dismiss;
-  drag.dragEnded = [weak, sheet, identity, heights, restingHeight,
-                    dismiss](const DragValue& value) {
+  drag.dragEnded = guardWeak(graph, [sheet, identity, heights, restingHeight, dismiss](
+                                        GraphCore& alive, const DragValue& value) {
     const double height = restingHeight - value.translation.height;
     sheet->drag = 0;
-    auto alive = weak.lock();
-    if (!alive) return;
     if (height < heights.front() * kDismissFraction) {
       withAnimation(Animation::easeOut(0.3), [&] {
-        alive->invalidateNode(identity);
+        alive.invalidateNode(identity);
         if (dismiss) dismiss();
       });
       return;
@@ -114,8 +112,8 @@ void layOutSheet(GraphCore& graph, Node& layer, const Presentation& presentation
       if (std::abs(heights[i] - height) < std::abs(heights[nearest] - height)) nearest = i;
     }
     sheet->resting = nearest;
-    withAnimation(Animation::spring(0.4), [&] { alive->invalidateNode(identity); });
-  };
+    withAnimation(Animation::spring(0.4), [&] { alive.invalidateNode(identity); });
+  });
   layer.gestures.push_back(std::move(drag));
 }
 
