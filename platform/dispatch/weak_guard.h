@@ -52,12 +52,21 @@ std::weak_ptr<Owner> weakOf(Owner& owner) {
 }
 
 // For an owner known by a weak reference: `work(owner, arguments...)` with
-// the owner kept alive for the call, and nothing at all once it is gone. The
-// callback never keeps the owner alive by itself.
+// the owner kept alive for the call, and nothing at all once it is gone (a
+// work that returns a value then gives a value-initialized one: false, 0,
+// empty). The callback never keeps the owner alive by itself.
 template <typename Owner, typename Work>
 auto guardWeak(std::weak_ptr<Owner> owner, Work work) {
   return [weak = std::move(owner), work = std::move(work)](auto&&... arguments) mutable {
-    if (auto strong = weak.lock()) work(*strong, std::forward<decltype(arguments)>(arguments)...);
+    using Result =
+        decltype(work(std::declval<Owner&>(), std::forward<decltype(arguments)>(arguments)...));
+    auto strong = weak.lock();
+    if constexpr (std::is_void_v<Result>) {
+      if (strong) work(*strong, std::forward<decltype(arguments)>(arguments)...);
+    } else {
+      if (!strong) return Result{};
+      return work(*strong, std::forward<decltype(arguments)>(arguments)...);
+    }
   };
 }
 

@@ -53,6 +53,25 @@ TEST(WeakGuardTest, WeakOwnerIsLockedForTheCallAndNeverKeptAlive) {
   EXPECT_FALSE(useCountDuringCall.has_value());
 }
 
+// A work with an answer gives it while the owner lives and an empty answer
+// (false, 0, no text) once it is gone.
+TEST(WeakGuardTest, AnswersWhileTheOwnerLivesAndEmptyAnswersAfter) {
+  struct Owner {
+    std::string name = "kept";
+  };
+  auto owner = std::make_shared<Owner>();
+  auto reached = guardWeak(owner, [](Owner&, int) { return true; });
+  auto length = guardWeak(owner, [](Owner& self) { return self.name.size(); });
+  auto name = guardWeak(owner, [](Owner& self) -> std::string { return self.name; });
+  EXPECT_TRUE(reached(1));
+  EXPECT_EQ(length(), 4u);
+  EXPECT_EQ(name(), "kept");
+  owner.reset();
+  EXPECT_FALSE(reached(1));
+  EXPECT_EQ(length(), 0u);
+  EXPECT_EQ(name(), "");
+}
+
 TEST(WeakGuardTest, InvalidationFromAnotherThreadIsSeen) {
   WeakFactory factory;
   int runs = 0;
