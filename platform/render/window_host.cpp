@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <iostream>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -191,7 +190,7 @@ class WindowHost::Surface : public QRasterWindow {
     try {
       window_->layoutIfNeeded();
     } catch (const std::exception& error) {
-      std::cerr << "The window could not be laid out: " << error.what() << "\n";
+      reportFailure("Window", std::string("could not be laid out: ") + error.what());
     }
     const double ratio = devicePixelRatio();
     const QSize pixels(static_cast<int>(std::lround(width() * ratio)),
@@ -382,7 +381,7 @@ class WindowHost::Surface : public QRasterWindow {
       window_->setFrame({frame.origin, size});
       window_->layoutIfNeeded();
     } catch (const std::exception& error) {
-      std::cerr << "The window could not be laid out: " << error.what() << "\n";
+      reportFailure("Window", std::string("could not be laid out: ") + error.what());
     }
   }
 
@@ -537,7 +536,7 @@ class WindowHost::Surface : public QRasterWindow {
       continuous_.insert(continuous_.end(), report.continuousAreas.begin(),
                          report.continuousAreas.end());
     } catch (const std::exception& error) {
-      std::cerr << "The window could not be drawn: " << error.what() << "\n";
+      reportFailure("Window", std::string("could not be drawn: ") + error.what());
     }
   }
 
@@ -555,7 +554,7 @@ class WindowHost::Surface : public QRasterWindow {
       ViewDrawingReport report;
       drawViewHierarchy(canvas, *window_, &report);
     } catch (const std::exception& error) {
-      std::cerr << "The window could not be drawn: " << error.what() << "\n";
+      reportFailure("Window", std::string("could not be drawn: ") + error.what());
       return;
     }
     if (realClock) {
@@ -599,7 +598,7 @@ class WindowHost::Surface : public QRasterWindow {
     try {
       body();
     } catch (const std::exception& error) {
-      std::cerr << "Input handling failed: " << error.what() << "\n";
+      reportFailure("Window", std::string("input handling failed: ") + error.what());
     }
     pump();
   }
@@ -608,7 +607,7 @@ class WindowHost::Surface : public QRasterWindow {
     try {
       MainQueue::shared().drainDue();
     } catch (const std::exception& error) {
-      std::cerr << "Main queue work failed: " << error.what() << "\n";
+      reportFailure("MainQueue", std::string("work failed: ") + error.what());
     }
     if (isVisible() && drawFrame()) rest_.start();
     schedule();

@@ -1,9 +1,10 @@
 #include "swiftui/detail/graph_core.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "dispatch/main_queue.h"
+#include "dispatch/weak_guard.h"
+#include "foundation/diagnostics.h"
 #include "swiftui/detail/layout_nodes.h"
 #include "swiftui/detail/scroll_damage.h"
 #include "swiftui/detail/sheets.h"
@@ -63,13 +64,10 @@ void GraphCore::scheduleUpdate() {
   }
   needsUpdate_ = true;
   if (scheduled_.exchange(true)) return;
-  std::weak_ptr<GraphCore> weak = weak_from_this();
-  MainQueue::shared().async([weak] {
-    auto graph = weak.lock();
-    if (!graph) return;
-    graph->scheduled_ = false;
-    if (graph->needsUpdate_) graph->update();
-  });
+  MainQueue::shared().async(guardWeak(*this, [](GraphCore& graph) {
+    graph.scheduled_ = false;
+    if (graph.needsUpdate_) graph.update();
+  }));
 }
 
 std::optional<Animation>& transactionAnimationSlot() {
@@ -228,13 +226,12 @@ class SheetChoice {
 };
 
 SheetHost sheetHost(GraphCore& graph) {
-  std::weak_ptr<GraphCore> weak = graph.weak_from_this();
-  return SheetHost{graph.screenSize, graph.safeAreaInsets, [weak](std::uint64_t identity) {
-                     auto alive = weak.lock();
-                     if (!alive) return false;
-                     alive->invalidateNode(identity);
+  // Answers false once the graph is gone (the guard's empty answer).
+  return SheetHost{graph.screenSize, graph.safeAreaInsets,
+                   guardWeak(graph, [](GraphCore& alive, std::uint64_t identity) {
+                     alive.invalidateNode(identity);
                      return true;
-                   }};
+                   })};
 }
 
 }  // namespace
@@ -271,7 +268,7 @@ std::vector<Presentation> GraphCore::buildPresentations(Builder& builder,
   for (std::size_t i = 0; i < presentations.size(); ++i) {
     const Presentation presentation = presentations[i];
     if (!choice.admits(presentations, i)) {
-      std::fprintf(stderr, "tz::ui: a sheet is already presented; the new one is refused\n");
+      reportMisuse("tz::ui", "a sheet is already presented; the new one is refused");
       defer(presentation.dismiss);
       continue;
     }
@@ -484,10 +481,8 @@ void GraphCore::keepLeavingLayers(const std::vector<NodePtr>& previous,
   });
   for (const Leaving& leaving : leaving_) {
     layers.push_back(leaving.layer);
-    std::weak_ptr<GraphCore> weak = weak_from_this();
-    MainQueue::shared().asyncAfter(leaving.until - now, [weak] {
-      if (auto graph = weak.lock()) graph->invalidateNode(0);
-    });
+    MainQueue::shared().asyncAfter(
+        leaving.until - now, guardWeak(*this, [](GraphCore& graph) { graph.invalidateNode(0); }));
   }
   if (!leaving_.empty()) {
     for (const Leaving& leaving : leaving_)
@@ -556,10 +551,8 @@ void GraphCore::keepExitingViews(const std::vector<NodePtr>& previous,
     exiting.host = current[exiting.parentIdentity];
     exiting.host->children.push_back(exiting.node);
     animatingUntil_ = std::max(animatingUntil_, exiting.until);
-    std::weak_ptr<GraphCore> weak = weak_from_this();
-    MainQueue::shared().asyncAfter(exiting.until - now, [weak] {
-      if (auto graph = weak.lock()) graph->invalidateNode(0);
-    });
+    MainQueue::shared().asyncAfter(
+        exiting.until - now, guardWeak(*this, [](GraphCore& graph) { graph.invalidateNode(0); }));
   }
   if (!exiting_.empty()) scheduleAnimationTick();
 }
@@ -588,23 +581,22 @@ bool GraphCore::dismissFrontSheet() {
 void GraphCore::scheduleAnimationTick() {
   if (tickScheduled_) return;
   tickScheduled_ = true;
-  std::weak_ptr<GraphCore> weak = weak_from_this();
-  MainQueue::shared().asyncAfter(1.0 / 60, [weak] {
-    auto graph = weak.lock();
-    if (!graph) return;
-    graph->tickScheduled_ = false;
-    // Off screen nothing is drawn; showing the graph again updates it, which
-    // starts the frames again while animations last.
-    if (!graph->visible) return;
-    const double now = MainQueue::shared().now();
-    graph->damage = graph->animationDamage(graph->lastFrameTime_, now);
-    graph->lastFrameTime_ = now;
-    if (graph->didUpdate) graph->didUpdate();
-    // An endless animation whose node went away no longer keeps the frames
-    // going (finite ones end by themselves).
-    if (std::isinf(graph->animatingUntil_)) graph->animatingUntil_ = graph->latestTrackEnd();
-    if (MainQueue::shared().now() < graph->animatingUntil_) graph->scheduleAnimationTick();
-  });
+  MainQueue::shared().asyncAfter(1.0 / 60, guardWeak(*this, [](GraphCore& graph) {
+                                   graph.tickScheduled_ = false;
+                                   // Off screen nothing is drawn; showing the graph again updates
+                                   // it, which starts the frames again while animations last.
+                                   if (!graph.visible) return;
+                                   const double now = MainQueue::shared().now();
+                                   graph.damage = graph.animationDamage(graph.lastFrameTime_, now);
+                                   graph.lastFrameTime_ = now;
+                                   if (graph.didUpdate) graph.didUpdate();
+                                   // An endless animation whose node went away no longer keeps the
+                                   // frames going (finite ones end by themselves).
+                                   if (std::isinf(graph.animatingUntil_))
+                                     graph.animatingUntil_ = graph.latestTrackEnd();
+                                   if (MainQueue::shared().now() < graph.animatingUntil_)
+                                     graph.scheduleAnimationTick();
+                                 }));
 }
 
 double GraphCore::latestTrackEnd() const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dispatch/main_queue.h"
+#include "dispatch/weak_guard.h"
 #include "swiftui/drawing.h"
 #include "swiftui/representable.h"
 #include "uikit/screen.h"
@@ -216,7 +217,7 @@ bool UIHostingView::scrollWheel(const ScrollWheelEvent& event) {
 UIHostingController::UIHostingController(ui::View rootView) : rootView_(std::move(rootView)) {}
 
 void UIHostingController::loadView() {
-  setView(std::make_shared<UIHostingView>(withPresentationDismiss(rootView_, weak_from_this()),
+  setView(std::make_shared<UIHostingView>(withPresentationDismiss(rootView_, weakOf(*this)),
                                           UIScreen::main().bounds()));
 }
 
@@ -227,7 +228,7 @@ std::shared_ptr<UIHostingView> UIHostingController::hostingView() {
 void UIHostingController::setRootView(ui::View rootView) {
   rootView_ = std::move(rootView);
   if (isViewLoaded()) {
-    hostingView()->setRootView(withPresentationDismiss(rootView_, weak_from_this()));
+    hostingView()->setRootView(withPresentationDismiss(rootView_, weakOf(*this)));
   }
 }
 

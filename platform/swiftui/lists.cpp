@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "dispatch/weak_guard.h"
 #include "swiftui/detail/graph_core.h"
 #include "swiftui/detail/layout_nodes.h"
 #include "swiftui/detail/lazy_stack.h"
@@ -227,7 +228,7 @@ View List(std::vector<View> rows) {
     const double spacing = b.environment.get<ListRowSpacingKey>();
     context.state = b.storage(id).shared<detail::ListState>(detail::kListState,
                                                             [] { return detail::ListState{}; });
-    context.graph = b.graph.weak_from_this();
+    context.graph = weakOf(b.graph);
     context.list = id;
     auto heights = b.storage(id).shared<detail::RowHeights>(detail::kLazyHeights,
                                                             [] { return detail::RowHeights{}; });

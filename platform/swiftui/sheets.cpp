@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "dispatch/weak_guard.h"
 #include "swiftui/detail/layout_nodes.h"
 #include "swiftui/view.h"
 
