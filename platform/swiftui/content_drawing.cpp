@@ -7,6 +7,7 @@
 #include "graphics/text_measurer.h"
 #include "swiftui/detail/text_nodes.h"
 #include "swiftui/node.h"
+#include "uikit/activity_indicator_view.h"
 #include "uikit/label_fitting.h"
 #include "uikit/system_colors.h"
 
@@ -137,18 +138,7 @@ void drawSpinner(Canvas& canvas, const Rect& frame, const Color& tint) {
   const double radius = std::min(frame.width(), frame.height()) / 2;
   if (radius <= 0) return;
   canvas.translate(frame.midX(), frame.midY());
-  StrokeStyle stroke;
-  stroke.lineWidth = radius * 0.22;
-  stroke.cap = LineCap::round;
-  Path spoke;
-  spoke.moveTo({0, -radius * 0.5});
-  spoke.addLineTo({0, -radius * 0.9});
-  constexpr int kSpokes = 8;
-  constexpr double kTurn = 6.283185307179586;
-  for (int i = 0; i < kSpokes; ++i) {
-    canvas.strokePath(spoke, tint.withAlphaComponent(tint.alpha() * (1.0 - 0.1 * i)), stroke);
-    canvas.concat(AffineTransform::rotation(-kTurn / kSpokes));
-  }
+  drawSpinnerSpokes(canvas, radius, tint);
 }
 
 }  // namespace

@@ -421,6 +421,32 @@ void IgnoresSafeAreaNode::placeChildren(const Rect& given, const EdgeInsets& saf
   }
 }
 
+EdgeInsets insetsOn(Edges edges, double amount) {
+  EdgeInsets insets;
+  if (edges.contains(Edge::top)) insets.top = amount;
+  if (edges.contains(Edge::leading)) insets.left = amount;
+  if (edges.contains(Edge::bottom)) insets.bottom = amount;
+  if (edges.contains(Edge::trailing)) insets.right = amount;
+  return insets;
+}
+
+namespace {
+
+// The strip `depth` deep along `edge` inside `frame`.
+Rect stripAlong(const Rect& frame, Edge edge, double depth) {
+  Rect strip = frame;
+  if (edge == Edge::top || edge == Edge::bottom) {
+    strip.size.height = depth;
+    if (edge == Edge::bottom) strip.origin.y = frame.maxY() - depth;
+  } else {
+    strip.size.width = depth;
+    if (edge == Edge::trailing) strip.origin.x = frame.maxX() - depth;
+  }
+  return strip;
+}
+
+}  // namespace
+
 Size SafeAreaInsetNode::computeSize(const ProposedSize& proposal) {
   if (children.size() < 2) return Node::computeSize(proposal);
   const Axis a = axis();
@@ -436,40 +462,16 @@ void SafeAreaInsetNode::placeChildren(const Rect& frame, const EdgeInsets& safeA
   const Axis a = axis();
   const Size inset = children[1]->sizeThatFits(proposalOf(std::nullopt, across(frame.size, a), a));
   const double taken = along(inset, a) + spacing_;
-  Rect content = frame;
-  Rect insetRect = frame;
-  EdgeInsets contentSafe = safeArea;
-  switch (edge_) {
-    case Edge::top:
-      content.origin.y += taken;
-      content.size.height -= taken;
-      insetRect.size.height = inset.height;
-      contentSafe.top = taken + safeArea.top;
-      break;
-    case Edge::bottom:
-      content.size.height -= taken;
-      insetRect.origin.y = frame.maxY() - inset.height;
-      insetRect.size.height = inset.height;
-      contentSafe.bottom = taken + safeArea.bottom;
-      break;
-    case Edge::leading:
-      content.origin.x += taken;
-      content.size.width -= taken;
-      insetRect.size.width = inset.width;
-      contentSafe.left = taken + safeArea.left;
-      break;
-    case Edge::trailing:
-      content.size.width -= taken;
-      insetRect.origin.x = frame.maxX() - inset.width;
-      insetRect.size.width = inset.width;
-      contentSafe.right = taken + safeArea.right;
-      break;
-  }
+  const EdgeInsets cut = insetsOn(edge_, taken);
+  Rect content = frame.insetBy(cut);
+  const EdgeInsets contentSafe{cut.top + safeArea.top, cut.left + safeArea.left,
+                               cut.bottom + safeArea.bottom, cut.right + safeArea.right};
   content.size.width = std::max(0.0, content.size.width);
   content.size.height = std::max(0.0, content.size.height);
   children[0]->sizeThatFits(ProposedSize::of(content.size));
   children[0]->place(content, contentSafe);
-  placeChild(*this, *children[1], insetRect, Alignment::center(), safeArea);
+  placeChild(*this, *children[1], stripAlong(frame, edge_, along(inset, a)), Alignment::center(),
+             safeArea);
 }
 
 ProposedSize AspectRatioNode::target(const ProposedSize& proposal) {

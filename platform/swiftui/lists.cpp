@@ -217,6 +217,15 @@ View listRow(View row, std::size_t index, const detail::RowSource& rows, const R
   });
 }
 
+// A modifier that sets an option of the list row it stands in (none outside a list).
+template <typename Set>
+View rowOption(const View& content, const char* name, Set set) {
+  return View(name, [content, set](Builder& b, std::uint64_t id, std::vector<NodePtr>& out) {
+    if (b.listRow) set(*b.listRow);
+    b.build(content, combine(id, 1), out);
+  });
+}
+
 }  // namespace
 
 View List(std::vector<View> rows) {
@@ -262,30 +271,18 @@ View View::onDelete(std::function<void(const std::vector<int>&)> action) const {
 View View::listStyle(ListStyle style) const { return environment<detail::ListStyleKey>(style); }
 
 View View::listRowInsets(std::optional<EdgeInsets> insets) const {
-  View content = *this;
-  return View("listRowInsets",
-              [content, insets](Builder& b, std::uint64_t id, std::vector<NodePtr>& out) {
-                if (b.listRow) b.listRow->insets = insets;
-                b.build(content, combine(id, 1), out);
-              });
+  return rowOption(*this, "listRowInsets",
+                   [insets](detail::ListRowOptions& row) { row.insets = insets; });
 }
 
 View View::listRowBackground(std::optional<View> background) const {
-  View content = *this;
-  return View("listRowBackground",
-              [content, background](Builder& b, std::uint64_t id, std::vector<NodePtr>& out) {
-                if (b.listRow) b.listRow->background = background;
-                b.build(content, combine(id, 1), out);
-              });
+  return rowOption(*this, "listRowBackground",
+                   [background](detail::ListRowOptions& row) { row.background = background; });
 }
 
 View View::listRowSeparator(Visibility visibility) const {
-  View content = *this;
-  return View("listRowSeparator",
-              [content, visibility](Builder& b, std::uint64_t id, std::vector<NodePtr>& out) {
-                if (b.listRow) b.listRow->separator = visibility;
-                b.build(content, combine(id, 1), out);
-              });
+  return rowOption(*this, "listRowSeparator",
+                   [visibility](detail::ListRowOptions& row) { row.separator = visibility; });
 }
 
 }  // namespace tz::ui

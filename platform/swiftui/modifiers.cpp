@@ -56,6 +56,16 @@ std::shared_ptr<detail::EffectNode> effect(Builder& b, std::uint64_t id, const c
   return b.make<detail::EffectNode>(id, name);
 }
 
+// A modifier that wraps the content in an effect node that `setUp` fills in.
+template <typename SetUp>
+View withEffect(const View& content, const char* name, SetUp setUp) {
+  return wrapped(content, name, [name, setUp](Builder& b, std::uint64_t id) {
+    auto node = effect(b, id, name);
+    setUp(*node);
+    return node;
+  });
+}
+
 View alertView(const std::string& title, const std::string& message,
                const std::vector<AlertButton>& buttons, const std::function<void()>& dismiss) {
   std::vector<View> rows;
@@ -108,12 +118,7 @@ View presentation(const View& content, detail::Presentation::Kind kind, Binding<
 View View::padding(double length) const { return padding(EdgeInsets::all(length)); }
 
 View View::padding(Edges edges, double length) const {
-  EdgeInsets insets;
-  if (edges.contains(Edge::top)) insets.top = length;
-  if (edges.contains(Edge::leading)) insets.left = length;
-  if (edges.contains(Edge::bottom)) insets.bottom = length;
-  if (edges.contains(Edge::trailing)) insets.right = length;
-  return padding(insets);
+  return padding(detail::insetsOn(edges, length));
 }
 
 View View::padding(EdgeInsets insets) const {
@@ -232,28 +237,21 @@ View View::mask(Alignment alignment, View mask) const {
 }
 
 View View::clipShape(const Shape& shape) const {
-  return wrapped(*this, "clipShape", [shape](Builder& b, std::uint64_t id) {
-    auto node = effect(b, id, "clipShape");
-    node->clipShapeFn = [shape](const Rect& r) { return shape.path(r); };
-    return node;
+  return withEffect(*this, "clipShape", [shape](detail::EffectNode& node) {
+    node.clipShapeFn = [shape](const Rect& r) { return shape.path(r); };
   });
 }
 
 View View::clipped() const {
-  return wrapped(*this, "clipped", [](Builder& b, std::uint64_t id) {
-    auto node = effect(b, id, "clipped");
-    node->effects.clipsToBounds = true;
-    return node;
-  });
+  return withEffect(*this, "clipped",
+                    [](detail::EffectNode& node) { node.effects.clipsToBounds = true; });
 }
 
 View View::cornerRadius(double radius) const { return clipShape(RoundedRectangle(radius)); }
 
 View View::opacity(double value) const {
-  return wrapped(*this, "opacity", [value](Builder& b, std::uint64_t id) {
-    auto node = effect(b, id, "opacity");
-    node->effects.opacity = std::clamp(value, 0.0, 1.0);
-    return node;
+  return withEffect(*this, "opacity", [value](detail::EffectNode& node) {
+    node.effects.opacity = std::clamp(value, 0.0, 1.0);
   });
 }
 
@@ -262,46 +260,33 @@ View View::scaleEffect(double scale, UnitPoint anchor) const {
 }
 
 View View::scaleEffect(Size scale, UnitPoint anchor) const {
-  return wrapped(*this, "scaleEffect", [scale, anchor](Builder& b, std::uint64_t id) {
-    auto node = effect(b, id, "scaleEffect");
-    node->effects.scale = scale;
-    node->effects.scaleAnchor = anchor;
-    return node;
+  return withEffect(*this, "scaleEffect", [scale, anchor](detail::EffectNode& node) {
+    node.effects.scale = scale;
+    node.effects.scaleAnchor = anchor;
   });
 }
 
 View View::rotationEffect(double radians, UnitPoint anchor) const {
-  return wrapped(*this, "rotationEffect", [radians, anchor](Builder& b, std::uint64_t id) {
-    auto node = effect(b, id, "rotationEffect");
-    node->effects.rotation = radians;
-    node->effects.rotationAnchor = anchor;
-    return node;
+  return withEffect(*this, "rotationEffect", [radians, anchor](detail::EffectNode& node) {
+    node.effects.rotation = radians;
+    node.effects.rotationAnchor = anchor;
   });
 }
 
 View View::blur(double radius, bool opaque) const {
-  return wrapped(*this, "blur", [radius, opaque](Builder& b, std::uint64_t id) {
-    auto node = effect(b, id, "blur");
-    node->effects.blurRadius = std::max(0.0, radius);
-    node->effects.clipsToBounds = opaque;
-    return node;
+  return withEffect(*this, "blur", [radius, opaque](detail::EffectNode& node) {
+    node.effects.blurRadius = std::max(0.0, radius);
+    node.effects.clipsToBounds = opaque;
   });
 }
 
 View View::blendMode(BlendMode mode) const {
-  return wrapped(*this, "blendMode", [mode](Builder& b, std::uint64_t id) {
-    auto node = effect(b, id, "blendMode");
-    node->effects.blendMode = mode;
-    return node;
-  });
+  return withEffect(*this, "blendMode",
+                    [mode](detail::EffectNode& node) { node.effects.blendMode = mode; });
 }
 
 View View::hidden() const {
-  return wrapped(*this, "hidden", [](Builder& b, std::uint64_t id) {
-    auto node = effect(b, id, "hidden");
-    node->effects.hidden = true;
-    return node;
-  });
+  return withEffect(*this, "hidden", [](detail::EffectNode& node) { node.effects.hidden = true; });
 }
 
 View View::animation(std::optional<Animation> anim) const {
@@ -376,10 +361,8 @@ View View::allowsHitTesting(bool enabled) const {
 }
 
 View View::contentShape(const Shape& shape) const {
-  return wrapped(*this, "contentShape", [shape](Builder& b, std::uint64_t id) {
-    auto node = effect(b, id, "contentShape");
-    node->contentShapeFn = [shape](const Rect& r) { return shape.path(r); };
-    return node;
+  return withEffect(*this, "contentShape", [shape](detail::EffectNode& node) {
+    node.contentShapeFn = [shape](const Rect& r) { return shape.path(r); };
   });
 }
 

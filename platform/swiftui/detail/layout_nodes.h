@@ -33,6 +33,9 @@ inline ProposedSize proposalOf(std::optional<double> alongValue, std::optional<d
                                 : ProposedSize{alongValue, acrossValue};
 }
 
+// `amount` on each of `edges`, zero elsewhere.
+EdgeInsets insetsOn(Edges edges, double amount);
+
 void adopt(Node& parent, const NodePtr& child);
 // Sizes `child` for `area` and places it there by `alignment`.
 void placeChild(Node& parent, Node& child, const Rect& area, Alignment alignment,

@@ -120,6 +120,12 @@ TEST_F(LayoutTest, ParentsProposeChildrenAnswerParentsPlace) {
       {"safe-area inset at the bottom shrinks the content",
        tagged(View(red), "c").safeAreaInset(Edge::bottom, 5, tagged(Text("ab"), "t")),
        {{"c", Rect(0, 0, 200, 78)}, {"t", Rect(91.5, 83, 17, 17)}}},
+      {"safe-area inset on the leading edge shrinks the content from the left",
+       tagged(View(red), "c").safeAreaInset(Edge::leading, 5, tagged(Text("ab"), "t")),
+       {{"c", Rect(22, 0, 178, 100)}, {"t", Rect(0, 41.5, 17, 17)}}},
+      {"safe-area inset on the trailing edge shrinks the content from the right",
+       tagged(View(red), "c").safeAreaInset(Edge::trailing, 5, tagged(Text("ab"), "t")),
+       {{"c", Rect(0, 0, 178, 100)}, {"t", Rect(183, 41.5, 17, 17)}}},
       {"content under a safe-area inset may extend below it",
        tagged(View(red), "c")
            .ignoresSafeArea()
