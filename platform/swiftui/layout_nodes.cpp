@@ -474,7 +474,19 @@ void SafeAreaInsetNode::placeChildren(const Rect& frame, const EdgeInsets& safeA
              safeArea);
 }
 
-ProposedSize AspectRatioNode::target(const ProposedSize& proposal) {
+Size ProposalAdjustingNode::computeSize(const ProposedSize& proposal) {
+  if (children.empty()) return {};
+  return children.front()->sizeThatFits(childProposal(proposal));
+}
+
+void ProposalAdjustingNode::placeChildren(const Rect& frame, const EdgeInsets& safeArea) {
+  if (children.empty()) return;
+  const Size size = children.front()->sizeThatFits(childProposal(ProposedSize::of(frame.size)));
+  const Rect rect(alignedOrigin(frame, size, Alignment::center()), size);
+  children.front()->place(rect, childSafeArea(frame, safeArea, rect));
+}
+
+ProposedSize AspectRatioNode::childProposal(const ProposedSize& proposal) const {
   if (children.empty()) return proposal;
   double ratio = ratio_.value_or(0);
   if (ratio <= 0) {
@@ -493,32 +505,8 @@ ProposedSize AspectRatioNode::target(const ProposedSize& proposal) {
   return {height * ratio, height};
 }
 
-Size AspectRatioNode::computeSize(const ProposedSize& proposal) {
-  if (children.empty()) return {};
-  return children.front()->sizeThatFits(target(proposal));
-}
-
-void AspectRatioNode::placeChildren(const Rect& frame, const EdgeInsets& safeArea) {
-  if (children.empty()) return;
-  const Size size = children.front()->sizeThatFits(target(ProposedSize::of(frame.size)));
-  const Rect rect(alignedOrigin(frame, size, Alignment::center()), size);
-  children.front()->place(rect, childSafeArea(frame, safeArea, rect));
-}
-
-ProposedSize FixedSizeNode::fixed(const ProposedSize& proposal) const {
+ProposedSize FixedSizeNode::childProposal(const ProposedSize& proposal) const {
   return {horizontal_ ? std::nullopt : proposal.width, vertical_ ? std::nullopt : proposal.height};
-}
-
-Size FixedSizeNode::computeSize(const ProposedSize& proposal) {
-  if (children.empty()) return {};
-  return children.front()->sizeThatFits(fixed(proposal));
-}
-
-void FixedSizeNode::placeChildren(const Rect& frame, const EdgeInsets& safeArea) {
-  if (children.empty()) return;
-  const Size size = children.front()->sizeThatFits(fixed(ProposedSize::of(frame.size)));
-  const Rect rect(alignedOrigin(frame, size, Alignment::center()), size);
-  children.front()->place(rect, childSafeArea(frame, safeArea, rect));
 }
 
 double ScrollNode::maxOffset() const {
