@@ -392,26 +392,17 @@ void OffsetNode::placeChildren(const Rect& given, const EdgeInsets& safeArea) {
 }
 
 void IgnoresSafeAreaNode::placeChildren(const Rect& given, const EdgeInsets& safeArea) {
-  Rect expanded = given;
-  EdgeInsets remaining = safeArea;
-  if (edges_.contains(Edge::top)) {
-    expanded.origin.y -= safeArea.top;
-    expanded.size.height += safeArea.top;
-    remaining.top = 0;
-  }
-  if (edges_.contains(Edge::bottom)) {
-    expanded.size.height += safeArea.bottom;
-    remaining.bottom = 0;
-  }
-  if (edges_.contains(Edge::leading)) {
-    expanded.origin.x -= safeArea.left;
-    expanded.size.width += safeArea.left;
-    remaining.left = 0;
-  }
-  if (edges_.contains(Edge::trailing)) {
-    expanded.size.width += safeArea.right;
-    remaining.right = 0;
-  }
+  // The safe area on the ignored edges: the child grows into it.
+  EdgeInsets ignored;
+  if (edges_.contains(Edge::top)) ignored.top = safeArea.top;
+  if (edges_.contains(Edge::leading)) ignored.left = safeArea.left;
+  if (edges_.contains(Edge::bottom)) ignored.bottom = safeArea.bottom;
+  if (edges_.contains(Edge::trailing)) ignored.right = safeArea.right;
+  const Rect expanded(given.origin.x - ignored.left, given.origin.y - ignored.top,
+                      given.size.width + ignored.left + ignored.right,
+                      given.size.height + ignored.top + ignored.bottom);
+  const EdgeInsets remaining{safeArea.top - ignored.top, safeArea.left - ignored.left,
+                             safeArea.bottom - ignored.bottom, safeArea.right - ignored.right};
   // The modifiers after this one see the grown frame.
   frame = expanded;
   layout.extendsIntoUnsafeArea = !(expanded == given);
