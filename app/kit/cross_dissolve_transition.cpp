@@ -1,6 +1,5 @@
 #include "app/kit/cross_dissolve_transition.h"
 
-#include "app/kit/transition_style.h"
 #include "uikit/view.h"
 
 namespace tz {
@@ -8,15 +7,9 @@ namespace tz {
 void CrossDissolveTransitioningAnimator::animate(
     const std::shared_ptr<UIViewControllerContextTransitioning>& context, UIViewController& from,
     UIViewController& to) {
-  const auto container = context->containerView();
   const auto faded = presenting ? to.view() : from.view();
-  if (presenting) {
-    to.view()->setFrame(context->finalFrame(&to));
-    container->addSubview(to.view());
-    container->layoutIfNeeded();
-  } else if (!isOverStyle(*context, false) && !to.view()->superview()) {
-    container->insertSubviewBelow(to.view(), from.view().get());
-  }
+  addIncomingView(*context, from, to);
+  if (presenting) context->containerView()->layoutIfNeeded();
   faded->setAlpha(presenting ? 0 : 1);
   const bool fadeIn = presenting;
   UIView::animate(

@@ -16,10 +16,7 @@ class CrossDissolveTransitioningAnimator : public DirectedTransitioningAnimator 
                UIViewController& from, UIViewController& to) override;
 };
 
-class CrossDissolveTransitioningDelegate
-    : public TimedTransitioningDelegate<CrossDissolveTransitioningAnimator> {
- public:
-  using TimedTransitioningDelegate::TimedTransitioningDelegate;
-};
+using CrossDissolveTransitioningDelegate =
+    TimedTransitioningDelegate<CrossDissolveTransitioningAnimator>;
 
 }  // namespace tz

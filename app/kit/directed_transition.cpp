@@ -1,5 +1,8 @@
 #include "app/kit/directed_transition.h"
 
+#include "app/kit/transition_style.h"
+#include "uikit/view.h"
+
 namespace tz {
 
 double DirectedTransitioningAnimator::transitionDuration(
@@ -17,6 +20,18 @@ void DirectedTransitioningAnimator::animateTransition(
     return;
   }
   animate(context, *from, *to);
+}
+
+void DirectedTransitioningAnimator::addIncomingView(UIViewControllerContextTransitioning& context,
+                                                    UIViewController& from,
+                                                    UIViewController& to) const {
+  const auto container = context.containerView();
+  if (presenting) {
+    to.view()->setFrame(context.finalFrame(&to));
+    container->addSubview(to.view());
+  } else if (!isOverStyle(context, false) && !to.view()->superview()) {
+    container->insertSubviewBelow(to.view(), from.view().get());
+  }
 }
 
 std::shared_ptr<UIViewControllerAnimatedTransitioning>

@@ -26,6 +26,11 @@ class DirectedTransitioningAnimator : public UIViewControllerAnimatedTransitioni
   // Moves the screens; completes the transition when done.
   virtual void animate(const std::shared_ptr<UIViewControllerContextTransitioning>& context,
                        UIViewController& from, UIViewController& to) = 0;
+  // Puts the incoming screen in the container: when presenting on top, at its
+  // final frame; when going back below the leaving screen, unless it is still
+  // in the window (an over style, or already there).
+  void addIncomingView(UIViewControllerContextTransitioning& context, UIViewController& from,
+                       UIViewController& to) const;
 };
 
 // Answers a presentation with a forward animator and a dismissal with a

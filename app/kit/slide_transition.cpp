@@ -1,6 +1,5 @@
 #include "app/kit/slide_transition.h"
 
-#include "app/kit/transition_style.h"
 #include "uikit/view.h"
 
 namespace tz {
@@ -8,16 +7,10 @@ namespace tz {
 void SlideTransitioningAnimator::animate(
     const std::shared_ptr<UIViewControllerContextTransitioning>& context, UIViewController& from,
     UIViewController& to) {
-  const auto container = context->containerView();
   const auto toView = to.view();
   const auto fromView = from.view();
-  if (presenting) {
-    toView->setClipsToBounds(true);
-    toView->setFrame(context->finalFrame(&to));
-    container->addSubview(toView);
-  } else if (!isOverStyle(*context, false) && !toView->superview()) {
-    container->insertSubviewBelow(toView, fromView.get());
-  }
+  if (presenting) toView->setClipsToBounds(true);
+  addIncomingView(*context, from, to);
   const AffineTransform inOffset = AffineTransform::translation(toView->bounds().width(), 0);
   const AffineTransform outOffset = AffineTransform::translation(-fromView->bounds().width(), 0);
   toView->setTransform(presenting ? inOffset : outOffset);

@@ -18,10 +18,7 @@ class SlideTransitioningAnimator : public DirectedTransitioningAnimator {
 };
 
 // For presentations and for a navigation controller's pushes and pops.
-class SlideTransitioningDelegate
-    : public TimedTransitioningDelegate<SlideTransitioningAnimator, DirectedNavigationDelegate> {
- public:
-  using TimedTransitioningDelegate::TimedTransitioningDelegate;
-};
+using SlideTransitioningDelegate =
+    TimedTransitioningDelegate<SlideTransitioningAnimator, DirectedNavigationDelegate>;
 
 }  // namespace tz

@@ -23,10 +23,7 @@ std::optional<ConsentStatus> consentStatusFromRawValue(std::string_view raw) {
 void to_json(Json& json, const ConsentStatus& status) { json = std::string(rawValue(status)); }
 
 void from_json(const Json& json, ConsentStatus& status) {
-  if (!json.is_string()) throwJsonDecodingError("a consent status must be a string");
-  auto decoded = consentStatusFromRawValue(json.get_ref<const std::string&>());
-  if (!decoded) throwJsonDecodingError("unknown consent status");
-  status = *decoded;
+  status = decodeCaseIn(kStatuses, json, "consent status");
 }
 
 }  // namespace tz

@@ -21,11 +21,6 @@ std::optional<Theme> themeFromRawValue(std::string_view raw) { return caseIn(kTh
 
 void to_json(Json& json, const Theme& theme) { json = std::string(rawValue(theme)); }
 
-void from_json(const Json& json, Theme& theme) {
-  if (!json.is_string()) throwJsonDecodingError("a theme must be a string");
-  auto decoded = themeFromRawValue(json.get_ref<const std::string&>());
-  if (!decoded) throwJsonDecodingError("unknown theme");
-  theme = *decoded;
-}
+void from_json(const Json& json, Theme& theme) { theme = decodeCaseIn(kThemes, json, "theme"); }
 
 }  // namespace tz

@@ -19,4 +19,9 @@ struct MessageBubbleView {
   ui::View body(ui::Context& context) const;
 };
 
+// A row of the message list: `bubble` on `side` and empty space on the
+// other, inset by kMessageRowPadding at both ends.
+inline constexpr double kMessageRowPadding = 15;
+ui::View messageRow(Message::Side side, const ui::View& bubble);
+
 }  // namespace tz

@@ -40,14 +40,7 @@ ui::View BouncingDotsView::body(ui::Context&) const {
 ui::View MessageDotsView::body(ui::Context&) const {
   const ui::View bubble = MessageBubbleView{
       side, 1, ui::View(background), ui::View(BouncingDotsView{Color::white()}).padding(12), 16, 2};
-  std::vector<ui::View> row;
-  if (side == Message::Side::right) {
-    row = {ui::Spacer(0), bubble};
-  } else {
-    row = {bubble, ui::Spacer(0)};
-  }
-  return ui::HStack(ui::VerticalAlignment::center, 0.0, std::move(row))
-      .padding(ui::Edges::horizontal(), 15);
+  return messageRow(side, bubble);
 }
 
 }  // namespace tz

@@ -39,8 +39,7 @@ ui::View MessageErrorView::body(ui::Context&) const {
   const ui::View bubble =
       ui::View(MessageBubbleView{Message::Side::left, 1, ui::View(background), content, 16, 2})
           .layoutPriority(1);
-  return ui::HStack(ui::VerticalAlignment::center, 0.0, {bubble, ui::Spacer(0)})
-      .padding(ui::Edges::horizontal(), 15);
+  return messageRow(Message::Side::left, bubble);
 }
 
 }  // namespace tz

@@ -108,15 +108,7 @@ ui::View MessageView::body(ui::Context& context) const {
                         16,
                         2};
   // The bubble takes what it needs of the row first; the spacer gets the rest.
-  const ui::View placedBubble = bubble.layoutPriority(1);
-  std::vector<ui::View> row;
-  if (side == Message::Side::right) {
-    row = {ui::Spacer(0), placedBubble};
-  } else {
-    row = {placedBubble, ui::Spacer(0)};
-  }
-  return ui::HStack(ui::VerticalAlignment::center, 0.0, std::move(row))
-      .padding(ui::Edges::horizontal(), kRowPadding);
+  return messageRow(side, bubble.layoutPriority(1));
 }
 
 }  // namespace tz

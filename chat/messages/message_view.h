@@ -43,7 +43,6 @@ struct MessageView {
   // The padding around the text: 9 above and below, 14 at the sides.
   static constexpr double kTextPaddingVertical = 9;
   static constexpr double kTextPaddingHorizontal = 14;
-  static constexpr double kRowPadding = 15;
   static constexpr double kBodyFontSize = 16;
 
   Message message;

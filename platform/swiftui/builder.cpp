@@ -28,6 +28,12 @@ NodePtr Builder::buildSingle(const View& view, std::uint64_t identity) {
   return group;
 }
 
+NodePtr Builder::buildOutsideStack(const View& view, std::uint64_t identity) {
+  Scope scope(*this);
+  stackAxis.reset();
+  return buildSingle(view, identity);
+}
+
 NodeStorage& Builder::storage(std::uint64_t identity) {
   NodeStorage& storage = graph.storages[identity];
   if (storage.generation != graph.generation) {

@@ -20,11 +20,7 @@ View ScrollView(View content, Axis axis, bool showsIndicators) {
     GestureHandler gesture;
     gesture.kind = GestureHandler::Kind::scroll;
     node->mutableInteraction().gestures.push_back(std::move(gesture));
-    {
-      Builder::Scope scope(b);
-      b.stackAxis.reset();
-      adopt(*node, b.buildSingle(content, combine(id, 1)));
-    }
+    adopt(*node, b.buildOutsideStack(content, combine(id, 1)));
     out.push_back(node);
   });
 }

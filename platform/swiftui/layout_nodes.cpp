@@ -392,26 +392,17 @@ void OffsetNode::placeChildren(const Rect& given, const EdgeInsets& safeArea) {
 }
 
 void IgnoresSafeAreaNode::placeChildren(const Rect& given, const EdgeInsets& safeArea) {
-  Rect expanded = given;
-  EdgeInsets remaining = safeArea;
-  if (edges_.contains(Edge::top)) {
-    expanded.origin.y -= safeArea.top;
-    expanded.size.height += safeArea.top;
-    remaining.top = 0;
-  }
-  if (edges_.contains(Edge::bottom)) {
-    expanded.size.height += safeArea.bottom;
-    remaining.bottom = 0;
-  }
-  if (edges_.contains(Edge::leading)) {
-    expanded.origin.x -= safeArea.left;
-    expanded.size.width += safeArea.left;
-    remaining.left = 0;
-  }
-  if (edges_.contains(Edge::trailing)) {
-    expanded.size.width += safeArea.right;
-    remaining.right = 0;
-  }
+  // The safe area on the ignored edges: the child grows into it.
+  EdgeInsets ignored;
+  if (edges_.contains(Edge::top)) ignored.top = safeArea.top;
+  if (edges_.contains(Edge::leading)) ignored.left = safeArea.left;
+  if (edges_.contains(Edge::bottom)) ignored.bottom = safeArea.bottom;
+  if (edges_.contains(Edge::trailing)) ignored.right = safeArea.right;
+  const Rect expanded(given.origin.x - ignored.left, given.origin.y - ignored.top,
+                      given.size.width + ignored.left + ignored.right,
+                      given.size.height + ignored.top + ignored.bottom);
+  const EdgeInsets remaining{safeArea.top - ignored.top, safeArea.left - ignored.left,
+                             safeArea.bottom - ignored.bottom, safeArea.right - ignored.right};
   // The modifiers after this one see the grown frame.
   frame = expanded;
   layout.extendsIntoUnsafeArea = !(expanded == given);
@@ -474,7 +465,19 @@ void SafeAreaInsetNode::placeChildren(const Rect& frame, const EdgeInsets& safeA
              safeArea);
 }
 
-ProposedSize AspectRatioNode::target(const ProposedSize& proposal) {
+Size ProposalAdjustingNode::computeSize(const ProposedSize& proposal) {
+  if (children.empty()) return {};
+  return children.front()->sizeThatFits(childProposal(proposal));
+}
+
+void ProposalAdjustingNode::placeChildren(const Rect& frame, const EdgeInsets& safeArea) {
+  if (children.empty()) return;
+  const Size size = children.front()->sizeThatFits(childProposal(ProposedSize::of(frame.size)));
+  const Rect rect(alignedOrigin(frame, size, Alignment::center()), size);
+  children.front()->place(rect, childSafeArea(frame, safeArea, rect));
+}
+
+ProposedSize AspectRatioNode::childProposal(const ProposedSize& proposal) const {
   if (children.empty()) return proposal;
   double ratio = ratio_.value_or(0);
   if (ratio <= 0) {
@@ -493,32 +496,8 @@ ProposedSize AspectRatioNode::target(const ProposedSize& proposal) {
   return {height * ratio, height};
 }
 
-Size AspectRatioNode::computeSize(const ProposedSize& proposal) {
-  if (children.empty()) return {};
-  return children.front()->sizeThatFits(target(proposal));
-}
-
-void AspectRatioNode::placeChildren(const Rect& frame, const EdgeInsets& safeArea) {
-  if (children.empty()) return;
-  const Size size = children.front()->sizeThatFits(target(ProposedSize::of(frame.size)));
-  const Rect rect(alignedOrigin(frame, size, Alignment::center()), size);
-  children.front()->place(rect, childSafeArea(frame, safeArea, rect));
-}
-
-ProposedSize FixedSizeNode::fixed(const ProposedSize& proposal) const {
+ProposedSize FixedSizeNode::childProposal(const ProposedSize& proposal) const {
   return {horizontal_ ? std::nullopt : proposal.width, vertical_ ? std::nullopt : proposal.height};
-}
-
-Size FixedSizeNode::computeSize(const ProposedSize& proposal) {
-  if (children.empty()) return {};
-  return children.front()->sizeThatFits(fixed(proposal));
-}
-
-void FixedSizeNode::placeChildren(const Rect& frame, const EdgeInsets& safeArea) {
-  if (children.empty()) return;
-  const Size size = children.front()->sizeThatFits(fixed(ProposedSize::of(frame.size)));
-  const Rect rect(alignedOrigin(frame, size, Alignment::center()), size);
-  children.front()->place(rect, childSafeArea(frame, safeArea, rect));
 }
 
 double ScrollNode::maxOffset() const {

@@ -188,12 +188,7 @@ View layered(const View& content, const View& layer, Alignment alignment, bool b
               [=](Builder& b, std::uint64_t id, std::vector<NodePtr>& out) {
                 auto node = b.make<detail::LayeredNode>(id, behind ? "background" : "overlay");
                 NodePtr main = b.buildSingle(content, combine(id, kContent));
-                NodePtr extra;
-                {
-                  Builder::Scope scope(b);
-                  b.stackAxis.reset();
-                  extra = b.buildSingle(layer, combine(id, 2));
-                }
+                NodePtr extra = b.buildOutsideStack(layer, combine(id, 2));
                 if (behind) {
                   adopt(*node, extra);
                   adopt(*node, main);
@@ -226,11 +221,7 @@ View View::mask(Alignment alignment, View mask) const {
     auto node = effect(b, id, "mask");
     node->maskAlignment = alignment;
     adopt(*node, b.buildSingle(content, combine(id, kContent)));
-    {
-      Builder::Scope scope(b);
-      b.stackAxis.reset();
-      node->effects.mask = b.buildSingle(mask, combine(id, 2));
-    }
+    node->effects.mask = b.buildOutsideStack(mask, combine(id, 2));
     node->effects.mask->parent = node.get();
     out.push_back(node);
   });

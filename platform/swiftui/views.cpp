@@ -97,18 +97,25 @@ View shapeView(const Shape& shape, std::optional<Fill> fill, std::optional<Strok
               });
 }
 
+// Builds `children` into the stack `node`, each told the axis it stands
+// along (none in a ZStack).
+void adoptChildren(Builder& b, std::uint64_t id, std::optional<Axis> axis,
+                   const std::vector<View>& children, Node& node) {
+  std::vector<NodePtr> built;
+  {
+    Builder::Scope scope(b);
+    b.stackAxis = axis;
+    b.buildList(children, id, built);
+  }
+  for (const NodePtr& child : built) adopt(node, child);
+}
+
 View stack(const char* name, Axis axis, Alignment alignment, std::optional<double> spacing,
            bool fills, std::vector<View> children) {
   return View(name, [=, children = std::move(children)](Builder& b, std::uint64_t id,
                                                         std::vector<NodePtr>& out) {
     auto node = b.make<detail::StackNode>(id, name, axis, alignment, spacing.value_or(8), fills);
-    std::vector<NodePtr> built;
-    {
-      Builder::Scope scope(b);
-      b.stackAxis = axis;
-      b.buildList(children, id, built);
-    }
-    for (const NodePtr& child : built) adopt(*node, child);
+    adoptChildren(b, id, axis, children, *node);
     out.push_back(node);
   });
 }
@@ -319,13 +326,7 @@ View ZStack(Alignment alignment, std::vector<View> children) {
   return View("ZStack", [alignment, children = std::move(children)](Builder& b, std::uint64_t id,
                                                                     std::vector<NodePtr>& out) {
     auto node = b.make<detail::ZStackNode>(id, "ZStack", alignment);
-    std::vector<NodePtr> built;
-    {
-      Builder::Scope scope(b);
-      b.stackAxis.reset();
-      b.buildList(children, id, built);
-    }
-    for (const NodePtr& child : built) adopt(*node, child);
+    adoptChildren(b, id, std::nullopt, children, *node);
     out.push_back(node);
   });
 }

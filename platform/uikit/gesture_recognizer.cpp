@@ -31,16 +31,29 @@ UIGestureRecognizer::UIGestureRecognizer(Action action) {
 
 void UIGestureRecognizer::setEnabled(bool enabled) {
   enabled_ = enabled;
-  if (!enabled &&
-      (state_ == UIGestureRecognizerState::began || state_ == UIGestureRecognizerState::changed)) {
-    setState(UIGestureRecognizerState::cancelled);
-  }
+  if (!enabled && isInProgress()) setState(UIGestureRecognizerState::cancelled);
 }
 
 bool UIGestureRecognizer::isFinished() const {
   return state_ == UIGestureRecognizerState::ended ||
          state_ == UIGestureRecognizerState::cancelled ||
          state_ == UIGestureRecognizerState::failed;
+}
+
+bool UIGestureRecognizer::isInProgress() const {
+  return state_ == UIGestureRecognizerState::began || state_ == UIGestureRecognizerState::changed;
+}
+
+void UIGestureRecognizer::continueGesture() {
+  if (isInProgress()) setState(UIGestureRecognizerState::changed);
+}
+
+void UIGestureRecognizer::endContinuousGesture() {
+  if (isInProgress()) {
+    setState(UIGestureRecognizerState::ended);
+  } else if (state_ == UIGestureRecognizerState::possible) {
+    setState(UIGestureRecognizerState::failed);
+  }
 }
 
 void UIGestureRecognizer::setState(UIGestureRecognizerState state) {
@@ -95,7 +108,7 @@ void UIGestureRecognizer::touchesEnded(const UITouchSet& touches, const UIEvent&
 }
 void UIGestureRecognizer::touchesCancelled(const UITouchSet& touches, const UIEvent&) {
   untrackTouches(touches);
-  if (state_ == UIGestureRecognizerState::began || state_ == UIGestureRecognizerState::changed) {
+  if (isInProgress()) {
     setState(UIGestureRecognizerState::cancelled);
   } else if (state_ == UIGestureRecognizerState::possible) {
     setState(UIGestureRecognizerState::failed);
@@ -171,20 +184,15 @@ void UILongPressGestureRecognizer::touchesMoved(const UITouchSet& touches, const
       pressTimer_.cancel();
       setState(UIGestureRecognizerState::failed);
     }
-  } else if (state() == UIGestureRecognizerState::began ||
-             state() == UIGestureRecognizerState::changed) {
-    setState(UIGestureRecognizerState::changed);
+  } else {
+    continueGesture();
   }
 }
 
 void UILongPressGestureRecognizer::touchesEnded(const UITouchSet& touches, const UIEvent& event) {
   UIGestureRecognizer::touchesEnded(touches, event);
   pressTimer_.cancel();
-  if (state() == UIGestureRecognizerState::began || state() == UIGestureRecognizerState::changed) {
-    setState(UIGestureRecognizerState::ended);
-  } else if (state() == UIGestureRecognizerState::possible) {
-    setState(UIGestureRecognizerState::failed);
-  }
+  endContinuousGesture();
 }
 
 void UILongPressGestureRecognizer::touchesCancelled(const UITouchSet& touches,
@@ -227,10 +235,6 @@ void UISwipeGestureRecognizer::touchesEnded(const UITouchSet& touches, const UIE
   setState(matches ? UIGestureRecognizerState::ended : UIGestureRecognizerState::failed);
 }
 
-void UISwipeGestureRecognizer::touchesCancelled(const UITouchSet& touches, const UIEvent& event) {
-  UIGestureRecognizer::touchesCancelled(touches, event);
-}
-
 // Pan.
 
 void UIPanGestureRecognizer::touchesBegan(const UITouchSet& touches, const UIEvent& event) {
@@ -253,23 +257,14 @@ void UIPanGestureRecognizer::touchesMoved(const UITouchSet& touches, const UIEve
   lastTime_ = time;
   if (state() == UIGestureRecognizerState::possible) {
     if (distance(start_, location) >= minimumMovement) setState(UIGestureRecognizerState::began);
-  } else if (state() == UIGestureRecognizerState::began ||
-             state() == UIGestureRecognizerState::changed) {
-    setState(UIGestureRecognizerState::changed);
+  } else {
+    continueGesture();
   }
 }
 
 void UIPanGestureRecognizer::touchesEnded(const UITouchSet& touches, const UIEvent& event) {
   UIGestureRecognizer::touchesEnded(touches, event);
-  if (state() == UIGestureRecognizerState::began || state() == UIGestureRecognizerState::changed) {
-    setState(UIGestureRecognizerState::ended);
-  } else if (state() == UIGestureRecognizerState::possible) {
-    setState(UIGestureRecognizerState::failed);
-  }
-}
-
-void UIPanGestureRecognizer::touchesCancelled(const UITouchSet& touches, const UIEvent& event) {
-  UIGestureRecognizer::touchesCancelled(touches, event);
+  endContinuousGesture();
 }
 
 void UIPanGestureRecognizer::reset() {

@@ -75,6 +75,8 @@ class UIGestureRecognizer : public std::enable_shared_from_this<UIGestureRecogni
   virtual bool isContinuous() const { return false; }
   // The gesture finished, failed or was cancelled.
   bool isFinished() const;
+  // A continuous gesture that began and has not ended yet.
+  bool isInProgress() const;
 
   // Moves the state and calls the actions for began, changed, ended and
   // cancelled; the delegate may refuse the start.
@@ -84,6 +86,10 @@ class UIGestureRecognizer : public std::enable_shared_from_this<UIGestureRecogni
   void trackTouches(const UITouchSet& touches);
   void untrackTouches(const UITouchSet& touches);
   const UITouchSet& trackedTouches() const { return touches_; }
+  // A continuous gesture's touches moved: changed while it is in progress.
+  void continueGesture();
+  // A continuous gesture's touches lifted: ended once it began, else failed.
+  void endContinuousGesture();
 
  private:
   friend class UIView;
@@ -149,7 +155,6 @@ class UISwipeGestureRecognizer : public UIGestureRecognizer {
 
   void touchesBegan(const UITouchSet& touches, const UIEvent& event) override;
   void touchesEnded(const UITouchSet& touches, const UIEvent& event) override;
-  void touchesCancelled(const UITouchSet& touches, const UIEvent& event) override;
 
  private:
   Point start_;
@@ -171,7 +176,6 @@ class UIPanGestureRecognizer : public UIGestureRecognizer {
   void touchesBegan(const UITouchSet& touches, const UIEvent& event) override;
   void touchesMoved(const UITouchSet& touches, const UIEvent& event) override;
   void touchesEnded(const UITouchSet& touches, const UIEvent& event) override;
-  void touchesCancelled(const UITouchSet& touches, const UIEvent& event) override;
   void reset() override;
 
  private:

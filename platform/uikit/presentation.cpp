@@ -91,6 +91,21 @@ struct PresentationSteps {
                                      : DefaultTransitionKind::dismiss);
   }
 
+  // Closing steps that run with both controllers, and not at all once
+  // either of them is gone.
+  template <typename Steps>
+  static std::function<void(bool completed)> whileBothAlive(
+      const std::shared_ptr<UIViewController>& presenter,
+      const std::shared_ptr<UIViewController>& presented, Steps steps) {
+    return [weakPresenter = std::weak_ptr<UIViewController>(presenter),
+            weakPresented = std::weak_ptr<UIViewController>(presented),
+            steps = std::move(steps)](bool completed) {
+      auto presenter = weakPresenter.lock();
+      auto presented = weakPresented.lock();
+      if (presenter && presented) steps(*presenter, *presented, completed);
+    };
+  }
+
   // Both controllers hold the transition until it ends.
   static void start(const std::shared_ptr<ControllerTransition>& transition,
                     UIViewController& presenter, UIViewController& presented) {
@@ -136,21 +151,17 @@ struct PresentationSteps {
     }
     placeGrabber(*presented, *view);
 
-    std::weak_ptr<UIViewController> weakPresenter = presenter;
-    std::weak_ptr<UIViewController> weakPresented = presented;
-    auto finish = [weakPresenter, weakPresented, covers, animate, completion](bool completed) {
-      auto presenter = weakPresenter.lock();
-      auto presented = weakPresented.lock();
-      if (!presenter || !presented) return;
-      (void)completed;
-      presented->beingPresented_ = false;
-      presented->endAppearanceTransition();
+    auto steps = [covers, animate, completion](UIViewController& presenter,
+                                               UIViewController& presented, bool) {
+      presented.beingPresented_ = false;
+      presented.endAppearanceTransition();
       if (covers) {
-        presenter->endAppearanceTransition();
-        if (presenter->view_) presenter->view_->setHidden(true);
+        presenter.endAppearanceTransition();
+        if (presenter.view_) presenter.view_->setHidden(true);
       }
       finishLater(animate, completion);
     };
+    auto finish = whileBothAlive(presenter, presented, std::move(steps));
 
     if (!animate) {
       finish(true);
@@ -165,7 +176,8 @@ struct PresentationSteps {
           delegate->animationControllerForPresented(*presented, *presenter, source);
     }
     if (!transition->animator) transition->animator = defaultAnimator(*presented, true);
-    transition->finish = [finish, presenter = weakPresenter, presented = weakPresented](bool done) {
+    transition->finish = [finish, presenter = std::weak_ptr<UIViewController>(presenter),
+                          presented = std::weak_ptr<UIViewController>(presented)](bool done) {
       if (auto p = presenter.lock()) p->transition_.reset();
       if (auto p = presented.lock()) p->transition_.reset();
       finish(done);
@@ -202,41 +214,38 @@ struct PresentationSteps {
       if (presenter->view_) presenter->view_->setHidden(false);
       presenter->beginAppearanceTransition(true, animate);
     }
-    std::weak_ptr<UIViewController> weakPresenter = presenter;
-    std::weak_ptr<UIViewController> weakPresented = presented;
-    auto finish = [weakPresenter, weakPresented, covers, animate, completion](bool completed) {
-      auto presenter = weakPresenter.lock();
-      auto presented = weakPresented.lock();
-      if (!presenter || !presented) return;
-      presented->beingDismissed_ = false;
-      presenter->transition_.reset();
-      presented->transition_.reset();
+    auto steps = [covers, animate, completion](UIViewController& presenter,
+                                               UIViewController& presented, bool completed) {
+      presented.beingDismissed_ = false;
+      presenter.transition_.reset();
+      presented.transition_.reset();
       if (!completed) {
         // An interactive dismissal that was called off: all stays.
-        presented->beginAppearanceTransition(true, animate);
-        presented->endAppearanceTransition();
+        presented.beginAppearanceTransition(true, animate);
+        presented.endAppearanceTransition();
         if (covers) {
-          presenter->beginAppearanceTransition(false, animate);
-          presenter->endAppearanceTransition();
-          if (presenter->view_) presenter->view_->setHidden(true);
+          presenter.beginAppearanceTransition(false, animate);
+          presenter.endAppearanceTransition();
+          if (presenter.view_) presenter.view_->setHidden(true);
         }
         return;
       }
       if (auto managing = std::dynamic_pointer_cast<PresentationContainerView>(
-              presented->presentationContainer_)) {
+              presented.presentationContainer_)) {
         managing->release();
       }
-      if (presented->view_) presented->view_->removeFromSuperview();
-      if (presented->presentationContainer_) {
-        presented->presentationContainer_->removeFromSuperview();
-        presented->presentationContainer_.reset();
+      if (presented.view_) presented.view_->removeFromSuperview();
+      if (presented.presentationContainer_) {
+        presented.presentationContainer_->removeFromSuperview();
+        presented.presentationContainer_.reset();
       }
-      presented->endAppearanceTransition();
-      if (covers) presenter->endAppearanceTransition();
-      presenter->presented_.reset();
-      presented->presenting_.reset();
+      presented.endAppearanceTransition();
+      if (covers) presenter.endAppearanceTransition();
+      presenter.presented_.reset();
+      presented.presenting_.reset();
       finishLater(animate, completion);
     };
+    auto finish = whileBothAlive(presenter, presented, std::move(steps));
     if (!animate) {
       finish(true);
       return;

@@ -58,6 +58,9 @@ class Builder {
                  std::vector<NodePtr>& out);
   // Exactly one node: several become an implicit vertical stack, none an empty node.
   NodePtr buildSingle(const View& view, std::uint64_t identity);
+  // The same for a view that does not stand in the enclosing stack (a layer,
+  // a mask, a scroll view's content): its spacers take no axis from it.
+  NodePtr buildOutsideStack(const View& view, std::uint64_t identity);
   NodeStorage& storage(std::uint64_t identity);
   void addPresentation(Presentation presentation);
   void addPreferenceHandler(PreferenceHandler handler);

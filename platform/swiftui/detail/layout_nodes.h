@@ -257,32 +257,42 @@ class SafeAreaInsetNode : public Node {
   double spacing_;
 };
 
-class AspectRatioNode : public Node {
+// Offers its one child a changed proposal, takes the child's size and
+// centres the child in its frame.
+class ProposalAdjustingNode : public Node {
  public:
-  AspectRatioNode(std::optional<double> ratio, ContentMode mode)
-      : Node("aspectRatio"), ratio_(ratio), mode_(mode) {}
+  using Node::Node;
 
  protected:
-  Size computeSize(const ProposedSize& proposal) override;
-  void placeChildren(const Rect& frame, const EdgeInsets& safeArea) override;
+  Size computeSize(const ProposedSize& proposal) final;
+  void placeChildren(const Rect& frame, const EdgeInsets& safeArea) final;
+  // What the child is offered when this node is offered `proposal`.
+  virtual ProposedSize childProposal(const ProposedSize& proposal) const = 0;
+};
+
+class AspectRatioNode : public ProposalAdjustingNode {
+ public:
+  AspectRatioNode(std::optional<double> ratio, ContentMode mode)
+      : ProposalAdjustingNode("aspectRatio"), ratio_(ratio), mode_(mode) {}
+
+ protected:
+  ProposedSize childProposal(const ProposedSize& proposal) const override;
 
  private:
-  ProposedSize target(const ProposedSize& proposal);
   std::optional<double> ratio_;
   ContentMode mode_;
 };
 
-class FixedSizeNode : public Node {
+// Offers the child no length along the fixed axes, so it takes its ideal one.
+class FixedSizeNode : public ProposalAdjustingNode {
  public:
   FixedSizeNode(bool horizontal, bool vertical)
-      : Node("fixedSize"), horizontal_(horizontal), vertical_(vertical) {}
+      : ProposalAdjustingNode("fixedSize"), horizontal_(horizontal), vertical_(vertical) {}
 
  protected:
-  Size computeSize(const ProposedSize& proposal) override;
-  void placeChildren(const Rect& frame, const EdgeInsets& safeArea) override;
+  ProposedSize childProposal(const ProposedSize& proposal) const override;
 
  private:
-  ProposedSize fixed(const ProposedSize& proposal) const;
   bool horizontal_;
   bool vertical_;
 };
