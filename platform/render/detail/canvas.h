@@ -41,6 +41,9 @@ void blur(QImage& image, double radius);
 // reduced by up to four times and is scaled back up, which looks the same
 // and costs a fraction.
 void backdropBlur(QImage& image, double radius);
+// How far (pixels, either way along each axis) a pixel of backdropBlur's
+// result reads from its source; pixels farther from a change keep their value.
+int backdropBlurReach(double radius);
 // The smallest rectangle holding every pixel that is not fully transparent;
 // empty when there is none.
 QRect opaqueBounds(const QImage& image);
