@@ -97,8 +97,8 @@ double backdropRadius(const UIView& view, const Rect& area) {
   if (effectView == nullptr) return -1;
   const auto& effect = effectView->effect();
   const double strength = std::clamp(effectView->effectStrength(), 0.0, 1.0);
-  // One that blurs nothing itself is there for its owners to blur as they
-  // like, which reaches no one knows how far.
+  // One that blurs nothing itself is left for its owners to blur by however
+  // much they like: how far a change carries is not known here.
   if (!effect || !(strength > 0)) return -1;
   // Scaled or turned superviews make the blur wider; the larger stretch of
   // the two sides stays on the safe side.
