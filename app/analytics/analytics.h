@@ -7,6 +7,7 @@
 
 #include "app/analytics/analytics_drain.h"
 #include "app/analytics/analytics_event.h"
+#include "foundation/locked_list.h"
 #include "foundation/user_defaults.h"
 #include "utils/core/soft_assertion.h"
 
@@ -64,18 +65,11 @@ class HistoryAnalytics : public Analytics {
   explicit HistoryAnalytics(std::shared_ptr<UserDefaults> storage)
       : Analytics(std::move(storage), {}) {}
 
-  void log(const AnalyticsEvent& event) override {
-    std::lock_guard lock(mutex_);
-    events_.push_back(event);
-  }
-  std::vector<AnalyticsEvent> events() const {
-    std::lock_guard lock(mutex_);
-    return events_;
-  }
+  void log(const AnalyticsEvent& event) override { events_.append(event); }
+  std::vector<AnalyticsEvent> events() const { return events_.items(); }
 
  private:
-  mutable std::mutex mutex_;
-  std::vector<AnalyticsEvent> events_;
+  LockedList<AnalyticsEvent> events_;
 };
 
 }  // namespace tz

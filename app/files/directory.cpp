@@ -3,13 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <string>
 
 #include "foundation/bundle.h"
 #include "foundation/data_root.h"
+#include "foundation/diagnostics.h"
 #include "foundation/error.h"
 #include "foundation/file_manager.h"
 #include "foundation/raw_value_table.h"
@@ -68,8 +67,7 @@ fs::path rootPath(Directory directory) {
     case Directory::bundle: {
       fs::path resources = Bundle::main()->resourcePath();
       if (resources.empty()) {
-        std::fputs("Fatal error: bundle resource path is invalid\n", stderr);
-        std::abort();
+        fatalFailure("bundle resource path is invalid");
       }
       return resources;
     }

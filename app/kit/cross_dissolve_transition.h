@@ -9,25 +9,17 @@ namespace tz {
 // Fades the presented screen in, and out again when it is dismissed.
 class CrossDissolveTransitioningAnimator : public DirectedTransitioningAnimator {
  public:
-  CrossDissolveTransitioningAnimator(double duration, bool presenting)
-      : DirectedTransitioningAnimator(presenting, duration) {}
+  using DirectedTransitioningAnimator::DirectedTransitioningAnimator;
 
  protected:
   void animate(const std::shared_ptr<UIViewControllerContextTransitioning>& context,
                UIViewController& from, UIViewController& to) override;
 };
 
-class CrossDissolveTransitioningDelegate : public DirectedTransitioningDelegate {
+class CrossDissolveTransitioningDelegate
+    : public TimedTransitioningDelegate<CrossDissolveTransitioningAnimator> {
  public:
-  explicit CrossDissolveTransitioningDelegate(double duration) : duration(duration) {}
-
-  const double duration;
-
- protected:
-  std::shared_ptr<UIViewControllerAnimatedTransitioning> makeAnimator(
-      bool presenting) const override {
-    return std::make_shared<CrossDissolveTransitioningAnimator>(duration, presenting);
-  }
+  using TimedTransitioningDelegate::TimedTransitioningDelegate;
 };
 
 }  // namespace tz

@@ -52,4 +52,20 @@ class DirectedNavigationDelegate : public DirectedTransitioningDelegate,
       UIViewController& from, UIViewController& to) override;
 };
 
+// A delegate whose animators are `Animator`s of `duration` seconds; `Base`
+// picks the transitions it answers.
+template <typename Animator, typename Base = DirectedTransitioningDelegate>
+class TimedTransitioningDelegate : public Base {
+ public:
+  explicit TimedTransitioningDelegate(double duration) : duration(duration) {}
+
+  const double duration;
+
+ protected:
+  std::shared_ptr<UIViewControllerAnimatedTransitioning> makeAnimator(
+      bool presenting) const override {
+    return std::make_shared<Animator>(presenting, duration);
+  }
+};
+
 }  // namespace tz

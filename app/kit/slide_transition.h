@@ -18,17 +18,10 @@ class SlideTransitioningAnimator : public DirectedTransitioningAnimator {
 };
 
 // For presentations and for a navigation controller's pushes and pops.
-class SlideTransitioningDelegate : public DirectedNavigationDelegate {
+class SlideTransitioningDelegate
+    : public TimedTransitioningDelegate<SlideTransitioningAnimator, DirectedNavigationDelegate> {
  public:
-  explicit SlideTransitioningDelegate(double duration) : duration(duration) {}
-
-  const double duration;
-
- protected:
-  std::shared_ptr<UIViewControllerAnimatedTransitioning> makeAnimator(
-      bool presenting) const override {
-    return std::make_shared<SlideTransitioningAnimator>(presenting, duration);
-  }
+  using TimedTransitioningDelegate::TimedTransitioningDelegate;
 };
 
 }  // namespace tz

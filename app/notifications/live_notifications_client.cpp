@@ -1,7 +1,7 @@
 #include "app/notifications/live_notifications_client.h"
 
 #include "combine/notification_center.h"
-#include "dispatch/main_queue.h"
+#include "dispatch/weak_guard.h"
 
 namespace tz {
 
@@ -33,12 +33,10 @@ LiveNotificationsClient::AuthorizationStatus LiveNotificationsClient::statusFor(
 }
 
 void LiveNotificationsClient::refreshStatus() {
-  std::weak_ptr<LiveNotificationsClient> weak = weak_from_this();
-  center->getNotificationSettings([weak](UNNotificationSettings settings) {
-    MainQueue::shared().async([weak, settings] {
-      if (auto self = weak.lock()) self->updateStatus(statusFor(settings.authorizationStatus));
-    });
-  });
+  center->getNotificationSettings(guardWeakOnMain(
+      *this, [](LiveNotificationsClient& self, const UNNotificationSettings& settings) {
+        self.updateStatus(statusFor(settings.authorizationStatus));
+      }));
 }
 
 void LiveNotificationsClient::willPresent(

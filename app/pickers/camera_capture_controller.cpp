@@ -5,7 +5,7 @@
 
 #include "app/pickers/no_access_alert.h"
 #include "app/pickers/square_crop_view.h"
-#include "dispatch/main_queue.h"
+#include "dispatch/weak_guard.h"
 #include "uikit/activity_indicator_view.h"
 #include "uikit/button.h"
 #include "uikit/image_view.h"
@@ -140,16 +140,17 @@ void CameraCaptureController::startSession() {
     showFailure(kNoCameraFoundMessage);
     return;
   }
-  std::weak_ptr<UIViewController> weakSelf = weak_from_this();
-  frames_ = session_->previewFrames().receiveOnMain().sink([weakSelf](const Image& frame) {
-    auto self = std::static_pointer_cast<CameraCaptureController>(weakSelf.lock());
-    if (!self) return;
-    self->startWait_->end();
-    // The live picture waits behind the photo being edited.
-    if (!self->isEditing()) self->preview_->setImage(frame);
-  });
+  frames_ = session_->previewFrames().receiveOnMain().sink(
+      guardWeak(*this, [](CameraCaptureController& self, const Image& frame) {
+        self.startWait_->end();
+        // The live picture waits behind the photo being edited.
+        if (!self.isEditing()) self.preview_->setImage(frame);
+      }));
   startWait_->begin();
-  sessionQueue_.async([session = session_, output = output_, device = device_, weakSelf] {
+  auto fail = guardWeakOnMain(*this, [](CameraCaptureController& self, std::string message) {
+    self.showFailure(std::move(message));
+  });
+  sessionQueue_.async([session = session_, output = output_, device = device_, fail] {
     try {
       auto input = CaptureDeviceInput::make(device);
       session->beginConfiguration();
@@ -159,12 +160,7 @@ void CameraCaptureController::startSession() {
       session->commitConfiguration();
       session->startRunning();
     } catch (const std::exception& error) {
-      std::string message = std::string("The camera could not be started: ") + error.what();
-      MainQueue::shared().async([weakSelf, message] {
-        if (auto self = std::static_pointer_cast<CameraCaptureController>(weakSelf.lock())) {
-          self->showFailure(message);
-        }
-      });
+      fail(std::string("The camera could not be started: ") + error.what());
     }
   });
 }
@@ -186,18 +182,17 @@ void CameraCaptureController::showFailure(std::string message) {
 
 bool CameraCaptureController::takePicture() {
   if (capturing_ || failure_ || isEditing()) return false;
-  std::weak_ptr<UIViewController> weakSelf = weak_from_this();
+  auto handle =
+      guardWeakOnMain(*this, [](CameraCaptureController& self, std::optional<Image> image) {
+        self.handlePhoto(std::move(image));
+      });
   const bool accepted = output_->capturePhoto(
-      PhotoSettings{}, [weakSelf](const CapturePhoto& photo, const std::optional<Error>& error) {
+      PhotoSettings{}, [handle](const CapturePhoto& photo, const std::optional<Error>& error) {
         std::optional<Image> image;
         if (!error && photo.fileDataRepresentation()) {
           image = Image::decodeOrNil(*photo.fileDataRepresentation());
         }
-        MainQueue::shared().async([weakSelf, image = std::move(image)] {
-          if (auto self = std::static_pointer_cast<CameraCaptureController>(weakSelf.lock())) {
-            self->handlePhoto(image);
-          }
-        });
+        handle(std::move(image));
       });
   capturing_ = accepted;
   if (accepted) shutter_->setEnabled(false);

@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "dispatch/weak_guard.h"
 #include "uikit/label.h"
 #include "uikit/layout_constraint.h"
 #include "uikit/system_colors.h"
@@ -41,14 +42,13 @@ void PhotoPickerController::viewDidAppear(bool animated) {
   request.kind = configuration_.filter == PhotoPickerFilter::images ? FileChooserKind::images
                                                                     : FileChooserKind::anyFile;
   request.title = "Choose a Photo";
-  std::weak_ptr<UIViewController> weakSelf = weak_from_this();
-  chooser_->choose(std::move(request), [weakSelf](std::optional<std::filesystem::path> file) {
-    auto self = std::static_pointer_cast<PhotoPickerController>(weakSelf.lock());
-    if (!self) return;
-    std::vector<PhotoPickerResult> results;
-    if (file) results.push_back({*file});
-    if (auto keep = self->delegate) keep->didFinishPicking(*self, std::move(results));
-  });
+  chooser_->choose(
+      std::move(request),
+      guardWeak(*this, [](PhotoPickerController& self, std::optional<std::filesystem::path> file) {
+        std::vector<PhotoPickerResult> results;
+        if (file) results.push_back({*file});
+        if (auto keep = self.delegate) keep->didFinishPicking(self, std::move(results));
+      }));
 }
 
 }  // namespace tz

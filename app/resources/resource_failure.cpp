@@ -1,14 +1,9 @@
 #include "app/resources/resource_failure.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include "foundation/diagnostics.h"
 
 namespace tz {
 
-void resourceFailure(std::string_view message) {
-  std::fprintf(stderr, "Fatal error: %.*s\n", static_cast<int>(message.size()), message.data());
-  std::fflush(stderr);
-  std::abort();
-}
+void resourceFailure(std::string_view message) { fatalFailure(message); }
 
 }  // namespace tz

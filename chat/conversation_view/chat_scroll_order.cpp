@@ -1,6 +1,7 @@
 #include "chat/conversation_view/chat_scroll_order.h"
 
 #include "dispatch/main_queue.h"
+#include "dispatch/weak_guard.h"
 #include "swiftui/view.h"
 
 namespace tz {
@@ -14,13 +15,11 @@ void ChatScroller::setScrollOrder(ChatScrollOrder order) {
 void ChatScroller::perform(const ChatScrollOrder& order) {
   if (order.isNone()) return;
   if (order.delay > 0) {
-    std::weak_ptr<ChatScroller> weak = weak_from_this();
-    MainQueue::shared().asyncAfter(order.delay, [weak, animated = order.animated] {
-      if (auto self = weak.lock()) {
-        self->order_ = ChatScrollOrder::none();
-        self->scroll(animated);
-      }
-    });
+    MainQueue::shared().asyncAfter(
+        order.delay, guardWeak(*this, [animated = order.animated](ChatScroller& self) {
+          self.order_ = ChatScrollOrder::none();
+          self.scroll(animated);
+        }));
     return;
   }
   order_ = ChatScrollOrder::none();

@@ -10,7 +10,7 @@
 #include "chat/messages/message_error_view.h"
 #include "chat/messages/message_image_details_view.h"
 #include "chat/messages/message_view.h"
-#include "chat/conversation_view/chat_view.h"
+#include "dispatch/weak_guard.h"
 #include "swiftui/equatable_view.h"
 
 namespace tz {
@@ -75,11 +75,8 @@ ui::View ChatMessageRowsCache::rows(const ChatView& view,
 ui::View chatStateRow(ChatViewModel& model, const ChatViewModelState& state) {
   if (state.isPending()) return MessageDotsView{Message::Side::left, systemFillColor()};
   if (state.isError()) {
-    std::weak_ptr<ChatViewModel> weak = model.weak_from_this();
     return MessageErrorView{GeneratedStrings::General::oops(), state.errorText(), systemFillColor(),
-                            [weak] {
-                              if (auto alive = weak.lock()) alive->retry();
-                            }};
+                            guardWeak(model, [](ChatViewModel& alive) { alive.retry(); })};
   }
   return ui::EmptyView();
 }

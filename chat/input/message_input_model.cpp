@@ -11,6 +11,7 @@
 #include "app/resources/icon_rendering.h"
 #include "chat/input/text_trimming.h"
 #include "dispatch/main_queue.h"
+#include "dispatch/weak_guard.h"
 #include "uikit/alert_controller.h"
 #include "uikit/system_colors.h"
 #include "utils/core/soft_assertion.h"
@@ -109,17 +110,14 @@ constexpr double kSheetIconScale = 3;
 void MessageInputModel::showImageSources() {
   auto sheet = std::make_shared<UIAlertController>(Strings::Project::importFile(), std::nullopt,
                                                    UIAlertControllerStyle::actionSheet);
-  std::weak_ptr<MessageInputModel> weak = weak_from_this();
   sheet->addAction(
       std::make_shared<UIAlertAction>(Strings::General::cancel(), UIAlertActionStyle::cancel));
   auto library = std::make_shared<UIAlertAction>(
-      Strings::Project::photoLibrary(), UIAlertActionStyle::defaultStyle, [weak](UIAlertAction&) {
-        if (auto self = weak.lock()) self->openPhotoLibrary();
-      });
+      Strings::Project::photoLibrary(), UIAlertActionStyle::defaultStyle,
+      guardWeak(*this, [](MessageInputModel& self, UIAlertAction&) { self.openPhotoLibrary(); }));
   auto camera = std::make_shared<UIAlertAction>(
-      Strings::Project::takePhoto(), UIAlertActionStyle::defaultStyle, [weak](UIAlertAction&) {
-        if (auto self = weak.lock()) self->openCamera();
-      });
+      Strings::Project::takePhoto(), UIAlertActionStyle::defaultStyle,
+      guardWeak(*this, [](MessageInputModel& self, UIAlertAction&) { self.openCamera(); }));
   // Icon and title at the row's leading edge; the icon takes the sheet's tint.
   for (const auto& [action, icon] : {std::pair{library, AssetSymbols::photoSymbol30()},
                                      {camera, AssetSymbols::cameraSymbol30()}}) {
@@ -142,39 +140,31 @@ void pickInto(const ChatInputServices::ImagePicker& picker, std::weak_ptr<Messag
       softAssertionFailure("no image picker");
       return;
     }
-    picker([weak, source](const Image& image) {
-      MainQueue::shared().async([weak, source, image] {
-        if (auto self = weak.lock()) self->attachImage(image, source);
-      });
-    });
+    picker(guardWeakOnMain(weak, [source](MessageInputModel& self, const Image& image) {
+      self.attachImage(image, source);
+    }));
   });
 }
 
 }  // namespace
 
 void MessageInputModel::openCamera() {
-  pickInto(services_->presentCamera, weak_from_this(), "camera");
+  pickInto(services_->presentCamera, weakOf(*this), "camera");
 }
 
 void MessageInputModel::openPhotoLibrary() {
   const auto picker = services_->presentPhotoLibrary;
-  std::weak_ptr<MessageInputModel> weak = weak_from_this();
-  MainQueue::shared().async([picker, weak] {
+  auto loading = guardWeakOnMain(
+      *this, [](MessageInputModel& self, bool isLoading) { self.photoLoading(isLoading); });
+  auto picked = guardWeakOnMain(*this, [](MessageInputModel& self, const Image& image) {
+    self.attachImage(image, "photos");
+  });
+  MainQueue::shared().async([picker, loading, picked] {
     if (!picker) {
       softAssertionFailure("no image picker");
       return;
     }
-    picker(
-        [weak](bool loading) {
-          MainQueue::shared().async([weak, loading] {
-            if (auto self = weak.lock()) self->photoLoading(loading);
-          });
-        },
-        [weak](const Image& image) {
-          MainQueue::shared().async([weak, image] {
-            if (auto self = weak.lock()) self->attachImage(image, "photos");
-          });
-        });
+    picker(loading, picked);
   });
 }
 

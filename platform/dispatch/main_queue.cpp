@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
-#include <cstring>
 #include <stdexcept>
 #include <vector>
+
+#include "foundation/test_mode.h"
 
 namespace tz {
 
@@ -40,15 +40,6 @@ bool ScheduledWork::isCancelled() const { return state_ && state_->cancelled; }
 
 bool ScheduledWork::hasRun() const { return state_ && state_->started; }
 
-namespace {
-
-bool runningTests() {
-  const char* value = std::getenv("TEZMO_RUNNING_TESTS");
-  return value != nullptr && std::strcmp(value, "1") == 0;
-}
-
-}  // namespace
-
 MainQueue& MainQueue::shared() {
   // Never destroyed: work may still be posted while static objects go away.
   static MainQueue& queue = *new MainQueue();
@@ -56,7 +47,7 @@ MainQueue& MainQueue::shared() {
 }
 
 MainQueue::MainQueue()
-    : clock_(runningTests() ? ClockKind::virtualClock : ClockKind::realClock),
+    : clock_(runsUnderTestHarness() ? ClockKind::virtualClock : ClockKind::realClock),
       origin_(std::chrono::steady_clock::now()),
       driver_(std::this_thread::get_id()) {}
 

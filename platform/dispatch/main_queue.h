@@ -48,8 +48,8 @@ class MainQueue {
   using Work = std::function<void()>;
   enum class ClockKind { virtualClock, realClock };
 
-  // The process-wide queue. Under tests (TEZMO_RUNNING_TESTS=1) it starts on
-  // the virtual clock, otherwise on the real clock.
+  // The process-wide queue. Under the test harness (runsUnderTestHarness) it
+  // starts on the virtual clock, otherwise on the real clock.
   static MainQueue& shared();
 
   MainQueue(const MainQueue&) = delete;

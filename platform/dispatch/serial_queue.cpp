@@ -2,8 +2,10 @@
 
 #include <condition_variable>
 #include <deque>
-#include <iostream>
 #include <mutex>
+#include <string>
+
+#include "foundation/diagnostics.h"
 
 namespace tz {
 
@@ -33,9 +35,9 @@ void SerialQueue::Core::loop() {
     try {
       work();
     } catch (const std::exception& e) {
-      std::cerr << "SerialQueue " << label << ": uncaught exception: " << e.what() << "\n";
+      reportFailure("SerialQueue", label + ": uncaught exception: " + e.what());
     } catch (...) {
-      std::cerr << "SerialQueue " << label << ": uncaught exception\n";
+      reportFailure("SerialQueue", label + ": uncaught exception");
     }
     // The closure may own the last reference to the queue's owner; release it
     // before taking the lock again.

@@ -1,7 +1,9 @@
 #include "dispatch/worker_pool.h"
 
 #include <algorithm>
-#include <iostream>
+#include <string>
+
+#include "foundation/diagnostics.h"
 
 namespace tz {
 
@@ -53,9 +55,9 @@ void WorkerPool::loop() {
     try {
       work();
     } catch (const std::exception& e) {
-      std::cerr << "WorkerPool: uncaught exception: " << e.what() << "\n";
+      reportFailure("WorkerPool", std::string("uncaught exception: ") + e.what());
     } catch (...) {
-      std::cerr << "WorkerPool: uncaught exception\n";
+      reportFailure("WorkerPool", "uncaught exception");
     }
     work = nullptr;
     {

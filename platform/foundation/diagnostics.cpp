@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <deque>
 #include <mutex>
+
+#include "foundation/test_mode.h"
 
 namespace tz {
 
@@ -13,7 +15,8 @@ namespace {
 // run while statics are torn down.
 struct Channel {
   std::mutex mutex;
-  std::vector<MisuseReport> reports;
+  std::vector<MisuseReport> misuse;
+  std::deque<FailureReport> failures;
 };
 
 Channel& channel() {
@@ -21,35 +24,58 @@ Channel& channel() {
   return *instance;
 }
 
-// Read from the environment itself: the override layer may already be gone
-// when a destructor reports at exit.
-bool runningTests() {
-  const char* value = std::getenv("TEZMO_RUNNING_TESTS");
-  return value != nullptr && std::strcmp(value, "1") == 0;
+void printOutsideTests(const std::string& domain, const std::string& message) {
+  if (runsUnderTestHarness()) return;
+  std::fprintf(stderr, "%s: %s\n", domain.c_str(), message.c_str());
 }
 
 }  // namespace
 
 void reportMisuse(std::string_view domain, std::string_view message) {
   MisuseReport report{std::string(domain), std::string(message)};
-  if (!runningTests()) {
-    std::fprintf(stderr, "%s: %s\n", report.domain.c_str(), report.message.c_str());
-  }
+  printOutsideTests(report.domain, report.message);
   auto& shared = channel();
   std::lock_guard lock(shared.mutex);
-  shared.reports.push_back(std::move(report));
+  shared.misuse.push_back(std::move(report));
 }
 
 std::vector<MisuseReport> recordedMisuse() {
   auto& shared = channel();
   std::lock_guard lock(shared.mutex);
-  return shared.reports;
+  return shared.misuse;
 }
 
 void clearRecordedMisuse() {
   auto& shared = channel();
   std::lock_guard lock(shared.mutex);
-  shared.reports.clear();
+  shared.misuse.clear();
+}
+
+void reportFailure(std::string_view domain, std::string_view message) {
+  FailureReport report{std::string(domain), std::string(message)};
+  printOutsideTests(report.domain, report.message);
+  auto& shared = channel();
+  std::lock_guard lock(shared.mutex);
+  if (shared.failures.size() == kKeptFailures) shared.failures.pop_front();
+  shared.failures.push_back(std::move(report));
+}
+
+std::vector<FailureReport> recordedFailures() {
+  auto& shared = channel();
+  std::lock_guard lock(shared.mutex);
+  return {shared.failures.begin(), shared.failures.end()};
+}
+
+void clearRecordedFailures() {
+  auto& shared = channel();
+  std::lock_guard lock(shared.mutex);
+  shared.failures.clear();
+}
+
+void fatalFailure(std::string_view message) {
+  std::fprintf(stderr, "Fatal error: %.*s\n", static_cast<int>(message.size()), message.data());
+  std::fflush(stderr);
+  std::abort();
 }
 
 }  // namespace tz

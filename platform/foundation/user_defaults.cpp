@@ -1,10 +1,9 @@
 #include "foundation/user_defaults.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 
 #include "foundation/data_root.h"
+#include "foundation/diagnostics.h"
 #include "foundation/file_manager.h"
 #include "foundation/kept_aside.h"
 
@@ -121,12 +120,13 @@ void UserDefaults::load() {
   } catch (const Error& error) {
     try {
       const fs::path aside = keepAside(*file_);
-      std::fprintf(stderr, "UserDefaults: %s is unreadable (%s); moved to %s\n", file_->c_str(),
-                   error.localizedDescription().c_str(), aside.c_str());
+      reportFailure("UserDefaults", file_->string() + " is unreadable (" +
+                                        error.localizedDescription() + "); moved to " +
+                                        aside.string());
     } catch (const Error& moveError) {
-      std::fprintf(stderr, "UserDefaults: %s is unreadable (%s) and could not be moved (%s)\n",
-                   file_->c_str(), error.localizedDescription().c_str(),
-                   moveError.localizedDescription().c_str());
+      reportFailure("UserDefaults",
+                    file_->string() + " is unreadable (" + error.localizedDescription() +
+                        ") and could not be moved (" + moveError.localizedDescription() + ")");
       // Never write over a file that could not be kept aside.
       lastWriteError_ = moveError;
       writesBlocked_ = true;
@@ -163,7 +163,7 @@ void UserDefaults::runWriter() {
         FileManager::writeAtomically(*file_, bytes);
       } catch (const Error& error) {
         failure = error;
-        std::fprintf(stderr, "UserDefaults: %s\n", error.localizedDescription().c_str());
+        reportFailure("UserDefaults", error.localizedDescription());
       }
       lock.lock();
       lastWriteError_ = std::move(failure);
@@ -220,9 +220,8 @@ bool UserDefaults::set(const std::string& key, PropertyListValue value) {
   // stay within the depth that reading it accepts.
   constexpr std::size_t kValueDepthLimit = kMaxJsonDepth - kFileEnvelopeDepth;
   if (taggedJsonDepth(value, kValueDepthLimit) > kValueDepthLimit) {
-    std::fprintf(stderr,
-                 "UserDefaults: the value for \u201c%s\u201d is nested too deeply to be stored\n",
-                 key.c_str());
+    reportMisuse("UserDefaults",
+                 "the value for \u201c" + key + "\u201d is nested too deeply to be stored");
     return false;
   }
   std::lock_guard lock(mutex_);

@@ -14,12 +14,10 @@ std::shared_ptr<CaptureDeviceInput> CaptureDeviceInput::make(
 }
 
 void CapturePhotoOutput::setMaxPhotoQualityPrioritization(PhotoQualityPrioritization value) {
-  std::lock_guard lock(mutex_);
   maxQuality_ = value;
 }
 
 PhotoQualityPrioritization CapturePhotoOutput::maxPhotoQualityPrioritization() const {
-  std::lock_guard lock(mutex_);
   return maxQuality_;
 }
 
@@ -72,15 +70,9 @@ void CaptureSession::commitConfiguration() {
   applyLocked();
 }
 
-void CaptureSession::setSessionPreset(SessionPreset preset) {
-  std::lock_guard lock(mutex_);
-  preset_ = preset;
-}
+void CaptureSession::setSessionPreset(SessionPreset preset) { preset_ = preset; }
 
-SessionPreset CaptureSession::sessionPreset() const {
-  std::lock_guard lock(mutex_);
-  return preset_;
-}
+SessionPreset CaptureSession::sessionPreset() const { return preset_; }
 
 std::vector<std::shared_ptr<CaptureDeviceInput>> CaptureSession::inputs() const {
   std::lock_guard lock(mutex_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -77,7 +78,7 @@ class CapturePhotoOutput {
   mutable std::mutex mutex_;
   const void* session_ = nullptr;  // the session it was added to
   std::shared_ptr<CaptureDeviceStream> stream_;
-  PhotoQualityPrioritization maxQuality_ = PhotoQualityPrioritization::balanced;
+  std::atomic<PhotoQualityPrioritization> maxQuality_ = PhotoQualityPrioritization::balanced;
 };
 
 // Connects one device input to one photo output and runs the device while
@@ -120,7 +121,7 @@ class CaptureSession {
   void applyLocked();
 
   mutable std::mutex mutex_;
-  SessionPreset preset_ = SessionPreset::high;
+  std::atomic<SessionPreset> preset_ = SessionPreset::high;
   std::shared_ptr<CaptureDeviceInput> input_;
   std::shared_ptr<CapturePhotoOutput> output_;
   int configurationDepth_ = 0;

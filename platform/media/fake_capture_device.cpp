@@ -1,5 +1,6 @@
 #include "media/fake_capture_device.h"
 
+#include "dispatch/weak_guard.h"
 #include "media/media_error.h"
 
 namespace tz {
@@ -77,7 +78,7 @@ std::shared_ptr<CaptureDeviceStream> FakeCaptureDevice::open() {
   if (options_.openFails) {
     throw MediaError::make(MediaError::deviceUnavailable, "The camera is in use.");
   }
-  auto stream = std::make_shared<Stream>(weak_from_this());
+  auto stream = std::make_shared<Stream>(weakOf(*this));
   stream->self_ = stream;
   return stream;
 }

@@ -104,29 +104,16 @@ void FakePlaybackBackend::setEvents(Events events) {
 }
 
 void FakePlaybackBackend::load(const std::filesystem::path& file) {
-  std::lock_guard lock(mutex_);
-  calls_.push_back("load " + file.filename().string());
+  calls_.append("load " + file.filename().string());
 }
 
-void FakePlaybackBackend::play() {
-  std::lock_guard lock(mutex_);
-  calls_.push_back("play");
-}
+void FakePlaybackBackend::play() { calls_.append("play"); }
 
-void FakePlaybackBackend::pause() {
-  std::lock_guard lock(mutex_);
-  calls_.push_back("pause");
-}
+void FakePlaybackBackend::pause() { calls_.append("pause"); }
 
-void FakePlaybackBackend::stop() {
-  std::lock_guard lock(mutex_);
-  calls_.push_back("stop");
-}
+void FakePlaybackBackend::stop() { calls_.append("stop"); }
 
-std::vector<std::string> FakePlaybackBackend::calls() const {
-  std::lock_guard lock(mutex_);
-  return calls_;
-}
+std::vector<std::string> FakePlaybackBackend::calls() const { return calls_.items(); }
 
 void FakePlaybackBackend::report(MusicPlaybackStatus status) {
   Events events;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/error.h"
+#include "foundation/locked_list.h"
 
 namespace tz {
 
@@ -48,7 +49,7 @@ class FakePlaybackBackend : public PlaybackBackend {
  private:
   mutable std::mutex mutex_;
   Events events_;
-  std::vector<std::string> calls_;
+  LockedList<std::string> calls_;
 };
 
 }  // namespace tz

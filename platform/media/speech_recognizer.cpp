@@ -8,6 +8,7 @@
 
 #include "dispatch/main_queue.h"
 #include "dispatch/serial_queue.h"
+#include "dispatch/weak_guard.h"
 #include "media/audio_resampler.h"
 #include "media/detail/speech_decoder.h"
 #include "media/media_error.h"
@@ -36,21 +37,18 @@ class PocketsphinxTask : public SpeechRecognitionTask,
 
   void begin(const std::shared_ptr<SpeechAudioBufferRecognitionRequest>& request) {
     request_ = request;
-    std::weak_ptr<PocketsphinxTask> weak = weak_from_this();
-    worker_.async([weak] {
-      if (auto self = weak.lock()) self->load();
-    });
-    request->attach([weak](std::optional<AudioPCMBuffer> chunk) {
-      auto self = weak.lock();
-      if (!self || self->cancelled_) return;
-      self->worker_.async([self, chunk = std::move(chunk)] {
-        if (chunk) {
-          self->decode(*chunk);
-        } else {
-          self->complete();
-        }
-      });
-    });
+    worker_.async(guardWeak(*this, [](PocketsphinxTask& task) { task.load(); }));
+    request->attach(
+        guardWeak(*this, [](PocketsphinxTask& task, std::optional<AudioPCMBuffer> chunk) {
+          if (task.cancelled_) return;
+          task.worker_.async([self = task.shared_from_this(), chunk = std::move(chunk)] {
+            if (chunk) {
+              self->decode(*chunk);
+            } else {
+              self->complete();
+            }
+          });
+        }));
   }
 
   SpeechRecognitionTaskState state() const override { return state_; }

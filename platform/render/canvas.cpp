@@ -88,15 +88,18 @@ QImage makeCanvas(int width, int height) {
   QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
   if (image.isNull()) return image;
   image.fill(Qt::transparent);
-  if (QCoreApplication::instance() != nullptr) {
-    const int dotsPerMeter = static_cast<int>(std::lround(detail::textDotsPerInch() / 0.0254));
-    image.setDotsPerMeterX(dotsPerMeter);
-    image.setDotsPerMeterY(dotsPerMeter);
-  }
+  matchTextResolution(image);
   return image;
 }
 
-QImage snapshotCanvas(const Size& size, double scale) {
+void matchTextResolution(QImage& image) {
+  if (QCoreApplication::instance() == nullptr) return;
+  const int dotsPerMeter = static_cast<int>(std::lround(detail::textDotsPerInch() / 0.0254));
+  image.setDotsPerMeterX(dotsPerMeter);
+  image.setDotsPerMeterY(dotsPerMeter);
+}
+
+QSize snapshotPixelSize(const Size& size, double scale) {
   // The largest side of a snapshot, in pixels.
   constexpr double kMaximumSide = 16384;
   if (!(scale > 0) || !std::isfinite(scale)) {
@@ -108,7 +111,12 @@ QImage snapshotCanvas(const Size& size, double scale) {
   if (!(width >= 1 && height >= 1 && width <= kMaximumSide && height <= kMaximumSide)) {
     throw Error::described(kRenderErrorDomain, 1, "The view has no drawable size for a snapshot.");
   }
-  QImage canvas = makeCanvas(static_cast<int>(width), static_cast<int>(height));
+  return {static_cast<int>(width), static_cast<int>(height)};
+}
+
+QImage snapshotCanvas(const Size& size, double scale) {
+  const QSize pixels = snapshotPixelSize(size, scale);
+  QImage canvas = makeCanvas(pixels.width(), pixels.height());
   if (canvas.isNull()) throw Error::described(kRenderErrorDomain, 1, "No memory for the snapshot.");
   return canvas;
 }

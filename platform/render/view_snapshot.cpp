@@ -8,6 +8,7 @@
 #include "foundation/file_manager.h"
 #include "render/detail/canvas.h"
 #include "render/detail/qt_canvas.h"
+#include "render/detail/snapshot_surface.h"
 #include "render/detail/view_canvas.h"
 #include "uikit/view_drawing.h"
 
@@ -47,29 +48,32 @@ std::vector<std::uint8_t> windowPNG(const QImage& canvas) {
 
 }  // namespace
 
-QImage render_support::renderViewCanvas(UIView& view, double scale) {
+std::shared_ptr<Bitmap> render_support::renderViewPixels(UIView& view, double scale) {
   view.layoutIfNeeded();
-  QImage canvas = snapshotCanvas(view.presentationBounds().size, scale);
+  auto pixels = snapshotPixels(view.presentationBounds().size, scale);
+  QImage canvas = canvasOver(*pixels);
   {
     QtCanvas painter(canvas, AffineTransform::scale(scale, scale));
     drawViewHierarchy(painter, view);
   }
-  return canvas;
+  keepPainted(canvas, *pixels);
+  return pixels;
 }
 
 Image renderViewToImage(UIView& view, double scale) {
-  return render_support::toImage(render_support::renderViewCanvas(view, scale), scale);
+  return Image(render_support::renderViewPixels(view, scale), scale);
 }
 
 Data renderViewToPNG(UIView& view, double scale) {
-  return render_support::pngBytes(render_support::renderViewCanvas(view, scale));
+  auto pixels = render_support::renderViewPixels(view, scale);
+  return render_support::pngBytes(render_support::canvasOver(*pixels));
 }
 
 void renderWindowToFile(UIWindow& window, const std::filesystem::path& path,
                         std::optional<double> scale) {
   const double pixelsPerPoint = scale.value_or(window.traitCollection().displayScale);
-  FileManager::writeAtomically(path,
-                               windowPNG(render_support::renderViewCanvas(window, pixelsPerPoint)));
+  auto pixels = render_support::renderViewPixels(window, pixelsPerPoint);
+  FileManager::writeAtomically(path, windowPNG(render_support::canvasOver(*pixels)));
 }
 
 }  // namespace tz

@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <iostream>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -137,16 +136,13 @@ struct DrawingPlan {
   QRegion kept;
 };
 
-// Where declarative nodes are in an animation (window coordinates).
-void collectGraphAnimations(UIView& view, std::vector<Rect>& areas) {
+// Marks where the shown declarative screens' animations were drawn at the
+// last frame and where they are at the time this one is drawn.
+void markGraphAnimations(UIView& view) {
   if (view.isHidden() || !(view.alpha() > 0)) return;
-  if (auto* hosting = dynamic_cast<UIHostingView*>(&view)) {
-    for (const Rect& area : hosting->graph().animatingAreas()) {
-      areas.push_back(view.convertRectTo(area, nullptr));
-    }
-  }
+  if (auto* hosting = dynamic_cast<UIHostingView*>(&view)) hosting->markAnimationFrame();
   for (const auto& subview : view.subviews()) {
-    if (subview) collectGraphAnimations(*subview, areas);
+    if (subview) markGraphAnimations(*subview);
   }
 }
 
@@ -189,7 +185,8 @@ class WindowHost::Surface : public QRasterWindow {
   Surface(std::shared_ptr<UIWindow> window, const WindowHostOptions& options)
       : window_(std::move(window)),
         wakeUp_(std::make_shared<WakeUpTarget>()),
-        redrawCheck_(options.redrawCheck) {
+        redrawCheck_(options.redrawCheck),
+        redrawCheckPictures_(options.redrawCheckPictures) {
     setTitle(QString::fromStdString(options.title));
     resize(pointSize(options.size));
     setMinimumSize(pointSize(options.minimumSize));
@@ -237,7 +234,7 @@ class WindowHost::Surface : public QRasterWindow {
     try {
       window_->layoutIfNeeded();
     } catch (const std::exception& error) {
-      std::cerr << "The window could not be laid out: " << error.what() << "\n";
+      reportFailure("Window", std::string("could not be laid out: ") + error.what());
     }
     const double ratio = devicePixelRatio();
     const QSize pixels(static_cast<int>(std::lround(width() * ratio)),
@@ -248,6 +245,7 @@ class WindowHost::Surface : public QRasterWindow {
       redrawAll_ = true;
     }
     animating_ = window_->markAnimatedViews();
+    markGraphAnimations(*window_);
     const std::vector<UIWindow::ContentMove> moves = window_->takeContentMoves();
     std::vector<Rect> areas = window_->takeDirtyRects();
     areas.insert(areas.end(), continuous_.begin(), continuous_.end());
@@ -431,7 +429,7 @@ class WindowHost::Surface : public QRasterWindow {
       window_->setFrame({frame.origin, size});
       window_->layoutIfNeeded();
     } catch (const std::exception& error) {
-      std::cerr << "The window could not be laid out: " << error.what() << "\n";
+      reportFailure("Window", std::string("could not be laid out: ") + error.what());
     }
   }
 
@@ -633,16 +631,15 @@ class WindowHost::Surface : public QRasterWindow {
       continuous_.insert(continuous_.end(), report.continuousAreas.begin(),
                          report.continuousAreas.end());
     } catch (const std::exception& error) {
-      std::cerr << "The window could not be drawn: " << error.what() << "\n";
+      reportFailure("Window", std::string("could not be drawn: ") + error.what());
     }
   }
 
   // Draws the whole window afresh and compares it with the kept picture; a
   // difference is reported, and the fresh picture is kept and shown so that
-  // one fault is reported once. On the real clock, declarative animations
-  // move between their frames without marking, and the edges of views in a
-  // UIKit animation were seen to differ by a fraction of a pixel: where
-  // either is in flight the kept picture is taken as it is.
+  // one fault is reported once. On the real clock the edges of views in a
+  // UIKit animation were seen to differ by a fraction of a pixel: where one
+  // is in flight the kept picture is taken as it is.
   void checkRedraw(const Rect& drawn, const Rect& moved, bool realClock) {
     if (backing_.isNull()) return;
     QImage fresh = render_support::makeCanvas(backing_.width(), backing_.height());
@@ -652,12 +649,11 @@ class WindowHost::Surface : public QRasterWindow {
       ViewDrawingReport report;
       drawViewHierarchy(canvas, *window_, &report);
     } catch (const std::exception& error) {
-      std::cerr << "The window could not be drawn: " << error.what() << "\n";
+      reportFailure("Window", std::string("could not be drawn: ") + error.what());
       return;
     }
     if (realClock) {
-      std::vector<Rect> inFlight = window_->animatedAreas();
-      collectGraphAnimations(*window_, inFlight);
+      const std::vector<Rect> inFlight = window_->animatedAreas();
       QPainter painter(&fresh);
       painter.setCompositionMode(QPainter::CompositionMode_Source);
       for (const QRect& area : deviceRegions(inFlight, backingRatio_)) {
@@ -667,11 +663,27 @@ class WindowHost::Surface : public QRasterWindow {
     const render_support::PictureDifference difference =
         render_support::comparePictures(backing_, fresh);
     if (difference.pixels == 0) return;
-    reportMisuse(kRedrawCheckDomain,
-                 render_support::redrawMismatchMessage(lastFrame_.sequence, drawn, moved,
-                                                       difference, backingRatio_));
+    std::string message = render_support::redrawMismatchMessage(lastFrame_.sequence, drawn, moved,
+                                                                difference, backingRatio_);
+    if (!redrawCheckPictures_.empty()) message += keepMismatchPictures(fresh);
+    reportMisuse(kRedrawCheckDomain, message);
     backing_ = std::move(fresh);
     present(QRegion(toLogical(backing_.rect(), backingRatio_)));
+  }
+
+  // Writes the kept and the fresh picture of the last frame into the
+  // pictures folder; what the report adds about them.
+  std::string keepMismatchPictures(const QImage& fresh) const {
+    const std::string stem = "redraw-frame-" + std::to_string(lastFrame_.sequence);
+    const std::filesystem::path presented = redrawCheckPictures_ / (stem + "-presented.png");
+    try {
+      FileManager::writeAtomically(presented, render_support::pngBytes(backing_));
+      FileManager::writeAtomically(redrawCheckPictures_ / (stem + "-fresh.png"),
+                                   render_support::pngBytes(fresh));
+    } catch (const std::exception& error) {
+      return std::string("; its pictures could not be kept: ") + error.what();
+    }
+    return "; pictures: " + presented.string() + " and its -fresh.png";
   }
 
   // Runs interface work from an input event: errors are reported, never
@@ -681,7 +693,7 @@ class WindowHost::Surface : public QRasterWindow {
     try {
       body();
     } catch (const std::exception& error) {
-      std::cerr << "Input handling failed: " << error.what() << "\n";
+      reportFailure("Window", std::string("input handling failed: ") + error.what());
     }
     pump();
   }
@@ -690,7 +702,7 @@ class WindowHost::Surface : public QRasterWindow {
     try {
       MainQueue::shared().drainDue();
     } catch (const std::exception& error) {
-      std::cerr << "Main queue work failed: " << error.what() << "\n";
+      reportFailure("MainQueue", std::string("work failed: ") + error.what());
     }
     if (isVisible() && drawFrame()) rest_.start();
     schedule();
@@ -730,11 +742,16 @@ class WindowHost::Surface : public QRasterWindow {
   bool animating_ = false;
   bool painting_ = false;
   const bool redrawCheck_;
+  const std::filesystem::path redrawCheckPictures_;
   std::vector<Rect> continuous_;
   WindowHostFrame lastFrame_;
 };
 
 bool redrawCheckRequested() { return ProcessInfo::environment("TEZMO_REDRAW_CHECK") == "1"; }
+
+std::filesystem::path redrawCheckPictureFolder() {
+  return ProcessInfo::environment("TEZMO_REDRAW_CHECK_PICTURES").value_or("");
+}
 
 WindowHost::WindowHost(std::shared_ptr<UIWindow> window, WindowHostOptions options) {
   detail::requireGuiApplication();

@@ -13,6 +13,9 @@ namespace tz {
 
 // The redraw check: on with TEZMO_REDRAW_CHECK=1 in the environment.
 bool redrawCheckRequested();
+// Where the redraw check keeps the pictures of a frame that differed:
+// TEZMO_REDRAW_CHECK_PICTURES in the environment, else nowhere (empty).
+std::filesystem::path redrawCheckPictureFolder();
 // The diagnostics domain of the redraw check's reports.
 inline constexpr const char* kRedrawCheckDomain = "tz.render.redraw-check";
 
@@ -25,6 +28,10 @@ struct WindowHostOptions {
   // is reported on the misuse channel (`kRedrawCheckDomain`) with the
   // frame's damage and the differing area. Costs a full redraw per frame.
   bool redrawCheck = redrawCheckRequested();
+  // When not empty, a frame that differs also leaves the kept and the fresh
+  // picture there as PNG files (redraw-frame-N-presented.png and
+  // redraw-frame-N-fresh.png), named in the report.
+  std::filesystem::path redrawCheckPictures = redrawCheckPictureFolder();
 };
 
 // What the last frame drew.

@@ -19,7 +19,7 @@ View ScrollView(View content, Axis axis, bool showsIndicators) {
     auto node = b.make<detail::ScrollNode>(id, axis, state, showsIndicators);
     GestureHandler gesture;
     gesture.kind = GestureHandler::Kind::scroll;
-    node->gestures.push_back(std::move(gesture));
+    node->mutableInteraction().gestures.push_back(std::move(gesture));
     {
       Builder::Scope scope(b);
       b.stackAxis.reset();
@@ -58,11 +58,11 @@ namespace {
 // identity, built or still a lazy row; scroll views inside do not count.
 bool holds(const Node& node, const std::string& id) {
   if (node.explicitId == id) return true;
-  if (auto* lazy = dynamic_cast<const detail::LazyStackNode*>(&node)) {
+  if (const detail::LazyStackNode* lazy = node.lazyStack()) {
     if (lazy->rows().find(id)) return true;
   }
   for (const NodePtr& child : node.children) {
-    if (dynamic_cast<const detail::ScrollNode*>(child.get())) continue;
+    if (child->scrollView()) continue;
     if (holds(*child, id)) return true;
   }
   return false;
@@ -71,7 +71,7 @@ bool holds(const Node& node, const std::string& id) {
 detail::ScrollNode* scrollHolding(Node& node, const std::string& id, bool insideReader,
                                   std::uint64_t reader) {
   insideReader = insideReader || node.identity == reader;
-  if (auto* scroll = dynamic_cast<detail::ScrollNode*>(&node)) {
+  if (detail::ScrollNode* scroll = node.scrollView()) {
     // The innermost scroll view that holds it.
     for (const NodePtr& child : node.children) {
       if (auto* inner = scrollHolding(*child, id, insideReader, reader)) return inner;

@@ -57,7 +57,7 @@ View Button(View label, std::function<void()> action) {
       *pressed = isPressed;
       if (auto alive = graph.lock()) alive->invalidateNode(id);
     };
-    node->gestures.push_back(std::move(gesture));
+    node->mutableInteraction().gestures.push_back(std::move(gesture));
     const auto style =
         b.environment.buttonStyle ? b.environment.buttonStyle : DefaultButtonStyle::shared();
     const View body = style->makeBody(ButtonStyleConfiguration{label, *pressed});
@@ -74,18 +74,16 @@ View Toggle(View label, Binding<bool> isOn) {
   return View("Toggle", [label = std::move(label), isOn](Builder& b, std::uint64_t id,
                                                          std::vector<NodePtr>& out) {
     auto node = b.make<Node>(id, "Toggle");
-    node->isOn = isOn.get();
     GestureHandler gesture;
     gesture.kind = GestureHandler::Kind::toggle;
     gesture.action = [isOn] { isOn.set(!isOn.get()); };
-    node->gestures.push_back(std::move(gesture));
+    node->mutableInteraction().gestures.push_back(std::move(gesture));
     const bool on = isOn.get();
     const View knob("Switch", [on](Builder& b, std::uint64_t id, std::vector<NodePtr>& out) {
       auto sw = b.make<detail::FixedSizeLeafNode>(id, "Switch", Size{51, 31}, false);
-      sw->draw = DrawKind::toggle;
-      sw->isOn = on;
-      sw->cornerRadius = 15.5;
-      sw->fill =
+      ToggleContent& look = sw->setContent<ToggleContent>();
+      look.isOn = on;
+      look.fill =
           Fill{Fill::Kind::color,
                on ? Color::fromRGB(0x34C759) : Color(120 / 255.0, 120 / 255.0, 128 / 255.0, 0.16),
                {},

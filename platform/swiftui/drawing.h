@@ -23,18 +23,28 @@ void drawGraph(Canvas& canvas, const ViewGraph& graph);
 using CanvasRenderer = std::function<void(Canvas& canvas, const Size& size)>;
 View CanvasView(CanvasRenderer renderer);
 
+// What a CanvasView paints: its closure's drawing, which cannot be compared.
+// It takes no touches of its own, and the layer of a group around it is
+// sized by the group's other drawing.
+class CanvasContent : public ContentKind<CanvasContent> {
+ public:
+  CanvasRenderer renderer;
+
+  void draw(Canvas& canvas, const Node& node, UserInterfaceStyle style) const override;
+  bool takesTouch(const Node&, Point) const override { return false; }
+  std::optional<Rect> drawnArea(const Node&) const override { return Rect::null(); }
+  bool sameAs(const NodeContent&) const override { return false; }
+};
+
 // The node of a CanvasView.
 class DrawingNode : public Node {
  public:
-  explicit DrawingNode(CanvasRenderer renderer) : Node("Canvas"), renderer_(std::move(renderer)) {}
-  void drawContent(Canvas& canvas, UserInterfaceStyle style) const override;
-  bool paintsContent() const override { return true; }
+  explicit DrawingNode(CanvasRenderer renderer) : Node("Canvas") {
+    setContent<CanvasContent>().renderer = std::move(renderer);
+  }
 
  protected:
   Size computeSize(const ProposedSize& proposal) override;
-
- private:
-  CanvasRenderer renderer_;
 };
 
 }  // namespace tz::ui

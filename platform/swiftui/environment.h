@@ -10,6 +10,7 @@
 #include "graphics/color.h"
 #include "graphics/font.h"
 #include "swiftui/types.h"
+#include "uikit/system_colors.h"
 
 namespace tz::ui {
 
@@ -33,7 +34,7 @@ struct EnvironmentValues {
   // When set, it draws buttons and handles their touches instead of buttonStyle.
   std::shared_ptr<const PrimitiveButtonStyle> primitiveButtonStyle;
   // The tint of buttons and controls drawn by the default style.
-  Color accentColor = Color::fromRGB(0x007AFF);
+  Color accentColor = systemBlueColor();
   // Closes the sheet or cover the view is presented in; does nothing elsewhere.
   std::function<void()> dismiss = [] {};
 

@@ -1,9 +1,10 @@
 #include "swiftui/detail/graph_core.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "dispatch/main_queue.h"
+#include "dispatch/weak_guard.h"
+#include "foundation/diagnostics.h"
 #include "swiftui/detail/layout_nodes.h"
 #include "swiftui/detail/scroll_damage.h"
 #include "swiftui/detail/sheets.h"
@@ -63,13 +64,10 @@ void GraphCore::scheduleUpdate() {
   }
   needsUpdate_ = true;
   if (scheduled_.exchange(true)) return;
-  std::weak_ptr<GraphCore> weak = weak_from_this();
-  MainQueue::shared().async([weak] {
-    auto graph = weak.lock();
-    if (!graph) return;
-    graph->scheduled_ = false;
-    if (graph->needsUpdate_) graph->update();
-  });
+  MainQueue::shared().async(guardWeak(*this, [](GraphCore& graph) {
+    graph.scheduled_ = false;
+    if (graph.needsUpdate_) graph.update();
+  }));
 }
 
 std::optional<Animation>& transactionAnimationSlot() {
@@ -202,7 +200,7 @@ class SheetChoice {
  public:
   explicit SheetChoice(const std::vector<NodePtr>& layers) {
     for (const NodePtr& layer : layers) {
-      if (layer->allowsHitTesting) onScreen_.insert(layer->identity);
+      if (layer->interaction().allowsHitTesting) onScreen_.insert(layer->identity);
     }
   }
 
@@ -228,13 +226,12 @@ class SheetChoice {
 };
 
 SheetHost sheetHost(GraphCore& graph) {
-  std::weak_ptr<GraphCore> weak = graph.weak_from_this();
-  return SheetHost{graph.screenSize, graph.safeAreaInsets, [weak](std::uint64_t identity) {
-                     auto alive = weak.lock();
-                     if (!alive) return false;
-                     alive->invalidateNode(identity);
+  // Answers false once the graph is gone (the guard's empty answer).
+  return SheetHost{graph.screenSize, graph.safeAreaInsets,
+                   guardWeak(graph, [](GraphCore& alive, std::uint64_t identity) {
+                     alive.invalidateNode(identity);
                      return true;
-                   }};
+                   })};
 }
 
 }  // namespace
@@ -271,7 +268,7 @@ std::vector<Presentation> GraphCore::buildPresentations(Builder& builder,
   for (std::size_t i = 0; i < presentations.size(); ++i) {
     const Presentation presentation = presentations[i];
     if (!choice.admits(presentations, i)) {
-      std::fprintf(stderr, "tz::ui: a sheet is already presented; the new one is refused\n");
+      reportMisuse("tz::ui", "a sheet is already presented; the new one is refused");
       defer(presentation.dismiss);
       continue;
     }
@@ -304,7 +301,7 @@ NodePtr GraphCore::buildPresentation(Builder& builder, const Presentation& prese
   }
   // Sheets and covers come up from the bottom and go back down.
   if (presentation.kind != Presentation::Kind::alert)
-    layer->transition = Transition::move(Edge::bottom);
+    layer->motion.transition = Transition::move(Edge::bottom);
   return layer;
 }
 
@@ -401,42 +398,44 @@ void GraphCore::applyAnimations(std::optional<Animation> transaction) {
   const double now = MainQueue::shared().now();
   std::unordered_map<std::uint64_t, Shown> next;
   next.reserve(shown_.size());
-  std::function<void(Node&, std::optional<Animation>)> visit = [&](Node& node,
-                                                                   std::optional<Animation>
-                                                                       inherited) {
-    if (node.animation) inherited = node.animation;
-    const std::optional<Animation> animation = inherited ? inherited : transaction;
-    std::optional<Node::Track> track;
-    auto previous = shown_.find(node.identity);
-    if (previous != shown_.end()) {
-      const Shown& old = previous->second;
-      Node probe;
-      probe.frame = old.frame;
-      probe.opacity = old.opacity;
-      probe.scale = old.scale;
-      probe.rotation = old.rotation;
-      probe.track = old.track;
-      const bool moved = !(old.frame == node.frame) || old.opacity != node.opacity ||
-                         !(old.scale == node.scale) || old.rotation != node.rotation;
-      if (moved && animation) {
-        track = Node::Track{probe.presentationFrame(now), probe.presentationOpacity(now),
-                            now + animation->delay,       *animation,
-                            probe.presentationScale(now), probe.presentationRotation(now)};
-      } else if (!moved && old.track && probe.isAnimating(now)) {
-        track = old.track;
-      }
-    } else if (animation && node.transition &&
-               node.transition->kind != Transition::Kind::identity) {
-      track = Node::Track{node.frame, node.opacity, now + animation->delay,
-                          *animation, node.scale,   node.rotation};
-      applyTransition(*node.transition, node, screenSize, *track);
-    }
-    node.track = track;
-    if (track)
-      animatingUntil_ = std::max(animatingUntil_, track->start + track->animation.totalDuration());
-    next[node.identity] = Shown{node.frame, node.opacity, node.scale, node.rotation, node.track};
-    for (const NodePtr& child : node.children) visit(*child, inherited);
-  };
+  std::function<void(Node&, std::optional<Animation>)> visit =
+      [&](Node& node, std::optional<Animation> inherited) {
+        if (node.motion.animation) inherited = node.motion.animation;
+        const std::optional<Animation> animation = inherited ? inherited : transaction;
+        std::optional<Node::Track> track;
+        auto previous = shown_.find(node.identity);
+        if (previous != shown_.end()) {
+          const Shown& old = previous->second;
+          Node probe;
+          probe.frame = old.frame;
+          probe.effects.opacity = old.opacity;
+          probe.effects.scale = old.scale;
+          probe.effects.rotation = old.rotation;
+          probe.motion.track = old.track;
+          const bool moved = !(old.frame == node.frame) || old.opacity != node.effects.opacity ||
+                             !(old.scale == node.effects.scale) ||
+                             old.rotation != node.effects.rotation;
+          if (moved && animation) {
+            track = Node::Track{probe.presentationFrame(now), probe.presentationOpacity(now),
+                                now + animation->delay,       *animation,
+                                probe.presentationScale(now), probe.presentationRotation(now)};
+          } else if (!moved && old.track && probe.isAnimating(now)) {
+            track = old.track;
+          }
+        } else if (animation && node.motion.transition &&
+                   node.motion.transition->kind != Transition::Kind::identity) {
+          track = Node::Track{node.frame, node.effects.opacity, now + animation->delay,
+                              *animation, node.effects.scale,   node.effects.rotation};
+          applyTransition(*node.motion.transition, node, screenSize, *track);
+        }
+        node.motion.track = track;
+        if (track)
+          animatingUntil_ =
+              std::max(animatingUntil_, track->start + track->animation.totalDuration());
+        next[node.identity] = Shown{node.frame, node.effects.opacity, node.effects.scale,
+                                    node.effects.rotation, node.motion.track};
+        for (const NodePtr& child : node.children) visit(*child, inherited);
+      };
   for (std::size_t i = 0; i < layers.size(); ++i) {
     // A new sheet or cover comes in animated even outside withAnimation.
     std::optional<Animation> start;
@@ -446,7 +445,7 @@ void GraphCore::applyAnimations(std::optional<Animation> transaction) {
   }
   shown_ = std::move(next);
   // An animation(_, value) animates the update in which the value changed.
-  for (Node* node : oneShotAnimations) node->animation.reset();
+  for (Node* node : oneShotAnimations) node->motion.animation.reset();
   oneShotAnimations.clear();
   if (animatingUntil_ > now) scheduleAnimationTick();
 }
@@ -460,17 +459,21 @@ void GraphCore::keepLeavingLayers(const std::vector<NodePtr>& previous,
   for (const NodePtr& layer : layers) present.insert(layer->identity);
   for (std::size_t i = 1; i < previous.size(); ++i) {
     const NodePtr& old = previous[i];
-    if (!old->transition || !old->allowsHitTesting || present.count(old->identity)) continue;
+    if (!old->motion.transition || !old->interaction().allowsHitTesting ||
+        present.count(old->identity))
+      continue;
     const Animation animation = transaction.value_or(Animation::easeOut(kLayerDuration));
     const Rect fromFrame = old->presentationFrame(now);
     const double fromOpacity = old->presentationOpacity(now);
     // Where the transition would bring it in from is where it goes.
-    Node::Track away{old->frame, old->opacity, now, animation, old->scale, old->rotation};
-    applyTransition(*old->transition, *old, screenSize, away);
+    Node::Track away{old->frame, old->effects.opacity, now,
+                     animation,  old->effects.scale,   old->effects.rotation};
+    applyTransition(*old->motion.transition, *old, screenSize, away);
     old->frame = away.fromFrame;
-    old->opacity = away.fromOpacity;
-    old->track = Node::Track{fromFrame, fromOpacity, now, animation, old->scale, old->rotation};
-    old->allowsHitTesting = false;
+    old->effects.opacity = away.fromOpacity;
+    old->motion.track = Node::Track{fromFrame, fromOpacity,        now,
+                                    animation, old->effects.scale, old->effects.rotation};
+    old->mutableInteraction().allowsHitTesting = false;
     leaving_.push_back({old, now + animation.totalDuration()});
   }
   std::erase_if(leaving_, [&](const Leaving& leaving) {
@@ -478,10 +481,8 @@ void GraphCore::keepLeavingLayers(const std::vector<NodePtr>& previous,
   });
   for (const Leaving& leaving : leaving_) {
     layers.push_back(leaving.layer);
-    std::weak_ptr<GraphCore> weak = weak_from_this();
-    MainQueue::shared().asyncAfter(leaving.until - now, [weak] {
-      if (auto graph = weak.lock()) graph->invalidateNode(0);
-    });
+    MainQueue::shared().asyncAfter(
+        leaving.until - now, guardWeak(*this, [](GraphCore& graph) { graph.invalidateNode(0); }));
   }
   if (!leaving_.empty()) {
     for (const Leaving& leaving : leaving_)
@@ -506,30 +507,33 @@ void GraphCore::keepExitingViews(const std::vector<NodePtr>& previous,
   const double now = MainQueue::shared().now();
   std::unordered_map<std::uint64_t, Node*> current;
   for (const NodePtr& layer : layers) {
-    if (!layer->allowsHitTesting) continue;
+    if (!layer->interaction().allowsHitTesting) continue;
     forEachNode(*layer, [&](const Node& node) {
       current.emplace(node.identity, const_cast<Node*>(&node));
     });
   }
   std::function<void(Node&, std::optional<Animation>)> visit =
       [&](Node& node, std::optional<Animation> inherited) {
-        if (node.animation) inherited = node.animation;
+        if (node.motion.animation) inherited = node.motion.animation;
         for (const NodePtr& child : node.children) {
-          const std::optional<Animation> animation =
-              child->animation ? child->animation : (inherited ? inherited : transaction);
+          const std::optional<Animation> animation = child->motion.animation
+                                                         ? child->motion.animation
+                                                         : (inherited ? inherited : transaction);
           const bool removed = !current.count(child->identity);
-          if (removed && animation && child->transition && child->allowsHitTesting &&
-              child->transition->kind != Transition::Kind::identity) {
+          if (removed && animation && child->motion.transition &&
+              child->interaction().allowsHitTesting &&
+              child->motion.transition->kind != Transition::Kind::identity) {
             const Rect fromFrame = child->presentationFrame(now);
             const double fromOpacity = child->presentationOpacity(now);
-            Node::Track away{child->frame, child->opacity, now,
-                             *animation,   child->scale,   child->rotation};
-            applyTransition(*child->transition, *child, screenSize, away);
+            Node::Track away{child->frame, child->effects.opacity, now,
+                             *animation,   child->effects.scale,   child->effects.rotation};
+            applyTransition(*child->motion.transition, *child, screenSize, away);
             child->frame = away.fromFrame;
-            child->opacity = away.fromOpacity;
-            child->track =
-                Node::Track{fromFrame, fromOpacity, now, *animation, child->scale, child->rotation};
-            child->allowsHitTesting = false;
+            child->effects.opacity = away.fromOpacity;
+            child->motion.track =
+                Node::Track{fromFrame,  fromOpacity,          now,
+                            *animation, child->effects.scale, child->effects.rotation};
+            child->mutableInteraction().allowsHitTesting = false;
             exiting_.push_back(
                 {child, node.identity, nullptr, now + animation->delay + animation->duration});
             continue;
@@ -538,7 +542,7 @@ void GraphCore::keepExitingViews(const std::vector<NodePtr>& previous,
         }
       };
   for (const NodePtr& layer : previous) {
-    if (layer->allowsHitTesting) visit(*layer, std::nullopt);
+    if (layer->interaction().allowsHitTesting) visit(*layer, std::nullopt);
   }
   std::erase_if(exiting_, [&](const Exiting& exiting) {
     return exiting.until <= now || !current.count(exiting.parentIdentity);
@@ -547,17 +551,15 @@ void GraphCore::keepExitingViews(const std::vector<NodePtr>& previous,
     exiting.host = current[exiting.parentIdentity];
     exiting.host->children.push_back(exiting.node);
     animatingUntil_ = std::max(animatingUntil_, exiting.until);
-    std::weak_ptr<GraphCore> weak = weak_from_this();
-    MainQueue::shared().asyncAfter(exiting.until - now, [weak] {
-      if (auto graph = weak.lock()) graph->invalidateNode(0);
-    });
+    MainQueue::shared().asyncAfter(
+        exiting.until - now, guardWeak(*this, [](GraphCore& graph) { graph.invalidateNode(0); }));
   }
   if (!exiting_.empty()) scheduleAnimationTick();
 }
 
 NodePtr GraphCore::frontLayer() const {
   for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
-    if ((*it)->allowsHitTesting) return *it;
+    if ((*it)->interaction().allowsHitTesting) return *it;
   }
   return nullptr;
 }
@@ -579,23 +581,22 @@ bool GraphCore::dismissFrontSheet() {
 void GraphCore::scheduleAnimationTick() {
   if (tickScheduled_) return;
   tickScheduled_ = true;
-  std::weak_ptr<GraphCore> weak = weak_from_this();
-  MainQueue::shared().asyncAfter(1.0 / 60, [weak] {
-    auto graph = weak.lock();
-    if (!graph) return;
-    graph->tickScheduled_ = false;
-    // Off screen nothing is drawn; showing the graph again updates it, which
-    // starts the frames again while animations last.
-    if (!graph->visible) return;
-    const double now = MainQueue::shared().now();
-    graph->damage = graph->animationDamage(graph->lastFrameTime_, now);
-    graph->lastFrameTime_ = now;
-    if (graph->didUpdate) graph->didUpdate();
-    // An endless animation whose node went away no longer keeps the frames
-    // going (finite ones end by themselves).
-    if (std::isinf(graph->animatingUntil_)) graph->animatingUntil_ = graph->latestTrackEnd();
-    if (MainQueue::shared().now() < graph->animatingUntil_) graph->scheduleAnimationTick();
-  });
+  MainQueue::shared().asyncAfter(1.0 / 60, guardWeak(*this, [](GraphCore& graph) {
+                                   graph.tickScheduled_ = false;
+                                   // Off screen nothing is drawn; showing the graph again updates
+                                   // it, which starts the frames again while animations last.
+                                   if (!graph.visible) return;
+                                   const double now = MainQueue::shared().now();
+                                   graph.damage = graph.animationDamage(graph.lastFrameTime_, now);
+                                   graph.lastFrameTime_ = now;
+                                   if (graph.didUpdate) graph.didUpdate();
+                                   // An endless animation whose node went away no longer keeps the
+                                   // frames going (finite ones end by themselves).
+                                   if (std::isinf(graph.animatingUntil_))
+                                     graph.animatingUntil_ = graph.latestTrackEnd();
+                                   if (MainQueue::shared().now() < graph.animatingUntil_)
+                                     graph.scheduleAnimationTick();
+                                 }));
 }
 
 double GraphCore::latestTrackEnd() const {
@@ -603,8 +604,9 @@ double GraphCore::latestTrackEnd() const {
   for (const NodePtr& layer : layers) {
     if (!layer) continue;
     forEachNode(*layer, [&end](const Node& node) {
-      if (node.track)
-        end = std::max(end, node.track->start + node.track->animation.totalDuration());
+      if (node.motion.track)
+        end =
+            std::max(end, node.motion.track->start + node.motion.track->animation.totalDuration());
     });
   }
   return end;
@@ -619,15 +621,15 @@ AffineTransform drawnTransform(const Node& node, double t) {
   const double rotation = node.presentationRotation(t);
   AffineTransform result;
   if (rotation != 0) {
-    const double ax = frame.minX() + node.rotationAnchor.x * frame.width();
-    const double ay = frame.minY() + node.rotationAnchor.y * frame.height();
+    const double ax = frame.minX() + node.effects.rotationAnchor.x * frame.width();
+    const double ay = frame.minY() + node.effects.rotationAnchor.y * frame.height();
     result = AffineTransform::translation(-ax, -ay)
                  .concatenating(AffineTransform::rotation(rotation))
                  .concatenating(AffineTransform::translation(ax, ay));
   }
   if (scale.width != 1 || scale.height != 1) {
-    const double ax = frame.minX() + node.scaleAnchor.x * frame.width();
-    const double ay = frame.minY() + node.scaleAnchor.y * frame.height();
+    const double ax = frame.minX() + node.effects.scaleAnchor.x * frame.width();
+    const double ay = frame.minY() + node.effects.scaleAnchor.y * frame.height();
     result =
         result.concatenating(AffineTransform::translation(-ax, -ay)
                                  .concatenating(AffineTransform::scale(scale.width, scale.height))
@@ -644,18 +646,18 @@ Rect joined(const Rect& a, const Rect& b) {
 
 // Where a node and its subtree paint at time `t`, in its parent's space.
 Rect inkAt(const Node& node, double t) {
-  if (node.hidden || !(node.presentationOpacity(t) > 0)) return Rect::null();
+  if (node.effects.hidden || !(node.presentationOpacity(t) > 0)) return Rect::null();
   const Rect frame = node.presentationFrame(t);
   Rect area = Rect::null();
-  if (node.paintsContent()) {
-    double reach = 1;
-    if (node.stroke) reach += std::max(0.0, node.stroke->lineWidth);
+  if (node.content) {
+    const double reach = 1 + std::max(0.0, node.content->strokeWidth());
     area = frame.insetBy(-reach, -reach);
   }
   for (const NodePtr& child : node.children) area = joined(area, inkAt(*child, t));
   if (area.isNull() || area.isEmpty()) return Rect::null();
-  if (node.clipsToBounds) area = area.intersection(frame.insetBy(-1, -1));
-  if (node.blurRadius > 0) area = area.insetBy(-3 * node.blurRadius, -3 * node.blurRadius);
+  if (node.effects.clipsToBounds) area = area.intersection(frame.insetBy(-1, -1));
+  if (node.effects.blurRadius > 0)
+    area = area.insetBy(-3 * node.effects.blurRadius, -3 * node.effects.blurRadius);
   if (area.isNull() || area.isEmpty()) return Rect::null();
   return drawnTransform(node, t).apply(area);
 }
@@ -667,8 +669,9 @@ GraphDamage GraphCore::animationDamage(double from, double to) const {
   result.everything = false;
   std::function<void(const Node&, const AffineTransform&, const std::optional<Rect>&)> visit =
       [&](const Node& node, const AffineTransform& outer, const std::optional<Rect>& clip) {
-        if (node.hidden) return;
-        if (node.track && node.track->start + node.track->animation.totalDuration() > from) {
+        if (node.effects.hidden) return;
+        if (node.motion.track &&
+            node.motion.track->start + node.motion.track->animation.totalDuration() > from) {
           for (const double t : {from, to}) {
             Rect area = inkAt(node, t);
             if (area.isNull() || area.isEmpty()) continue;
@@ -680,7 +683,7 @@ GraphDamage GraphCore::animationDamage(double from, double to) const {
         }
         const AffineTransform inner = drawnTransform(node, to).concatenating(outer);
         std::optional<Rect> innerClip = clip;
-        if (node.clipsToBounds) {
+        if (node.effects.clipsToBounds) {
           const Rect bounds = inner.apply(node.frame);
           innerClip = clip ? clip->intersection(bounds) : bounds;
         }
@@ -692,9 +695,9 @@ GraphDamage GraphCore::animationDamage(double from, double to) const {
   return result;
 }
 
-std::vector<Rect> GraphCore::animatingAreas(double now) const {
-  if (!(animatingUntil_ > lastFrameTime_)) return {};
-  return animationDamage(lastFrameTime_, now).areas;
+std::vector<Rect> GraphCore::animatingAreasSince(double since, double now) const {
+  if (!(animatingUntil_ > since)) return {};
+  return animationDamage(since, now).areas;
 }
 
 void GraphCore::sweepStorages() {

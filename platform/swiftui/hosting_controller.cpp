@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dispatch/main_queue.h"
+#include "dispatch/weak_guard.h"
 #include "swiftui/drawing.h"
 #include "swiftui/representable.h"
 #include "uikit/screen.h"
@@ -51,6 +52,18 @@ void UIHostingView::markDamage() {
     setNeedsDisplayForMovedContent(move.clip, move.by, move.opaqueBelow);
   }
   for (const Rect& area : damage.areas) setNeedsDisplayInRect(area);
+}
+
+void UIHostingView::markAnimationFrame() {
+  const double now = MainQueue::shared().now();
+  // Where the last frame drew them is kept: an update since then may have
+  // started new animations from other places.
+  for (const Rect& area : animationDrawn_) setNeedsDisplayInRect(area);
+  for (const Rect& area : graph_->animatingAreasSince(animationFrameTime_.value_or(now))) {
+    setNeedsDisplayInRect(area);
+  }
+  animationDrawn_ = graph_->animatingAreasSince(now);
+  animationFrameTime_ = now;
 }
 
 void UIHostingView::setRootView(ui::View root) { graph_->setRoot(std::move(root)); }
@@ -120,8 +133,9 @@ void UIHostingView::placeEmbeddedViews() {
   UIViewController* owner = viewController();
   for (const ui::NodePtr& layer : graph_->layers()) {
     ui::forEachNode(*layer, [&](const ui::Node& node) {
-      if (node.draw != ui::DrawKind::hosted || !node.hostedObject) return;
-      auto content = std::static_pointer_cast<ui::HostedContent>(node.hostedObject);
+      const auto* hosted = node.contentAs<ui::HostedViewContent>();
+      if (!hosted || !hosted->hosted) return;
+      const std::shared_ptr<ui::HostedContent>& content = hosted->hosted;
       if (!content->view) return;
       const bool adopting =
           content->controller && owner && content->controller->parent().get() != owner;
@@ -130,7 +144,7 @@ void UIHostingView::placeEmbeddedViews() {
       if (adopting) content->controller->didMoveToParent(owner);
       content->view->setFrame(node.frame);
       bool hidden = false;
-      for (const ui::Node* n = &node; n; n = n->parent) hidden = hidden || n->hidden;
+      for (const ui::Node* n = &node; n; n = n->parent) hidden = hidden || n->effects.hidden;
       content->view->setHidden(hidden);
       current.push_back(content->view);
     });
@@ -142,8 +156,9 @@ std::shared_ptr<UIView> UIHostingView::hitTest(const Point& point, const UIEvent
   if (isHidden() || !isUserInteractionEnabled() || alpha() <= 0 || !pointInside(point, event))
     return nullptr;
   const ui::Node* node = graph_->hitTest(point);
-  if (node && node->draw == ui::DrawKind::hosted && node->hostedObject) {
-    auto content = std::static_pointer_cast<ui::HostedContent>(node->hostedObject);
+  const auto* hosted = node ? node->contentAs<ui::HostedViewContent>() : nullptr;
+  if (hosted && hosted->hosted) {
+    const std::shared_ptr<ui::HostedContent>& content = hosted->hosted;
     if (content->view && content->view->superview().get() == this) {
       if (auto hit = content->view->hitTest(content->view->convertPointFrom(point, this), event))
         return hit;
@@ -202,7 +217,7 @@ bool UIHostingView::scrollWheel(const ScrollWheelEvent& event) {
 UIHostingController::UIHostingController(ui::View rootView) : rootView_(std::move(rootView)) {}
 
 void UIHostingController::loadView() {
-  setView(std::make_shared<UIHostingView>(withPresentationDismiss(rootView_, weak_from_this()),
+  setView(std::make_shared<UIHostingView>(withPresentationDismiss(rootView_, weakOf(*this)),
                                           UIScreen::main().bounds()));
 }
 
@@ -213,7 +228,7 @@ std::shared_ptr<UIHostingView> UIHostingController::hostingView() {
 void UIHostingController::setRootView(ui::View rootView) {
   rootView_ = std::move(rootView);
   if (isViewLoaded()) {
-    hostingView()->setRootView(withPresentationDismiss(rootView_, weak_from_this()));
+    hostingView()->setRootView(withPresentationDismiss(rootView_, weakOf(*this)));
   }
 }
 

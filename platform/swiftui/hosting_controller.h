@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "swiftui/view.h"
@@ -47,6 +48,11 @@ class UIHostingView : public UIView {
   // Wheel and touchpad scrolling go to the innermost declarative scroll view
   // under the point that scrolls along a moved axis.
   bool scrollWheel(const ScrollWheelEvent& event) override;
+  // Marks where the graph's animations were drawn at the last frame and
+  // where they are now. A window host calls it as it starts each frame, so
+  // that the marked areas are those of the moment the frame is drawn at
+  // (the graph's own animation steps may run well before it).
+  void markAnimationFrame();
 
  private:
   void syncGeometry();
@@ -59,6 +65,8 @@ class UIHostingView : public UIView {
   std::vector<std::weak_ptr<UIView>> embedded_;
   const UITouch* tracked_ = nullptr;
   bool layoutScheduled_ = false;
+  std::optional<double> animationFrameTime_;
+  std::vector<Rect> animationDrawn_;  // at animationFrameTime_
 };
 
 // A controller whose view is a UIHostingView of `rootView`. Bodies are

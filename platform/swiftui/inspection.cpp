@@ -20,7 +20,7 @@ bool collect(const Node& node, const std::function<bool(const Node&)>& matches,
 
 bool isShown(const Node& node) {
   for (const Node* n = &node; n; n = n->parent) {
-    if (n->hidden || n->opacity <= 0) return false;
+    if (n->effects.hidden || n->effects.opacity <= 0) return false;
   }
   return true;
 }
@@ -45,8 +45,23 @@ std::vector<const Node*> findAllNodes(const ViewGraph& graph,
 }
 
 const Node* findText(const ViewGraph& graph, const std::string& text) {
-  return findNode(
-      graph, [&](const Node& node) { return node.draw == DrawKind::text && node.text == text; });
+  return findNode(graph, [&](const Node& node) {
+    const auto* shown = node.contentAs<TextContent>();
+    return shown && shown->text == text;
+  });
+}
+
+const std::string& textOf(const Node& node) {
+  static const std::string kNone;
+  if (const auto* text = node.contentAs<TextContent>()) return text->text;
+  if (const auto* input = node.contentAs<TextInputContent>()) return input->text;
+  return kNone;
+}
+
+const std::string& imageNameOf(const Node& node) {
+  static const std::string kNone;
+  const auto* image = node.contentAs<ImageContent>();
+  return image ? image->imageName : kNone;
 }
 
 const Node* findIdentifier(const ViewGraph& graph, const std::string& identifier) {
@@ -67,9 +82,9 @@ const Node* ancestorOfType(const Node& node, const std::string& typeName) {
 
 std::vector<std::string> visibleTexts(const ViewGraph& graph) {
   std::vector<std::string> texts;
-  for (const Node* node :
-       findAllNodes(graph, [](const Node& n) { return n.draw == DrawKind::text && isShown(n); })) {
-    texts.push_back(node->text);
+  for (const Node* node : findAllNodes(
+           graph, [](const Node& n) { return n.contentAs<TextContent>() && isShown(n); })) {
+    texts.push_back(node->contentAs<TextContent>()->text);
   }
   return texts;
 }
@@ -106,7 +121,8 @@ void TouchDriver::drag(Point from, Point to, int steps, double secondsPerStep) {
 }
 
 void TouchDriver::typeText(const Node& input, const std::string& text) {
-  if (input.setText) input.setText(text);
+  const auto* field = input.contentAs<TextInputContent>();
+  if (field && field->setText) field->setText(text);
   settle();
 }
 

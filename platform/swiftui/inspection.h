@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,18 @@ const Node* findNode(const ViewGraph& graph, const std::function<bool(const Node
 std::vector<const Node*> findAllNodes(const ViewGraph& graph,
                                       const std::function<bool(const Node&)>& matches);
 const Node* findText(const ViewGraph& graph, const std::string& text);
+// The text a Text shows or a text input holds; empty for other nodes.
+const std::string& textOf(const Node& node);
+// The asset or symbol name of an Image; empty for other nodes.
+const std::string& imageNameOf(const Node& node);
+// The content of the kind `T` of a node a test found; throws when the node
+// shows another kind, so that the test fails there.
+template <typename T>
+const T& contentOf(const Node& node) {
+  const T* content = node.contentAs<T>();
+  if (!content) throw std::logic_error("the node " + node.typeName + " shows another content");
+  return *content;
+}
 const Node* findIdentifier(const ViewGraph& graph, const std::string& accessibilityIdentifier);
 const Node* findType(const ViewGraph& graph, const std::string& typeName);
 // The first ancestor of `node` (itself included) of a type, e.g. the Button

@@ -57,15 +57,15 @@ std::vector<Size> StackNode::allocate(double total, std::optional<double> across
   std::vector<std::size_t> order(count);
   std::iota(order.begin(), order.end(), 0);
   std::vector<double> priorities;
-  for (const NodePtr& child : children) priorities.push_back(child->layoutPriority);
+  for (const NodePtr& child : children) priorities.push_back(child->layout.priority);
   std::sort(priorities.begin(), priorities.end(), std::greater<>());
   priorities.erase(std::unique(priorities.begin(), priorities.end()), priorities.end());
   for (double priority : priorities) {
     std::vector<std::size_t> group;
     double lowerMinimum = 0;
     for (std::size_t i = 0; i < count; ++i) {
-      if (children[i]->layoutPriority == priority) group.push_back(i);
-      if (children[i]->layoutPriority < priority) lowerMinimum += minimum[i];
+      if (children[i]->layout.priority == priority) group.push_back(i);
+      if (children[i]->layout.priority < priority) lowerMinimum += minimum[i];
     }
     std::stable_sort(group.begin(), group.end(),
                      [&](std::size_t a, std::size_t b) { return flexibility[a] < flexibility[b]; });
@@ -126,11 +126,11 @@ Size ZStackNode::computeSize(const ProposedSize& proposal) {
   // Children of the highest layout priority are sized first; the others are
   // offered the size those take.
   double top = -infinity;
-  for (const NodePtr& child : children) top = std::max(top, child->layoutPriority);
+  for (const NodePtr& child : children) top = std::max(top, child->layout.priority);
   Size result;
   bool anyLower = false;
   for (const NodePtr& child : children) {
-    if (child->layoutPriority < top) {
+    if (child->layout.priority < top) {
       anyLower = true;
       continue;
     }
@@ -141,7 +141,7 @@ Size ZStackNode::computeSize(const ProposedSize& proposal) {
   if (!anyLower) return result;
   const ProposedSize offer = ProposedSize::of(result);
   for (const NodePtr& child : children) {
-    if (child->layoutPriority >= top) continue;
+    if (child->layout.priority >= top) continue;
     const Size size = child->sizeThatFits(offer);
     result.width = std::max(result.width, size.width);
     result.height = std::max(result.height, size.height);
@@ -164,7 +164,9 @@ Size DividerNode::computeSize(const ProposedSize& proposal) {
   return {proposal.width.value_or(0), 1};
 }
 
-void DividerNode::placeChildren(const Rect& frame, const EdgeInsets&) { path = Path::rect(frame); }
+void DividerNode::placeChildren(const Rect& frame, const EdgeInsets&) {
+  shape().path = Path::rect(frame);
+}
 
 namespace {
 
@@ -214,6 +216,11 @@ double lineHeightOf(const Font& font) { return textMeasurer()->metrics(font).lin
 }  // namespace
 
 double TextNode::fittingScale(const ProposedSize& proposal) const {
+  const TextContent& content = text();
+  const std::string& text = content.text;
+  const Font& font = content.font;
+  const std::optional<int>& lineLimit = content.lineLimit;
+  const double minimumScaleFactor = content.minimumScaleFactor;
   if (minimumScaleFactor >= 1 || text.empty()) return 1;
   const double maxWidth = std::max(0.0, proposal.width.value_or(infinity));
   constexpr double kTolerance = 0.01;
@@ -239,21 +246,24 @@ double TextNode::fittingScale(const ProposedSize& proposal) const {
 }
 
 Size TextNode::sizeAt(const Font& shown, double maxWidth) const {
-  Size size = measureText(text, shown, maxWidth);
+  const std::optional<int>& lineLimit = text().lineLimit;
+  Size size = measureText(text().text, shown, maxWidth);
   if (lineLimit && *lineLimit > 0)
     size.height = std::min(size.height, lineHeightOf(shown) * *lineLimit);
   return {std::ceil(std::min(size.width, maxWidth)), std::ceil(size.height)};
 }
 
 void TextNode::placeChildren(const Rect& frame, const EdgeInsets&) {
-  textScale = fittingScale(ProposedSize::of(frame.size));
+  text().textScale = fittingScale(ProposedSize::of(frame.size));
 }
 
 Size TextNode::computeSize(const ProposedSize& proposal) {
   const double maxWidth = std::max(0.0, proposal.width.value_or(infinity));
   const double scale = fittingScale(proposal);
+  const Font& font = text().font;
+  const std::optional<int>& lineLimit = text().lineLimit;
   const Font shown = scale < 1 ? font.withSize(font.pointSize * scale) : font;
-  Size size = measureText(text, shown, maxWidth);
+  Size size = measureText(text().text, shown, maxWidth);
   const double lineHeight = lineHeightOf(shown);
   if (lineLimit && *lineLimit > 0) size.height = std::min(size.height, lineHeight * *lineLimit);
   // A lower offer cuts the text to the whole lines that fit, one at least.
@@ -265,7 +275,7 @@ Size TextNode::computeSize(const ProposedSize& proposal) {
 }
 
 Size ImageNode::computeSize(const ProposedSize& proposal) {
-  if (!resizable) return intrinsicSize;
+  if (!image().resizable) return intrinsicSize;
   return proposal.replacingUnspecified(intrinsicSize);
 }
 
@@ -274,7 +284,7 @@ Size ShapeNode::computeSize(const ProposedSize& proposal) {
 }
 
 void ShapeNode::placeChildren(const Rect& frame, const EdgeInsets&) {
-  if (pathFn_) path = pathFn_(frame);
+  if (pathFn_) shape().path = pathFn_(frame);
 }
 
 Size PaddingNode::computeSize(const ProposedSize& proposal) {
@@ -357,9 +367,9 @@ void LayeredNode::placeChildren(const Rect& given, const EdgeInsets& safeArea) {
   content.place(given, safeArea);
   // Layers follow a content that grew into the unsafe area.
   EdgeInsets layerSafeArea = safeArea;
-  if (content.extendsIntoUnsafeArea) {
+  if (content.layout.extendsIntoUnsafeArea) {
     frame = content.frame;
-    extendsIntoUnsafeArea = true;
+    layout.extendsIntoUnsafeArea = true;
     layerSafeArea = grownSafeArea(given, safeArea, frame);
   }
   for (std::size_t i = 0; i < children.size(); ++i) {
@@ -370,9 +380,9 @@ void LayeredNode::placeChildren(const Rect& given, const EdgeInsets& safeArea) {
 
 void EffectNode::placeChildren(const Rect& given, const EdgeInsets& safeArea) {
   Node::placeChildren(given, safeArea);
-  if (clipShapeFn) clipPath = clipShapeFn(frame);
-  if (contentShapeFn) contentShape = contentShapeFn(frame);
-  if (mask) placeChild(*this, *mask, frame, maskAlignment, EdgeInsets{});
+  if (clipShapeFn) effects.clipPath = clipShapeFn(frame);
+  if (contentShapeFn) mutableInteraction().contentShape = contentShapeFn(frame);
+  if (effects.mask) placeChild(*this, *effects.mask, frame, maskAlignment, EdgeInsets{});
 }
 
 // The offset view is drawn, hit and reported where it moved to.
@@ -404,12 +414,38 @@ void IgnoresSafeAreaNode::placeChildren(const Rect& given, const EdgeInsets& saf
   }
   // The modifiers after this one see the grown frame.
   frame = expanded;
-  extendsIntoUnsafeArea = !(expanded == given);
+  layout.extendsIntoUnsafeArea = !(expanded == given);
   for (const NodePtr& child : children) {
     const Size size = child->sizeThatFits(ProposedSize::of(expanded.size));
     child->place(Rect(alignedOrigin(expanded, size, Alignment::center()), size), remaining);
   }
 }
+
+EdgeInsets insetsOn(Edges edges, double amount) {
+  EdgeInsets insets;
+  if (edges.contains(Edge::top)) insets.top = amount;
+  if (edges.contains(Edge::leading)) insets.left = amount;
+  if (edges.contains(Edge::bottom)) insets.bottom = amount;
+  if (edges.contains(Edge::trailing)) insets.right = amount;
+  return insets;
+}
+
+namespace {
+
+// The strip `depth` deep along `edge` inside `frame`.
+Rect stripAlong(const Rect& frame, Edge edge, double depth) {
+  Rect strip = frame;
+  if (edge == Edge::top || edge == Edge::bottom) {
+    strip.size.height = depth;
+    if (edge == Edge::bottom) strip.origin.y = frame.maxY() - depth;
+  } else {
+    strip.size.width = depth;
+    if (edge == Edge::trailing) strip.origin.x = frame.maxX() - depth;
+  }
+  return strip;
+}
+
+}  // namespace
 
 Size SafeAreaInsetNode::computeSize(const ProposedSize& proposal) {
   if (children.size() < 2) return Node::computeSize(proposal);
@@ -426,40 +462,16 @@ void SafeAreaInsetNode::placeChildren(const Rect& frame, const EdgeInsets& safeA
   const Axis a = axis();
   const Size inset = children[1]->sizeThatFits(proposalOf(std::nullopt, across(frame.size, a), a));
   const double taken = along(inset, a) + spacing_;
-  Rect content = frame;
-  Rect insetRect = frame;
-  EdgeInsets contentSafe = safeArea;
-  switch (edge_) {
-    case Edge::top:
-      content.origin.y += taken;
-      content.size.height -= taken;
-      insetRect.size.height = inset.height;
-      contentSafe.top = taken + safeArea.top;
-      break;
-    case Edge::bottom:
-      content.size.height -= taken;
-      insetRect.origin.y = frame.maxY() - inset.height;
-      insetRect.size.height = inset.height;
-      contentSafe.bottom = taken + safeArea.bottom;
-      break;
-    case Edge::leading:
-      content.origin.x += taken;
-      content.size.width -= taken;
-      insetRect.size.width = inset.width;
-      contentSafe.left = taken + safeArea.left;
-      break;
-    case Edge::trailing:
-      content.size.width -= taken;
-      insetRect.origin.x = frame.maxX() - inset.width;
-      insetRect.size.width = inset.width;
-      contentSafe.right = taken + safeArea.right;
-      break;
-  }
+  const EdgeInsets cut = insetsOn(edge_, taken);
+  Rect content = frame.insetBy(cut);
+  const EdgeInsets contentSafe{cut.top + safeArea.top, cut.left + safeArea.left,
+                               cut.bottom + safeArea.bottom, cut.right + safeArea.right};
   content.size.width = std::max(0.0, content.size.width);
   content.size.height = std::max(0.0, content.size.height);
   children[0]->sizeThatFits(ProposedSize::of(content.size));
   children[0]->place(content, contentSafe);
-  placeChild(*this, *children[1], insetRect, Alignment::center(), safeArea);
+  placeChild(*this, *children[1], stripAlong(frame, edge_, along(inset, a)), Alignment::center(),
+             safeArea);
 }
 
 ProposedSize AspectRatioNode::target(const ProposedSize& proposal) {
@@ -554,8 +566,8 @@ Node* findExplicit(Node& node, const std::string& id) {
 
 // Where a row that may not be built lies, from the lazy stacks inside.
 std::optional<Rect> estimatedFrame(Node& node, const std::string& id) {
-  if (auto* lazy = dynamic_cast<LazyStackNode*>(&node)) return lazy->estimatedFrame(id);
-  if (dynamic_cast<ScrollNode*>(&node)) return std::nullopt;
+  if (const LazyStackNode* lazy = node.lazyStack()) return lazy->estimatedFrame(id);
+  if (node.scrollView()) return std::nullopt;
   for (const NodePtr& child : node.children) {
     if (auto found = estimatedFrame(*child, id)) return found;
   }
@@ -617,6 +629,8 @@ void ScrollNode::placeChildren(const Rect&, const EdgeInsets&) {
   placeIndicator();
 }
 
+std::uint64_t ScrollNode::indicatorIdentity() const { return combine(identity, 0x5c011); }
+
 // A thin rounded bar along the trailing (or bottom) edge while scrolling.
 void ScrollNode::placeIndicator() {
   const double max = maxOffset();
@@ -631,16 +645,16 @@ void ScrollNode::placeIndicator() {
       std::clamp(track * viewport / along(contentSize, axis), kMinimumLength, track);
   const double start = kInset + (track - length) * (state->along() / max);
   auto bar = std::make_shared<Node>("ScrollIndicator");
-  bar->identity = combine(identity, 0x5c011);
+  bar->identity = indicatorIdentity();
   bar->graph = graph;
-  bar->draw = DrawKind::shape;
-  bar->allowsHitTesting = false;
-  bar->fill = Fill{Fill::Kind::color, Color::white(0.5, 0.6), {}, {}, {}};
-  bar->cornerRadius = kThickness / 2;
+  bar->mutableInteraction().allowsHitTesting = false;
+  ShapeContent& look = bar->setContent<ShapeContent>();
+  look.fill = Fill{Fill::Kind::color, Color::white(0.5, 0.6), {}, {}, {}};
+  look.cornerRadius = kThickness / 2;
   bar->frame =
       vertical ? Rect(frame.maxX() - kInset - kThickness, frame.minY() + start, kThickness, length)
                : Rect(frame.minX() + start, frame.maxY() - kInset - kThickness, length, kThickness);
-  bar->path = Path::roundedRect(bar->frame, kThickness / 2);
+  look.path = Path::roundedRect(bar->frame, kThickness / 2);
   adopt(*this, bar);
 }
 

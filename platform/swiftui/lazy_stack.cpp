@@ -194,7 +194,7 @@ Size LazyStackNode::computeSize(const ProposedSize& proposal) {
 Rect LazyStackNode::visibleWindow() const {
   Rect visible(Point{}, graph ? graph->screenSize : Size{});
   for (const Node* node = parent; node; node = node->parent) {
-    if (auto* scroll = dynamic_cast<const ScrollNode*>(node)) {
+    if (const ScrollNode* scroll = node->scrollView()) {
       visible = scroll->visibleRect();
       break;
     }
@@ -224,8 +224,7 @@ void LazyStackNode::placeChildren(const Rect& given, const EdgeInsets&) {
   }
   heights_->useWidth(given.width());
   ScrollNode* scroll = nullptr;
-  for (Node* node = parent; node && !scroll; node = node->parent)
-    scroll = dynamic_cast<ScrollNode*>(node);
+  for (Node* node = parent; node && !scroll; node = node->parent) scroll = node->scrollView();
   const double visibleTop = scroll ? scroll->visibleRect().minY() : 0;
   const Rect window = visibleWindow();
   // Rows above the visible area that change height move the content by as

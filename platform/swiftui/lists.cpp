@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "dispatch/weak_guard.h"
 #include "swiftui/detail/graph_core.h"
 #include "swiftui/detail/layout_nodes.h"
 #include "swiftui/detail/lazy_stack.h"
 #include "swiftui/view.h"
+#include "uikit/system_colors.h"
 
 namespace tz::ui {
 
@@ -36,11 +38,6 @@ namespace {
 constexpr double kRevealWidth = 80;
 constexpr double kFullSwipe = 0.6;  // of the list's width
 constexpr double kCornerRadius = 10;
-
-Color separatorColor() {
-  return Color::dynamic(Color(84 / 255.0, 84 / 255.0, 88 / 255.0, 0.6),
-                        Color(60 / 255.0, 60 / 255.0, 67 / 255.0, 0.29));
-}
 
 // A rectangle with the top corners, the bottom corners or both rounded.
 Shape cardShape(bool roundTop, bool roundBottom) {
@@ -213,8 +210,19 @@ View listRow(View row, std::size_t index, const detail::RowSource& rows, const R
       cell = cell.clipShape(cardShape(first, last));
     NodePtr node = b.buildSingle(cell, combine(id, 2));
     node->typeName = "ListRow";
-    if (remove) node->gestures.push_back(swipeGesture(list, rowIdentity, swiped, remove));
+    if (remove)
+      node->mutableInteraction().gestures.push_back(
+          swipeGesture(list, rowIdentity, swiped, remove));
     out.push_back(node);
+  });
+}
+
+// A modifier that sets an option of the list row it stands in (none outside a list).
+template <typename Set>
+View rowOption(const View& content, const char* name, Set set) {
+  return View(name, [content, set](Builder& b, std::uint64_t id, std::vector<NodePtr>& out) {
+    if (b.listRow) set(*b.listRow);
+    b.build(content, combine(id, 1), out);
   });
 }
 
@@ -229,7 +237,7 @@ View List(std::vector<View> rows) {
     const double spacing = b.environment.get<ListRowSpacingKey>();
     context.state = b.storage(id).shared<detail::ListState>(detail::kListState,
                                                             [] { return detail::ListState{}; });
-    context.graph = b.graph.weak_from_this();
+    context.graph = weakOf(b.graph);
     context.list = id;
     auto heights = b.storage(id).shared<detail::RowHeights>(detail::kLazyHeights,
                                                             [] { return detail::RowHeights{}; });
@@ -263,30 +271,18 @@ View View::onDelete(std::function<void(const std::vector<int>&)> action) const {
 View View::listStyle(ListStyle style) const { return environment<detail::ListStyleKey>(style); }
 
 View View::listRowInsets(std::optional<EdgeInsets> insets) const {
-  View content = *this;
-  return View("listRowInsets",
-              [content, insets](Builder& b, std::uint64_t id, std::vector<NodePtr>& out) {
-                if (b.listRow) b.listRow->insets = insets;
-                b.build(content, combine(id, 1), out);
-              });
+  return rowOption(*this, "listRowInsets",
+                   [insets](detail::ListRowOptions& row) { row.insets = insets; });
 }
 
 View View::listRowBackground(std::optional<View> background) const {
-  View content = *this;
-  return View("listRowBackground",
-              [content, background](Builder& b, std::uint64_t id, std::vector<NodePtr>& out) {
-                if (b.listRow) b.listRow->background = background;
-                b.build(content, combine(id, 1), out);
-              });
+  return rowOption(*this, "listRowBackground",
+                   [background](detail::ListRowOptions& row) { row.background = background; });
 }
 
 View View::listRowSeparator(Visibility visibility) const {
-  View content = *this;
-  return View("listRowSeparator",
-              [content, visibility](Builder& b, std::uint64_t id, std::vector<NodePtr>& out) {
-                if (b.listRow) b.listRow->separator = visibility;
-                b.build(content, combine(id, 1), out);
-              });
+  return rowOption(*this, "listRowSeparator",
+                   [visibility](detail::ListRowOptions& row) { row.separator = visibility; });
 }
 
 }  // namespace tz::ui

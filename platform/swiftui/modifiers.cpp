@@ -56,6 +56,16 @@ std::shared_ptr<detail::EffectNode> effect(Builder& b, std::uint64_t id, const c
   return b.make<detail::EffectNode>(id, name);
 }
 
+// A modifier that wraps the content in an effect node that `setUp` fills in.
+template <typename SetUp>
+View withEffect(const View& content, const char* name, SetUp setUp) {
+  return wrapped(content, name, [name, setUp](Builder& b, std::uint64_t id) {
+    auto node = effect(b, id, name);
+    setUp(*node);
+    return node;
+  });
+}
+
 View alertView(const std::string& title, const std::string& message,
                const std::vector<AlertButton>& buttons, const std::function<void()>& dismiss) {
   std::vector<View> rows;
@@ -108,12 +118,7 @@ View presentation(const View& content, detail::Presentation::Kind kind, Binding<
 View View::padding(double length) const { return padding(EdgeInsets::all(length)); }
 
 View View::padding(Edges edges, double length) const {
-  EdgeInsets insets;
-  if (edges.contains(Edge::top)) insets.top = length;
-  if (edges.contains(Edge::leading)) insets.left = length;
-  if (edges.contains(Edge::bottom)) insets.bottom = length;
-  if (edges.contains(Edge::trailing)) insets.right = length;
-  return padding(insets);
+  return padding(detail::insetsOn(edges, length));
 }
 
 View View::padding(EdgeInsets insets) const {
@@ -143,7 +148,7 @@ View View::offset(double x, double y) const {
 
 View View::layoutPriority(double priority) const {
   return direct(*this, "layoutPriority", [priority](Builder&, std::uint64_t, Node& node) {
-    node.layoutPriority = priority;
+    node.layout.priority = priority;
   });
 }
 
@@ -224,37 +229,29 @@ View View::mask(Alignment alignment, View mask) const {
     {
       Builder::Scope scope(b);
       b.stackAxis.reset();
-      node->mask = b.buildSingle(mask, combine(id, 2));
+      node->effects.mask = b.buildSingle(mask, combine(id, 2));
     }
-    node->mask->parent = node.get();
+    node->effects.mask->parent = node.get();
     out.push_back(node);
   });
 }
 
 View View::clipShape(const Shape& shape) const {
-  return wrapped(*this, "clipShape", [shape](Builder& b, std::uint64_t id) {
-    auto node = effect(b, id, "clipShape");
-    node->clipShapeFn = [shape](const Rect& r) { return shape.path(r); };
-    node->cornerRadius = shape.cornerRadius();
-    return node;
+  return withEffect(*this, "clipShape", [shape](detail::EffectNode& node) {
+    node.clipShapeFn = [shape](const Rect& r) { return shape.path(r); };
   });
 }
 
 View View::clipped() const {
-  return wrapped(*this, "clipped", [](Builder& b, std::uint64_t id) {
-    auto node = effect(b, id, "clipped");
-    node->clipsToBounds = true;
-    return node;
-  });
+  return withEffect(*this, "clipped",
+                    [](detail::EffectNode& node) { node.effects.clipsToBounds = true; });
 }
 
 View View::cornerRadius(double radius) const { return clipShape(RoundedRectangle(radius)); }
 
 View View::opacity(double value) const {
-  return wrapped(*this, "opacity", [value](Builder& b, std::uint64_t id) {
-    auto node = effect(b, id, "opacity");
-    node->opacity = std::clamp(value, 0.0, 1.0);
-    return node;
+  return withEffect(*this, "opacity", [value](detail::EffectNode& node) {
+    node.effects.opacity = std::clamp(value, 0.0, 1.0);
   });
 }
 
@@ -263,51 +260,38 @@ View View::scaleEffect(double scale, UnitPoint anchor) const {
 }
 
 View View::scaleEffect(Size scale, UnitPoint anchor) const {
-  return wrapped(*this, "scaleEffect", [scale, anchor](Builder& b, std::uint64_t id) {
-    auto node = effect(b, id, "scaleEffect");
-    node->scale = scale;
-    node->scaleAnchor = anchor;
-    return node;
+  return withEffect(*this, "scaleEffect", [scale, anchor](detail::EffectNode& node) {
+    node.effects.scale = scale;
+    node.effects.scaleAnchor = anchor;
   });
 }
 
 View View::rotationEffect(double radians, UnitPoint anchor) const {
-  return wrapped(*this, "rotationEffect", [radians, anchor](Builder& b, std::uint64_t id) {
-    auto node = effect(b, id, "rotationEffect");
-    node->rotation = radians;
-    node->rotationAnchor = anchor;
-    return node;
+  return withEffect(*this, "rotationEffect", [radians, anchor](detail::EffectNode& node) {
+    node.effects.rotation = radians;
+    node.effects.rotationAnchor = anchor;
   });
 }
 
 View View::blur(double radius, bool opaque) const {
-  return wrapped(*this, "blur", [radius, opaque](Builder& b, std::uint64_t id) {
-    auto node = effect(b, id, "blur");
-    node->blurRadius = std::max(0.0, radius);
-    node->clipsToBounds = opaque;
-    return node;
+  return withEffect(*this, "blur", [radius, opaque](detail::EffectNode& node) {
+    node.effects.blurRadius = std::max(0.0, radius);
+    node.effects.clipsToBounds = opaque;
   });
 }
 
 View View::blendMode(BlendMode mode) const {
-  return wrapped(*this, "blendMode", [mode](Builder& b, std::uint64_t id) {
-    auto node = effect(b, id, "blendMode");
-    node->blendMode = mode;
-    return node;
-  });
+  return withEffect(*this, "blendMode",
+                    [mode](detail::EffectNode& node) { node.effects.blendMode = mode; });
 }
 
 View View::hidden() const {
-  return wrapped(*this, "hidden", [](Builder& b, std::uint64_t id) {
-    auto node = effect(b, id, "hidden");
-    node->hidden = true;
-    return node;
-  });
+  return withEffect(*this, "hidden", [](detail::EffectNode& node) { node.effects.hidden = true; });
 }
 
 View View::animation(std::optional<Animation> anim) const {
   return direct(*this, "animation",
-                [anim](Builder&, std::uint64_t, Node& node) { node.animation = anim; });
+                [anim](Builder&, std::uint64_t, Node& node) { node.motion.animation = anim; });
 }
 
 View View::animationErased(std::optional<Animation> anim, std::any value,
@@ -315,7 +299,7 @@ View View::animationErased(std::optional<Animation> anim, std::any value,
   return direct(*this, "animation", [anim, value, equal](Builder& b, std::uint64_t id, Node& node) {
     auto last = b.storage(id).shared<std::any>(detail::kOnChangeValue, [&] { return value; });
     if (!equal(*last, value)) {
-      node.animation = anim;
+      node.motion.animation = anim;
       b.graph.oneShotAnimations.push_back(&node);
       *last = value;
     }
@@ -324,7 +308,7 @@ View View::animationErased(std::optional<Animation> anim, std::any value,
 
 View View::transition(Transition transition) const {
   return direct(*this, "transition", [transition](Builder&, std::uint64_t, Node& node) {
-    node.transition = transition;
+    node.motion.transition = transition;
   });
 }
 
@@ -372,15 +356,13 @@ View View::transformEnvironment(std::function<void(EnvironmentValues&)> change) 
 
 View View::allowsHitTesting(bool enabled) const {
   return direct(*this, "allowsHitTesting", [enabled](Builder&, std::uint64_t, Node& node) {
-    if (!enabled) node.allowsHitTesting = false;
+    if (!enabled) node.mutableInteraction().allowsHitTesting = false;
   });
 }
 
 View View::contentShape(const Shape& shape) const {
-  return wrapped(*this, "contentShape", [shape](Builder& b, std::uint64_t id) {
-    auto node = effect(b, id, "contentShape");
-    node->contentShapeFn = [shape](const Rect& r) { return shape.path(r); };
-    return node;
+  return withEffect(*this, "contentShape", [shape](detail::EffectNode& node) {
+    node.contentShapeFn = [shape](const Rect& r) { return shape.path(r); };
   });
 }
 
@@ -390,7 +372,7 @@ View View::onTapGesture(int count, std::function<void()> action) const {
     gesture.kind = GestureHandler::Kind::tap;
     gesture.count = std::max(1, count);
     gesture.action = action;
-    node.gestures.push_back(std::move(gesture));
+    node.mutableInteraction().gestures.push_back(std::move(gesture));
   });
 }
 
@@ -404,7 +386,7 @@ View View::onLongPressGesture(double minimumDuration, double maximumDistance,
     gesture.maximumDistance = maximumDistance;
     gesture.action = perform;
     gesture.pressingChanged = onPressingChanged;
-    node.gestures.push_back(std::move(gesture));
+    node.mutableInteraction().gestures.push_back(std::move(gesture));
   });
 }
 
@@ -415,13 +397,14 @@ View View::gesture(DragGesture drag) const {
     gesture.minimumDistance = drag.minimumDistance;
     gesture.dragChanged = drag.changed;
     gesture.dragEnded = drag.ended;
-    node.gestures.push_back(std::move(gesture));
+    node.mutableInteraction().gestures.push_back(std::move(gesture));
   });
 }
 
 View View::gestureHandlers(std::vector<GestureHandler> handlers) const {
   return direct(*this, "gestureHandlers", [handlers](Builder&, std::uint64_t, Node& node) {
-    node.gestures.insert(node.gestures.end(), handlers.begin(), handlers.end());
+    std::vector<GestureHandler>& gestures = node.mutableInteraction().gestures;
+    gestures.insert(gestures.end(), handlers.begin(), handlers.end());
   });
 }
 
@@ -548,7 +531,7 @@ View View::alert(std::string title, Binding<bool> isPresented, std::vector<Alert
 View View::coordinateSpace(const std::string& name) const {
   return wrapped(*this, "coordinateSpace", [name](Builder& b, std::uint64_t id) {
     auto node = b.make<Node>(id, "coordinateSpace");
-    node->coordinateSpaceName = name;
+    node->layout.coordinateSpaceName = name;
     return node;
   });
 }

@@ -4,22 +4,34 @@
 
 namespace tz::ui {
 
+const NodeInteraction& Node::interaction() const {
+  static const NodeInteraction kNone;
+  return interaction_ ? *interaction_ : kNone;
+}
+
+NodeInteraction& Node::mutableInteraction() {
+  if (!interaction_) interaction_ = std::make_unique<NodeInteraction>();
+  return *interaction_;
+}
+
 Size Node::sizeThatFits(const ProposedSize& proposal) {
-  for (int i = 0; i < cacheCount_; ++i) {
-    if (cache_[i].proposal == proposal) return cache_[i].size;
+  NodeLayout& l = layout;
+  for (int i = 0; i < l.cacheCount_; ++i) {
+    if (l.cache_[i].proposal == proposal) return l.cache_[i].size;
   }
   const Size size = computeSize(proposal);
-  cache_[cacheNext_] = {proposal, size};
-  cacheNext_ = (cacheNext_ + 1) % 4;
-  cacheCount_ = std::min(cacheCount_ + 1, 4);
+  l.cache_[l.cacheNext_] = {proposal, size};
+  l.cacheNext_ = (l.cacheNext_ + 1) % 4;
+  l.cacheCount_ = std::min(l.cacheCount_ + 1, 4);
   return size;
 }
 
 void Node::place(const Rect& newFrame, const EdgeInsets& safeArea) {
-  if (placed_ && placedFrame_ == newFrame && placedSafeArea_ == safeArea) return;
-  placed_ = true;
-  placedFrame_ = newFrame;
-  placedSafeArea_ = safeArea;
+  NodeLayout& l = layout;
+  if (l.placed_ && l.placedFrame_ == newFrame && l.placedSafeArea_ == safeArea) return;
+  l.placed_ = true;
+  l.placedFrame_ = newFrame;
+  l.placedSafeArea_ = safeArea;
   frame = newFrame;
   placeChildren(newFrame, safeArea);
 }
@@ -32,9 +44,9 @@ Size Node::computeSize(const ProposedSize& proposal) {
 void Node::placeChildren(const Rect& newFrame, const EdgeInsets& safeArea) {
   for (const NodePtr& child : children) child->place(newFrame, safeArea);
   // A single content that grew into the unsafe area takes this node along.
-  if (children.size() == 1 && children.front()->extendsIntoUnsafeArea) {
+  if (children.size() == 1 && children.front()->layout.extendsIntoUnsafeArea) {
     frame = children.front()->frame;
-    extendsIntoUnsafeArea = true;
+    layout.extendsIntoUnsafeArea = true;
   }
 }
 
@@ -49,6 +61,7 @@ double mixed(double from, double to, double t) { return from + (to - from) * t; 
 }  // namespace
 
 Rect Node::presentationFrame(double now) const {
+  const std::optional<Track>& track = motion.track;
   if (!track) return frame;
   const double t = progressOf(*track, now);
   return {mixed(track->fromFrame.origin.x, frame.origin.x, t),
@@ -58,11 +71,14 @@ Rect Node::presentationFrame(double now) const {
 }
 
 double Node::presentationOpacity(double now) const {
-  if (!track) return opacity;
-  return mixed(track->fromOpacity, opacity, progressOf(*track, now));
+  const std::optional<Track>& track = motion.track;
+  if (!track) return effects.opacity;
+  return mixed(track->fromOpacity, effects.opacity, progressOf(*track, now));
 }
 
 Size Node::presentationScale(double now) const {
+  const std::optional<Track>& track = motion.track;
+  const Size& scale = effects.scale;
   if (!track) return scale;
   const double t = progressOf(*track, now);
   return {mixed(track->fromScale.width, scale.width, t),
@@ -70,17 +86,19 @@ Size Node::presentationScale(double now) const {
 }
 
 double Node::presentationRotation(double now) const {
-  if (!track) return rotation;
-  return mixed(track->fromRotation, rotation, progressOf(*track, now));
+  const std::optional<Track>& track = motion.track;
+  if (!track) return effects.rotation;
+  return mixed(track->fromRotation, effects.rotation, progressOf(*track, now));
 }
 
 bool Node::isAnimating(double now) const {
+  const std::optional<Track>& track = motion.track;
   return track && now < track->start + track->animation.totalDuration();
 }
 
 const Node* Node::coordinateSpace(const std::string& name) const {
   for (const Node* node = this; node; node = node->parent) {
-    if (node->coordinateSpaceName == name) return node;
+    if (node->layout.coordinateSpaceName == name) return node;
   }
   return nullptr;
 }

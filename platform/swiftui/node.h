@@ -7,56 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "graphics/attributed_string.h"
-#include "graphics/color.h"
-#include "graphics/font.h"
 #include "graphics/geometry.h"
-#include "graphics/image.h"
 #include "graphics/path.h"
-#include "graphics/text_layout.h"
+#include "swiftui/node_content.h"
 #include "swiftui/preference.h"
 #include "swiftui/types.h"
 #include "uikit/input_event.h"
-
-namespace tz {
-class Canvas;
-}
 
 namespace tz::ui {
 
 namespace detail {
 class GraphCore;
-}
-
-struct NodeDrawingCache;
-
-struct GradientStop {
-  Color color;
-  double location = 0;  // 0..1 along the gradient
-  friend bool operator==(const GradientStop&, const GradientStop&) = default;
-};
-
-// How a shape or colour is painted: one colour, or a linear gradient from
-// `start` to `end` (unit points of the node's frame).
-struct Fill {
-  enum class Kind { color, linearGradient };
-  Kind kind = Kind::color;
-  Color color;
-  std::vector<GradientStop> stops;
-  UnitPoint start = UnitPoint::top();
-  UnitPoint end = UnitPoint::bottom();
-  friend bool operator==(const Fill&, const Fill&) = default;
-};
-
-struct Stroke {
-  Fill fill;
-  double lineWidth = 1;
-  friend bool operator==(const Stroke&, const Stroke&) = default;
-};
-
-// What the renderer paints for a node itself (its children are painted after
-// it, in order, each over the previous ones).
-enum class DrawKind { none, text, image, shape, textInput, toggle, progress, hosted };
+class LazyStackNode;
+class ScrollNode;
+}  // namespace detail
 
 // Values of a drag while it lasts.
 struct DragValue {
@@ -88,12 +52,85 @@ struct GestureHandler {
   std::function<void(const DragValue&)> textTouch;
 };
 
+// How a node is drawn over its content and children: one picture of the
+// subtree, faded, blurred, blended, scaled, turned, clipped and masked.
+struct NodeEffects {
+  double opacity = 1;
+  double blurRadius = 0;
+  BlendMode blendMode = BlendMode::normal;
+  Size scale{1, 1};
+  UnitPoint scaleAnchor = UnitPoint::center();
+  double rotation = 0;  // radians, clockwise on screen
+  UnitPoint rotationAnchor = UnitPoint::center();
+  bool clipsToBounds = false;
+  std::optional<Path> clipPath;  // root coordinates
+  std::shared_ptr<Node> mask;    // drawn content is kept where the mask paints
+  bool hidden = false;
+};
+
+// What a node takes from touches and keys.
+struct NodeInteraction {
+  bool allowsHitTesting = true;
+  bool isEnabled = true;
+  std::optional<Path> contentShape;  // root coordinates
+  std::vector<GestureHandler> gestures;
+  // Keys for a focused input or a text with a selection; true when handled.
+  std::function<bool(const KeyEvent&)> keyHandler;
+  std::uint64_t keyOrder = 0;         // the latest focus or selection takes keys first
+  std::function<void()> resignFocus;  // another text took the focus or selection
+};
+
+// A change of frame or opacity in flight: what is on screen moves from
+// these values to the node's frame and effects on the main queue's clock.
+struct NodeTrack {
+  Rect fromFrame;
+  double fromOpacity = 1;
+  double start = 0;
+  Animation animation;
+  Size fromScale{1, 1};
+  double fromRotation = 0;
+};
+
+struct NodeMotion {
+  // The animation a change below this node uses (set in the update where the
+  // value of animation(_, value) changed, or for every change without a value).
+  std::optional<Animation> animation;
+  std::optional<Transition> transition;
+  std::optional<NodeTrack> track;
+};
+
+// What the layout reads from a node besides its kind, and what it keeps.
+class NodeLayout {
+ public:
+  double priority = 0;
+  // The frame grew into the unsafe area (ignoresSafeArea); the modifiers
+  // around it take the grown frame.
+  bool extendsIntoUnsafeArea = false;
+  // The name the node gives its coordinate space, if any.
+  std::string coordinateSpaceName;
+
+ private:
+  friend class Node;
+  struct CacheEntry {
+    ProposedSize proposal;
+    Size size;
+  };
+  CacheEntry cache_[4];
+  int cacheCount_ = 0;
+  int cacheNext_ = 0;
+  bool placed_ = false;
+  Rect placedFrame_;
+  EdgeInsets placedSafeArea_;
+};
+
 // One node of the laid-out tree: what a view became after its body was
 // evaluated and the layout pass ran. Frames are in the root's coordinates.
 // Each update builds the tree again, reusing the nodes of components in which
 // nothing changed; a node held from before an update may be reused by it.
 class Node {
  public:
+  using Track = NodeTrack;
+
   Node() = default;
   explicit Node(std::string typeName) : typeName(std::move(typeName)) {}
   virtual ~Node() = default;
@@ -108,72 +145,45 @@ class Node {
   std::optional<std::string> explicitId;
   std::string accessibilityIdentifier;
   std::optional<std::string> tag;
-  std::string coordinateSpaceName;
   Node* parent = nullptr;
   // Children in drawing order (a background before its content, an overlay after).
   std::vector<std::shared_ptr<Node>> children;
-
   Rect frame;
+  detail::GraphCore* graph = nullptr;
 
-  // Drawing.
-  DrawKind draw = DrawKind::none;
-  std::string text;  // text, and the text of a text field or editor
-  std::string placeholder;
-  Font font;
-  Color foregroundColor;
-  TextAlignmentMode textAlignment = TextAlignmentMode::leading;
-  std::optional<int> lineLimit;
-  double minimumScaleFactor = 1;  // Text may shrink its font down to this part
-  double textScale = 1;           // the part of its font Text is shown at, once placed
-  std::optional<tz::Image> image;
-  std::string imageName;  // asset or symbol name
-  bool isSymbol = false;
-  bool resizable = false;
-  Path path;  // the shape's outline in root coordinates
-  std::optional<Fill> fill;
-  std::optional<Stroke> stroke;
-  double cornerRadius = 0;
-  bool isOn = false;                         // toggle
-  std::optional<double> progress;            // determinate progress 0..1
-  bool isFocused = false;                    // text input
-  std::function<void(std::string)> setText;  // text input: writes the bound text
-  // Rich, selectable and edited text.
-  std::optional<AttributedString> attributedText;  // a Text made from attributed text
-  bool selectable = false;
-  std::shared_ptr<const TextLayout> textLayout;  // the shown text, laid out when placed
-  Point textOrigin;                              // the layout's top-left, root coordinates
-  std::optional<std::pair<std::size_t, std::size_t>> selectedRange;  // highlighted bytes
-  std::optional<std::size_t> caretOffset;  // where the caret shows, while it blinks on
-  // Keys for a focused input or a text with a selection; true when handled.
-  std::function<bool(const KeyEvent&)> keyHandler;
-  std::uint64_t keyOrder = 0;         // the latest focus or selection takes keys first
-  std::function<void()> resignFocus;  // another text took the focus or selection
-  double opacity = 1;
-  double blurRadius = 0;
-  BlendMode blendMode = BlendMode::normal;
-  Size scale{1, 1};
-  UnitPoint scaleAnchor = UnitPoint::center();
-  double rotation = 0;  // radians, clockwise on screen
-  UnitPoint rotationAnchor = UnitPoint::center();
-  bool clipsToBounds = false;
-  std::optional<Path> clipPath;  // root coordinates
-  std::shared_ptr<Node> mask;    // drawn content is kept where the mask paints
-  bool hidden = false;
-  // The animation a change below this node uses (set in the update where the
-  // value of animation(_, value) changed, or for every change without a value).
-  std::optional<Animation> animation;
-  std::optional<Transition> transition;
-  // A change of frame or opacity in flight: what is on screen moves from
-  // these values to `frame` and `opacity` on the main queue's clock.
-  struct Track {
-    Rect fromFrame;
-    double fromOpacity = 1;
-    double start = 0;
-    Animation animation;
-    Size fromScale{1, 1};
-    double fromRotation = 0;
-  };
-  std::optional<Track> track;
+  // What the node paints itself and where touches land on it; null for
+  // nodes that only arrange their children.
+  std::unique_ptr<NodeContent> content;
+
+  NodeEffects effects;
+  NodeMotion motion;
+  NodeLayout layout;
+  // The values this node reports itself (preference()); the graph combines
+  // them with the children's after layout.
+  PreferenceValues ownPreferences;
+
+  // The content as the kind `T`, or null.
+  template <typename T>
+  const T* contentAs() const {
+    return content ? content->as<T>() : nullptr;
+  }
+  template <typename T>
+  T* contentAs() {
+    return content ? content->as<T>() : nullptr;
+  }
+  // Gives the node a new content of the kind `T`.
+  template <typename T>
+  T& setContent() {
+    auto made = std::make_unique<T>();
+    T& result = *made;
+    content = std::move(made);
+    return result;
+  }
+
+  // Gestures, keys and hit flags; the defaults for a node that has none.
+  const NodeInteraction& interaction() const;
+  NodeInteraction& mutableInteraction();
+
   // What is on screen at `now` (the main queue's clock): the laid-out values
   // once no animation runs.
   Rect presentationFrame(double now) const;
@@ -181,20 +191,6 @@ class Node {
   Size presentationScale(double now) const;
   double presentationRotation(double now) const;
   bool isAnimating(double now) const;
-  // An embedded platform view (see representable.h), kept alive by the node.
-  std::shared_ptr<void> hostedObject;
-
-  // Input.
-  bool allowsHitTesting = true;
-  bool isEnabled = true;
-  std::optional<Path> contentShape;  // root coordinates
-  std::vector<GestureHandler> gestures;
-
-  // Layout.
-  double layoutPriority = 0;
-  // The values this node reports itself (preference()); the graph combines
-  // them with the children's after layout.
-  PreferenceValues ownPreferences;
 
   // The node's size for a proposal. Cached per layout pass.
   Size sizeThatFits(const ProposedSize& proposal);
@@ -203,50 +199,33 @@ class Node {
   // it was, with nothing changed inside, keeps its children's frames.
   void place(const Rect& frame, const EdgeInsets& safeArea);
   // The next place() lays the children out again.
-  void setNeedsPlacement() { placed_ = false; }
+  void setNeedsPlacement() { layout.placed_ = false; }
   // Forgets the sizes measured for proposals (the content changed).
   void invalidateSize() {
-    cacheCount_ = 0;
-    cacheNext_ = 0;
+    layout.cacheCount_ = 0;
+    layout.cacheNext_ = 0;
   }
-  // The frame grew into the unsafe area (ignoresSafeArea); the modifiers
-  // around it take the grown frame.
-  bool extendsIntoUnsafeArea = false;
-
-  // Paints what the node shows itself, in root coordinates, before its
-  // children; the default draws the built-in look named by `draw`.
-  virtual void drawContent(Canvas& canvas, UserInterfaceStyle style) const;
-  // Whether drawContent may paint; kinds that draw by themselves say so.
-  virtual bool paintsContent() const { return draw != DrawKind::none || hostedObject != nullptr; }
-  // What drawing worked out for this node (fitted text, resolved pictures),
-  // kept until the next update rebuilds the node.
-  mutable std::shared_ptr<NodeDrawingCache> drawingCache;
 
   // Whether the node stretches along an axis in a stack (spacers do).
   virtual bool isSpacer() const { return false; }
+  // The scroll view this node is, or null.
+  virtual detail::ScrollNode* scrollView() { return nullptr; }
+  virtual const detail::ScrollNode* scrollView() const { return nullptr; }
+  // The lazy stack this node is, or null.
+  virtual const detail::LazyStackNode* lazyStack() const { return nullptr; }
+
   // The frame of this node in the nearest ancestor (or itself) that names the
   // coordinate space; in the root's space when no ancestor does.
   Rect frameIn(const std::string& coordinateSpace) const;
   // The first ancestor (this one included) that names `coordinateSpace`.
   const Node* coordinateSpace(const std::string& name) const;
 
-  detail::GraphCore* graph = nullptr;
-
  protected:
   virtual Size computeSize(const ProposedSize& proposal);
   virtual void placeChildren(const Rect& frame, const EdgeInsets& safeArea);
 
  private:
-  struct CacheEntry {
-    ProposedSize proposal;
-    Size size;
-  };
-  CacheEntry cache_[4];
-  int cacheCount_ = 0;
-  int cacheNext_ = 0;
-  bool placed_ = false;
-  Rect placedFrame_;
-  EdgeInsets placedSafeArea_;
+  std::unique_ptr<NodeInteraction> interaction_;
 };
 
 using NodePtr = std::shared_ptr<Node>;

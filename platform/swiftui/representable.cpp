@@ -11,8 +11,7 @@ class RepresentableNode : public Node {
  public:
   RepresentableNode(std::string name, std::shared_ptr<HostedContent> content)
       : Node(std::move(name)), content_(std::move(content)) {
-    draw = DrawKind::hosted;
-    hostedObject = content_;
+    setContent<HostedViewContent>().hosted = content_;
   }
 
  protected:

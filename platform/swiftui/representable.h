@@ -9,7 +9,7 @@
 
 namespace tz::ui {
 
-// What a representable node carries (Node::hostedObject): the UIKit view
+// What a representable node carries (see HostedViewContent): the UIKit view
 // shown in the node's frame, and its controller for a controller
 // representable. The hosting view adds the view as its subview.
 struct HostedContent {
@@ -17,6 +17,20 @@ struct HostedContent {
   std::shared_ptr<UIViewController> controller;
   std::function<void()> dismantle;
   ~HostedContent();
+};
+
+// A representable node's content: the hosting view places and draws the
+// embedded view itself; touches in the frame go to it.
+class HostedViewContent : public ContentKind<HostedViewContent> {
+ public:
+  std::shared_ptr<HostedContent> hosted;
+
+  void draw(Canvas&, const Node&, UserInterfaceStyle) const override {}
+  std::optional<Rect> drawnArea(const Node&) const override { return Rect::null(); }
+  bool sameAs(const NodeContent& other) const override {
+    const auto* o = other.as<HostedViewContent>();
+    return o && hosted == o->hosted;
+  }
 };
 
 // A UIKit view in the declarative tree: `make` runs once per identity,

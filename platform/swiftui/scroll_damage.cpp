@@ -14,7 +14,6 @@ namespace tz::ui::detail {
 namespace {
 
 constexpr double kTolerance = 1e-6;
-constexpr const char* kIndicatorType = "ScrollIndicator";
 
 bool overlaps(const Rect& a, const Rect& b) {
   const Rect common = a.intersection(b);
@@ -22,52 +21,54 @@ bool overlaps(const Rect& a, const Rect& b) {
 }
 
 bool draws(const Node& node) {
-  return !node.hidden && node.paintsContent() && !paintsNothing(node);
+  return !node.effects.hidden && node.content && !paintsNothing(node);
 }
 
 // How far a node's picture may reach beyond its frame.
 Rect reach(const Node& node) {
-  double spread = 1 + 3 * node.blurRadius;
-  if (node.stroke) spread += node.stroke->lineWidth;
+  double spread = 1 + 3 * node.effects.blurRadius;
+  if (node.content) spread += node.content->strokeWidth();
   return node.frame.insetBy(-spread, -spread);
 }
 
 // Effects that do not move with a plain shift of the picture.
 bool shiftsPlainly(const Node& node, double now) {
-  return node.blurRadius == 0 && !node.mask && !node.clipPath && node.scale == Size{1, 1} &&
-         node.rotation == 0 && node.blendMode == BlendMode::normal && !node.isAnimating(now);
+  return node.effects.blurRadius == 0 && !node.effects.mask && !node.effects.clipPath &&
+         node.effects.scale == Size{1, 1} && node.effects.rotation == 0 &&
+         node.effects.blendMode == BlendMode::normal && !node.isAnimating(now);
 }
 
 // A fill of one colour over all of `clip`; `opaque` when nothing shows through.
 bool isPlainFillOver(const Node& node, const Rect& clip, double now, bool& opaque) {
-  if (node.draw != DrawKind::shape || !node.fill || node.fill->kind != Fill::Kind::color ||
-      node.stroke || !shiftsPlainly(node, now)) {
+  const ShapeContent* shape = node.contentAs<ShapeContent>();
+  if (!shape || !shape->fill || shape->fill->kind != Fill::Kind::color || shape->stroke ||
+      !shiftsPlainly(node, now)) {
     return false;
   }
-  if (!node.frame.insetBy(node.cornerRadius, node.cornerRadius).contains(clip) &&
-      !(node.cornerRadius == 0 && node.frame.contains(clip))) {
+  const double radius = shape->cornerRadius;
+  if (!node.frame.insetBy(radius, radius).contains(clip) &&
+      !(radius == 0 && node.frame.contains(clip))) {
     return false;
   }
-  if (node.fill->color.alpha() >= 1 && node.opacity >= 1) opaque = true;
+  if (shape->fill->color.alpha() >= 1 && node.effects.opacity >= 1) opaque = true;
   return true;
 }
 
 // Whether two nodes of one identity paint the same (their frames aside).
 bool sameLook(const Node& a, const Node& b) {
   if (&a == &b) return true;
-  // A drawing closure cannot be compared.
-  if (dynamic_cast<const DrawingNode*>(&a) || dynamic_cast<const DrawingNode*>(&b)) return false;
-  return a.draw == b.draw && a.text == b.text && a.fill == b.fill && a.stroke == b.stroke &&
-         a.cornerRadius == b.cornerRadius && a.opacity == b.opacity &&
-         a.foregroundColor == b.foregroundColor && a.hostedObject == b.hostedObject &&
-         a.attributedText == b.attributedText && a.selectedRange == b.selectedRange &&
-         a.caretOffset == b.caretOffset && a.isOn == b.isOn && a.progress == b.progress &&
-         a.imageName == b.imageName && a.image.has_value() == b.image.has_value();
+  return a.effects.opacity == b.effects.opacity &&
+         contentLooksAlike(a.content.get(), b.content.get());
+}
+
+bool isScrollIndicator(const Node& node) {
+  const ScrollNode* scroll = node.parent ? node.parent->scrollView() : nullptr;
+  return scroll && scroll->isIndicator(node);
 }
 
 void collectShown(const NodePtr& node, const Rect& clip, ScrollSnapshot& snapshot) {
-  if (node->hidden) return;
-  if (node->typeName == kIndicatorType) {
+  if (node->effects.hidden) return;
+  if (isScrollIndicator(*node)) {
     snapshot.indicators.push_back(node->frame);
     return;
   }
@@ -77,8 +78,7 @@ void collectShown(const NodePtr& node, const Rect& clip, ScrollSnapshot& snapsho
 
 void findScrolls(const NodePtr& node, const std::unordered_set<std::uint64_t>& identities,
                  std::vector<ScrollSnapshot>& out) {
-  if (auto* scroll = dynamic_cast<const ScrollNode*>(node.get());
-      scroll && identities.count(node->identity)) {
+  if (const ScrollNode* scroll = node->scrollView(); scroll && identities.count(node->identity)) {
     ScrollSnapshot snapshot;
     snapshot.identity = node->identity;
     snapshot.clip = scroll->visibleRect();
@@ -89,7 +89,7 @@ void findScrolls(const NodePtr& node, const std::unordered_set<std::uint64_t>& i
 }
 
 const Node* findIdentity(const Node& node, std::uint64_t identity) {
-  if (node.identity == identity && dynamic_cast<const ScrollNode*>(&node)) return &node;
+  if (node.identity == identity && node.scrollView()) return &node;
   for (const NodePtr& child : node.children) {
     if (const Node* found = findIdentity(*child, identity)) return found;
   }
@@ -167,7 +167,7 @@ bool coverAround(const Node& layer, const Node& scroll, double now, GraphDamage:
       before_scroll = false;
       return;
     }
-    if (node.hidden) return;
+    if (node.effects.hidden) return;
     if (draws(node) && overlaps(reach(node), clip)) {
       if (before_scroll) {
         ok = isPlainFillOver(node, clip, now, move.opaqueBelow);
@@ -194,7 +194,7 @@ std::optional<GraphDamage::Move> moveOf(const Node& layer, const ScrollSnapshot&
   const Rect clip = scroll->frame;
   if (clip.isNull() || clip.isEmpty() || !(clip == before.clip)) return std::nullopt;
   for (const Node* n = scroll; n; n = n->parent) {
-    if (!shiftsPlainly(*n, now) || n->hidden) return std::nullopt;
+    if (!shiftsPlainly(*n, now) || n->effects.hidden) return std::nullopt;
   }
   const std::optional<Point> by = commonShift(*scroll, clip, before, now);
   if (!by) return std::nullopt;
@@ -204,7 +204,7 @@ std::optional<GraphDamage::Move> moveOf(const Node& layer, const ScrollSnapshot&
     areas.push_back(indicator.insetBy(-1, -1).offsetBy(by->x, by->y).intersection(clip));
   }
   for (const NodePtr& child : scroll->children) {
-    if (child->typeName == kIndicatorType) areas.push_back(child->frame.insetBy(-1, -1));
+    if (isScrollIndicator(*child)) areas.push_back(child->frame.insetBy(-1, -1));
   }
   return move;
 }
@@ -215,8 +215,7 @@ std::vector<ScrollSnapshot> snapshotScrolls(const Node& layer,
                                             const std::unordered_set<std::uint64_t>& identities) {
   std::vector<ScrollSnapshot> out;
   for (const NodePtr& child : layer.children) findScrolls(child, identities, out);
-  if (auto* scroll = dynamic_cast<const ScrollNode*>(&layer);
-      scroll && identities.count(layer.identity)) {
+  if (const ScrollNode* scroll = layer.scrollView(); scroll && identities.count(layer.identity)) {
     ScrollSnapshot snapshot;
     snapshot.identity = layer.identity;
     snapshot.clip = scroll->visibleRect();

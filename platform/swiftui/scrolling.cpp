@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dispatch/weak_guard.h"
 #include "swiftui/detail/graph_core.h"
 
 namespace tz::ui::detail {
@@ -21,12 +22,10 @@ void showIndicator(GraphCore& graph, std::uint64_t identity,
                    const std::shared_ptr<ScrollState>& state) {
   state->lastScrolled = MainQueue::shared().now();
   state->hideIndicator.cancel();
-  std::weak_ptr<GraphCore> weak = graph.weak_from_this();
   // A little after the linger so that the layout then sees it over.
-  state->hideIndicator =
-      MainQueue::shared().asyncAfter(ScrollState::kIndicatorLinger + 1.0 / 120, [weak, identity] {
-        if (auto alive = weak.lock()) alive->invalidateNode(identity);
-      });
+  state->hideIndicator = MainQueue::shared().asyncAfter(
+      ScrollState::kIndicatorLinger + 1.0 / 120,
+      guardWeak(graph, [identity](GraphCore& alive) { alive.invalidateNode(identity); }));
 }
 
 }  // namespace
@@ -44,7 +43,7 @@ void decelerate(GraphCore& graph, std::uint64_t identity, const std::shared_ptr<
   state->stop();
   if (std::abs(velocity) < ScrollState::kMinimumFlickSpeed) return;
   state->velocity = velocity;
-  std::weak_ptr<GraphCore> weak = graph.weak_from_this();
+  std::weak_ptr<GraphCore> weak = weakOf(graph);
   std::weak_ptr<ScrollState> weakState = state;
   constexpr double kFrame = 1.0 / 60;
   auto step = std::make_shared<std::function<void()>>();

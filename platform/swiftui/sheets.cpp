@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "dispatch/weak_guard.h"
 #include "swiftui/detail/layout_nodes.h"
 #include "swiftui/view.h"
 
@@ -113,7 +114,7 @@ void layOutSheet(const SheetHost& host, Node& layer, const Presentation& present
     sheet->resting = nearest;
     withAnimation(Animation::spring(0.4), [&] { invalidateNode(identity); });
   };
-  layer.gestures.push_back(std::move(drag));
+  layer.mutableInteraction().gestures.push_back(std::move(drag));
 }
 
 }  // namespace detail

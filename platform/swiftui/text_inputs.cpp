@@ -51,14 +51,14 @@ void noteFocus(TextInputSession& session, bool focused, std::size_t end) {
 
 // Shows the selection, or the caret for the first half of each blink period
 // (hidden behind a selection), and updates again when the caret flips.
-void showSelection(detail::TextInputNode* node, const std::shared_ptr<TextInputSession>& session,
+void showSelection(TextInputContent& content, const std::shared_ptr<TextInputSession>& session,
                    const std::weak_ptr<detail::GraphCore>& graph) {
   MainQueue& queue = MainQueue::shared();
   const detail::TextSelection& selection = session->editing.selection();
-  if (!selection.isEmpty()) node->selectedRange = {selection.start(), selection.end()};
+  if (!selection.isEmpty()) content.selectedRange = {selection.start(), selection.end()};
   const double elapsed = std::max(0.0, queue.now() - session->blinkStart);
   const double phase = std::floor(elapsed / detail::kCaretBlinkInterval);
-  if (selection.isEmpty() && std::fmod(phase, 2) == 0) node->caretOffset = selection.caret;
+  if (selection.isEmpty() && std::fmod(phase, 2) == 0) content.caretOffset = selection.caret;
   const double untilFlip = (phase + 1) * detail::kCaretBlinkInterval - elapsed;
   session->blink = queue.asyncAfter(untilFlip, [graph] {
     if (auto alive = graph.lock()) alive->setNeedsUpdate();
@@ -127,25 +127,26 @@ void buildTextInput(Builder& b, std::uint64_t id, const char* name, bool multili
                                                         [] { return TextInputSession{}; });
   session->editing.sync(text.get());
   auto node = b.make<detail::TextInputNode>(id, name, multiline, session);
-  node->draw = DrawKind::textInput;
-  node->text = session->editing.text();
-  node->placeholder = placeholder;
-  node->font = b.environment.resolvedFont();
-  node->foregroundColor = b.environment.primaryColor();
-  node->textAlignment = b.environment.multilineTextAlignment;
-  node->lineLimit = multiline ? b.environment.lineLimit : std::nullopt;
-  node->setText = [text](std::string value) { text.set(std::move(value)); };
+  TextInputContent& content = node->input();
+  content.text = session->editing.text();
+  content.placeholder = placeholder;
+  content.font = b.environment.resolvedFont();
+  content.foregroundColor = b.environment.primaryColor();
+  content.textAlignment = b.environment.multilineTextAlignment;
+  content.lineLimit = multiline ? b.environment.lineLimit : std::nullopt;
+  content.setText = [text](std::string value) { text.set(std::move(value)); };
   const Binding<bool> focus = focusBinding(b, id);
   std::weak_ptr<detail::GraphCore> graph = b.graph.shared_from_this();
 
   const bool focused = focus.get();
   noteFocus(*session, focused, text.get().size());
-  node->isFocused = focused;
-  node->keyOrder = session->keyOrder;
-  node->resignFocus = [focus] { focus.set(false); };
+  content.isFocused = focused;
+  node->mutableInteraction().keyOrder = session->keyOrder;
+  node->mutableInteraction().resignFocus = [focus] { focus.set(false); };
   if (focused) {
-    showSelection(node.get(), session, graph);
-    node->keyHandler = editingKeys(session, text, multiline, graph, b.environment);
+    showSelection(content, session, graph);
+    node->mutableInteraction().keyHandler =
+        editingKeys(session, text, multiline, graph, b.environment);
   }
 
   GestureHandler gesture;
@@ -156,7 +157,7 @@ void buildTextInput(Builder& b, std::uint64_t id, const char* name, bool multili
     focus.set(true);
   };
   gesture.textTouch = caretTouch(session, text, graph);
-  node->gestures.push_back(std::move(gesture));
+  node->mutableInteraction().gestures.push_back(std::move(gesture));
   out.push_back(node);
 }
 

@@ -40,47 +40,52 @@ std::uint64_t nextKeyOrder() {
   return ++order;
 }
 
-TextLayoutOptions textLayoutOptions(const Node& node, double width) {
+TextLayoutOptions textLayoutOptions(const TextContent& text, double width) {
   TextLayoutOptions options;
   options.width = width;
-  options.lineLimit = node.lineLimit.value_or(0);
-  options.alignment = toTextAlignment(node.textAlignment);
-  options.defaults.font = node.font;
-  options.defaults.foregroundColor = node.foregroundColor;
+  options.lineLimit = text.lineLimit.value_or(0);
+  options.alignment = toTextAlignment(text.textAlignment);
+  options.defaults.font = text.font;
+  options.defaults.foregroundColor = text.foregroundColor;
   return options;
 }
 
-AttributedString attributedContent(const Node& node) {
-  return node.attributedText ? *node.attributedText : AttributedString(node.text);
+AttributedString attributedContent(const TextContent& text) {
+  return text.attributedText ? *text.attributedText : AttributedString(text.text);
 }
 
 Size RichTextNode::computeSize(const ProposedSize& proposal) {
   const double maxWidth = std::max(0.0, proposal.width.value_or(kInfinity));
   const Size size =
-      TextLayout::make(attributedContent(*this), textLayoutOptions(*this, maxWidth))->size();
+      TextLayout::make(attributedContent(text()), textLayoutOptions(text(), maxWidth))->size();
   return {std::ceil(std::min(size.width, maxWidth)), std::ceil(size.height)};
 }
 
 void RichTextNode::placeChildren(const Rect& frame, const EdgeInsets&) {
-  textLayout = TextLayout::make(attributedContent(*this), textLayoutOptions(*this, frame.width()));
-  const double room = frame.height() - textLayout->size().height;
-  textOrigin = {frame.minX(), frame.minY() + std::max(0.0, room / 2)};
+  TextContent& content = text();
+  content.textLayout =
+      TextLayout::make(attributedContent(content), textLayoutOptions(content, frame.width()));
+  const double room = frame.height() - content.textLayout->size().height;
+  content.textOrigin = {frame.minX(), frame.minY() + std::max(0.0, room / 2)};
   if (session) {
-    session->layout = textLayout;
-    session->origin = textOrigin;
+    session->layout = content.textLayout;
+    session->origin = content.textOrigin;
   }
 }
 
 Size TextInputNode::computeSize(const ProposedSize& proposal) {
+  const TextInputContent& content = input();
+  const std::string& text = content.text;
+  const Font& font = content.font;
   const double lineHeight = std::ceil(lineHeightOf(font));
   if (!multiline_) {
     TextAttributes attributes;
     attributes.font = font;
     const Size measured = textMeasurer()->measure(
-        AttributedString(text.empty() ? placeholder : text, attributes), kInfinity);
+        AttributedString(text.empty() ? content.placeholder : text, attributes), kInfinity);
     return {proposal.width.value_or(std::ceil(measured.width)), lineHeight};
   }
-  TextLayoutOptions options = textLayoutOptions(*this, kInfinity);
+  TextLayoutOptions options = textLayoutOptions(content, kInfinity);
   options.lineLimit = 0;
   double width = proposal.width.value_or(0);
   if (!proposal.width) {
@@ -88,23 +93,25 @@ Size TextInputNode::computeSize(const ProposedSize& proposal) {
   }
   options.width = std::max(0.0, width);
   const auto layout = TextLayout::make(AttributedString(text), options);
-  const double content = std::max(lineHeight, std::ceil(layout->size().height));
-  if (!lineLimit || *lineLimit <= 0) return {width, proposal.height.value_or(content)};
+  const double shown = std::max(lineHeight, std::ceil(layout->size().height));
+  const std::optional<int>& lineLimit = content.lineLimit;
+  if (!lineLimit || *lineLimit <= 0) return {width, proposal.height.value_or(shown)};
   // Grows with its lines up to the limit; beyond it the text scrolls inside.
   const double limit = std::ceil(layout->lines().front().frame.height() * *lineLimit);
-  double height = std::min(content, limit);
+  double height = std::min(shown, limit);
   if (proposal.height) height = std::min(height, *proposal.height);
   return {width, height};
 }
 
 void TextInputNode::placeChildren(const Rect& frame, const EdgeInsets&) {
-  TextLayoutOptions options = textLayoutOptions(*this, multiline_ ? frame.width() : kInfinity);
+  TextInputContent& content = input();
+  TextLayoutOptions options = textLayoutOptions(content, multiline_ ? frame.width() : kInfinity);
   options.lineLimit = 0;
-  textLayout = TextLayout::make(AttributedString(text), options);
-  const TextLayout& layout = *textLayout;
+  content.textLayout = TextLayout::make(AttributedString(content.text), options);
+  const TextLayout& layout = *content.textLayout;
   const double lineHeight = layout.lines().front().frame.height();
   Point scroll = session ? session->scroll : Point{};
-  if (isFocused && session) {
+  if (content.isFocused && session) {
     const Rect caret = layout.caretRect(session->editing.selection().caret);
     if (multiline_) {
       scroll.y = revealed(scroll.y, caret.minY(), caret.maxY(), frame.height());
@@ -120,11 +127,11 @@ void TextInputNode::placeChildren(const Rect& frame, const EdgeInsets&) {
                                      std::max(0.0, layout.size().width + TextLayout::kCaretWidth -
                                                        frame.width()));
   const double top = multiline_ ? frame.minY() : frame.minY() + (frame.height() - lineHeight) / 2;
-  textOrigin = {frame.minX() - scroll.x, top - scroll.y};
+  content.textOrigin = {frame.minX() - scroll.x, top - scroll.y};
   if (session) {
     session->scroll = scroll;
-    session->layout = textLayout;
-    session->origin = textOrigin;
+    session->layout = content.textLayout;
+    session->origin = content.textOrigin;
   }
 }
 

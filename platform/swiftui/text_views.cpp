@@ -16,11 +16,21 @@ using detail::TextSelectionSession;
 
 namespace detail {
 
+// Whether the node is a focused input or a text with a selection.
+static bool holdsFocusOrSelection(const Node& node) {
+  if (const auto* input = node.contentAs<TextInputContent>()) {
+    return input->isFocused || input->selectedRange;
+  }
+  const auto* text = node.contentAs<TextContent>();
+  return text && text->selectedRange;
+}
+
 void resignOtherTexts(GraphCore& graph, std::uint64_t keep) {
   for (const NodePtr& layer : graph.layers) {
     forEachNode(*layer, [keep](const Node& node) {
-      if (node.identity != keep && node.resignFocus && (node.isFocused || node.selectedRange))
-        node.resignFocus();
+      const NodeInteraction& input = node.interaction();
+      if (node.identity != keep && input.resignFocus && holdsFocusOrSelection(node))
+        input.resignFocus();
     });
   }
 }
@@ -107,16 +117,16 @@ std::function<void(const DragValue&)> selectionTouch(
 
 void buildRichText(Builder& b, std::uint64_t id, AttributedString text, std::vector<NodePtr>& out) {
   auto node = b.make<RichTextNode>(id);
-  node->draw = DrawKind::text;
-  node->text = text.string();
-  node->font = b.environment.resolvedFont();
-  node->foregroundColor = b.environment.primaryColor();
-  node->lineLimit = b.environment.lineLimit;
-  node->textAlignment = b.environment.multilineTextAlignment;
-  node->selectable = b.environment.get<TextSelectionKey>();
+  TextContent& content = node->text();
+  content.text = text.string();
+  content.font = b.environment.resolvedFont();
+  content.foregroundColor = b.environment.primaryColor();
+  content.lineLimit = b.environment.lineLimit;
+  content.textAlignment = b.environment.multilineTextAlignment;
+  content.selectable = b.environment.get<TextSelectionKey>();
   const bool links = hasLinks(text);
-  node->attributedText = std::move(text);
-  if (!node->selectable && !links) {
+  content.attributedText = std::move(text);
+  if (!content.selectable && !links) {
     out.push_back(node);
     return;
   }
@@ -124,16 +134,16 @@ void buildRichText(Builder& b, std::uint64_t id, AttributedString text, std::vec
                                                             [] { return TextSelectionSession{}; });
   node->session = session;
   std::weak_ptr<GraphCore> graph = b.graph.shared_from_this();
-  const bool selectable = node->selectable;
+  const bool selectable = content.selectable;
   if (selectable && session->active && !session->selection.isEmpty()) {
-    node->selectedRange = {session->selection.start(), session->selection.end()};
-    node->keyOrder = session->keyOrder;
-    node->keyHandler = [session, graph](const KeyEvent& event) {
+    content.selectedRange = {session->selection.start(), session->selection.end()};
+    node->mutableInteraction().keyOrder = session->keyOrder;
+    node->mutableInteraction().keyHandler = [session, graph](const KeyEvent& event) {
       auto alive = graph.lock();
       return selectionKey(*session, alive.get(), event);
     };
   }
-  node->resignFocus = [session, graph] {
+  node->mutableInteraction().resignFocus = [session, graph] {
     session->active = false;
     if (auto alive = graph.lock()) alive->setNeedsUpdate();
   };
@@ -155,7 +165,7 @@ void buildRichText(Builder& b, std::uint64_t id, AttributedString text, std::vec
       if (auto alive = graph.lock()) alive->setNeedsUpdate();
     }
   };
-  node->gestures.push_back(std::move(gesture));
+  node->mutableInteraction().gestures.push_back(std::move(gesture));
   out.push_back(node);
 }
 
@@ -183,11 +193,13 @@ std::vector<const Node*> keyTargets(const std::vector<NodePtr>& layers) {
   std::vector<const Node*> targets;
   for (const NodePtr& layer : layers) {
     forEachNode(*layer, [&targets](const Node& node) {
-      if (node.keyHandler && (node.isFocused || node.selectedRange)) targets.push_back(&node);
+      if (node.interaction().keyHandler && detail::holdsFocusOrSelection(node))
+        targets.push_back(&node);
     });
   }
-  std::stable_sort(targets.begin(), targets.end(),
-                   [](const Node* a, const Node* b) { return a->keyOrder > b->keyOrder; });
+  std::stable_sort(targets.begin(), targets.end(), [](const Node* a, const Node* b) {
+    return a->interaction().keyOrder > b->interaction().keyOrder;
+  });
   return targets;
 }
 
@@ -197,7 +209,7 @@ bool ViewGraph::keyPressed(const KeyEvent& event) {
   // Handlers may update the graph; the nodes of this update stay alive meanwhile.
   const std::vector<NodePtr> layers = core_->layers;
   for (const Node* node : keyTargets(layers)) {
-    const auto handler = node->keyHandler;
+    const auto handler = node->interaction().keyHandler;
     if (handler(event)) return true;
   }
   // Escape that no text takes closes the top sheet, as a swipe down would.

@@ -17,62 +17,27 @@ bool shapeContains(const Path& path, Point p) {
   return box.contains(p);
 }
 
-bool insideRoundedRect(const Rect& r, double radius, Point p) {
-  if (!r.contains(p)) return false;
-  radius = std::min({radius, r.width() / 2, r.height() / 2});
-  if (radius <= 0) return true;
-  const double cx = std::clamp(p.x, r.minX() + radius, r.maxX() - radius);
-  const double cy = std::clamp(p.y, r.minY() + radius, r.maxY() - radius);
-  return std::hypot(p.x - cx, p.y - cy) <= radius;
-}
-
-// Whether a shape node paints at `p`: circles, ellipses, capsules and
-// rounded rectangles by their outline, everything else by its frame.
-bool nodeContains(const Node& node, Point p) {
-  const Rect& r = node.frame;
-  if (node.draw != DrawKind::shape) return r.contains(p);
-  if (node.typeName == "Circle") {
-    const double radius = std::min(r.width(), r.height()) / 2;
-    return std::hypot(p.x - r.midX(), p.y - r.midY()) <= radius;
-  }
-  if (node.typeName == "Ellipse") {
-    if (r.width() <= 0 || r.height() <= 0) return false;
-    const double dx = (p.x - r.midX()) / (r.width() / 2);
-    const double dy = (p.y - r.midY()) / (r.height() / 2);
-    return dx * dx + dy * dy <= 1;
-  }
-  if (node.typeName == "Capsule")
-    return insideRoundedRect(r, std::min(r.width(), r.height()) / 2, p);
-  if (node.typeName == "RoundedRectangle") return insideRoundedRect(r, node.cornerRadius, p);
-  return r.contains(p);
-}
-
-bool paints(const Node& node) {
-  if (node.draw == DrawKind::none) return false;
-  if (node.draw == DrawKind::shape && !node.stroke) {
-    if (!node.fill) return false;
-    if (node.fill->kind == Fill::Kind::color && node.fill->color.alpha() <= 0) return false;
-  }
-  return true;
-}
-
 // A scroll view takes touches anywhere in its area, as the platform's does.
 bool isScrollView(const Node& node) {
-  for (const GestureHandler& gesture : node.gestures) {
+  for (const GestureHandler& gesture : node.interaction().gestures) {
     if (gesture.kind == GestureHandler::Kind::scroll) return true;
   }
   return false;
 }
 
+// The innermost node under `p` that takes it: its content shape, else what
+// its content paints.
 const Node* hit(const Node& node, Point p) {
-  if (node.hidden || !node.allowsHitTesting || node.opacity <= 0) return nullptr;
-  if (node.clipsToBounds && !node.frame.contains(p)) return nullptr;
-  if (node.clipPath && !shapeContains(*node.clipPath, p)) return nullptr;
+  const NodeEffects& effects = node.effects;
+  const NodeInteraction& input = node.interaction();
+  if (effects.hidden || !input.allowsHitTesting || effects.opacity <= 0) return nullptr;
+  if (effects.clipsToBounds && !node.frame.contains(p)) return nullptr;
+  if (effects.clipPath && !shapeContains(*effects.clipPath, p)) return nullptr;
   for (auto it = node.children.rbegin(); it != node.children.rend(); ++it) {
     if (const Node* found = hit(**it, p)) return found;
   }
-  if (node.contentShape) return shapeContains(*node.contentShape, p) ? &node : nullptr;
-  if (paints(node) && nodeContains(node, p)) return &node;
+  if (input.contentShape) return shapeContains(*input.contentShape, p) ? &node : nullptr;
+  if (node.content && node.content->takesTouch(node, p)) return &node;
   if (isScrollView(node) && node.frame.contains(p)) return &node;
   return nullptr;
 }
@@ -98,10 +63,10 @@ void TouchTracker::began(Point location) {
   const Node* target = hit(*active->layer, location);
   const Node* primaryNode = nullptr;
   for (const Node* node = target; node; node = node->parent) {
-    for (const GestureHandler& gesture : node->gestures) {
+    for (const GestureHandler& gesture : node->interaction().gestures) {
       if (isPrimaryKind(gesture.kind)) {
         if (!primaryNode) primaryNode = node;
-        if (node != primaryNode || !node->isEnabled) continue;
+        if (node != primaryNode || !node->interaction().isEnabled) continue;
         // Handlers of one element recognise the touch together, each of its
         // own kind; of two of one kind the first takes it.
         const bool kindTaken =
@@ -111,11 +76,12 @@ void TouchTracker::began(Point location) {
         Recogniser recogniser;
         recogniser.handler = gesture;
         active->recognisers.push_back(std::move(recogniser));
-      } else if (gesture.kind == GestureHandler::Kind::drag && !active->drag && node->isEnabled) {
+      } else if (gesture.kind == GestureHandler::Kind::drag && !active->drag &&
+                 node->interaction().isEnabled) {
         active->drag = gesture;
         active->dragAroundScroll = active->scroll != nullptr;
       } else if (gesture.kind == GestureHandler::Kind::scroll && !active->scroll) {
-        active->scroll = dynamic_cast<ScrollNode*>(const_cast<Node*>(node));
+        active->scroll = const_cast<Node*>(node)->scrollView();
         if (active->scroll) {
           active->scrollState = active->scroll->state;
           active->scrollIdentity = active->scroll->identity;
@@ -186,53 +152,15 @@ void TouchTracker::moved(Point location) {
   active.last = location;
   const double dx = location.x - active.start.x;
   const double dy = location.y - active.start.y;
-  const double distance = std::hypot(dx, dy);
   if (active.dragging) {
     if (active.drag->dragChanged) active.drag->dragChanged(dragValue(active, location));
     return;
   }
   if (active.scrolling) {
-    ScrollState& state = *active.scrollState;
-    const bool vertical = state.axis == Axis::vertical;
-    const double start = vertical ? active.scrollStart.y : active.scrollStart.x;
-    const double wanted = start - (vertical ? dy : dx);
-    active.samples.emplace_back(MainQueue::shared().now(), vertical ? location.y : location.x);
-    if (active.samples.size() > 8) active.samples.erase(active.samples.begin());
-    scrollBy(*core_, active.scrollIdentity, active.scrollState, wanted - state.along());
+    followWithScroll(active, location);
     return;
   }
-  const double dragDistance = active.drag && active.drag->measuresEachAxis
-                                  ? std::max(std::abs(dx), std::abs(dy))
-                                  : distance;
-  // A drag around a scroll view leaves moves along its axis to it.
-  if (active.drag && active.dragAroundScroll && active.scroll) {
-    const bool vertical = active.scroll->axis == Axis::vertical;
-    const double along = vertical ? std::abs(dy) : std::abs(dx);
-    const double acrossMove = vertical ? std::abs(dx) : std::abs(dy);
-    const bool atStart = active.scrollState->along() <= 0;
-    const bool towardsStart = (vertical ? dy : dx) > 0;
-    // At the start of its content, pulling further goes to the drag (a sheet).
-    if (along > acrossMove && !(atStart && towardsStart)) active.drag.reset();
-  }
-  if (active.drag && active.drag->dragAxis) {
-    const bool horizontal = *active.drag->dragAxis == Axis::horizontal;
-    const double along = horizontal ? std::abs(dx) : std::abs(dy);
-    const double acrossMove = horizontal ? std::abs(dy) : std::abs(dx);
-    if (acrossMove > along && acrossMove >= active.drag->minimumDistance) {
-      active.drag.reset();
-    } else if (along >= active.drag->minimumDistance) {
-      active.dragging = true;
-      cancelPrimary(active);
-      if (active.drag->dragChanged) active.drag->dragChanged(dragValue(active, location));
-      return;
-    }
-  }
-  if (active.drag && !active.drag->dragAxis && dragDistance >= active.drag->minimumDistance) {
-    active.dragging = true;
-    cancelPrimary(active);
-    if (active.drag->dragChanged) active.drag->dragChanged(dragValue(active, location));
-    return;
-  }
+  if (startsDrag(active, location)) return;
   if (active.scroll) {
     const double along = active.scroll->axis == Axis::vertical ? std::abs(dy) : std::abs(dx);
     if (along > kScrollSlop && active.scroll->maxOffset() > 0) {
@@ -244,6 +172,7 @@ void TouchTracker::moved(Point location) {
     }
   }
   if (active.primaryCancelled) return;
+  const double distance = std::hypot(dx, dy);
   for (Recogniser& recogniser : active.recognisers) {
     const GestureHandler& handler = recogniser.handler;
     if (distance > handler.maximumDistance) {
@@ -252,6 +181,52 @@ void TouchTracker::moved(Point location) {
     }
     if (!recogniser.cancelled && handler.textTouch) handler.textTouch(dragValue(active, location));
   }
+}
+
+void TouchTracker::followWithScroll(Active& active, Point location) {
+  ScrollState& state = *active.scrollState;
+  const bool vertical = state.axis == Axis::vertical;
+  const double start = vertical ? active.scrollStart.y : active.scrollStart.x;
+  const double moved = vertical ? location.y - active.start.y : location.x - active.start.x;
+  active.samples.emplace_back(MainQueue::shared().now(), vertical ? location.y : location.x);
+  if (active.samples.size() > 8) active.samples.erase(active.samples.begin());
+  scrollBy(*core_, active.scrollIdentity, active.scrollState, start - moved - state.along());
+}
+
+bool TouchTracker::startsDrag(Active& active, Point location) {
+  const double dx = location.x - active.start.x;
+  const double dy = location.y - active.start.y;
+  // A drag around a scroll view leaves moves along its axis to it.
+  if (active.drag && active.dragAroundScroll && active.scroll) {
+    const bool vertical = active.scroll->axis == Axis::vertical;
+    const double along = vertical ? std::abs(dy) : std::abs(dx);
+    const double acrossMove = vertical ? std::abs(dx) : std::abs(dy);
+    const bool atStart = active.scrollState->along() <= 0;
+    const bool towardsStart = (vertical ? dy : dx) > 0;
+    // At the start of its content, pulling further goes to the drag (a sheet).
+    if (along > acrossMove && !(atStart && towardsStart)) active.drag.reset();
+  }
+  if (!active.drag) return false;
+  bool starts = false;
+  if (active.drag->dragAxis) {
+    const bool horizontal = *active.drag->dragAxis == Axis::horizontal;
+    const double along = horizontal ? std::abs(dx) : std::abs(dy);
+    const double acrossMove = horizontal ? std::abs(dy) : std::abs(dx);
+    if (acrossMove > along && acrossMove >= active.drag->minimumDistance) {
+      active.drag.reset();
+      return false;
+    }
+    starts = along >= active.drag->minimumDistance;
+  } else {
+    const double distance =
+        active.drag->measuresEachAxis ? std::max(std::abs(dx), std::abs(dy)) : std::hypot(dx, dy);
+    starts = distance >= active.drag->minimumDistance;
+  }
+  if (!starts) return false;
+  active.dragging = true;
+  cancelPrimary(active);
+  if (active.drag->dragChanged) active.drag->dragChanged(dragValue(active, location));
+  return true;
 }
 
 void TouchTracker::ended(Point location) {
@@ -336,7 +311,7 @@ bool TouchTracker::scrollWheel(Point location, double dx, double dy) {
   const NodePtr layer = core_->frontLayer();
   if (!layer) return false;
   for (const Node* node = hit(*layer, location); node; node = node->parent) {
-    auto* scroll = dynamic_cast<const ScrollNode*>(node);
+    const ScrollNode* scroll = node->scrollView();
     if (!scroll) continue;
     const double delta = scroll->axis == Axis::vertical ? dy : dx;
     if (delta == 0 || scroll->maxOffset() <= 0) continue;

@@ -14,9 +14,8 @@ namespace {
 constexpr double kMostOfTheScreen = 0.6;
 constexpr std::size_t kContainersLookedAt = 64;
 
-// Canvas views and other kinds that draw by themselves say so through
-// paintsContent(), not through `draw`.
-bool draws(const Node& node) { return node.paintsContent() && !paintsNothing(node); }
+// A node draws when its content paints something.
+bool draws(const Node& node) { return node.content && !paintsNothing(node); }
 
 AffineTransform about(const Rect& frame, const UnitPoint& anchor, const AffineTransform& around) {
   const double x = frame.minX() + anchor.x * frame.width();
@@ -29,10 +28,10 @@ AffineTransform about(const Rect& frame, const UnitPoint& anchor, const AffineTr
 AffineTransform ownTransform(const Node& node, Size scale, double rotation) {
   AffineTransform transform;
   if (rotation != 0)
-    transform = about(node.frame, node.rotationAnchor, AffineTransform::rotation(rotation));
+    transform = about(node.frame, node.effects.rotationAnchor, AffineTransform::rotation(rotation));
   if (scale.width != 1 || scale.height != 1) {
-    transform = transform.concatenating(
-        about(node.frame, node.scaleAnchor, AffineTransform::scale(scale.width, scale.height)));
+    transform = transform.concatenating(about(node.frame, node.effects.scaleAnchor,
+                                              AffineTransform::scale(scale.width, scale.height)));
   }
   return transform;
 }
@@ -49,27 +48,29 @@ class Painter {
 
   // The subtree's reach on screen.
   Rect visit(const NodePtr& node, const AffineTransform& toRoot, const Rect& clip) {
-    if (node->hidden || !(node->opacity > 0)) return Rect::null();
+    if (node->effects.hidden || !(node->effects.opacity > 0)) return Rect::null();
     const AffineTransform transform =
-        ownTransform(*node, node->scale, node->rotation).concatenating(toRoot);
+        ownTransform(*node, node->effects.scale, node->effects.rotation).concatenating(toRoot);
     Rect inner = clip;
-    if (node->clipsToBounds) inner = inner.intersection(transform.apply(node->frame));
-    if (node->clipPath) inner = inner.intersection(transform.apply(node->clipPath->boundingBox()));
+    if (node->effects.clipsToBounds) inner = inner.intersection(transform.apply(node->frame));
+    if (node->effects.clipPath)
+      inner = inner.intersection(transform.apply(node->effects.clipPath->boundingBox()));
     const std::size_t index = out_.size();
-    out_.push_back({node, index, node->frame, Rect::null(), Rect::null(), node->opacity,
-                    node->scale, node->rotation, node->blurRadius, node->blendMode,
-                    node->clipsToBounds, node->clipPath, node->mask});
+    out_.push_back({node, index, node->frame, Rect::null(), Rect::null(), node->effects.opacity,
+                    node->effects.scale, node->effects.rotation, node->effects.blurRadius,
+                    node->effects.blendMode, node->effects.clipsToBounds, node->effects.clipPath,
+                    node->effects.mask});
     Rect own = Rect::null();
     if (draws(*node) && node->frame.isFinite()) {
-      const double spread = 1 + (node->stroke ? std::max(0.0, node->stroke->lineWidth) : 0);
+      const double spread = 1 + std::max(0.0, node->content->strokeWidth());
       own = transform.apply(node->frame.insetBy(-spread, -spread)).intersection(inner);
     }
     Rect all = own;
     for (const NodePtr& child : node->children) {
       if (child) all = all.unionWith(visit(child, transform, inner));
     }
-    if (node->blurRadius > 0 && !all.isNull()) {
-      const double spread = 3 * node->blurRadius * lengthScale(transform);
+    if (node->effects.blurRadius > 0 && !all.isNull()) {
+      const double spread = 3 * node->effects.blurRadius * lengthScale(transform);
       all = all.insetBy(-spread, -spread).intersection(clip);
     }
     out_[index].area = own;
@@ -87,16 +88,6 @@ bool sameEffects(const PaintedNode& a, const PaintedNode& b) {
          a.clipsToBounds == b.clipsToBounds && a.clipPath == b.clipPath && a.mask == b.mask &&
          (!(a.clipsToBounds || a.mask || a.scale != Size{1, 1} || a.rotation != 0) ||
           a.frame == b.frame);
-}
-
-// Pictures made again for a rebuilt node are compared by their pixels.
-bool samePicture(const std::optional<tz::Image>& a, const std::optional<tz::Image>& b) {
-  if (a.has_value() != b.has_value()) return false;
-  if (!a || *a == *b) return true;
-  const auto& x = a->bitmap();
-  const auto& y = b->bitmap();
-  return x && y && a->scale() == b->scale() && a->orientation() == b->orientation() &&
-         x->width == y->width && x->height == y->height && x->bytes == y->bytes;
 }
 
 // The areas on screen, without those inside another: the nodes of one
@@ -137,27 +128,11 @@ std::vector<PaintedNode> paintedNodes(const NodePtr& layer) {
   return out;
 }
 
-bool paintsNothing(const Node& node) {
-  return node.draw == DrawKind::shape && !node.hostedObject && !node.stroke &&
-         (!node.fill || (node.fill->kind == Fill::Kind::color && !node.fill->color.isDynamic() &&
-                         node.fill->color.alpha() <= 0));
-}
+bool paintsNothing(const Node& node) { return node.content && node.content->paintsNothing(); }
 
 bool paintsTheSame(const Node& a, const Node& b) {
   if (&a == &b) return true;
-  // A drawing closure cannot be compared.
-  if (dynamic_cast<const DrawingNode*>(&a) || dynamic_cast<const DrawingNode*>(&b)) return false;
-  return a.draw == b.draw && a.frame == b.frame && a.text == b.text &&
-         a.placeholder == b.placeholder && a.font == b.font &&
-         a.foregroundColor == b.foregroundColor && a.textAlignment == b.textAlignment &&
-         a.lineLimit == b.lineLimit && a.textScale == b.textScale &&
-         samePicture(a.image, b.image) && a.imageName == b.imageName && a.isSymbol == b.isSymbol &&
-         a.resizable == b.resizable && a.path == b.path && a.fill == b.fill &&
-         a.stroke == b.stroke && a.cornerRadius == b.cornerRadius && a.isOn == b.isOn &&
-         a.progress == b.progress && a.isFocused == b.isFocused &&
-         a.attributedText == b.attributedText && a.selectedRange == b.selectedRange &&
-         a.caretOffset == b.caretOffset && a.hostedObject == b.hostedObject &&
-         (a.textLayout == nullptr) == (b.textLayout == nullptr) && a.textOrigin == b.textOrigin;
+  return a.frame == b.frame && sameContent(a.content.get(), b.content.get());
 }
 
 GraphDamage updateDamage(const std::vector<PaintedNode>& before,

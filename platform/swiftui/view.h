@@ -66,12 +66,18 @@ concept Component = requires(const C& component, Context& context) {
 class Shape {
  public:
   using PathFn = std::function<Path(const Rect&)>;
-  Shape(std::string name, PathFn path, double cornerRadius = 0)
-      : name_(std::move(name)), path_(std::move(path)), cornerRadius_(cornerRadius) {}
+  Shape(std::string name, PathFn path, double cornerRadius = 0,
+        ShapeOutline outline = ShapeOutline::frame)
+      : name_(std::move(name)),
+        path_(std::move(path)),
+        cornerRadius_(cornerRadius),
+        outline_(outline) {}
 
   Path path(const Rect& rect) const { return path_(rect); }
   const std::string& name() const { return name_; }
   double cornerRadius() const { return cornerRadius_; }
+  // Where the shape takes touches.
+  ShapeOutline outline() const { return outline_; }
 
   View fill(const Color& color) const;
   View fill(const Fill& fill) const;
@@ -81,6 +87,7 @@ class Shape {
   std::string name_;
   PathFn path_;
   double cornerRadius_;
+  ShapeOutline outline_;
 };
 
 Shape Rectangle();

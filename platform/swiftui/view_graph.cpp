@@ -67,8 +67,8 @@ std::uint64_t ViewGraph::updateCount() const { return core_->updateCount; }
 void ViewGraph::setDidUpdate(std::function<void()> action) { core_->didUpdate = std::move(action); }
 const GraphDamage& ViewGraph::lastDamage() const { return core_->damage; }
 
-std::vector<Rect> ViewGraph::animatingAreas() const {
-  return core_->animatingAreas(MainQueue::shared().now());
+std::vector<Rect> ViewGraph::animatingAreasSince(double time) const {
+  return core_->animatingAreasSince(time, MainQueue::shared().now());
 }
 
 const Node& ViewGraph::root() const { return *core_->layers.front(); }

@@ -71,9 +71,9 @@ class ViewGraph {
   void setDidUpdate(std::function<void()> action);
   // What the last update changed on screen.
   const GraphDamage& lastDamage() const;
-  // Where nodes in an animation are drawn, at the last frame and now (root
-  // coordinates): what may differ from the last frame without being marked.
-  std::vector<Rect> animatingAreas() const;
+  // Where nodes animating at any time since `time` are drawn then and now
+  // (root coordinates).
+  std::vector<Rect> animatingAreasSince(double time) const;
 
   // The laid-out root. Valid until the next update.
   const Node& root() const;

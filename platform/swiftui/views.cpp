@@ -10,6 +10,7 @@
 #include "swiftui/detail/layout_nodes.h"
 #include "swiftui/detail/text_nodes.h"
 #include "swiftui/view.h"
+#include "uikit/system_colors.h"
 
 namespace tz::ui {
 
@@ -66,8 +67,8 @@ std::optional<tz::Image> lookUpImage(const std::string& name) {
 }
 
 Color separatorColor(const EnvironmentValues& env) {
-  return env.colorScheme == ColorScheme::dark ? Color(84 / 255.0, 84 / 255.0, 88 / 255.0, 0.6)
-                                              : Color(60 / 255.0, 60 / 255.0, 67 / 255.0, 0.29);
+  return tz::separatorColor().resolved(
+      env.colorScheme == ColorScheme::dark ? UserInterfaceStyle::dark : UserInterfaceStyle::light);
 }
 
 View shapeView(const Shape& shape, std::optional<Fill> fill, std::optional<Stroke> stroke) {
@@ -75,21 +76,22 @@ View shapeView(const Shape& shape, std::optional<Fill> fill, std::optional<Strok
               [shape, fill, stroke](Builder& b, std::uint64_t id, std::vector<NodePtr>& out) {
                 auto node = b.make<detail::ShapeNode>(
                     id, shape.name(), [shape](const Rect& r) { return shape.path(r); });
-                node->draw = DrawKind::shape;
-                node->cornerRadius = shape.cornerRadius();
+                ShapeContent& content = node->shape();
+                content.outline = shape.outline();
+                content.cornerRadius = shape.cornerRadius();
                 if (fill) {
                   Fill resolved = *fill;
                   resolved.color = b.environment.resolve(resolved.color);
                   for (GradientStop& stop : resolved.stops)
                     stop.color = b.environment.resolve(stop.color);
-                  node->fill = resolved;
+                  content.fill = resolved;
                 } else if (!stroke) {
-                  node->fill = Fill{Fill::Kind::color, b.environment.primaryColor(), {}, {}, {}};
+                  content.fill = Fill{Fill::Kind::color, b.environment.primaryColor(), {}, {}, {}};
                 }
                 if (stroke) {
                   Stroke resolved = *stroke;
                   resolved.fill.color = b.environment.resolve(resolved.fill.color);
-                  node->stroke = resolved;
+                  content.stroke = resolved;
                 }
                 out.push_back(node);
               });
@@ -128,8 +130,7 @@ View::View(const Color& color)
     : View("Color", [color](Builder& b, std::uint64_t id, std::vector<NodePtr>& out) {
         auto node =
             b.make<detail::ShapeNode>(id, "Color", [](const Rect& r) { return Path::rect(r); });
-        node->draw = DrawKind::shape;
-        node->fill = Fill{Fill::Kind::color, b.environment.resolve(color), {}, {}, {}};
+        node->shape().fill = Fill{Fill::Kind::color, b.environment.resolve(color), {}, {}, {}};
         out.push_back(node);
       }) {}
 
@@ -155,21 +156,27 @@ Shape Rectangle() {
 Shape RoundedRectangle(double cornerRadius, RoundedCornerStyle) {
   return Shape(
       "RoundedRectangle",
-      [cornerRadius](const Rect& r) { return Path::roundedRect(r, cornerRadius); }, cornerRadius);
+      [cornerRadius](const Rect& r) { return Path::roundedRect(r, cornerRadius); }, cornerRadius,
+      ShapeOutline::roundedRectangle);
 }
 Shape Capsule() {
-  return Shape("Capsule", [](const Rect& r) {
-    return Path::roundedRect(r, std::min(r.width(), r.height()) / 2);
-  });
+  return Shape(
+      "Capsule",
+      [](const Rect& r) { return Path::roundedRect(r, std::min(r.width(), r.height()) / 2); }, 0,
+      ShapeOutline::capsule);
 }
 Shape Circle() {
-  return Shape("Circle", [](const Rect& r) {
-    const double side = std::min(r.width(), r.height());
-    return Path::ellipse(Rect(r.midX() - side / 2, r.midY() - side / 2, side, side));
-  });
+  return Shape(
+      "Circle",
+      [](const Rect& r) {
+        const double side = std::min(r.width(), r.height());
+        return Path::ellipse(Rect(r.midX() - side / 2, r.midY() - side / 2, side, side));
+      },
+      0, ShapeOutline::circle);
 }
 Shape Ellipse() {
-  return Shape("Ellipse", [](const Rect& r) { return Path::ellipse(r); });
+  return Shape(
+      "Ellipse", [](const Rect& r) { return Path::ellipse(r); }, 0, ShapeOutline::ellipse);
 }
 Shape CustomShape(std::string name, Shape::PathFn path) {
   return Shape(std::move(name), std::move(path));
@@ -197,13 +204,13 @@ View Text(std::string text) {
                 if (detail::wantsRichText(b.environment))
                   return detail::buildRichText(b, id, AttributedString(text), out);
                 auto node = b.make<detail::TextNode>(id);
-                node->draw = DrawKind::text;
-                node->text = text;
-                node->font = b.environment.resolvedFont();
-                node->foregroundColor = b.environment.primaryColor();
-                node->lineLimit = b.environment.lineLimit;
-                node->minimumScaleFactor = b.environment.minimumScaleFactor;
-                node->textAlignment = b.environment.multilineTextAlignment;
+                TextContent& content = node->text();
+                content.text = text;
+                content.font = b.environment.resolvedFont();
+                content.foregroundColor = b.environment.primaryColor();
+                content.lineLimit = b.environment.lineLimit;
+                content.minimumScaleFactor = b.environment.minimumScaleFactor;
+                content.textAlignment = b.environment.multilineTextAlignment;
                 out.push_back(node);
               });
 }
@@ -217,8 +224,7 @@ View Spacer(std::optional<double> minLength) {
 View Divider() {
   return View("Divider", [](Builder& b, std::uint64_t id, std::vector<NodePtr>& out) {
     auto node = b.make<detail::DividerNode>(id, b.stackAxis);
-    node->draw = DrawKind::shape;
-    node->fill = Fill{Fill::Kind::color, separatorColor(b.environment), {}, {}, {}};
+    node->shape().fill = Fill{Fill::Kind::color, separatorColor(b.environment), {}, {}, {}};
     out.push_back(node);
   });
 }
@@ -226,8 +232,7 @@ View Divider() {
 View ProgressView() {
   return View("ProgressView", [](Builder& b, std::uint64_t id, std::vector<NodePtr>& out) {
     auto node = b.make<detail::FixedSizeLeafNode>(id, "ProgressView", Size{20, 20}, false);
-    node->draw = DrawKind::progress;
-    node->foregroundColor =
+    node->setContent<ProgressContent>().tint =
         b.environment.foregroundColor ? b.environment.primaryColor() : Color::white(0.55);
     out.push_back(node);
   });
@@ -236,9 +241,9 @@ View ProgressView() {
 View ProgressView(double value) {
   return View("ProgressView", [value](Builder& b, std::uint64_t id, std::vector<NodePtr>& out) {
     auto node = b.make<detail::FixedSizeLeafNode>(id, "ProgressView", Size{0, 4}, true);
-    node->draw = DrawKind::progress;
-    node->progress = std::clamp(value, 0.0, 1.0);
-    node->foregroundColor = b.environment.resolve(b.environment.accentColor);
+    ProgressContent& content = node->setContent<ProgressContent>();
+    content.progress = std::clamp(value, 0.0, 1.0);
+    content.tint = b.environment.resolve(b.environment.accentColor);
     out.push_back(node);
   });
 }
@@ -260,21 +265,21 @@ Image Image::resizable() const {
 View Image::makeView(const Spec& spec) {
   return View("Image", [spec](Builder& b, std::uint64_t id, std::vector<NodePtr>& out) {
     auto node = b.make<detail::ImageNode>(id);
-    node->draw = DrawKind::image;
-    node->imageName = spec.name;
-    node->isSymbol = spec.symbol;
-    node->resizable = spec.resizable;
-    node->font = b.environment.resolvedFont();
-    node->foregroundColor = b.environment.primaryColor();
+    ImageContent& content = node->image();
+    content.imageName = spec.name;
+    content.isSymbol = spec.symbol;
+    content.resizable = spec.resizable;
+    content.font = b.environment.resolvedFont();
+    content.foregroundColor = b.environment.primaryColor();
     if (spec.image) {
-      node->image = spec.image;
+      content.image = spec.image;
     } else if (!spec.symbol) {
-      node->image = lookUpImage(spec.name);
+      content.image = lookUpImage(spec.name);
     }
-    if (node->image) {
-      node->intrinsicSize = node->image->size();
+    if (content.image) {
+      node->intrinsicSize = content.image->size();
     } else if (spec.symbol) {
-      const double side = std::ceil(textMeasurer()->metrics(node->font).lineHeight());
+      const double side = std::ceil(textMeasurer()->metrics(content.font).lineHeight());
       node->intrinsicSize = {side, side};
     }
     out.push_back(node);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "dispatch/main_queue.h"
+#include "dispatch/weak_guard.h"
 #include "foundation/file_manager.h"
 #include "foundation/uuid.h"
 #include "system/detail/share_sheet_view.h"
@@ -224,15 +225,14 @@ bool UIActivityViewController::perform(const std::string& activityType) {
     } else {
       // The desktop's dialog answers later; the sheet stays until it does.
       choosing_ = true;
-      std::weak_ptr<UIViewController> weakSelf = weak_from_this();
       FileChooser::shared()->choose(
           {FileChooserMode::save, FileChooserKind::anyFile, "Save", name},
-          [weakSelf](std::optional<std::filesystem::path> target) {
-            auto self = std::static_pointer_cast<UIActivityViewController>(weakSelf.lock());
-            if (!self || self->finished_) return;
-            self->choosing_ = false;
-            self->finish(UIActivityType::saveToFile, target && self->saveTo(*target));
-          });
+          guardWeak(*this, [](UIActivityViewController& self,
+                              std::optional<std::filesystem::path> target) {
+            if (self.finished_) return;
+            self.choosing_ = false;
+            self.finish(UIActivityType::saveToFile, target && self.saveTo(*target));
+          }));
       return true;
     }
   } else if (activityType == UIActivityType::mail) {
@@ -315,13 +315,9 @@ void UIActivityViewController::loadView() {
   for (const auto& activity : availableActivities()) {
     content.rows.push_back({activity, activityTitle(activity), activitySymbol(activity)});
   }
-  std::weak_ptr<UIViewController> weak = weak_from_this();
-  content.perform = [weak](const std::string& activity) {
-    if (auto self = weak.lock()) static_cast<UIActivityViewController&>(*self).perform(activity);
-  };
-  content.cancel = [weak] {
-    if (auto self = weak.lock()) static_cast<UIActivityViewController&>(*self).cancel();
-  };
+  content.perform = guardWeak(*this, [](UIActivityViewController& self,
+                                        const std::string& activity) { self.perform(activity); });
+  content.cancel = guardWeak(*this, [](UIActivityViewController& self) { self.cancel(); });
   setView(detail::makeShareSheetView(content));
 }
 

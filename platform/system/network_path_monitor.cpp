@@ -7,11 +7,11 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <thread>
 
+#include "foundation/diagnostics.h"
 #include "foundation/error.h"
 #include "system/netlink_route.h"
 
@@ -27,7 +27,7 @@ struct NetworkPathMonitor::Shared {
     try {
       return pathFromSnapshot(readRoutingSnapshot(), classifier);
     } catch (const Error& error) {
-      std::fprintf(stderr, "network path monitor: %s\n", error.localizedDescription().c_str());
+      reportFailure("Network path monitor", error.localizedDescription());
       return NetworkPath{};
     }
   }
@@ -113,7 +113,7 @@ void NetworkPathMonitor::start(Executor executor) {
     // Subscribe first, then read, so no change falls between the two.
     socket = std::make_shared<RouteChangeSocket>();
   } catch (const Error& error) {
-    std::fprintf(stderr, "network path monitor: %s\n", error.localizedDescription().c_str());
+    reportFailure("Network path monitor", error.localizedDescription());
     return;
   }
   shared_->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "dispatch/main_queue.h"
+#include "dispatch/weak_guard.h"
 #include "system/detail/top_controller.h"
 #include "uikit/button.h"
 #include "uikit/label.h"
@@ -87,14 +88,9 @@ void PermissionSettingsController::loadView() {
       rows->trailingAnchor().constraintEqualTo(root->trailingAnchor(), -20),
   });
   refresh();
-  std::weak_ptr<UIViewController> weak = weak_from_this();
-  observer_ = center_->addObserver([weak](PermissionKind, PermissionStatus) {
-    MainQueue::shared().async([weak] {
-      if (auto self = std::static_pointer_cast<PermissionSettingsController>(weak.lock())) {
-        self->refresh();
-      }
-    });
-  });
+  observer_ = center_->addObserver(
+      guardWeakOnMain(*this, [](PermissionSettingsController& self, PermissionKind,
+                                PermissionStatus) { self.refresh(); }));
 }
 
 void PermissionSettingsController::refresh() {

@@ -1,9 +1,9 @@
 #include "system/user_notification_center.h"
 
-#include <cstdio>
 #include <system_error>
 
 #include "foundation/data_root.h"
+#include "foundation/diagnostics.h"
 #include "foundation/file_manager.h"
 #include "foundation/json.h"
 #include "foundation/process_info.h"
@@ -60,7 +60,7 @@ void UserNotificationCenter::storeStatusLocked(UNAuthorizationStatus status) {
     FileManager::writeAtomically(stateFile_, Data(text.begin(), text.end()));
   } catch (const Error& error) {
     // The permission still holds for this run.
-    std::fprintf(stderr, "notification centre: %s\n", error.localizedDescription().c_str());
+    reportFailure("Notification centre", error.localizedDescription());
   }
 }
 

@@ -37,6 +37,21 @@ void UIActivityIndicatorView::stopAnimating() {
   if (hidesWhenStopped_) setHidden(true);
 }
 
+void drawSpinnerSpokes(Canvas& canvas, double radius, const Color& tint) {
+  constexpr int kSpokes = 8;
+  constexpr double kTurn = 6.283185307179586;
+  StrokeStyle style;
+  style.lineWidth = radius * 0.22;
+  style.cap = LineCap::round;
+  Path spoke;
+  spoke.moveTo({0, -radius * 0.5});
+  spoke.addLineTo({0, -radius * 0.9});
+  for (int i = 0; i < kSpokes; ++i) {
+    canvas.strokePath(spoke, tint.withAlphaComponent(tint.alpha() * (1.0 - 0.1 * i)), style);
+    canvas.concat(AffineTransform::rotation(-kTurn / kSpokes));
+  }
+}
+
 double UIActivityIndicatorView::rotationAngle() const {
   if (!animating_) return 0;
   double elapsed = MainQueue::shared().now() - startTime_;
@@ -54,21 +69,9 @@ void UIActivityIndicatorView::draw(Canvas& canvas, const Rect& rect) {
   if (radius <= 0) return;
   const Color base = color.value_or(Color::dynamic(Color::white(0.92), Color::white(0.55)))
                          .resolved(traitCollection().userInterfaceStyle);
-  constexpr int kSpokes = 8;
-  constexpr double kTurn = 6.283185307179586;
   canvas.translate(bounds.midX(), bounds.midY());
   canvas.concat(AffineTransform::rotation(rotationAngle()));
-  StrokeStyle style;
-  style.lineWidth = radius * 0.22;
-  style.cap = LineCap::round;
-  Path spoke;
-  spoke.moveTo({0, -radius * 0.5});
-  spoke.addLineTo({0, -radius * 0.9});
-  for (int i = 0; i < kSpokes; ++i) {
-    // The leading spoke is solid; those behind it fade.
-    canvas.strokePath(spoke, base.withAlphaComponent(base.alpha() * (1.0 - 0.1 * i)), style);
-    canvas.concat(AffineTransform::rotation(-kTurn / kSpokes));
-  }
+  drawSpinnerSpokes(canvas, radius, base);
 }
 
 }  // namespace tz

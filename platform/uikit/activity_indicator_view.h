@@ -4,6 +4,10 @@
 
 namespace tz {
 
+// Draws a spinner's eight spokes around the canvas origin, reaching `radius`
+// out: the leading one in `tint`, each one behind it fainter.
+void drawSpinnerSpokes(Canvas& canvas, double radius, const Color& tint);
+
 // A spinning wheel; hidden while stopped unless hidesWhenStopped is off.
 class UIActivityIndicatorView : public UIView {
  public:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dispatch/weak_guard.h"
 #include "foundation/diagnostics.h"
 #include "uikit/button.h"
 #include "uikit/detail/alert_views.h"
@@ -68,9 +69,8 @@ void UIAlertController::loadView() {
   root->accessibilityIdentifier = "alert";
   setView(root);
 
-  std::weak_ptr<UIViewController> weak = weak_from_this();
   const detail::AlertButtonFactory makeButton =
-      [weak](const std::shared_ptr<UIAlertAction>& action) {
+      [weak = weakOf(*this)](const std::shared_ptr<UIAlertAction>& action) {
         auto button = std::make_shared<UIButton>(UIButtonType::system);
         button->setTitle(action->title(), UIControlStates::normal);
         if (action->style() == UIAlertActionStyle::destructive) {
@@ -79,13 +79,11 @@ void UIAlertController::loadView() {
         button->setEnabled(action->isEnabled);
         button->accessibilityIdentifier = "alert-action";
         std::weak_ptr<UIAlertAction> weakAction = action;
-        button->addAction(
-            [weak, weakAction](UIControl&) {
-              auto self = weak.lock();
-              auto tapped = weakAction.lock();
-              if (self && tapped) static_cast<UIAlertController&>(*self).tapAction(tapped);
-            },
-            UIControlEvent::touchUpInside);
+        button->addAction(guardWeak(weak,
+                                    [weakAction](UIAlertController& self, UIControl&) {
+                                      if (auto tapped = weakAction.lock()) self.tapAction(tapped);
+                                    }),
+                          UIControlEvent::touchUpInside);
         return button;
       };
   std::shared_ptr<UIView> box;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dispatch/weak_guard.h"
+
 namespace tz {
 
 namespace {
@@ -265,14 +267,13 @@ void UIViewPropertyAnimator::startAnimation(double afterDelay) {
   running_ = true;
   endWork_.cancel();
   double remaining = timing_->reversed ? timing_->fraction() : 1 - timing_->fraction();
-  std::weak_ptr<UIViewPropertyAnimator> weak = weak_from_this();
-  endWork_ = MainQueue::shared().asyncAfter(afterDelay + remaining * timing_->duration(), [weak] {
-    if (auto self = weak.lock()) {
-      self->finish(
-          self->timing_->reversed ? UIViewAnimatingPosition::start : UIViewAnimatingPosition::end,
-          true);
-    }
-  });
+  endWork_ = MainQueue::shared().asyncAfter(afterDelay + remaining * timing_->duration(),
+                                            guardWeak(*this, [](UIViewPropertyAnimator& self) {
+                                              self.finish(self.timing_->reversed
+                                                              ? UIViewAnimatingPosition::start
+                                                              : UIViewAnimatingPosition::end,
+                                                          true);
+                                            }));
 }
 
 void UIViewPropertyAnimator::pauseAnimation() {
@@ -345,7 +346,7 @@ void UIViewPropertyAnimator::finish(UIViewAnimatingPosition position, bool callC
   });
   state_ = UIViewAnimatingState::inactive;
   running_ = false;
-  auto keep = weak_from_this().lock();
+  auto keep = weakOf(*this).lock();
   if (!callCompletions) return;
   auto completions = completions_;
   for (const auto& completion : completions) completion(position);

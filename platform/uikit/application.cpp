@@ -1,11 +1,11 @@
 #include "uikit/application.h"
 
 #include <algorithm>
-#include <iostream>
 
 #include "dispatch/main_queue.h"
-#include "foundation/process_info.h"
+#include "foundation/diagnostics.h"
 #include "foundation/process_launch.h"
+#include "foundation/test_mode.h"
 #include "uikit/window.h"
 
 namespace tz {
@@ -22,7 +22,7 @@ void report(std::function<void(bool)> completion, bool success) {
 }
 
 std::shared_ptr<URLOpener> defaultOpener() {
-  if (ProcessInfo::environment("TEZMO_RUNNING_TESTS").value_or("") == "1") {
+  if (runsUnderTestHarness()) {
     return std::make_shared<RecordingURLOpener>();
   }
   return std::make_shared<DesktopURLOpener>();
@@ -62,7 +62,7 @@ void DesktopURLOpener::open(const URL& url, std::function<void(bool)> completion
     report(std::move(completion), opened);
   });
   if (!started) {
-    std::cerr << "UIApplication: could not start " << program_ << "\n";
+    reportFailure("UIApplication", "could not start " + program_);
     report(std::move(completion), false);
   }
 }

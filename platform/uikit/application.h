@@ -64,8 +64,8 @@ class UIApplication {
   // Options are accepted for compatibility and ignored.
   void open(const URL& url, const std::map<std::string, std::string>& options = {},
             std::function<void(bool)> completion = {});
-  // The recording opener under tests (TEZMO_RUNNING_TESTS=1), else the
-  // desktop opener.
+  // The recording opener under the test harness (runsUnderTestHarness),
+  // else the desktop opener.
   void setURLOpener(std::shared_ptr<URLOpener> opener) { opener_ = std::move(opener); }
   const std::shared_ptr<URLOpener>& urlOpener() const { return opener_; }
 

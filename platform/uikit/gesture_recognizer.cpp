@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "dispatch/main_queue.h"
+#include "dispatch/weak_guard.h"
 #include "uikit/view.h"
 #include "uikit/window.h"
 
@@ -55,7 +56,7 @@ void UIGestureRecognizer::setState(UIGestureRecognizerState state) {
   if (state == UIGestureRecognizerState::possible || state == UIGestureRecognizerState::failed) {
     return;
   }
-  auto keep = weak_from_this().lock();
+  auto keep = weakOf(*this).lock();
   auto actions = actions_;
   for (const auto& action : actions) action(*this);
 }
@@ -151,18 +152,13 @@ void UITapGestureRecognizer::reset() {
 void UILongPressGestureRecognizer::touchesBegan(const UITouchSet& touches, const UIEvent& event) {
   UIGestureRecognizer::touchesBegan(touches, event);
   start_ = windowLocation(touches);
-  if (pending_) *pending_ = false;
-  pending_ = std::make_shared<bool>(true);
-  std::weak_ptr<UIGestureRecognizer> weak = weak_from_this();
-  auto pending = pending_;
-  MainQueue::shared().asyncAfter(minimumPressDuration, [weak, pending] {
-    if (!*pending) return;
-    if (auto self = weak.lock()) static_cast<UILongPressGestureRecognizer&>(*self).timerFired();
-  });
+  pressTimer_.cancel();
+  pressTimer_ = MainQueue::shared().asyncAfter(
+      minimumPressDuration,
+      guardWeak(*this, [](UILongPressGestureRecognizer& self) { self.timerFired(); }));
 }
 
 void UILongPressGestureRecognizer::timerFired() {
-  if (pending_) *pending_ = false;
   if (state() == UIGestureRecognizerState::possible && numberOfTouches() > 0) {
     setState(UIGestureRecognizerState::began);
   }
@@ -172,7 +168,7 @@ void UILongPressGestureRecognizer::touchesMoved(const UITouchSet& touches, const
   UIGestureRecognizer::touchesMoved(touches, event);
   if (state() == UIGestureRecognizerState::possible) {
     if (distance(start_, windowLocation(touches)) > allowableMovement) {
-      if (pending_) *pending_ = false;
+      pressTimer_.cancel();
       setState(UIGestureRecognizerState::failed);
     }
   } else if (state() == UIGestureRecognizerState::began ||
@@ -183,7 +179,7 @@ void UILongPressGestureRecognizer::touchesMoved(const UITouchSet& touches, const
 
 void UILongPressGestureRecognizer::touchesEnded(const UITouchSet& touches, const UIEvent& event) {
   UIGestureRecognizer::touchesEnded(touches, event);
-  if (pending_) *pending_ = false;
+  pressTimer_.cancel();
   if (state() == UIGestureRecognizerState::began || state() == UIGestureRecognizerState::changed) {
     setState(UIGestureRecognizerState::ended);
   } else if (state() == UIGestureRecognizerState::possible) {
@@ -193,14 +189,13 @@ void UILongPressGestureRecognizer::touchesEnded(const UITouchSet& touches, const
 
 void UILongPressGestureRecognizer::touchesCancelled(const UITouchSet& touches,
                                                     const UIEvent& event) {
-  if (pending_) *pending_ = false;
+  pressTimer_.cancel();
   UIGestureRecognizer::touchesCancelled(touches, event);
 }
 
 void UILongPressGestureRecognizer::reset() {
   UIGestureRecognizer::reset();
-  if (pending_) *pending_ = false;
-  pending_.reset();
+  pressTimer_.cancel();
 }
 
 // Swipe.

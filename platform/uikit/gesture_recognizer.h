@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "dispatch/main_queue.h"
 #include "graphics/geometry.h"
 #include "uikit/touch.h"
 
@@ -132,7 +133,7 @@ class UILongPressGestureRecognizer : public UIGestureRecognizer {
  private:
   void timerFired();
   Point start_;
-  std::shared_ptr<bool> pending_;
+  ScheduledWork pressTimer_;  // until the press is long enough
 };
 
 enum class UISwipeGestureRecognizerDirection { right = 1, left = 2, up = 4, down = 8 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dispatch/weak_guard.h"
 namespace tz {
 
 Rect CALayer::frame() const {
@@ -28,7 +29,7 @@ void CALayer::addSublayer(const std::shared_ptr<CALayer>& layer) {
   if (!layer || layer.get() == this) return;
   layer->removeFromSuperlayer();
   sublayers_.push_back(layer);
-  layer->superlayer_ = weak_from_this();
+  layer->superlayer_ = weakOf(*this);
 }
 
 void CALayer::removeFromSuperlayer() {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "dispatch/weak_guard.h"
 #include "graphics/geometry.h"
 #include "uikit/layout/expression.h"
 
@@ -128,16 +129,16 @@ class LayoutItem : public std::enable_shared_from_this<LayoutItem> {
  public:
   virtual ~LayoutItem();
 
-  NSLayoutXAxisAnchor leadingAnchor() { return {weak_from_this(), NSLayoutAttribute::leading}; }
-  NSLayoutXAxisAnchor trailingAnchor() { return {weak_from_this(), NSLayoutAttribute::trailing}; }
-  NSLayoutXAxisAnchor leftAnchor() { return {weak_from_this(), NSLayoutAttribute::left}; }
-  NSLayoutXAxisAnchor rightAnchor() { return {weak_from_this(), NSLayoutAttribute::right}; }
-  NSLayoutXAxisAnchor centerXAnchor() { return {weak_from_this(), NSLayoutAttribute::centerX}; }
-  NSLayoutYAxisAnchor topAnchor() { return {weak_from_this(), NSLayoutAttribute::top}; }
-  NSLayoutYAxisAnchor bottomAnchor() { return {weak_from_this(), NSLayoutAttribute::bottom}; }
-  NSLayoutYAxisAnchor centerYAnchor() { return {weak_from_this(), NSLayoutAttribute::centerY}; }
-  NSLayoutDimension widthAnchor() { return {weak_from_this(), NSLayoutAttribute::width}; }
-  NSLayoutDimension heightAnchor() { return {weak_from_this(), NSLayoutAttribute::height}; }
+  NSLayoutXAxisAnchor leadingAnchor() { return {weakOf(*this), NSLayoutAttribute::leading}; }
+  NSLayoutXAxisAnchor trailingAnchor() { return {weakOf(*this), NSLayoutAttribute::trailing}; }
+  NSLayoutXAxisAnchor leftAnchor() { return {weakOf(*this), NSLayoutAttribute::left}; }
+  NSLayoutXAxisAnchor rightAnchor() { return {weakOf(*this), NSLayoutAttribute::right}; }
+  NSLayoutXAxisAnchor centerXAnchor() { return {weakOf(*this), NSLayoutAttribute::centerX}; }
+  NSLayoutYAxisAnchor topAnchor() { return {weakOf(*this), NSLayoutAttribute::top}; }
+  NSLayoutYAxisAnchor bottomAnchor() { return {weakOf(*this), NSLayoutAttribute::bottom}; }
+  NSLayoutYAxisAnchor centerYAnchor() { return {weakOf(*this), NSLayoutAttribute::centerY}; }
+  NSLayoutDimension widthAnchor() { return {weakOf(*this), NSLayoutAttribute::width}; }
+  NSLayoutDimension heightAnchor() { return {weakOf(*this), NSLayoutAttribute::height}; }
 
   // The view whose coordinate space the item lives in: the view itself, or the
   // view that owns the guide.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dispatch/weak_guard.h"
 #include "foundation/diagnostics.h"
 #include "uikit/detail/controller_transition.h"
 #include "uikit/screen.h"
@@ -69,13 +70,10 @@ void UINavigationController::loadView() {
   bar_ = std::make_shared<UINavigationBar>();
   root->addSubview(bar_);
   popDelegate_ = std::make_shared<PopGestureDelegate>(this);
-  std::weak_ptr<UIViewController> weak = weak_from_this();
-  popGesture_ = std::make_shared<UIScreenEdgePanGestureRecognizer>([weak](UIGestureRecognizer& r) {
-    if (auto self = weak.lock()) {
-      static_cast<UINavigationController&>(*self).handlePopGesture(
-          static_cast<UIScreenEdgePanGestureRecognizer&>(r));
-    }
-  });
+  popGesture_ = std::make_shared<UIScreenEdgePanGestureRecognizer>(
+      guardWeak(*this, [](UINavigationController& self, UIGestureRecognizer& recognizer) {
+        self.handlePopGesture(static_cast<UIScreenEdgePanGestureRecognizer&>(recognizer));
+      }));
   popGesture_->name = "interactive-pop";
   popGesture_->delegate = popDelegate_;
   root->addGestureRecognizer(popGesture_);
@@ -123,16 +121,12 @@ void UINavigationController::setNavigationBarHidden(bool hidden, bool animated) 
   if (animated && view()->window()) {
     bar_->setHidden(false);
     bar_->setAlpha(hidden ? 1 : 0);
-    std::weak_ptr<UIViewController> weak = weak_from_this();
     UIView::animate(
         0.2, [bar = bar_, hidden] { bar->setAlpha(hidden ? 0 : 1); },
-        [weak](bool) {
-          if (auto self = weak.lock()) {
-            auto& navigation = static_cast<UINavigationController&>(*self);
-            navigation.bar_->setAlpha(1);
-            navigation.layoutChildren();
-          }
-        });
+        guardWeak(*this, [](UINavigationController& navigation, bool) {
+          navigation.bar_->setAlpha(1);
+          navigation.layoutChildren();
+        }));
   }
   layoutChildren();
   view()->setNeedsLayout();

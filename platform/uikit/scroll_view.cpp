@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dispatch/weak_guard.h"
+
 namespace tz {
 
 namespace {
@@ -244,16 +246,14 @@ void UIScrollView::didMoveToSuperview() { installPanIfNeeded(); }
 
 void UIScrollView::installPanIfNeeded() {
   if (pan_) return;
-  std::weak_ptr<LayoutItem> weak = weak_from_this();
+  auto weak = weakOf(*this);
   if (weak.expired()) return;
   pan_ = std::make_shared<DragRecognizer>(weak);
   pan_->name = "scroll-view-pan";
   pan_->setEnabled(scrollEnabled_);
-  pan_->addTarget([weak](UIGestureRecognizer& recognizer) {
-    if (auto self = weak.lock()) {
-      static_cast<UIScrollView&>(*self).handlePan(static_cast<UIPanGestureRecognizer&>(recognizer));
-    }
-  });
+  pan_->addTarget(guardWeak(weak, [](UIScrollView& self, UIGestureRecognizer& recognizer) {
+    self.handlePan(static_cast<UIPanGestureRecognizer&>(recognizer));
+  }));
   addGestureRecognizer(pan_);
 }
 
@@ -399,14 +399,13 @@ void UIScrollView::startMotion(const Point& to, bool decelerating, double rate, 
   motion_->decelerating = decelerating;
   motion_->rate = std::clamp(rate, 0.5, 0.9999);
   motion_->duration = duration;
-  std::weak_ptr<LayoutItem> weak = weak_from_this();
+  auto weak = weakOf(*this);
   if (weak.expired()) {
     finishMotion();
     return;
   }
-  tickWork_ = MainQueue::shared().asyncAfter(kTickInterval, [weak] {
-    if (auto self = weak.lock()) static_cast<UIScrollView&>(*self).tick();
-  });
+  tickWork_ = MainQueue::shared().asyncAfter(
+      kTickInterval, guardWeak(weak, [](UIScrollView& self) { self.tick(); }));
 }
 
 void UIScrollView::tick() {
@@ -435,10 +434,8 @@ void UIScrollView::tick() {
   }
   moveContent(next);
   if (!motion_) return;  // the delegate stopped or replaced it
-  std::weak_ptr<LayoutItem> weak = weak_from_this();
-  tickWork_ = MainQueue::shared().asyncAfter(kTickInterval, [weak] {
-    if (auto self = weak.lock()) static_cast<UIScrollView&>(*self).tick();
-  });
+  tickWork_ = MainQueue::shared().asyncAfter(
+      kTickInterval, guardWeak(*this, [](UIScrollView& self) { self.tick(); }));
 }
 
 void UIScrollView::finishMotion() {
@@ -487,10 +484,8 @@ bool UIScrollView::scrollWheel(const ScrollWheelEvent& event) {
   if (vertical) offset.y = std::clamp(offset.y + event.dy, minimum.y, maximum.y);
   moveContent(offset);
   wheelSettleWork_.cancel();
-  std::weak_ptr<LayoutItem> weak = weak_from_this();
-  wheelSettleWork_ = MainQueue::shared().asyncAfter(kWheelSettleDelay, [weak] {
-    if (auto self = weak.lock()) static_cast<UIScrollView&>(*self).wheelSettled();
-  });
+  wheelSettleWork_ = MainQueue::shared().asyncAfter(
+      kWheelSettleDelay, guardWeak(*this, [](UIScrollView& self) { self.wheelSettled(); }));
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dispatch/weak_guard.h"
 namespace tz {
 
 namespace {
@@ -26,17 +27,16 @@ struct AxisAnchors {
     };
     auto first = pick(a, edgeA);
     auto second = pick(b, edgeB);
-    return std::make_shared<NSLayoutConstraint>(a.weak_from_this(), first.attribute(), relation,
-                                                b.weak_from_this(), second.attribute(), 1,
-                                                constant);
+    return std::make_shared<NSLayoutConstraint>(weakOf(a), first.attribute(), relation, weakOf(b),
+                                                second.attribute(), 1, constant);
   }
 
   std::shared_ptr<NSLayoutConstraint> size(LayoutItem& a, LayoutItem& b, bool main,
                                            NSLayoutRelation relation) const {
     bool x = horizontal == main;
     auto attribute = x ? NSLayoutAttribute::width : NSLayoutAttribute::height;
-    return std::make_shared<NSLayoutConstraint>(a.weak_from_this(), attribute, relation,
-                                                b.weak_from_this(), attribute, 1, 0);
+    return std::make_shared<NSLayoutConstraint>(weakOf(a), attribute, relation, weakOf(b),
+                                                attribute, 1, 0);
   }
 };
 
@@ -187,8 +187,7 @@ void UIStackView::rebuild() {
     add(axes.relate(next, *spacer, true, kStart, kEnd, R::equal, 0));
     if (!spacers_.empty()) add(axes.size(*spacer, *spacers_.front(), true, R::equal));
     auto minimum = std::make_shared<NSLayoutConstraint>(
-        spacer->weak_from_this(),
-        axes.horizontal ? NSLayoutAttribute::width : NSLayoutAttribute::height,
+        weakOf(*spacer), axes.horizontal ? NSLayoutAttribute::width : NSLayoutAttribute::height,
         R::greaterThanOrEqual, std::weak_ptr<LayoutItem>{}, NSLayoutAttribute::notAnAttribute, 0,
         spacing_);
     add(minimum);

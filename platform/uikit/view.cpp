@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "dispatch/weak_guard.h"
 #include "foundation/diagnostics.h"
 #include "uikit/detail/view_engine_state.h"
 #include "uikit/gesture_recognizer.h"
@@ -211,12 +212,12 @@ Rect UIView::frame() const {
 void UIView::recordAnimation(const char* key, AnimatableValue from, AnimatableValue to,
                              std::function<void(UIView&, const AnimatableValue&)> setter) {
   if (!animation::isCapturing()) return;
-  std::weak_ptr<LayoutItem> weak = weak_from_this();
+  auto weak = weakOf(*this);
   if (weak.expired()) return;
   animation::record(weak, key, std::move(from), std::move(to),
-                    [weak, setter](const AnimatableValue& value) {
-                      if (auto self = weak.lock()) setter(static_cast<UIView&>(*self), value);
-                    });
+                    guardWeak(weak, [setter](UIView& self, const AnimatableValue& value) {
+                      setter(self, value);
+                    }));
 }
 
 void UIView::setFrame(const Rect& frame) {

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "dispatch/main_queue.h"
+#include "dispatch/weak_guard.h"
 #include "uikit/detail/controller_transition.h"
 #include "uikit/navigation_controller.h"
 #include "uikit/screen.h"
@@ -121,7 +122,7 @@ void UIViewController::addChild(const std::shared_ptr<UIViewController>& child) 
   if (child->parent()) child->removeFromParent();
   child->willMoveToParent(this);
   children_.push_back(child);
-  child->parent_ = weak_from_this();
+  child->parent_ = weakOf(*this);
 }
 
 void UIViewController::willMoveToParent(UIViewController* parent) { (void)parent; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dispatch/weak_guard.h"
 #include "graphics/canvas.h"
 
 namespace tz {
@@ -29,13 +30,11 @@ UIVisualEffectView::UIVisualEffectView(std::optional<UIBlurEffect> effect)
 void UIVisualEffectView::setEffect(std::optional<UIBlurEffect> effect) {
   double target = effect ? 1 : 0;
   if (animation::isCapturing() && target != strength_) {
-    std::weak_ptr<LayoutItem> weak = weak_from_this();
-    animation::record(
-        weak, "effectStrength", strength_, target, [weak](const AnimatableValue& value) {
-          if (auto self = weak.lock()) {
-            static_cast<UIVisualEffectView&>(*self).setStrength(std::get<double>(value));
-          }
-        });
+    auto weak = weakOf(*this);
+    animation::record(weak, "effectStrength", strength_, target,
+                      guardWeak(weak, [](UIVisualEffectView& self, const AnimatableValue& value) {
+                        self.setStrength(std::get<double>(value));
+                      }));
   }
   effect_ = std::move(effect);
   strength_ = target;

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "dispatch/main_queue.h"
+#include "dispatch/weak_guard.h"
 #include "uikit/gesture_recognizer.h"
 #include "uikit/screen.h"
 #include "uikit/window_scene.h"
@@ -177,16 +178,13 @@ void UIWindow::scheduleLayout() {
   // view that always asks cannot keep the queue busy.
   bool waiting = layoutWork_.isValid() && !layoutWork_.isCancelled() && !layoutWork_.hasRun();
   if (inScheduledLayout_ || waiting) return;
-  std::weak_ptr<LayoutItem> weak = weak_from_this();
+  auto weak = weakOf(*this);
   if (weak.expired()) return;
-  layoutWork_ = MainQueue::shared().asyncAfter(0, [weak] {
-    auto self = weak.lock();
-    if (!self) return;
-    auto& window = static_cast<UIWindow&>(*self);
-    window.inScheduledLayout_ = true;
-    window.layoutIfNeeded();
-    window.inScheduledLayout_ = false;
-  });
+  layoutWork_ = MainQueue::shared().asyncAfter(0, guardWeak(weak, [](UIWindow& window) {
+                                                 window.inScheduledLayout_ = true;
+                                                 window.layoutIfNeeded();
+                                                 window.inScheduledLayout_ = false;
+                                               }));
 }
 
 void UIWindow::layoutDidFinish() {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "dispatch/main_queue.h"
+#include "dispatch/weak_guard.h"
 #include "utils/core/soft_assertion.h"
 
 namespace tz {
@@ -76,14 +77,10 @@ void Camera::capture(CaptureCompletion completion) {
   if (!photoOutput_->hasActiveConnection()) return;
   captureCompletion_ = std::move(completion);
   capturing = true;
-  std::weak_ptr<Camera> weak = weak_from_this();
-  const bool accepted =
-      photoOutput_->capturePhoto(PhotoSettings{PhotoQualityPrioritization::balanced},
-                                 [weak](const CapturePhoto& photo, const std::optional<Error>&) {
-                                   MainQueue::shared().async([weak, photo] {
-                                     if (auto self = weak.lock()) self->handlePhoto(photo);
-                                   });
-                                 });
+  const bool accepted = photoOutput_->capturePhoto(
+      PhotoSettings{PhotoQualityPrioritization::balanced},
+      guardWeakOnMain(*this, [](Camera& self, const CapturePhoto& photo,
+                                const std::optional<Error>&) { self.handlePhoto(photo); }));
   if (!accepted) {
     captureCompletion_ = nullptr;
     capturing = false;

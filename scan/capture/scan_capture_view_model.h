@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/analytics/analytics.h"
+#include "app/kit/progress_delay.h"
 #include "app/model/scan_mode.h"
 #include "chat/model/chat.h"
 #include "chat/model/image_attachment.h"
@@ -63,6 +64,9 @@ class ScanCaptureViewModel : public ObservableObject,
   Publisher<Event> events() const { return events_; }
   // Where the capture overlay sends its imported photos.
   const PassthroughSubject<Event>& eventsSubject() const { return eventsSubject_; }
+  // The wait while a photo picked from the library is read; the overlay
+  // shows a spinner when it runs long.
+  const std::shared_ptr<ProgressDelay>& importProgress() const { return importProgress_; }
 
   // A language identifier, stored under kTranslateLanguageKey.
   Published<std::string> translateLanguageIdentifier;
@@ -87,6 +91,7 @@ class ScanCaptureViewModel : public ObservableObject,
   PassthroughSubject<Event> eventsSubject_;
   Publisher<Event> events_;
   std::shared_ptr<Camera> camera_;
+  std::shared_ptr<ProgressDelay> importProgress_ = std::make_shared<ProgressDelay>();
 };
 
 // The width / height ratio of a screen; 1 when a side is practically zero.

@@ -38,7 +38,7 @@ ui::View languageRow(const Language& language, bool selected, std::function<void
   const ui::View checkmark =
       ui::If(selected,
              scanIcon("checkmark.circle.fill", true, AssetSymbols::accentBlue().color(),
-                      Size{22, 22}, style),
+                      Size{22, 22}, style, FontWeight::medium),
              ui::Circle().stroke(tertiaryLabelColor(), 1.5).frame(22, 22));
   const ui::View content = ui::HStack(ui::VerticalAlignment::center, 12.0,
                                       {languageFlag(language),

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <exception>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "app/kit/responsive_button.h"
@@ -11,6 +12,7 @@
 #include "app/resources/asset_symbols.h"
 #include "app/resources/generated_strings.h"
 #include "dispatch/main_queue.h"
+#include "dispatch/worker_pool.h"
 #include "media/picked_image.h"
 #include "scan/capture_view/language_change_view.h"
 #include "scan/crop_view/crop_frame_view.h"
@@ -35,26 +37,43 @@ ScanCaptureServices ScanCaptureServices::live(std::shared_ptr<Analytics> analyti
   services.requestPhotoLibraryAccess = [](std::function<void(PermissionStatus)> completion) {
     PermissionRequests(PermissionRequests::live()).requestPhotoLibraryAccess(std::move(completion));
   };
-  services.pickPhoto = [](std::function<void(std::optional<Image>)> completion) {
-    FileChooserRequest request;
-    request.kind = FileChooserKind::images;
-    request.title = "Choose a Photo";
-    FileChooser::shared()->choose(request, [completion](std::optional<std::filesystem::path> file) {
-      if (!file) return completion(std::nullopt);
-      try {
-        completion(loadPickedImage(*file));
-      } catch (const std::exception& error) {
-        softAssertionFailure(std::string("failed to read the picked photo: ") + error.what());
-        completion(std::nullopt);
-      }
-    });
-  };
+  services.pickPhoto =
+      photoPicker([] { return FileChooser::shared(); },
+                  [](const std::filesystem::path& file) { return loadPickedImage(file); });
   services.presentAlert = [](std::shared_ptr<UIViewController> alert) {
     presentOnTop(alert, true);
   };
   services.openAppSettings = [] { tz::openAppSettings(UIApplication::shared()); };
   services.topViewController = [] { return tz::topViewController(UIApplication::shared()); };
   return services;
+}
+
+ScanCaptureServices::PickPhoto ScanCaptureServices::photoPicker(
+    std::function<std::shared_ptr<FileChooser>()> chooser,
+    std::function<Image(const std::filesystem::path&)> read) {
+  return [chooser, read](std::function<void()> reading,
+                         std::function<void(std::optional<Image>)> answer) {
+    FileChooserRequest request;
+    request.kind = FileChooserKind::images;
+    request.title = "Choose a Photo";
+    chooser()->choose(request, [read, reading, answer](std::optional<std::filesystem::path> file) {
+      if (!file) return answer(std::nullopt);
+      if (reading) reading();
+      WorkerPool::shared().async([read, answer, file = *file] {
+        std::optional<Image> image;
+        std::string failure;
+        try {
+          image = read(file);
+        } catch (const std::exception& error) {
+          failure = error.what();
+        }
+        MainQueue::shared().async([answer, image = std::move(image), failure] {
+          if (!image) softAssertionFailure("failed to read the picked photo: " + failure);
+          answer(image);
+        });
+      });
+    });
+  };
 }
 
 Rect ScanCaptureView::scanFrame(const Size& size) {
@@ -66,9 +85,12 @@ void ScanCaptureView::importPhoto() const {
   services.requestPhotoLibraryAccess([self](PermissionStatus status) {
     MainQueue::shared().async([self, status] {
       if (status == PermissionStatus::authorized || status == PermissionStatus::limited) {
-        self.services.pickPhoto([self](std::optional<Image> image) {
-          if (image) self.handleImportedPhoto(*image);
-        });
+        const auto progress = self.model->importProgress();
+        self.services.pickPhoto([progress] { progress->begin(); },
+                                [self, progress](std::optional<Image> image) {
+                                  progress->end();
+                                  if (image) self.handleImportedPhoto(*image);
+                                });
         return;
       }
       const auto openSettings = self.services.openAppSettings;
@@ -151,6 +173,7 @@ ui::View titleText(const std::string& text) {
 
 ui::View ScanCaptureView::body(ui::Context& context) const {
   context.observe(model);
+  context.observe(model->importProgress());
   const auto frameScaled = context.state(false);
   const ScanCaptureView self = *this;
 
@@ -202,10 +225,11 @@ ui::View ScanCaptureView::body(ui::Context& context) const {
                    [self] { self.openLanguageChange(); })
             .buttonStyle(std::make_shared<const ResponsiveButtonStyle>())
             .accessibilityIdentifier("language-button");
-    title =
-        ui::HStack(ui::VerticalAlignment::center, 6.0,
-                   {titleText("Translate to"),
-                    scanIcon("arrow.right", true, Color::white(), Size{11, 11}), languageButton});
+    title = ui::HStack(ui::VerticalAlignment::center, 6.0,
+                       {titleText("Translate to"),
+                        scanIcon("arrow.right", true, Color::white(), Size{11, 11},
+                                 UserInterfaceStyle::light, FontWeight::medium),
+                        languageButton});
   }
   title = title.padding(ui::Edges(ui::Edge::leading) | ui::Edge::trailing, 15)
               .frame(std::nullopt, 30)
@@ -236,9 +260,15 @@ ui::View ScanCaptureView::body(ui::Context& context) const {
       {ui::View(Color::clear()).frame(std::nullopt, 60).padding(ui::Edges(ui::Edge::trailing), 20),
        ui::Spacer(), controlRow});
 
-  return ui::ZStack({scanFrameLayer, controls}).onAppear([frameScaled] {
-    frameScaled.set(!frameScaled.get());
-  });
+  // A picked photo that is slow to read: a spinner until it is ready.
+  const ui::View importing = ui::ProgressView()
+                                 .foregroundColor(Color::white())
+                                 .scaleEffect(1.25, ui::UnitPoint::center())
+                                 .allowsHitTesting(false)
+                                 .accessibilityIdentifier("import-progress");
+  return ui::ZStack(
+             {scanFrameLayer, ui::If(model->importProgress()->isVisible(), importing), controls})
+      .onAppear([frameScaled] { frameScaled.set(!frameScaled.get()); });
 }
 
 }  // namespace tz

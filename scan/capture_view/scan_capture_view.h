@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -9,6 +10,7 @@
 #include "graphics/image.h"
 #include "scan/capture/scan_capture_view_model.h"
 #include "swiftui/view.h"
+#include "system/file_chooser.h"
 #include "system/permission_center.h"
 #include "uikit/view_controller.h"
 
@@ -19,8 +21,12 @@ struct ScanCaptureServices {
   std::shared_ptr<Analytics> analytics;
   // The photo library's status after asking when undecided.
   std::function<void(std::function<void(PermissionStatus)>)> requestPhotoLibraryAccess;
-  // Lets the user pick one image; the answer is none when nothing was picked.
-  std::function<void(std::function<void(std::optional<Image>)>)> pickPhoto;
+  // Lets the user pick one image: `reading` is told when a picked file
+  // starts being read, and the answer (none when nothing was picked or the
+  // file could not be read) arrives on the main queue.
+  using PickPhoto = std::function<void(std::function<void()> reading,
+                                       std::function<void(std::optional<Image>)> answer)>;
+  PickPhoto pickPhoto;
   // Presents an alert over everything.
   std::function<void(std::shared_ptr<UIViewController>)> presentAlert;
   // Opens the app's permission settings.
@@ -31,6 +37,11 @@ struct ScanCaptureServices {
   // The app's: the permission centre, the desktop's file chooser for images,
   // the top controller and the settings page.
   static ScanCaptureServices live(std::shared_ptr<Analytics> analytics);
+  // Picks a file with the chooser `chooser` gives at the time, then reads it
+  // with `read` on the worker pool, so the main queue runs on meanwhile; a
+  // file that cannot be read is reported as a soft assertion.
+  static PickPhoto photoPicker(std::function<std::shared_ptr<FileChooser>()> chooser,
+                               std::function<Image(const std::filesystem::path&)> read);
 };
 
 // What lies over the live picture in a photo mode: a pulsing scan frame, the
@@ -50,7 +61,8 @@ struct ScanCaptureView {
   ui::View body(ui::Context& context) const;
 
   // Import: asks for photo-library access, then picks a photo and sends it
-  // as imported; without access, the "No Access" alert.
+  // as imported, a spinner showing while a slow read lasts; without access,
+  // the "No Access" alert.
   void importPhoto() const;
   // Logs "Scan Image Imported" and sends the photo as picked.
   void handleImportedPhoto(const Image& image) const;

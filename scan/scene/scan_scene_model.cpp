@@ -5,6 +5,7 @@
 
 #include "app/permissions/permission_requests.h"
 #include "dispatch/main_queue.h"
+#include "dispatch/weak_guard.h"
 
 namespace tz {
 
@@ -38,22 +39,20 @@ void ScanSceneModel::setSongSearchModel(std::shared_ptr<SongSearchViewModel> mod
   songSearch_ = std::move(model);
   songEvents_ = AnyCancellable();
   if (!songSearch_) return;
-  std::weak_ptr<ScanSceneModel> weak = weak_from_this();
-  songEvents_ = songSearch_->events().sink([weak](const SongSearchEvent& event) {
-    if (auto self = weak.lock()) self->handleSongSearchEvent(event);
-  });
+  songEvents_ = songSearch_->events().sink(
+      guardWeak(*this, [](ScanSceneModel& self, const SongSearchEvent& event) {
+        self.handleSongSearchEvent(event);
+      }));
 }
 
 void ScanSceneModel::appear() {
   objectWillChange().send();
   shown_ = true;
   const std::uint64_t appearance = ++appearance_;
-  std::weak_ptr<ScanSceneModel> weak = weak_from_this();
-  services_.requestCameraAccess([weak, appearance](bool granted) {
-    MainQueue::shared().async([weak, appearance, granted] {
-      if (auto self = weak.lock()) self->finishCameraStart(appearance, granted);
-    });
-  });
+  services_.requestCameraAccess(
+      guardWeakOnMain(*this, [appearance](ScanSceneModel& self, bool granted) {
+        self.finishCameraStart(appearance, granted);
+      }));
 }
 
 void ScanSceneModel::finishCameraStart(std::uint64_t appearance, bool granted) {
@@ -72,22 +71,19 @@ void ScanSceneModel::finishCameraStart(std::uint64_t appearance, bool granted) {
 
 void ScanSceneModel::waitForFirstFrame(std::uint64_t appearance) {
   cameraProgress_->begin();
-  std::weak_ptr<ScanSceneModel> weak = weak_from_this();
+  auto endWait = guardWeakOnMain(
+      *this, [appearance](ScanSceneModel& self) { self.endCameraWait(appearance); });
   const auto& camera = captureModel_->camera();
   // Frames come on the device's thread; only the first one is handed on.
   auto pending = std::make_shared<std::atomic<bool>>(true);
-  firstFrame_ = camera->session()->previewFrames().sink([weak, appearance, pending](const Image&) {
+  firstFrame_ = camera->session()->previewFrames().sink([endWait, pending](const Image&) {
     if (!pending->exchange(false)) return;
-    MainQueue::shared().async([weak, appearance] {
-      if (auto self = weak.lock()) self->endCameraWait(appearance);
-    });
+    endWait();
   });
   // Queued after the configuration: a device that did not open sends no frame.
-  camera->sessionQueue().async([weak, appearance, session = camera->session()] {
+  camera->sessionQueue().async([endWait, session = camera->session()] {
     if (!session->inputs().empty()) return;
-    MainQueue::shared().async([weak, appearance] {
-      if (auto self = weak.lock()) self->endCameraWait(appearance);
-    });
+    endWait();
   });
 }
 

@@ -117,7 +117,7 @@ std::string uppercased(std::string text) {
 ui::View noAccessFace(const Services& services, UserInterfaceStyle style) {
   const auto open = services->openAppSettings;
   return ui::View(ErrorView{scanIcon("video.slash.circle.fill.semibold", false, systemPinkColor(),
-                                     Size{75, 75}, style)
+                                     Size{75, 75}, style, FontWeight::semibold)
                                 .padding(15),
                             GeneratedStrings::General::noAccess(),
                             GeneratedStrings::General::noCameraAccessMessage(),

@@ -1,5 +1,6 @@
 #include "scan/song/song_search_view_model.h"
 
+#include "dispatch/weak_guard.h"
 #include "utils/core/soft_assertion.h"
 
 namespace tz {
@@ -26,13 +27,12 @@ void SongSearchViewModel::start() {
   if (!authorized.value() || isListening.value()) return;
   const bool stub = services_.stubEnabled && services_.stubEnabled();
   if (stub) {
-    std::weak_ptr<SongSearchViewModel> weak = weak_from_this();
-    stubMatch_ = MainQueue::shared().asyncAfter(kStubDelay, [weak] {
-      auto model = weak.lock();
-      if (model && model->isListening.value()) {
-        model->eventsSubject_.send(Event::matched(sampleSongMediaItem()));
-      }
-    });
+    stubMatch_ = MainQueue::shared().asyncAfter(
+        kStubDelay, guardWeak(*this, [](SongSearchViewModel& model) {
+          if (model.isListening.value()) {
+            model.eventsSubject_.send(Event::matched(sampleSongMediaItem()));
+          }
+        }));
   } else {
     try {
       startListening();
@@ -53,17 +53,16 @@ void SongSearchViewModel::startListening() {
     audioSessionActive_ = true;
   }
   if (!services_.audioEngine) return;
-  std::weak_ptr<SongSearchViewModel> weak = weak_from_this();
+  std::weak_ptr<SongSearchViewModel> weak = weakOf(*this);
   std::weak_ptr<SongRecognitionSession> session = services_.session;
+  auto showLevel = guardWeakOnMain(
+      weak, [](SongSearchViewModel& model, AudioMeterLevel level) { model.meterLevel = level; });
   services_.audioEngine->installTap(
-      kTapBus, kTapBufferSize, [weak, session](const SongAudioBuffer& buffer, double sampleTime) {
+      kTapBus, kTapBufferSize,
+      [weak, session, showLevel](const SongAudioBuffer& buffer, double sampleTime) {
         if (weak.expired()) return;
         if (auto target = session.lock()) target->matchStreamingBuffer(buffer, sampleTime);
-        const AudioMeterLevel level =
-            AudioMeterLevel::of(buffer.samples.data(), buffer.samples.size());
-        MainQueue::shared().async([weak, level] {
-          if (auto model = weak.lock()) model->meterLevel = level;
-        });
+        showLevel(AudioMeterLevel::of(buffer.samples.data(), buffer.samples.size()));
       });
   try {
     services_.audioEngine->start();

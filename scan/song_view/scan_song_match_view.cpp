@@ -12,6 +12,7 @@
 #include "app/resources/image_assets.h"
 #include "app/resources/symbol_weight.h"
 #include "app/sharing/share_service.h"
+#include "dispatch/weak_guard.h"
 #include "graphics/text_measurer.h"
 #include "scan/song/song_live_services.h"
 #include "scan/song_view/song_artwork.h"
@@ -73,15 +74,13 @@ class ArtworkLoader : public ObservableObject, public std::enable_shared_from_th
   void load(const std::optional<std::string>& url) {
     if (started_ || !url) return;
     started_ = true;
-    std::weak_ptr<ArtworkLoader> weak = weak_from_this();
-    loadSongArtwork(*url, [weak](std::optional<Image> loaded) {
-      auto self = weak.lock();
-      if (!self || !loaded) return;
+    loadSongArtwork(*url, guardWeak(*this, [](ArtworkLoader& self, std::optional<Image> loaded) {
+      if (!loaded) return;
       ui::withAnimation(ui::Animation::easeInOut(), [&] {
-        self->objectWillChange().send();
-        self->image = std::move(loaded);
+        self.objectWillChange().send();
+        self.image = std::move(loaded);
       });
-    });
+    }));
   }
 
  private:

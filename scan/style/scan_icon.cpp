@@ -2,6 +2,7 @@
 
 #include "app/resources/icon_rendering.h"
 #include "app/resources/image_assets.h"
+#include "app/resources/symbol_weight.h"
 
 namespace tz {
 
@@ -10,12 +11,12 @@ constexpr double kPixelsPerPoint = 3;
 }  // namespace
 
 ui::View scanIcon(const std::string& name, bool symbol, const Color& tint, std::optional<Size> size,
-                  UserInterfaceStyle style) {
+                  UserInterfaceStyle style, FontWeight weight) {
   const auto icon = symbol ? symbolImage(name) : namedImage(name);
   if (!icon) return ui::EmptyView();
   const Size shown = size.value_or(icon->size);
-  const Image pixels =
-      renderIcon(*icon, shown, kPixelsPerPoint, IconPalette(tint.resolved(style)), style);
+  const Image pixels = renderIcon(symbolAtWeight(*icon, weight), shown, kPixelsPerPoint,
+                                  IconPalette(tint.resolved(style)), style);
   return ui::Image(pixels).resizable().frame(shown.width, shown.height);
 }
 

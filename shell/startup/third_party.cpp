@@ -1,6 +1,7 @@
 #include "shell/startup/third_party.h"
 
 #include "app/notifications/notifications_client.h"
+#include "dispatch/weak_guard.h"
 #include "shell/startup/preview.h"
 
 namespace tz {
@@ -26,16 +27,12 @@ void ThirdParty::start(Services services) {
   clients_.tenjinSharedInstance(clients_.keys.tenjinApiKey);
   clients_.createTweaks();
 
-  std::weak_ptr<ThirdParty> weak = weak_from_this();
   clients_.notificationCenter->publisher(kApplicationDidBecomeActiveNotification)
-      .sink([weak](const Notification&) {
-        if (auto self = weak.lock()) self->becameActive();
-      })
+      .sink(guardWeak(*this, [](ThirdParty& self, const Notification&) { self.becameActive(); }))
       .store(cancellables_);
   services_.settings->consentStatus.publisher()
-      .sink([weak](ConsentStatus status) {
-        if (auto self = weak.lock()) self->handleConsent(status);
-      })
+      .sink(guardWeak(*this,
+                      [](ThirdParty& self, ConsentStatus status) { self.handleConsent(status); }))
       .store(cancellables_);
 }
 

@@ -1,13 +1,11 @@
 #include "utils/core/environment.h"
 
 #include "foundation/process_info.h"
+#include "foundation/test_mode.h"
 
 namespace tz {
 
-bool Environment::isRunningTests() {
-  return ProcessInfo::environment("XCTestConfigurationFilePath").has_value() ||
-         ProcessInfo::environment("TEZMO_RUNNING_TESTS").has_value();
-}
+bool Environment::isRunningTests() { return tz::isRunningTests(); }
 
 bool Environment::isPreview() {
   return ProcessInfo::environment("XCODE_RUNNING_FOR_PREVIEWS") == "1";

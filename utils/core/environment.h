@@ -16,8 +16,8 @@ class Environment {
  public:
   Environment() = delete;
 
-  // True when "XCTestConfigurationFilePath" or "TEZMO_RUNNING_TESTS" is in
-  // the environment, whatever its value. Read on every call.
+  // True when the program runs under tests (see tz::isRunningTests: either
+  // test variable set, whatever its value). Read on every call.
   static bool isRunningTests();
   // True when "XCODE_RUNNING_FOR_PREVIEWS" is exactly "1". Read on every call.
   static bool isPreview();

@@ -1,17 +1,16 @@
 #include "utils/core/optional_helpers.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <source_location>
+#include <string>
+
+#include "foundation/diagnostics.h"
 
 namespace tz {
 
 void fatalError(std::string_view message) {
   const auto where = std::source_location::current();
-  std::fprintf(stderr, "Fatal error: %.*s: file %s, line %u\n", static_cast<int>(message.size()),
-               message.data(), where.file_name(), static_cast<unsigned>(where.line()));
-  std::fflush(stderr);
-  std::abort();
+  fatalFailure(std::string(message) + ": file " + where.file_name() + ", line " +
+               std::to_string(where.line()));
 }
 
 }  // namespace tz

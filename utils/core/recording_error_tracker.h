@@ -1,9 +1,9 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <vector>
 
+#include "foundation/locked_list.h"
 #include "utils/core/soft_assertion.h"
 
 namespace tz {
@@ -12,22 +12,12 @@ namespace tz {
 // that need to see what was reported.
 class RecordingErrorTracker : public ErrorTracker {
  public:
-  void logError(const Error& error) override {
-    std::lock_guard lock(mutex_);
-    errors_.push_back(error);
-  }
-  std::vector<Error> errors() const {
-    std::lock_guard lock(mutex_);
-    return errors_;
-  }
-  void clear() {
-    std::lock_guard lock(mutex_);
-    errors_.clear();
-  }
+  void logError(const Error& error) override { errors_.append(error); }
+  std::vector<Error> errors() const { return errors_.items(); }
+  void clear() { errors_.clear(); }
 
  private:
-  mutable std::mutex mutex_;
-  std::vector<Error> errors_;
+  LockedList<Error> errors_;
 };
 
 // Installs a recording tracker in the global slot for its lifetime and puts

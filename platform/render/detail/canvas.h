@@ -16,15 +16,20 @@ class QPainter;
 class QPainterPath;
 class QPoint;
 class QRect;
+class QSize;
 
 namespace tz::render_support {
 
 // A transparent premultiplied ARGB canvas whose resolution matches the one
 // text is laid out for, so text drawn on it has the measured size.
 QImage makeCanvas(int width, int height);
-// A canvas for a snapshot of `size` points at `scale` pixels per point.
+// Gives a canvas the resolution text is laid out for (with a Qt application).
+void matchTextResolution(QImage& image);
+// The pixels of a snapshot of `size` points at `scale` pixels per point.
 // Throws Error for a scale that is not a positive number, a size without a
 // whole pixel, or one too large to hold; needs a Qt application.
+QSize snapshotPixelSize(const Size& size, double scale);
+// A canvas for a snapshot of that size; throws as snapshotPixelSize does.
 QImage snapshotCanvas(const Size& size, double scale);
 // Antialiasing and smooth image scaling.
 void prepare(QPainter& painter);

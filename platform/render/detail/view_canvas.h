@@ -1,12 +1,14 @@
 #pragma once
 
-#include "uikit/view.h"
+#include <memory>
 
-class QImage;
+#include "graphics/bitmap.h"
+#include "uikit/view.h"
 
 namespace tz::render_support {
 
-// The snapshot of a view as a Qt canvas (see view_snapshot.h).
-QImage renderViewCanvas(UIView& view, double scale);
+// The snapshot of a view as pixels (see view_snapshot.h); they may be used
+// again for the next snapshot once nobody holds them.
+std::shared_ptr<Bitmap> renderViewPixels(UIView& view, double scale);
 
 }  // namespace tz::render_support

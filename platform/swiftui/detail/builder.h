@@ -67,7 +67,7 @@ class Builder {
     auto node = std::make_shared<T>(std::forward<Args>(args)...);
     node->identity = identity;
     node->graph = &graph;
-    node->isEnabled = environment.isEnabled;
+    if (!environment.isEnabled) node->mutableInteraction().isEnabled = false;
     return node;
   }
 

@@ -90,8 +90,9 @@ class GraphCore : public UpdateSink, public std::enable_shared_from_this<GraphCo
   // Nodes of the last update, for scrolling by identity.
   Node* findExplicitId(const std::string& id) const;
   void setAppeared(bool visible);
-  // Where animating nodes were drawn at the last frame and are drawn now.
-  std::vector<Rect> animatingAreas(double now) const;
+  // Where nodes animating at any time from `since` to `now` are drawn at
+  // both times.
+  std::vector<Rect> animatingAreasSince(double since, double now) const;
 
  private:
   // The phases of an update, in order.

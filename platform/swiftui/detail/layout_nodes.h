@@ -33,6 +33,9 @@ inline ProposedSize proposalOf(std::optional<double> alongValue, std::optional<d
                                 : ProposedSize{alongValue, acrossValue};
 }
 
+// `amount` on each of `edges`, zero elsewhere.
+EdgeInsets insetsOn(Edges edges, double amount);
+
 void adopt(Node& parent, const NodePtr& child);
 // Sizes `child` for `area` and places it there by `alignment`.
 void placeChild(Node& parent, Node& child, const Rect& area, Alignment alignment,
@@ -89,7 +92,10 @@ class SpacerNode : public Node {
 
 class DividerNode : public Node {
  public:
-  explicit DividerNode(std::optional<Axis> stackAxis) : Node("Divider"), stackAxis_(stackAxis) {}
+  explicit DividerNode(std::optional<Axis> stackAxis) : Node("Divider"), stackAxis_(stackAxis) {
+    setContent<ShapeContent>();
+  }
+  ShapeContent& shape() { return *contentAs<ShapeContent>(); }
 
  protected:
   Size computeSize(const ProposedSize& proposal) override;
@@ -101,7 +107,9 @@ class DividerNode : public Node {
 
 class TextNode : public Node {
  public:
-  TextNode() : Node("Text") {}
+  TextNode() : Node("Text") { setContent<TextContent>(); }
+  TextContent& text() { return *contentAs<TextContent>(); }
+  const TextContent& text() const { return *contentAs<TextContent>(); }
 
  protected:
   Size computeSize(const ProposedSize& proposal) override;
@@ -117,7 +125,8 @@ class TextNode : public Node {
 
 class ImageNode : public Node {
  public:
-  ImageNode() : Node("Image") {}
+  ImageNode() : Node("Image") { setContent<ImageContent>(); }
+  ImageContent& image() { return *contentAs<ImageContent>(); }
   Size intrinsicSize;
 
  protected:
@@ -128,7 +137,10 @@ class ImageNode : public Node {
 class ShapeNode : public Node {
  public:
   ShapeNode(std::string name, Shape::PathFn pathFn)
-      : Node(std::move(name)), pathFn_(std::move(pathFn)) {}
+      : Node(std::move(name)), pathFn_(std::move(pathFn)) {
+    setContent<ShapeContent>();
+  }
+  ShapeContent& shape() { return *contentAs<ShapeContent>(); }
 
  protected:
   Size computeSize(const ProposedSize& proposal) override;
@@ -279,7 +291,7 @@ class ScrollNode : public Node {
  public:
   ScrollNode(Axis axis, std::shared_ptr<ScrollState> state, bool showsIndicators)
       : Node("ScrollView"), axis(axis), state(std::move(state)), showsIndicators(showsIndicators) {
-    clipsToBounds = true;
+    effects.clipsToBounds = true;
     this->state->axis = axis;
   }
   Axis axis;
@@ -295,12 +307,17 @@ class ScrollNode : public Node {
   const Point& offset() const { return state->offset; }
   // The visible area, in root coordinates.
   Rect visibleRect() const { return frame; }
+  ScrollNode* scrollView() override { return this; }
+  const ScrollNode* scrollView() const override { return this; }
+  // Whether `child` is the bar drawn while scrolling (not content).
+  bool isIndicator(const Node& child) const { return child.identity == indicatorIdentity(); }
 
  protected:
   Size computeSize(const ProposedSize& proposal) override;
   void placeChildren(const Rect& frame, const EdgeInsets& safeArea) override;
 
  private:
+  std::uint64_t indicatorIdentity() const;
   void placeContent(Node& content);
   // Moves to a pending scrollTo() target; true when the offset changed.
   bool seekTarget(Node& content);

@@ -125,6 +125,7 @@ class LazyStackNode : public Node {
         decorate_(std::move(decorate)) {}
 
   const RowSource& rows() const { return *rows_; }
+  const LazyStackNode* lazyStack() const override { return this; }
   // Where the row with this key lies, measured or estimated.
   std::optional<Rect> estimatedFrame(const std::string& key) const;
 

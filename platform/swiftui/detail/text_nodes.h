@@ -94,17 +94,18 @@ bool wantsRichText(const EnvironmentValues& environment);
 // says so, and reporting taps on its links.
 void buildRichText(Builder& b, std::uint64_t id, AttributedString text, std::vector<NodePtr>& out);
 
-// The layout options of a text node at a width: its font and colour as
+// The layout options of a text at a width: its font and colour as
 // defaults, its line limit and alignment.
-TextLayoutOptions textLayoutOptions(const Node& node, double width);
-// The node's text as attributed text.
-AttributedString attributedContent(const Node& node);
+TextLayoutOptions textLayoutOptions(const TextContent& text, double width);
+// The text as attributed text.
+AttributedString attributedContent(const TextContent& text);
 
 // Text made from attributed text, or selectable text: measured and laid out
 // with TextLayout, centred vertically in its frame.
 class RichTextNode : public Node {
  public:
-  RichTextNode() : Node("Text") {}
+  RichTextNode() : Node("Text") { setContent<TextContent>(); }
+  TextContent& text() { return *contentAs<TextContent>(); }
   std::shared_ptr<TextSelectionSession> session;
 
  protected:
@@ -117,7 +118,10 @@ class RichTextNode : public Node {
 class TextInputNode : public Node {
  public:
   TextInputNode(std::string name, bool multiline, std::shared_ptr<TextInputSession> session)
-      : Node(std::move(name)), session(std::move(session)), multiline_(multiline) {}
+      : Node(std::move(name)), session(std::move(session)), multiline_(multiline) {
+    setContent<TextInputContent>();
+  }
+  TextInputContent& input() { return *contentAs<TextInputContent>(); }
   std::shared_ptr<TextInputSession> session;
 
  protected:

@@ -74,6 +74,11 @@ class TouchTracker {
   void endRecogniser(Active& active, Recogniser& recogniser, Point location);
   void cancelPrimary(Active& active);
   void endScrolling(Active& active);
+  // Moves the content with the finger once the touch scrolls.
+  void followWithScroll(Active& active, Point location);
+  // Whether the move starts the drag (it then has the touch); drops a drag
+  // that the move rules out.
+  bool startsDrag(Active& active, Point location);
   DragValue dragValue(const Active& active, Point location) const;
 
   std::shared_ptr<GraphCore> core_;

@@ -54,23 +54,25 @@ TEST_F(ViewModifiersTest, GradientTextTakesTheTextsPlaceAndCoversItExactly) {
   EXPECT_EQ(textNode(tinted, "after").frame, textNode(plain, "after").frame);
 
   const ui::Node* gradient = ui::findNode(tinted, [](const ui::Node& node) {
-    return node.fill && node.fill->kind == ui::Fill::Kind::linearGradient;
+    const auto* shape = node.contentAs<ui::ShapeContent>();
+    return shape && shape->fill && shape->fill->kind == ui::Fill::Kind::linearGradient;
   });
   ASSERT_NE(gradient, nullptr);
-  EXPECT_EQ(gradient->fill->stops, redToBlue().stops);
+  EXPECT_EQ(ui::contentOf<ui::ShapeContent>(*gradient).fill->stops, redToBlue().stops);
   // The gradient sits over the text (drawn after it) on the same frame, and
   // its mask is the same text laid out on that frame.
   const ui::Node* masked = gradient;
-  while (masked && !masked->mask) masked = masked->parent;
+  while (masked && !masked->effects.mask) masked = masked->parent;
   ASSERT_NE(masked, nullptr);
   EXPECT_EQ(masked->frame, textNode(tinted, "Glow").frame);
   std::vector<const ui::Node*> maskTexts;
-  ui::forEachNode(*masked->mask, [&](const ui::Node& node) {
-    if (node.draw == ui::DrawKind::text) maskTexts.push_back(&node);
+  ui::forEachNode(*masked->effects.mask, [&](const ui::Node& node) {
+    if (node.contentAs<ui::TextContent>()) maskTexts.push_back(&node);
   });
   ASSERT_EQ(maskTexts.size(), 1u);
-  EXPECT_EQ(maskTexts[0]->text, "Glow");
-  EXPECT_EQ(maskTexts[0]->font, textNode(tinted, "Glow").font);
+  EXPECT_EQ(ui::contentOf<ui::TextContent>(*maskTexts[0]).text, "Glow");
+  EXPECT_EQ(ui::contentOf<ui::TextContent>(*maskTexts[0]).font,
+            ui::contentOf<ui::TextContent>(textNode(tinted, "Glow")).font);
   EXPECT_EQ(maskTexts[0]->frame, textNode(tinted, "Glow").frame);
   EXPECT_EQ(gradient->frame, textNode(tinted, "Glow").frame);
 }

@@ -71,15 +71,16 @@ TEST_F(KitTest, ClipCornersClipsTwiceWithTheTwoRadii) {
                           .frame(100, 50),
                       {200, 200}, {});
   graph.update();
-  auto clips = ui::findAllNodes(graph, [](const ui::Node& node) { return bool(node.clipPath); });
+  auto clips =
+      ui::findAllNodes(graph, [](const ui::Node& node) { return bool(node.effects.clipPath); });
   ASSERT_EQ(clips.size(), 2u);
   const Rect box = require(ui::findIdentifier(graph, "bubble"), "bubble").frame;
   const Point topLeft = box.origin, topRight{box.maxX(), box.minY()};
   // The outer clip rounds the listed corner, the inner one the others.
-  EXPECT_FALSE(reachesPoint(*clips[0]->clipPath, topLeft));
-  EXPECT_TRUE(reachesPoint(*clips[0]->clipPath, topRight));
-  EXPECT_TRUE(reachesPoint(*clips[1]->clipPath, topLeft));
-  EXPECT_FALSE(reachesPoint(*clips[1]->clipPath, topRight));
+  EXPECT_FALSE(reachesPoint(*clips[0]->effects.clipPath, topLeft));
+  EXPECT_TRUE(reachesPoint(*clips[0]->effects.clipPath, topRight));
+  EXPECT_TRUE(reachesPoint(*clips[1]->effects.clipPath, topLeft));
+  EXPECT_FALSE(reachesPoint(*clips[1]->effects.clipPath, topRight));
 }
 
 TEST_F(KitTest, BarOpacityIsClampedAndFadesTintBlurAndDividerTogether) {
@@ -100,12 +101,13 @@ TEST_F(KitTest, BarOpacityIsClampedAndFadesTintBlurAndDividerTogether) {
                                          EdgeInsets{0, 20, 0, 20}, ui::Text("Title"))),
                         {390, 844}, {});
     graph.update();
-    EXPECT_EQ(require(ui::findType(graph, "blur"), "blur").blurRadius, 10);
+    EXPECT_EQ(require(ui::findType(graph, "blur"), "blur").effects.blurRadius, 10);
     auto dividers =
         ui::findAllNodes(graph, [](const ui::Node& node) { return node.typeName == "Divider"; });
     ASSERT_EQ(static_cast<int>(dividers.size()), c.dividers);
     for (const auto* divider : dividers) {
-      EXPECT_EQ(require(ui::ancestorOfType(*divider, "opacity"), "divider opacity").opacity, 0.5);
+      EXPECT_EQ(require(ui::ancestorOfType(*divider, "opacity"), "divider opacity").effects.opacity,
+                0.5);
     }
     const Rect title = require(ui::findText(graph, "Title"), "title").frame;
     EXPECT_NEAR(title.midY() - require(ui::findType(graph, "blur"), "blur").frame.minY(), 30, 31);

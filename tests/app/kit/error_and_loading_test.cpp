@@ -45,7 +45,7 @@ TEST_F(ErrorAndLoadingTest, ErrorViewCentresItsTextsAndPutsTheButtonAboveTheBott
   EXPECT_EQ(require(message.parent, "message frame").frame.width(), 390 - 60)
       << "the message spans the padded width";
   EXPECT_GT(message.frame.height(), 17) << "the message wraps";
-  EXPECT_EQ(message.textAlignment, ui::TextAlignmentMode::center);
+  EXPECT_EQ(ui::contentOf<ui::TextContent>(message).textAlignment, ui::TextAlignmentMode::center);
   const ui::Node& icon = require(ui::findIdentifier(graph, "icon"), "icon");
   EXPECT_EQ(title.frame.minY() - icon.frame.maxY(), 12);
   EXPECT_EQ(message.frame.minY() - title.frame.maxY(), 12);
@@ -66,12 +66,12 @@ TEST_F(ErrorAndLoadingTest, LoadingViewShowsACaptionOnlyWhenGiven) {
     graph.update();
     EXPECT_EQ(ui::visibleTexts(graph), c.texts);
     const ui::Node& spinner = require(ui::findType(graph, "ProgressView"), "spinner");
-    EXPECT_EQ(require(ui::ancestorOfType(spinner, "scaleEffect"), "scale").scale,
+    EXPECT_EQ(require(ui::ancestorOfType(spinner, "scaleEffect"), "scale").effects.scale,
               (Size{1.25, 1.25}));
     const auto backdrop =
         ui::findAllNodes(graph, [](const ui::Node& node) { return node.typeName == "opacity"; });
     ASSERT_FALSE(backdrop.empty());
-    EXPECT_EQ(backdrop.front()->opacity, 0.75);
+    EXPECT_EQ(backdrop.front()->effects.opacity, 0.75);
     EXPECT_EQ(backdrop.front()->frame, Rect(0, 0, 390, 844)) << "dims the whole screen";
     if (c.title) {
       const ui::Node& caption = require(ui::findText(graph, *c.title), "caption");
@@ -94,7 +94,7 @@ class GrowingTextEditorTest : public testing::KitViewTest {
   // The sizing text's opacity: the placeholder shows while it is 1.
   static double placeholderOpacity(const ui::ViewGraph& graph, const std::string& shown) {
     const ui::Node& sizing = require(ui::findText(graph, shown), "sizing text");
-    return require(ui::ancestorOfType(sizing, "opacity"), "opacity").opacity;
+    return require(ui::ancestorOfType(sizing, "opacity"), "opacity").effects.opacity;
   }
 
   ui::Binding<std::string> binding() {
@@ -145,7 +145,7 @@ TEST_F(GrowingTextEditorTest, TouchesOnThePlaceholderReachTheEditor) {
   graph.update();
   ui::TouchDriver(graph).tap(require(ui::findText(graph, "Message"), "placeholder"));
   graph.update();
-  EXPECT_TRUE(textEditor(graph).isFocused);
+  EXPECT_TRUE(ui::contentOf<ui::TextInputContent>(textEditor(graph)).isFocused);
 }
 
 }  // namespace

@@ -53,11 +53,11 @@ TEST_F(PlaceholderAndTitledBarTest, TitleIsCentredInTheBarNotBesideTheContent) {
   EXPECT_EQ(close.frame.minX(), 20);
   EXPECT_EQ(title.frame.midX(), 195);
   EXPECT_EQ(title.frame.midY(), 30);
-  EXPECT_EQ(title.font.weight, FontWeight::heavy);
-  EXPECT_EQ(title.font.pointSize, 20);
+  EXPECT_EQ(ui::contentOf<ui::TextContent>(title).font.weight, FontWeight::heavy);
+  EXPECT_EQ(ui::contentOf<ui::TextContent>(title).font.pointSize, 20);
   // The bar clamps the opacity: the tint is drawn fully opaque.
   const ui::Node& blur = require(ui::findType(graph, "blur"), "blur");
-  EXPECT_EQ(blur.blurRadius, 15);
+  EXPECT_EQ(blur.effects.blurRadius, 15);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ class ResponsiveButtonTest : public testing::KitViewTest {
     return require(ui::findIdentifier(graph, "button"), "button").frame.center();
   }
   static Size scale(const ui::ViewGraph& graph) {
-    return require(ui::findType(graph, "scaleEffect"), "scale").scale;
+    return require(ui::findType(graph, "scaleEffect"), "scale").effects.scale;
   }
   static void drain() { MainQueue::shared().runUntilIdle(); }
 
@@ -124,9 +124,9 @@ TEST_F(ResponsiveButtonTest, StandardStyleOnlyScalesAndCustomOpacityFades) {
     graph.touchBegan(centre(graph));
     drain();
     const ui::Node& label = require(ui::findText(graph, "Go"), "label");
-    EXPECT_EQ(require(ui::ancestorOfType(label, "scaleEffect"), "scale").scale,
+    EXPECT_EQ(require(ui::ancestorOfType(label, "scaleEffect"), "scale").effects.scale,
               (Size{scaleValue, scaleValue}));
-    EXPECT_EQ(require(ui::ancestorOfType(label, "opacity"), "opacity").opacity, opacity);
+    EXPECT_EQ(require(ui::ancestorOfType(label, "opacity"), "opacity").effects.opacity, opacity);
     graph.touchEnded(centre(graph));
     drain();
   }

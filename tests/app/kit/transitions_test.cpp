@@ -107,9 +107,9 @@ TEST_F(TransitionsTest, CrossDissolveFadesTheScreenInAndOutAndAlwaysSucceeds) {
   // A missing controller completes at once as not finished.
   auto broken = std::make_shared<ScriptedContext>();
   broken->from = below;
-  CrossDissolveTransitioningAnimator(0.25, true).animateTransition(broken);
+  CrossDissolveTransitioningAnimator(true, 0.25).animateTransition(broken);
   EXPECT_EQ(broken->completions, std::vector<bool>{false});
-  EXPECT_EQ(CrossDissolveTransitioningAnimator(0.25, true).transitionDuration(nullptr), 0);
+  EXPECT_EQ(CrossDissolveTransitioningAnimator(true, 0.25).transitionDuration(nullptr), 0);
 }
 
 TEST_F(TransitionsTest, InstantTransitionsCompleteInTheSameCall) {

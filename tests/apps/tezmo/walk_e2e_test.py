@@ -22,7 +22,8 @@ check is recorded and the walk goes on (restarting the program when a step
 cannot finish), so one run shows every fault; the test fails at the end.
 The redraw check (TEZMO_REDRAW_CHECK=1) is on: every frame whose incremental
 drawing differs from a full redraw is reported by the program and fails the
-step it happened in.
+step it happened in; the picture it showed and the full redraw are left beside
+the screenshots (redraw-frame-N-presented.png and redraw-frame-N-fresh.png).
 """
 import http.server
 import json
@@ -62,6 +63,7 @@ HISTORY = (325, 77)
 NEW_CHAT = (358, 77)
 ALERT_OK = (262, 461)
 FIRST_HISTORY_ROW = (195, 157)
+GREETING = (25, 147)  # inside the greeting's bubble, left of its text
 MODE_BUTTONS = (0, 645, 390, 72)
 CAPTURE = (195, 680)
 NEXT_MODE = (271, 680)
@@ -239,6 +241,8 @@ class Walk(Session):
             "TEZMO_PICK_FILE": self.camera,
             "TEZMO_MICROPHONE_SOURCE": self.song,
             "TEZMO_REDRAW_CHECK": "1",
+            # A frame that differs leaves what it showed and the fresh picture here.
+            "TEZMO_REDRAW_CHECK_PICTURES": self.shots,
         })
         return env
 
@@ -544,8 +548,14 @@ def walk_steps(w):
                                         region(w.screenshot(), (60, 360, 270, 125))) > 1000,
                  "the new chat alert")
         w.click(ALERT_OK)
-        eventually(lambda: not paper_rows(w.screenshot()) and answer_bubble(w.screenshot()) is None,
-                   "a new chat with only the greeting")
+
+        def new_chat():
+            # The greeting in its own grey: the alert's dimming has gone too (a
+            # dimmed old chat shows no paper and no grey bubble either).
+            shot = w.screenshot()
+            return (not paper_rows(shot) and answer_bubble(shot) is None
+                    and near(shot[GREETING[1]][GREETING[0]], BUBBLE_GREY, 6))
+        eventually(new_chat, "a new chat with only the greeting")
         w.click(HISTORY)
 
         def listed():
@@ -665,7 +675,10 @@ def walk_steps(w):
                  "fi": "Finnish", "fr": "French"}
         language = names.get(chosen.split("_")[0])
         assert language, "a language of the scrolled list: %s" % chosen
-        w.expect(lambda: near(w.screenshot()[row_y][358], ACCENT_BLUE, 40),
+        # The filled accent-blue disc of the mark (its white check aside).
+        mark = (346, row_y - 12, 26, 24)
+        w.expect(lambda: sum(near(p, ACCENT_BLUE, 40)
+                             for row in region(w.screenshot(), mark) for p in row) > 150,
                  "the chosen row's mark in the sheet")
         w.save("language-chosen")
         w.click(LANGUAGE_CLOSE)

@@ -100,7 +100,7 @@ class ChatScreenTest : public ChatViewModelTest {
   }
   std::string typedText() const {
     const ui::Node* editor = ui::findType(*graph, "TextEditor");
-    return editor ? editor->text : "<no editor>";
+    return editor ? ui::textOf(*editor) : "<no editor>";
   }
 
   // A saved chat of `exchanges` questions and answers, each answer three

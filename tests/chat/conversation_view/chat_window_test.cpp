@@ -161,12 +161,14 @@ TEST_F(ChatWindowTest, TheFullScreenPhotoClosesByItsButtonAndByEscape) {
   ASSERT_TRUE(shown) << "the photo opens";
   // A tap on the picture only hides the bar.
   click(surface, {195, 600});
-  ASSERT_TRUE(runUntil(
-      [&] { return ui::findIdentifier(shown->graph(), "image-details-bar")->opacity == 0; }));
+  ASSERT_TRUE(runUntil([&] {
+    return ui::findIdentifier(shown->graph(), "image-details-bar")->effects.opacity == 0;
+  }));
   EXPECT_FALSE(closed());
   click(surface, {195, 600});
-  ASSERT_TRUE(runUntil(
-      [&] { return ui::findIdentifier(shown->graph(), "image-details-bar")->opacity == 1; }));
+  ASSERT_TRUE(runUntil([&] {
+    return ui::findIdentifier(shown->graph(), "image-details-bar")->effects.opacity == 1;
+  }));
   click(surface, ui::findIdentifier(shown->graph(), "image-details-close")->frame.center());
   EXPECT_TRUE(runUntil(closed)) << "the close button closes it";
 

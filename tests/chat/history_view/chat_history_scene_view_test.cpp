@@ -135,7 +135,7 @@ TEST_F(HistoryScreenTest, HoldingARowDimsItUntilTwoSecondsPass) {
   auto rowOpacity = [&] {
     const ui::Node* text = ui::findText(*graph, "Hold");
     for (const ui::Node* node = text; node; node = node->parent) {
-      if (node->opacity != 1) return node->opacity;
+      if (node->effects.opacity != 1) return node->effects.opacity;
     }
     return 1.0;
   };

@@ -55,11 +55,12 @@ class DictationTest : public testing::ChatInputTest {
   static double discScale(const ui::ViewGraph& graph) {
     double scale = 1;
     forEachNode(require(ui::findIdentifier(graph, "speech-disc"), "disc"),
-                [&](const ui::Node& node) { scale *= node.scale.width; });
+                [&](const ui::Node& node) { scale *= node.effects.scale.width; });
     return scale;
   }
   std::string text(const ui::ViewGraph& graph) {
-    return require(ui::findType(graph, "TextEditor"), "editor").text;
+    return ui::contentOf<ui::TextInputContent>(require(ui::findType(graph, "TextEditor"), "editor"))
+        .text;
   }
   int recordedEvents() const {
     const auto names = eventNames();

@@ -28,7 +28,9 @@ class InputKeyboardTest : public testing::ChatInputTest {
   }
   void type(const std::string& text) { send({KeyCode::character, text}); }
   std::string text() {
-    return require(ui::findType(controller->graph(), "TextEditor"), "editor").text;
+    return ui::contentOf<ui::TextInputContent>(
+               require(ui::findType(controller->graph(), "TextEditor"), "editor"))
+        .text;
   }
 
   std::shared_ptr<UIHostingController> controller;

@@ -22,7 +22,9 @@ class MessageInputViewTest : public testing::ChatInputTest {
   static const ui::Node& editor(const ui::ViewGraph& graph) {
     return require(ui::findType(graph, "TextEditor"), "editor");
   }
-  static std::string typed(const ui::ViewGraph& graph) { return editor(graph).text; }
+  static std::string typed(const ui::ViewGraph& graph) {
+    return ui::contentOf<ui::TextInputContent>(editor(graph)).text;
+  }
 };
 
 TEST_F(MessageInputViewTest, TrailingControlAndClearButtonFollowTheRules) {

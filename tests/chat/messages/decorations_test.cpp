@@ -143,7 +143,7 @@ TEST_F(RenderTest, TypingDotsBounceInAWave) {
     // The dot's circle is the first shape under its node.
     const ui::Node* shape = nullptr;
     ui::forEachNode(dot, [&](const ui::Node& node) {
-      if (!shape && node.draw == ui::DrawKind::shape) shape = &node;
+      if (!shape && node.contentAs<ui::ShapeContent>()) shape = &node;
     });
     return shape->presentationFrame(MainQueue::shared().now()).minY();
   };

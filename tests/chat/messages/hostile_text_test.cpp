@@ -42,7 +42,7 @@ TEST_F(RenderTest, HostileMarkdownRendersWithoutCrashing) {
     settle();
     const ui::Node* shown = findTextContaining(graph, c.shown);
     ASSERT_NE(shown, nullptr) << c.name;
-    EXPECT_TRUE(utf8::isValid(shown->text)) << c.name;
+    EXPECT_TRUE(utf8::isValid(ui::contentOf<ui::TextContent>(*shown).text)) << c.name;
     // Deep nesting keeps the text within the screen.
     EXPECT_LT(shown->frame.minX(), 390 / 2) << c.name;
     const Image image = renderGraphToImage(graph, 1);

@@ -202,7 +202,8 @@ TEST_F(ImageDetailsTest, BarSymbolsAreBold) {
     while (!pending.empty() && !shown) {
       const ui::Node* node = pending.back();
       pending.pop_back();
-      if (node->draw == ui::DrawKind::image && node->image) shown = node->image;
+      const auto* image = node->contentAs<ui::ImageContent>();
+      if (image && image->image) shown = image->image;
       for (const auto& child : node->children) pending.push_back(child.get());
     }
     ASSERT_TRUE(shown.has_value());

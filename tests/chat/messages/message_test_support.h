@@ -46,7 +46,8 @@ inline void keep(const Image& image, const std::string& name) {
 // The first Text node whose text contains `part`.
 inline const ui::Node* findTextContaining(const ui::ViewGraph& graph, const std::string& part) {
   return ui::findNode(graph, [&](const ui::Node& node) {
-    return node.draw == ui::DrawKind::text && node.text.find(part) != std::string::npos;
+    const auto* shown = node.contentAs<ui::TextContent>();
+    return shown && shown->text.find(part) != std::string::npos;
   });
 }
 

@@ -111,7 +111,7 @@ TEST_F(MessageViewTest, TheUsersLineBreaksShowAsTyped) {
     settle();
     const ui::Node* text = findTextContaining(graph, "Line one");
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->text, c.shown);
+    EXPECT_EQ(ui::contentOf<ui::TextContent>(*text).text, c.shown);
     EXPECT_NEAR(text->frame.height(), c.lines * lineHeight, lineHeight / 2) << c.shown;
   }
 }
@@ -204,7 +204,9 @@ TEST_F(MessageViewTest, CodeBlocksTakeThePaletteOfTheColourScheme) {
     graph.update();
     settle();
     const ui::Node& code = *findTextContaining(graph, "return 42");
-    return code.attributedText->attributesAt(0).foregroundColor.value_or(Color::clear());
+    return ui::contentOf<ui::TextContent>(code)
+        .attributedText->attributesAt(0)
+        .foregroundColor.value_or(Color::clear());
   };
   EXPECT_EQ(keywordColour(ui::ColorScheme::light), Color(0.161, 0.259, 0.467));
   EXPECT_EQ(keywordColour(ui::ColorScheme::dark), Color(0.992, 0.791, 0.45));
@@ -227,9 +229,12 @@ TEST_F(MessageViewTest, CodeBlocksKeepTheirLinesAndScrollSideways) {
     ui::ViewGraph graph(view(makeMessage(c.role, c.text)));
     settle();
     const ui::Node* code = findTextContaining(graph, "return mid");
-    ASSERT_TRUE(code && code->textLayout) << c.name;
-    EXPECT_EQ(code->textLayout->lines().size(), 2u) << c.name;
-    EXPECT_EQ(code->textLayout->lineIndexAt(code->text.find("# found it")), 1u) << c.name;
+    ASSERT_TRUE(code && ui::contentOf<ui::TextContent>(*code).textLayout) << c.name;
+    EXPECT_EQ(ui::contentOf<ui::TextContent>(*code).textLayout->lines().size(), 2u) << c.name;
+    EXPECT_EQ(ui::contentOf<ui::TextContent>(*code).textLayout->lineIndexAt(
+                  ui::contentOf<ui::TextContent>(*code).text.find("# found it")),
+              1u)
+        << c.name;
     EXPECT_GT(code->frame.width(), 390) << c.name << ": wider than the window";
     // The block stays inside the row; its code slides under it.
     const ui::Node* block = ui::ancestorOfType(*code, "ScrollView");
@@ -253,9 +258,11 @@ TEST_F(MessageViewTest, LinkTapsOpenWebAndMailLinksOnly) {
   const ui::Node& node = *findTextContaining(graph, "site");
   ui::TouchDriver touches(graph);
   for (const char* word : {"site", "bad"}) {
-    const std::size_t start = node.text.find(word);
-    const Rect r = node.textLayout->selectionRects(start, start + 2).front();
-    touches.tap(Point{node.textOrigin.x + r.midX(), node.textOrigin.y + r.midY()});
+    const std::size_t start = ui::contentOf<ui::TextContent>(node).text.find(word);
+    const Rect r =
+        ui::contentOf<ui::TextContent>(node).textLayout->selectionRects(start, start + 2).front();
+    touches.tap(Point{ui::contentOf<ui::TextContent>(node).textOrigin.x + r.midX(),
+                      ui::contentOf<ui::TextContent>(node).textOrigin.y + r.midY()});
   }
   ASSERT_EQ(opener->opened.size(), 1u);
   EXPECT_EQ(opener->opened[0].absoluteString(), "https://example.com/a");

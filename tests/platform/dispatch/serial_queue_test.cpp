@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/diagnostics.h"
+
 namespace tz {
 namespace {
 
@@ -39,10 +41,16 @@ TEST(SerialQueueTest, SyncReturnsTheValueAfterEarlierWork) {
 }
 
 TEST(SerialQueueTest, SyncRethrowsAndTheQueueGoesOn) {
+  clearRecordedFailures();
   SerialQueue queue("test.throw");
   EXPECT_THROW(queue.sync([]() -> int { throw std::runtime_error("bad"); }), std::runtime_error);
   queue.async([] { throw std::runtime_error("ignored"); });
   EXPECT_EQ(queue.sync([] { return 7; }), 7);
+  // Only the work nobody waits for is reported; sync hands its error back.
+  EXPECT_EQ(
+      recordedFailures(),
+      (std::vector<FailureReport>{{"SerialQueue", "test.throw: uncaught exception: ignored"}}));
+  clearRecordedFailures();
 }
 
 TEST(SerialQueueTest, SyncFromItsOwnThreadRunsInline) {

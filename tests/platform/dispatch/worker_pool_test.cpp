@@ -7,6 +7,9 @@
 #include <set>
 #include <stdexcept>
 #include <thread>
+#include <vector>
+
+#include "foundation/diagnostics.h"
 
 namespace tz {
 namespace {
@@ -33,6 +36,7 @@ TEST(WorkerPoolTest, RunsWorkInParallelAndWaitsForAll) {
 }
 
 TEST(WorkerPoolTest, DestructionFinishesQueuedWorkDespiteExceptions) {
+  clearRecordedFailures();
   std::atomic<int> done = 0;
   {
     WorkerPool pool(3);
@@ -44,6 +48,10 @@ TEST(WorkerPoolTest, DestructionFinishesQueuedWorkDespiteExceptions) {
     }
   }
   EXPECT_EQ(done, 90);
+  // Each failing item is reported on the diagnostics channel.
+  const FailureReport failing{"WorkerPool", "uncaught exception: failing item"};
+  EXPECT_EQ(recordedFailures(), std::vector<FailureReport>(10, failing));
+  clearRecordedFailures();
 }
 
 TEST(WorkerPoolTest, SharedPoolRunsOffTheCallingThread) {

@@ -34,7 +34,8 @@ TEST(DiagnosticsTest, ReportsFromManyThreadsAreAllKeptUntilCleared) {
   EXPECT_TRUE(recordedMisuse().empty());
 }
 
-// Printed to stderr only outside tests; recorded either way.
+// Printed to stderr only outside tests; recorded either way, misuse and
+// failures each on their own list.
 TEST(DiagnosticsTest, PrintedOnlyOutsideTests) {
   struct Case {
     const char* environment;  // TEZMO_RUNNING_TESTS, or none
@@ -54,11 +55,20 @@ TEST(DiagnosticsTest, PrintedOnlyOutsideTests) {
       unsetenv("TEZMO_RUNNING_TESTS");
     }
     clearRecordedMisuse();
+    clearRecordedFailures();
     ::testing::internal::CaptureStderr();
     reportMisuse("Area", "a fault");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.printed)
         << (c.environment ? c.environment : "unset");
     EXPECT_EQ(recordedMisuse(), (std::vector<MisuseReport>{{"Area", "a fault"}}));
+    EXPECT_TRUE(recordedFailures().empty());
+
+    ::testing::internal::CaptureStderr();
+    reportFailure("Area", "a fault");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.printed)
+        << (c.environment ? c.environment : "unset");
+    EXPECT_EQ(recordedFailures(), (std::vector<FailureReport>{{"Area", "a fault"}}));
+    EXPECT_EQ(recordedMisuse().size(), 1u);
   }
   if (saved) {
     setenv("TEZMO_RUNNING_TESTS", saved->c_str(), 1);
@@ -66,6 +76,27 @@ TEST(DiagnosticsTest, PrintedOnlyOutsideTests) {
     unsetenv("TEZMO_RUNNING_TESTS");
   }
   clearRecordedMisuse();
+  clearRecordedFailures();
+}
+
+// A failure that repeats for the whole run keeps only the latest reports.
+TEST(DiagnosticsTest, OnlyTheLatestFailuresAreKept) {
+  clearRecordedFailures();
+  for (std::size_t i = 0; i < kKeptFailures + 5; ++i) {
+    reportFailure("Frame", std::to_string(i));
+  }
+  const auto kept = recordedFailures();
+  ASSERT_EQ(kept.size(), kKeptFailures);
+  EXPECT_EQ(kept.front().message, "5");
+  EXPECT_EQ(kept.back().message, std::to_string(kKeptFailures + 4));
+  clearRecordedFailures();
+  EXPECT_TRUE(recordedFailures().empty());
+}
+
+// The end of the program is always written out, also under tests.
+TEST(DiagnosticsDeathTest, FatalFailureIsWrittenAndAborts) {
+  ASSERT_EQ(std::getenv("TEZMO_RUNNING_TESTS"), std::string("1"));
+  EXPECT_DEATH(fatalFailure("the bundle is gone"), "^Fatal error: the bundle is gone\n$");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "foundation/data_root.h"
+#include "foundation/diagnostics.h"
 #include "foundation/file_manager.h"
 #include "hostile_json.h"
 #include "temporary_folder.h"
@@ -145,9 +146,16 @@ TEST(UserDefaultsTest, AnUndecodableFileIsMovedAsideAndDefaultsStartEmpty) {
     TemporaryFolder folder;
     const auto file = folder / "defaults.json";
     FileManager::write(file, dataFromString(content));
+    clearRecordedFailures();
     UserDefaults defaults(file);
     EXPECT_TRUE(defaults.dictionaryRepresentation().empty());
     EXPECT_EQ(FileManager::contents(folder / "defaults.json.corrupt"), dataFromString(content));
+    const auto failures = recordedFailures();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].domain, "UserDefaults");
+    EXPECT_NE(failures[0].message.find(" is unreadable ("), std::string::npos);
+    EXPECT_NE(failures[0].message.find("moved to " + (folder / "defaults.json.corrupt").string()),
+              std::string::npos);
     defaults.set("fresh", true);
     EXPECT_EQ(UserDefaults(file).boolean("fresh"), true);
   }
@@ -294,8 +302,18 @@ TEST(UserDefaultsTest, WhatIsStoredIsReadBackAndTooDeepValuesAreRefused) {
     {
       UserDefaults defaults(file);
       defaults.set("kept", true);
+      clearRecordedMisuse();
       EXPECT_EQ(defaults.set("deep", testCase.value), testCase.stored);
       EXPECT_EQ(defaults.object("deep").has_value(), testCase.stored);
+      const auto refusals = recordedMisuse();
+      if (testCase.stored) {
+        EXPECT_TRUE(refusals.empty());
+      } else {
+        EXPECT_EQ(refusals,
+                  (std::vector<MisuseReport>{
+                      {"UserDefaults",
+                       "the value for \u201cdeep\u201d is nested too deeply to be stored"}}));
+      }
     }
     UserDefaults reopened(file);
     EXPECT_EQ(reopened.boolean("kept"), true);
@@ -347,10 +365,14 @@ TEST(UserDefaultsTest, AFailedWriteIsReportedAndKeepsTheValueInMemory) {
   // The file's folder is a plain file, so it cannot be created.
   FileManager::write(folder / "blocker", dataFromString("x"));
   UserDefaults defaults(folder / "blocker" / "defaults.json");
+  clearRecordedFailures();
   defaults.set("a", 1);
   EXPECT_EQ(defaults.integer("a"), 1);
   ASSERT_TRUE(defaults.lastWriteError().has_value());
   EXPECT_NE(defaults.lastWriteError()->localizedDescription().find("blocker"), std::string::npos);
+  EXPECT_EQ(recordedFailures(),
+            (std::vector<FailureReport>{
+                {"UserDefaults", defaults.lastWriteError()->localizedDescription()}}));
 }
 
 TEST(UserDefaultsTest, StandardLivesUnderTheDataRootAndCanBeReplaced) {

@@ -12,7 +12,9 @@
 #include <memory>
 #include <string>
 
+#include "dispatch/main_queue.h"
 #include "foundation/file_manager.h"
+#include "misuse_channel.h"
 #include "render/view_snapshot.h"
 #include "render/window_host.h"
 #include "render_fixture.h"
@@ -139,6 +141,61 @@ TEST_F(AnimationFrameTest, AFrameRedrawsOnlyWhatTheAnimationMoves) {
     EXPECT_LT(largest, 0.05 * 390 * 844) << c.name;
     ASSERT_EQ(pictures.size(), 2u) << c.name;
     EXPECT_NE(pictures[0], pictures[1]) << c.name << ": the animation is drawn as it goes";
+    host.close();
+  }
+}
+
+// A frame is drawn some time after the animation's step that asked for it
+// (other work runs in between on a busy machine): what it draws must still
+// match the window drawn whole at that moment, frame after frame, also when
+// the animation turns back or ends in between.
+TEST_F(AnimationFrameTest, FramesDrawnAfterTheirAnimationStepMatchAWholeRedraw) {
+  struct Case {
+    const char* name;
+    std::function<View(View, bool)> animate;
+  };
+  const Case cases[] = {
+      {"quick shuttle",
+       [](View dot, bool on) {
+         return dot.offset(on ? 200 : 0, 0)
+             .animation(Animation::linear(0.05).repeatForever(true), on);
+       }},
+      {"spring",
+       [](View dot, bool on) {
+         return dot.offset(on ? 150 : 0, on ? 200 : 0).animation(Animation::spring(0.3), on);
+       }},
+      {"pulse",
+       [](View dot, bool on) {
+         return dot.scaleEffect(on ? 2.5 : 1)
+             .animation(Animation::easeInOut(0.04).repeatForever(true), on);
+       }},
+  };
+  // How long after each step its frame is drawn (seconds; steps come every 1/60).
+  const double lags[] = {0.002, 0.013, 0.006, 0.016, 0.0, 0.011, 0.009, 0.015};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearRecordedMisuse();
+    auto controller = std::make_shared<UIHostingController>(View(DotScreen{c.animate, false}));
+    auto window = std::make_shared<UIWindow>();
+    window->setRootViewController(controller);
+    window->makeKeyAndVisible();
+    WindowHostOptions options{std::string("lagging frames ") + c.name, {390, 844}};
+    options.redrawCheck = true;
+    WindowHost host(window, options);
+    host.show();
+    // On the virtual clock the check compares every pixel, animations included.
+    MainQueue::shared().useVirtualClock();
+    host.drawPendingFrame();
+    MainQueue::shared().runUntilIdle();
+    int drawn = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+      MainQueue::shared().advance(1.0 / 60);
+      MainQueue::shared().advance(lags[frame % std::size(lags)]);
+      if (host.drawPendingFrame()) ++drawn;
+    }
+    EXPECT_GE(drawn, 10) << "the animation's frames were drawn";
+    EXPECT_TRUE(noReportsIn(kRedrawCheckReports));
+    clearRecordedMisuse();
     host.close();
   }
 }

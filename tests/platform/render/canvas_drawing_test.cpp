@@ -68,15 +68,16 @@ class GaugeView : public UIView {
   }
 };
 
-// A declarative node kind of its own: four squares of a checkerboard.
-class CheckerNode : public ui::Node {
+// A declarative content kind of its own: four squares of a checkerboard.
+class CheckerContent : public ui::ContentKind<CheckerContent> {
  public:
-  CheckerNode() : Node("Checker") {}
-  void drawContent(Canvas& canvas, UserInterfaceStyle) const override {
+  void draw(Canvas& canvas, const ui::Node& node, UserInterfaceStyle) const override {
+    const Rect& frame = node.frame;
     const double half = frame.width() / 2;
     canvas.fillRect(Rect(frame.minX(), frame.minY(), half, half), Color::black());
     canvas.fillRect(Rect(frame.minX() + half, frame.minY() + half, half, half), Color::black());
   }
+  bool sameAs(const ui::NodeContent& other) const override { return other.as<CheckerContent>(); }
 };
 
 TEST_F(RenderTest, AViewOfItsOwnKindPaintsThroughTheCanvas) {
@@ -135,7 +136,8 @@ TEST_F(RenderTest, DeclarativeDrawingPaintsThroughTheCanvas) {
   EXPECT_TRUE(colorNear(probe(79, 1), Color::white(), 0.1));
   EXPECT_TRUE(colorNear(probe(10, -5), Color::white()));
 
-  auto checker = std::make_shared<CheckerNode>();
+  auto checker = std::make_shared<ui::Node>("Checker");
+  checker->setContent<CheckerContent>();
   checker->frame = Rect(10, 10, 40, 40);
   const Image squares = renderNodeToImage(*checker, {60, 60}, 1);
   EXPECT_TRUE(colorNear(colorAt(squares, 15, 15), Color::black()));

@@ -45,8 +45,9 @@ TEST_F(RenderTest, HostingViewDrawsDeclarativeContentUnderEmbeddedViews) {
   EXPECT_GT(white, 200);
 
   // The representable's UIKit view is drawn in its node's frame.
-  const ui::Node* hosted = ui::findNode(
-      controller->graph(), [](const ui::Node& node) { return node.draw == ui::DrawKind::hosted; });
+  const ui::Node* hosted = ui::findNode(controller->graph(), [](const ui::Node& node) {
+    return node.contentAs<ui::HostedViewContent>() != nullptr;
+  });
   ASSERT_NE(hosted, nullptr);
   const Point centre = hosted->frame.center();
   EXPECT_TRUE(colorNear(colorAt(image, centre.x, centre.y), Color(0, 0, 1)));

@@ -94,7 +94,7 @@ TEST_F(NodeRenderTest, ScreenShowsShapesTextAndSymbol) {
 
   // The symbol is drawn in its foreground colour, scaled into its frame.
   const ui::Node* star = ui::findAllNodes(graph, [](const ui::Node& n) {
-                           return n.draw == ui::DrawKind::image && n.imageName == "star";
+                           return ui::imageNameOf(n) == "star";
                          }).front();
   EXPECT_TRUE(colorNear(colorAt(image, centreOf(*star).x, centreOf(*star).y), kGreen));
   ASSERT_EQ(requests.size(), 2u);
@@ -103,8 +103,9 @@ TEST_F(NodeRenderTest, ScreenShowsShapesTextAndSymbol) {
   EXPECT_EQ(requests[0].scale, 2);
   EXPECT_TRUE(colorNear(requests[0].tint, kGreen));
   // A symbol the resolver does not know leaves its room empty.
-  const ui::Node* missing =
-      ui::findAllNodes(graph, [](const ui::Node& n) { return n.imageName == "missing"; }).front();
+  const ui::Node* missing = ui::findAllNodes(graph, [](const ui::Node& n) {
+                              return ui::imageNameOf(n) == "missing";
+                            }).front();
   EXPECT_TRUE(colorNear(colorAt(image, centreOf(*missing).x, centreOf(*missing).y), kWhite));
 }
 
@@ -273,7 +274,8 @@ TEST_F(NodeRenderTest, ShrunkTextIsDrawnWholeAtItsFittedSize) {
     ui::ViewGraph graph(onWhite(text.foregroundColor(Color::black())), {300, 100}, {});
     graph.update();
     const ui::Node& node = *ui::findType(graph, "Text");
-    return Drawn{renderGraphToImage(graph, 2), node.frame, node.textScale};
+    return Drawn{renderGraphToImage(graph, 2), node.frame,
+                 ui::contentOf<ui::TextContent>(node).textScale};
   };
   // Pixels of the middle band that differ clearly between two pictures.
   const auto differing = [](const Image& a, const Image& b) {

@@ -5,11 +5,13 @@
 #include <memory>
 
 #include "foundation/diagnostics.h"
+#include "foundation/file_manager.h"
 #include "foundation/process_info.h"
 #include "graphics/canvas.h"
 #include "misuse_channel.h"
 #include "render/window_host.h"
 #include "render_fixture.h"
+#include "temporary_folder.h"
 #include "uikit/view_controller.h"
 #include "uikit/window.h"
 
@@ -92,12 +94,54 @@ TEST_F(RedrawCheckTest, AViewChangedWithoutMarkingItsAreaIsReportedWithWhereItDi
   host.close();
 }
 
+TEST_F(RedrawCheckTest, AFrameThatDiffersLeavesItsTwoPicturesWhereAsked) {
+  TemporaryFolder folder;
+  WindowHostOptions options{"redraw check pictures", {390, 844}};
+  options.redrawCheck = true;
+  options.redrawCheckPictures = folder.path();
+  WindowHost host(window, options);
+  host.show();
+  host.drawPendingFrame();
+  swatch->paint(Color(0, 0, 1));
+  ASSERT_TRUE(host.drawPendingFrame());
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << "a matching frame leaves nothing";
+
+  swatch->paintQuietly(Color(0, 1, 0));
+  host.drawPendingFrame();
+  const auto reports = misuseReportsIn(kRedrawCheckDomain);
+  ASSERT_EQ(reports.size(), 1u);
+  const std::string stem = "redraw-frame-" + std::to_string(host.lastFrame().sequence);
+  const auto presentedPath = folder / (stem + "-presented.png");
+  const auto freshPath = folder / (stem + "-fresh.png");
+  EXPECT_NE(reports[0].message.find(presentedPath.string()), std::string::npos)
+      << reports[0].message;
+  ASSERT_TRUE(std::filesystem::exists(presentedPath));
+  ASSERT_TRUE(std::filesystem::exists(freshPath));
+  const Image presented = Image::decode(FileManager::readData(presentedPath));
+  const Image fresh = Image::decode(FileManager::readData(freshPath));
+  ASSERT_TRUE(presented.bitmap() && fresh.bitmap());
+  EXPECT_EQ(presented.bitmap()->width, fresh.bitmap()->width);
+  EXPECT_EQ(presented.bitmap()->height, fresh.bitmap()->height);
+  // The swatch at (100, 200) points: still blue as presented, green afresh.
+  const double ratio = presented.bitmap()->width / 390.0;
+  const int x = static_cast<int>(140 * ratio), y = static_cast<int>(220 * ratio);
+  EXPECT_TRUE(colorNear(presented.bitmap()->color(x, y), Color(0, 0, 1)));
+  EXPECT_TRUE(colorNear(fresh.bitmap()->color(x, y), Color(0, 1, 0)));
+  clearRecordedMisuse();
+  host.close();
+}
+
 TEST_F(RedrawCheckTest, OffByDefaultUnlessTheEnvironmentAsksForIt) {
   ProcessInfo::setEnvironmentOverride("TEZMO_REDRAW_CHECK", std::nullopt);
   EXPECT_FALSE(WindowHostOptions{}.redrawCheck);
   ProcessInfo::setEnvironmentOverride("TEZMO_REDRAW_CHECK", "1");
   EXPECT_TRUE(WindowHostOptions{}.redrawCheck);
   ProcessInfo::removeEnvironmentOverride("TEZMO_REDRAW_CHECK");
+  ProcessInfo::setEnvironmentOverride("TEZMO_REDRAW_CHECK_PICTURES", std::nullopt);
+  EXPECT_TRUE(WindowHostOptions{}.redrawCheckPictures.empty());
+  ProcessInfo::setEnvironmentOverride("TEZMO_REDRAW_CHECK_PICTURES", "/tmp/frames");
+  EXPECT_EQ(WindowHostOptions{}.redrawCheckPictures, std::filesystem::path("/tmp/frames"));
+  ProcessInfo::removeEnvironmentOverride("TEZMO_REDRAW_CHECK_PICTURES");
 
   // Without the check the stale picture goes unnoticed.
   WindowHostOptions options{"no redraw check", {390, 844}};

@@ -30,8 +30,10 @@ void keep(const Data& png, const char* name) {
 
 // The rectangle of a byte range on the first line it touches, in root coordinates.
 Rect rangeRect(const ui::Node& node, std::size_t start, std::size_t end) {
-  const Rect r = node.textLayout->selectionRects(start, end).front();
-  return {node.textOrigin.x + r.minX(), node.textOrigin.y + r.minY(), r.width(), r.height()};
+  const Rect r =
+      ui::contentOf<ui::TextContent>(node).textLayout->selectionRects(start, end).front();
+  return {ui::contentOf<ui::TextContent>(node).textOrigin.x + r.minX(),
+          ui::contentOf<ui::TextContent>(node).textOrigin.y + r.minY(), r.width(), r.height()};
 }
 
 // How many pixels in a rectangle are near a colour.
@@ -64,22 +66,24 @@ TEST_F(RenderTest, FocusedEditorShowsWrappedLinesAndTheCaret) {
   };
   ui::ViewGraph graph(Screen{}, {240, 160}, {});
   const ui::Node& editor = *ui::findIdentifier(graph, "editor");
-  ASSERT_EQ(editor.textLayout->lines().size(), 3u);
-  ASSERT_TRUE(editor.caretOffset);
+  ASSERT_EQ(ui::contentOf<ui::TextInputContent>(editor).textLayout->lines().size(), 3u);
+  ASSERT_TRUE(ui::contentOf<ui::TextInputContent>(editor).caretOffset);
   const Data png = renderGraphToPNG(graph, 2);
   keep(png, "text_editor.png");
   const Image image = Image::decode(png, 2);
 
   // Each line carries dark text.
-  for (const TextLine& line : editor.textLayout->lines()) {
-    const Rect band{editor.textOrigin.x + line.frame.minX(),
-                    editor.textOrigin.y + line.frame.minY(), line.frame.width(),
-                    line.frame.height()};
+  for (const TextLine& line : ui::contentOf<ui::TextInputContent>(editor).textLayout->lines()) {
+    const Rect band{ui::contentOf<ui::TextInputContent>(editor).textOrigin.x + line.frame.minX(),
+                    ui::contentOf<ui::TextInputContent>(editor).textOrigin.y + line.frame.minY(),
+                    line.frame.width(), line.frame.height()};
     EXPECT_GT(darkPixels(image, band), 30);
   }
   // The caret stands after the last character, in the accent colour.
-  const Rect caret = editor.textLayout->caretRect(*editor.caretOffset);
-  const Point middle{editor.textOrigin.x + caret.midX(), editor.textOrigin.y + caret.midY()};
+  const Rect caret = ui::contentOf<ui::TextInputContent>(editor).textLayout->caretRect(
+      *ui::contentOf<ui::TextInputContent>(editor).caretOffset);
+  const Point middle{ui::contentOf<ui::TextInputContent>(editor).textOrigin.x + caret.midX(),
+                     ui::contentOf<ui::TextInputContent>(editor).textOrigin.y + caret.midY()};
   EXPECT_TRUE(colorNear(colorAt(image, middle.x, middle.y), kAccent, 0.08));
   EXPECT_TRUE(colorNear(colorAt(image, middle.x + 6, middle.y), Color::white()));
   // The empty field shows its placeholder in a faint grey, without a caret.
@@ -144,12 +148,13 @@ TEST_F(RenderTest, RichTextDrawsLinksCodeStrikethroughAndASelection) {
   keep(png, "rich_text.png");
   const Image image = Image::decode(png, 2);
   const ui::Node& rich = *ui::findIdentifier(graph, "rich");
-  const std::string& s = rich.text;
+  const std::string& s = ui::contentOf<ui::TextContent>(rich).text;
 
   // The link in its colour with an underline below the baseline.
   const Rect linkRect = rangeRect(rich, s.find("the guide"), s.find(" then"));
   EXPECT_GT(pixelsNear(image, linkRect, kLinkBlue, 0.15), 40);
-  const double baseline = rich.textOrigin.y + rich.textLayout->lines()[0].baseline;
+  const double baseline = ui::contentOf<ui::TextContent>(rich).textOrigin.y +
+                          ui::contentOf<ui::TextContent>(rich).textLayout->lines()[0].baseline;
   EXPECT_GT(pixelsNear(image, {linkRect.minX(), baseline, linkRect.width(), 3}, kLinkBlue, 0.15),
             static_cast<int>(linkRect.width()));
   // Inline code on its shade, which the plain words around it do not have.
@@ -163,11 +168,13 @@ TEST_F(RenderTest, RichTextDrawsLinksCodeStrikethroughAndASelection) {
   const Rect plainSpace = rangeRect(rich, s.find(" run"), s.find(" run") + 1).insetBy(1, 1);
   EXPECT_EQ(pixelsNear(image, plainSpace, kCodeShade, 0.02), 0);
   // The struck line has a dark stroke across its middle, between the words too.
-  const TextLine& third = rich.textLayout->lines()[2];
+  const TextLine& third = ui::contentOf<ui::TextContent>(rich).textLayout->lines()[2];
   const Rect gap = rangeRect(rich, s.find("never") + 5, s.find("never") + 6);
-  EXPECT_GT(darkPixels(image, {gap.minX(), rich.textOrigin.y + third.frame.minY(), gap.width(),
-                               third.frame.height()}),
-            2);
+  EXPECT_GT(
+      darkPixels(image, {gap.minX(),
+                         ui::contentOf<ui::TextContent>(rich).textOrigin.y + third.frame.minY(),
+                         gap.width(), third.frame.height()}),
+      2);
   EXPECT_EQ(darkPixels(image, plainSpace), 0) << "a plain space stays blank";
   // The inline image sits on the first line's baseline, 14 points square.
   const Rect image14 = rangeRect(rich, 0, 3);

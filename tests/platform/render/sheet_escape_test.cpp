@@ -78,7 +78,8 @@ TEST_F(SheetEscapeTest, EscapeClosesTheTopSheetOnly) {
     // The update that takes the sheet away runs on the main queue.
     MainQueue::shared().runUntilIdle();
     EXPECT_EQ(*log, c.log);
-    const bool frontTakesTouches = controller->graph().layers().back()->allowsHitTesting;
+    const bool frontTakesTouches =
+        controller->graph().layers().back()->interaction().allowsHitTesting;
     if (c.shown == Shown::sheet) {
       // It is on its way down and takes no more touches.
       EXPECT_TRUE(controller->graph().layers().size() == 1 || !frontTakesTouches);

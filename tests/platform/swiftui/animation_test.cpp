@@ -67,7 +67,7 @@ TEST_F(AnimationTest, ChangesWithoutAnimationJump) {
   const Node& box = require(findIdentifier(graph, "box"), "box");
   const double now = MainQueue::shared().now();
   EXPECT_EQ(box.presentationFrame(now), box.frame);
-  EXPECT_FALSE(box.track.has_value());
+  EXPECT_FALSE(box.motion.track.has_value());
 }
 
 TEST_F(AnimationTest, AnAnimationTiedToAValueAnimatesItsSubtreeWhenTheValueChanges) {
@@ -86,7 +86,7 @@ TEST_F(AnimationTest, AnAnimationTiedToAValueAnimatesItsSubtreeWhenTheValueChang
   const Node& dim = *require(findIdentifier(graph, "dim"), "dim").parent;
   const double now = MainQueue::shared().now();
   EXPECT_EQ(dim.typeName, "opacity");
-  EXPECT_DOUBLE_EQ(dim.opacity, 1);
+  EXPECT_DOUBLE_EQ(dim.effects.opacity, 1);
   EXPECT_DOUBLE_EQ(dim.presentationOpacity(now), 0.2);
   EXPECT_NEAR(dim.presentationOpacity(now + 0.25), 0.2 + 0.8 * 0.25, 1e-9)
       << "ease-in: a quarter of the way at half time";
@@ -157,9 +157,9 @@ TEST_F(AnimationTest, RepeatingAnimationsRunOnTheClockForwardsOrBackAndForth) {
     const Node& turned = require(findIdentifier(graph, "pulse"), "pulse");
     ASSERT_EQ(scaled.typeName, "scaleEffect") << c.name;
     ASSERT_EQ(turned.typeName, "rotationEffect") << c.name;
-    EXPECT_DOUBLE_EQ(scaled.scale.width, 1.5) << c.name;
-    EXPECT_NEAR(turned.rotation, 3.14159265358979, 1e-12);
-    EXPECT_EQ(turned.rotationAnchor, UnitPoint::topLeading());
+    EXPECT_DOUBLE_EQ(scaled.effects.scale.width, 1.5) << c.name;
+    EXPECT_NEAR(turned.effects.rotation, 3.14159265358979, 1e-12);
+    EXPECT_EQ(turned.effects.rotationAnchor, UnitPoint::topLeading());
     const double start = MainQueue::shared().now();
     for (const auto& [at, scale] : c.samples) {
       EXPECT_NEAR(scaled.presentationScale(start + at).width, scale, 1e-9) << c.name << " " << at;

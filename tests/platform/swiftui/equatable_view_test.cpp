@@ -108,7 +108,9 @@ TEST_F(EquatableViewTest, EqualValuesKeepTheirRowsWhenTheScreenIsEvaluatedAgain)
       EXPECT_EQ(runs, expected.count(row) ? 1 : 0) << row;
       const Node* node = findIdentifier(graph, row);
       ASSERT_NE(node, nullptr) << row;
-      if (!expected.count(row)) EXPECT_EQ(node, nodes[row]) << row << " keeps its node";
+      if (!expected.count(row)) {
+        EXPECT_EQ(node, nodes[row]) << row << " keeps its node";
+      }
     }
     pokes_->count = 0;
     drain();

@@ -45,7 +45,7 @@ TEST_F(GestureTest, ButtonsActOnReleaseInsideAndShowThePress) {
   graph.touchBegan(go.center());
   drain();
   EXPECT_EQ(pressed->back(), true);
-  EXPECT_EQ(require(findType(graph, "scaleEffect"), "scale").scale, (Size{0.9, 0.9}));
+  EXPECT_EQ(require(findType(graph, "scaleEffect"), "scale").effects.scale, (Size{0.9, 0.9}));
   graph.touchEnded(go.center());
   drain();
   EXPECT_EQ(pressed->back(), false);
@@ -243,15 +243,17 @@ TEST_F(GestureTest, TextFieldsTakeFocusOnTapAndFollowAFocusBinding) {
   };
   ViewGraph graph(Screen{}, {300, 200}, {});
   const Node& field = require(findIdentifier(graph, "field"), "field");
-  EXPECT_EQ(field.placeholder, "Type your message...");
+  EXPECT_EQ(contentOf<TextInputContent>(field).placeholder, "Type your message...");
   EXPECT_EQ(field.frame.height(), 17);
-  EXPECT_FALSE(field.isFocused);
+  EXPECT_FALSE(contentOf<TextInputContent>(field).isFocused);
   TouchDriver driver(graph);
   driver.tap(field);
-  EXPECT_TRUE(require(findIdentifier(graph, "field"), "field").isFocused);
+  EXPECT_TRUE(
+      contentOf<TextInputContent>(require(findIdentifier(graph, "field"), "field")).isFocused);
   EXPECT_NE(findText(graph, "focused"), nullptr);
   driver.tap(*ancestorOfType(require(findText(graph, "done"), "done"), "Button"));
-  EXPECT_FALSE(require(findIdentifier(graph, "field"), "field").isFocused);
+  EXPECT_FALSE(
+      contentOf<TextInputContent>(require(findIdentifier(graph, "field"), "field")).isFocused);
 }
 
 TEST_F(GestureTest, ScrollingCancelsAPressedButton) {
@@ -296,6 +298,35 @@ TEST_F(GestureTest, RoundShapesAreHitByTheirOutline) {
   for (const Probe& probe : probes) {
     EXPECT_EQ(graph.hitTest(probe.point) != nullptr, probe.hits)
         << probe.point.x << "," << probe.point.y;
+  }
+}
+
+// The outline comes from the shape itself: a custom shape that fills its
+// frame takes touches in its corners whatever it is called.
+TEST_F(GestureTest, WideRoundShapesAndCustomShapesAreHitWhereTheyPaint) {
+  const Shape squareNamedCircle =
+      CustomShape("Circle", [](const Rect& r) { return Path::rect(r); });
+  ViewGraph graph(VStack(0, {Ellipse().fill(Color::white()).frame(200, 100),
+                             Capsule().fill(Color::white()).frame(200, 100),
+                             squareNamedCircle.fill(Color::white()).frame(200, 100)}),
+                  {200, 300}, {});
+  struct Probe {
+    const char* what;
+    Point point;
+    bool hits;
+  };
+  const Probe probes[] = {
+      {"ellipse centre", {100, 50}, true},
+      {"ellipse end", {195, 50}, true},
+      {"inside the ellipse's frame, outside its outline", {160, 8}, false},
+      {"capsule's straight edge", {100, 103}, true},
+      {"capsule's corner", {3, 103}, false},
+      {"inside the capsule's round end", {190, 150}, true},
+      {"custom shape's corner", {3, 203}, true},
+      {"custom shape's other corner", {197, 297}, true},
+  };
+  for (const Probe& probe : probes) {
+    EXPECT_EQ(graph.hitTest(probe.point) != nullptr, probe.hits) << probe.what;
   }
 }
 

@@ -123,12 +123,14 @@ TEST_F(HostingTest, TheColourSchemeFollowsTheTraits) {
       Color::dynamic(Color::fromRGB(0x111111), Color::fromRGB(0xEEEEEE))));
   auto window = show(controller);
   drain();
-  EXPECT_EQ(require(findText(controller->graph(), "label"), "label").foregroundColor,
+  EXPECT_EQ(contentOf<TextContent>(require(findText(controller->graph(), "label"), "label"))
+                .foregroundColor,
             Color::fromRGB(0xEEEEEE));
   UIScreen::main().setUserInterfaceStyle(UIUserInterfaceStyle::dark);
   window->layoutIfNeeded();
   drain();
-  EXPECT_EQ(require(findText(controller->graph(), "label"), "label").foregroundColor,
+  EXPECT_EQ(contentOf<TextContent>(require(findText(controller->graph(), "label"), "label"))
+                .foregroundColor,
             Color::fromRGB(0x111111));
 }
 

@@ -120,6 +120,12 @@ TEST_F(LayoutTest, ParentsProposeChildrenAnswerParentsPlace) {
       {"safe-area inset at the bottom shrinks the content",
        tagged(View(red), "c").safeAreaInset(Edge::bottom, 5, tagged(Text("ab"), "t")),
        {{"c", Rect(0, 0, 200, 78)}, {"t", Rect(91.5, 83, 17, 17)}}},
+      {"safe-area inset on the leading edge shrinks the content from the left",
+       tagged(View(red), "c").safeAreaInset(Edge::leading, 5, tagged(Text("ab"), "t")),
+       {{"c", Rect(22, 0, 178, 100)}, {"t", Rect(0, 41.5, 17, 17)}}},
+      {"safe-area inset on the trailing edge shrinks the content from the right",
+       tagged(View(red), "c").safeAreaInset(Edge::trailing, 5, tagged(Text("ab"), "t")),
+       {{"c", Rect(0, 0, 178, 100)}, {"t", Rect(183, 41.5, 17, 17)}}},
       {"content under a safe-area inset may extend below it",
        tagged(View(red), "c")
            .ignoresSafeArea()
@@ -175,7 +181,7 @@ TEST_F(LayoutTest, ScrollContentIsOfferedUnlimitedLengthAndClipped) {
       {200, 100}, {});
   const Node& scroll = require(findIdentifier(graph, "scroll"), "scroll");
   EXPECT_EQ(scroll.frame, Rect(0, 20, 200, 80));
-  EXPECT_TRUE(scroll.clipsToBounds);
+  EXPECT_TRUE(scroll.effects.clipsToBounds);
   // Content narrower than the scroll view is centred across it.
   EXPECT_EQ(require(findIdentifier(graph, "row0"), "row").frame, Rect(75, 20, 50, 30));
   EXPECT_EQ(require(findIdentifier(graph, "row9"), "row").frame, Rect(75, 290, 50, 30));
@@ -227,7 +233,7 @@ TEST_F(LayoutTest, ImagesKeepTheirSizeUnlessResizable) {
   EXPECT_EQ(fit.typeName, "Image");
   // A symbol is one line of its font high and as wide.
   EXPECT_EQ(require(findIdentifier(graph, "symbol"), "symbol").frame.size, (Size{20, 20}));
-  EXPECT_EQ(require(findIdentifier(graph, "symbol"), "symbol").imageName, "star");
+  EXPECT_EQ(imageNameOf(require(findIdentifier(graph, "symbol"), "symbol")), "star");
 }
 
 // With the fixed metric "aaaa bbbb cccc" is 119 points wide on one line at
@@ -265,7 +271,7 @@ TEST_F(LayoutTest, TextShrinksToTheLargestSizeThatFitsDownToItsMinimumScale) {
     SCOPED_TRACE(c.name);
     ViewGraph graph(c.view.frame(80, std::nullopt), {200, 100}, {});
     const Node& text = require(findType(graph, "Text"), "text");
-    EXPECT_NEAR(text.textScale, c.scale, 0.002);
+    EXPECT_NEAR(contentOf<TextContent>(text).textScale, c.scale, 0.002);
     EXPECT_EQ(text.frame.size, c.size);
   }
 }
@@ -313,12 +319,13 @@ TEST_F(LayoutTest, MaskSitsAtItsAlignmentAndLeavesTheLayoutAlone) {
     EXPECT_EQ(require(findIdentifier(graph, "box"), "box").frame, boxFrame) << c.name;
     EXPECT_EQ(require(findIdentifier(graph, "next"), "next").frame, Rect(111.5, 41.5, 17, 17))
         << c.name;
-    const Node* masked = findNode(graph, [](const Node& node) { return node.mask != nullptr; });
+    const Node* masked =
+        findNode(graph, [](const Node& node) { return node.effects.mask != nullptr; });
     ASSERT_NE(masked, nullptr) << c.name;
     EXPECT_EQ(masked->frame, boxFrame) << c.name;
-    EXPECT_EQ(masked->blendMode, BlendMode::normal) << c.name;
-    EXPECT_EQ(masked->mask->frame, c.maskFrame) << c.name;
-    EXPECT_EQ(masked->mask->blendMode, BlendMode::destinationOut) << c.name;
+    EXPECT_EQ(masked->effects.blendMode, BlendMode::normal) << c.name;
+    EXPECT_EQ(masked->effects.mask->frame, c.maskFrame) << c.name;
+    EXPECT_EQ(masked->effects.mask->effects.blendMode, BlendMode::destinationOut) << c.name;
   }
 }
 

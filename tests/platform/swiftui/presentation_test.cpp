@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/diagnostics.h"
 #include "swiftui/inspection.h"
 #include "test_support.h"
 
@@ -157,7 +158,7 @@ TEST_F(PresentationTest, ASheetLetGoAfterItsGraphIsGoneIsNotDismissed) {
     ViewGraph graph(Text("under").sheet(binding, [] { return Text("Sheet"); }));
     MainQueue::shared().advance(1);
     ASSERT_EQ(graph.layers().size(), 2u);
-    for (const GestureHandler& gesture : graph.layers().at(1)->gestures) {
+    for (const GestureHandler& gesture : graph.layers().at(1)->interaction().gestures) {
       if (gesture.kind == GestureHandler::Kind::drag) drag = gesture;
     }
   }
@@ -191,12 +192,15 @@ TEST_F(PresentationTest, ASecondSheetFromTheSameScreenIsRefused) {
     }
   };
   ViewGraph graph(Screen{});
+  clearRecordedMisuse();
   TouchDriver(graph).tap(require(findIdentifier(graph, "both"), "both"));
   MainQueue::shared().advance(1);
   ASSERT_EQ(graph.layers().size(), 2u);
   EXPECT_NE(findText(graph, "first sheet"), nullptr);
   EXPECT_EQ(findText(graph, "second sheet"), nullptr);
   EXPECT_NE(findText(graph, "second off"), nullptr) << "the refused sheet's binding is reset";
+  const MisuseReport refusal{"tz::ui", "a sheet is already presented; the new one is refused"};
+  EXPECT_EQ(recordedMisuse(), std::vector<MisuseReport>{refusal});
 
   // Asking for the other one while the first is up is refused too.
   const std::uint64_t first = graph.layers()[1]->identity;
@@ -206,6 +210,8 @@ TEST_F(PresentationTest, ASecondSheetFromTheSameScreenIsRefused) {
   EXPECT_EQ(graph.layers()[1]->identity, first);
   EXPECT_NE(findText(graph, "first sheet"), nullptr);
   EXPECT_NE(findText(graph, "second off"), nullptr);
+  EXPECT_EQ(recordedMisuse(), std::vector<MisuseReport>(2, refusal));
+  clearRecordedMisuse();
 }
 
 TEST_F(PresentationTest, AFullScreenCoverFillsTheScreenAndIsNotDragged) {

@@ -66,7 +66,7 @@ TEST_F(ScreenTest, LaysOutTheInboxAtPhoneSize) {
   // Editor: 120 high inside 16 points of padding, below the second divider.
   const Node& editor = require(findIdentifier(graph, "note"), "editor");
   EXPECT_EQ(editor.frame, Rect(16, 674, 358, 120));
-  EXPECT_EQ(editor.text, "draft");
+  EXPECT_EQ(textOf(editor), "draft");
   // Rows are 44 high; a row's button sits at its trailing edge inside 16 points.
   for (int row : {0, 1, 7, 11}) {
     const Node& button = require(findIdentifier(graph, "tap-" + std::to_string(row)), "button");
@@ -96,7 +96,7 @@ TEST_F(ScreenTest, TapOnARowButtonChangesStateAndEvaluatesTheBodyAgain) {
   // The lazy stack built only the rows near the screen; every other built row is unchanged.
   const auto builtRows = findAllNodes(graph, [](const Node& n) { return n.typeName == "Button"; });
   EXPECT_LT(builtRows.size(), 50u);
-  EXPECT_EQ(findAllNodes(graph, [](const Node& n) { return n.text == "Tap 0"; }).size(),
+  EXPECT_EQ(findAllNodes(graph, [](const Node& n) { return textOf(n) == "Tap 0"; }).size(),
             builtRows.size() - 1);
 
   driver.tap(require(findIdentifier(graph, "tap-3"), "button 3"));
@@ -104,7 +104,7 @@ TEST_F(ScreenTest, TapOnARowButtonChangesStateAndEvaluatesTheBodyAgain) {
 
   // The editor writes through its binding; the body sees the new text.
   driver.typeText(require(findIdentifier(graph, "note"), "editor"), "hello");
-  EXPECT_EQ(require(findIdentifier(graph, "note"), "editor").text, "hello");
+  EXPECT_EQ(textOf(require(findIdentifier(graph, "note"), "editor")), "hello");
   EXPECT_NE(findText(graph, "Note: hello"), nullptr);
 }
 

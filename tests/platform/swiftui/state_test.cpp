@@ -32,7 +32,8 @@ std::string labelOf(const ViewGraph& graph, const std::string& id) {
   const Node& button = require(findIdentifier(graph, id), id.c_str());
   std::string text;
   forEachNode(button, [&](const Node& node) {
-    if (node.draw == DrawKind::text && text.empty()) text = node.text;
+    const auto* shown = node.contentAs<TextContent>();
+    if (shown && text.empty()) text = shown->text;
   });
   return text;
 }
@@ -206,11 +207,11 @@ TEST_F(StateTest, BindingsWriteThroughToTheirOwner) {
   };
   ViewGraph graph(Screen{});
   EXPECT_NE(findText(graph, "on"), nullptr);
-  EXPECT_TRUE(require(findType(graph, "Switch"), "switch").isOn);
+  EXPECT_TRUE(contentOf<ToggleContent>(require(findType(graph, "Switch"), "switch")).isOn);
   TouchDriver driver(graph);
   driver.tap(require(findType(graph, "Switch"), "switch"));
   EXPECT_NE(findText(graph, "off"), nullptr);
-  EXPECT_FALSE(require(findType(graph, "Switch"), "switch").isOn);
+  EXPECT_FALSE(contentOf<ToggleContent>(require(findType(graph, "Switch"), "switch")).isOn);
 
   Binding<int> constant = Binding<int>::constant(4);
   constant.set(9);
@@ -235,14 +236,18 @@ TEST_F(StateTest, EnvironmentFlowsDownAndResolvesDynamicColours) {
               Text("tinted").foregroundColor(dynamic).accessibilityIdentifier("tinted")}));
   EXPECT_NE(findText(graph, "light blue"), nullptr);
   EXPECT_NE(findText(graph, "light none"), nullptr);
-  EXPECT_EQ(require(findIdentifier(graph, "tinted"), "text").foregroundColor,
-            Color::fromRGB(0xFFFFFF));
+  EXPECT_EQ(
+      contentOf<TextContent>(require(findIdentifier(graph, "tinted"), "text")).foregroundColor,
+      Color::fromRGB(0xFFFFFF));
   graph.setColorScheme(ColorScheme::dark);
   drain();
   EXPECT_NE(findText(graph, "dark blue"), nullptr);
-  EXPECT_EQ(require(findIdentifier(graph, "tinted"), "text").foregroundColor,
-            Color::fromRGB(0x000000));
-  EXPECT_EQ(require(findText(graph, "dark none"), "default text").foregroundColor, Color::white());
+  EXPECT_EQ(
+      contentOf<TextContent>(require(findIdentifier(graph, "tinted"), "text")).foregroundColor,
+      Color::fromRGB(0x000000));
+  EXPECT_EQ(
+      contentOf<TextContent>(require(findText(graph, "dark none"), "default text")).foregroundColor,
+      Color::white());
 }
 
 TEST_F(StateTest, AStateSlotAskedForWithAnotherTypeStartsAfresh) {

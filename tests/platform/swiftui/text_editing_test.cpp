@@ -196,7 +196,7 @@ TEST_F(TextInputTest, KeysSentToTheWindowEditTheFocusedEditor) {
   EXPECT_FALSE(controller->hostingView()->isFirstResponder());
   EXPECT_FALSE(window->sendKeyEvent(typed("x"))) << "no focus, no typing";
   focusByTap();
-  EXPECT_TRUE(editor().isFocused);
+  EXPECT_TRUE(contentOf<TextInputContent>(editor()).isFocused);
   EXPECT_TRUE(controller->hostingView()->isFirstResponder());
 
   type("Hi");
@@ -205,19 +205,20 @@ TEST_F(TextInputTest, KeysSentToTheWindowEditTheFocusedEditor) {
   // Shift+Left twice selects "i" and the accented letter; backspace removes both.
   send(key(KeyCode::left, keyModifierShift));
   send(key(KeyCode::left, keyModifierShift));
-  EXPECT_EQ(editor().selectedRange, (std::pair<std::size_t, std::size_t>{1, 4}));
+  EXPECT_EQ(contentOf<TextInputContent>(editor()).selectedRange,
+            (std::pair<std::size_t, std::size_t>{1, 4}));
   send(key(KeyCode::backspace));
-  EXPECT_EQ(editor().text, "H");
+  EXPECT_EQ(contentOf<TextInputContent>(editor()).text, "H");
   // Lines: Up and Home reach the start of the first line.
   type("ello\nworld");
   send(key(KeyCode::up));
   send(key(KeyCode::home));
   send(typed(">"));
-  EXPECT_EQ(editor().text, ">Hello\nworld");
+  EXPECT_EQ(contentOf<TextInputContent>(editor()).text, ">Hello\nworld");
   send(key(KeyCode::down));
   send(key(KeyCode::end));
   send(typed("!"));
-  EXPECT_EQ(editor().text, ">Hello\nworld!");
+  EXPECT_EQ(contentOf<TextInputContent>(editor()).text, ">Hello\nworld!");
   EXPECT_EQ(edits->back(), ">Hello\nworld!");
 
   // Select all and copy to the clipboard; cut, paste back twice, undo once.
@@ -225,12 +226,12 @@ TEST_F(TextInputTest, KeysSentToTheWindowEditTheFocusedEditor) {
   send(control('c'));
   EXPECT_EQ(UIPasteboard::general().string(), ">Hello\nworld!");
   send(control('x'));
-  EXPECT_EQ(editor().text, "");
+  EXPECT_EQ(contentOf<TextInputContent>(editor()).text, "");
   send(control('v'));
   send(control('v'));
-  EXPECT_EQ(editor().text, ">Hello\nworld!>Hello\nworld!");
+  EXPECT_EQ(contentOf<TextInputContent>(editor()).text, ">Hello\nworld!>Hello\nworld!");
   send(control('z'));
-  EXPECT_EQ(editor().text, ">Hello\nworld!");
+  EXPECT_EQ(contentOf<TextInputContent>(editor()).text, ">Hello\nworld!");
   EXPECT_EQ(edits->back(), ">Hello\nworld!");
 }
 
@@ -245,27 +246,28 @@ TEST_F(TextInputTest, TheEditorGrowsToItsLineLimitThenScrollsToTheCaret) {
   const Node& grown = editor();
   EXPECT_NEAR(grown.frame.height(), 10 * oneLine, 1) << "ten lines, not twelve";
   // Scrolled so that the caret on the last line shows at the bottom.
-  const Rect caret = grown.textLayout->caretRect(grown.text.size());
-  const double caretBottom = grown.textOrigin.y + caret.maxY();
-  EXPECT_LT(grown.textOrigin.y, grown.frame.minY());
+  const Rect caret = contentOf<TextInputContent>(grown).textLayout->caretRect(
+      contentOf<TextInputContent>(grown).text.size());
+  const double caretBottom = contentOf<TextInputContent>(grown).textOrigin.y + caret.maxY();
+  EXPECT_LT(contentOf<TextInputContent>(grown).textOrigin.y, grown.frame.minY());
   EXPECT_NEAR(caretBottom, grown.frame.maxY(), 1);
   // Back at the top, the text scrolls back.
   send(key(KeyCode::home, keyModifierControl));
-  EXPECT_NEAR(editor().textOrigin.y, editor().frame.minY(), 0.01);
+  EXPECT_NEAR(contentOf<TextInputContent>(editor()).textOrigin.y, editor().frame.minY(), 0.01);
 }
 
 TEST_F(TextInputTest, TheCaretBlinksOnTheMainQueueClock) {
   open(EditorScreen{edits, std::nullopt, nullptr});
   focusByTap();
-  EXPECT_EQ(editor().caretOffset, std::optional<std::size_t>(0));
+  EXPECT_EQ(contentOf<TextInputContent>(editor()).caretOffset, std::optional<std::size_t>(0));
   MainQueue::shared().advance(0.5);
-  EXPECT_EQ(editor().caretOffset, std::nullopt);
+  EXPECT_EQ(contentOf<TextInputContent>(editor()).caretOffset, std::nullopt);
   MainQueue::shared().advance(0.5);
-  EXPECT_EQ(editor().caretOffset, std::optional<std::size_t>(0));
+  EXPECT_EQ(contentOf<TextInputContent>(editor()).caretOffset, std::optional<std::size_t>(0));
   MainQueue::shared().advance(0.6);
-  EXPECT_EQ(editor().caretOffset, std::nullopt);
+  EXPECT_EQ(contentOf<TextInputContent>(editor()).caretOffset, std::nullopt);
   send(typed("a"));  // typing shows the caret again at once
-  EXPECT_EQ(editor().caretOffset, std::optional<std::size_t>(1));
+  EXPECT_EQ(contentOf<TextInputContent>(editor()).caretOffset, std::optional<std::size_t>(1));
 }
 
 TEST_F(TextInputTest, TapsPlaceTheCaretAndDragsSelect) {
@@ -274,36 +276,40 @@ TEST_F(TextInputTest, TapsPlaceTheCaretAndDragsSelect) {
   type("alpha beta gamma");
   const Node& node = editor();
   const auto pointAt = [&](std::size_t offset) {
-    const Rect caret = node.textLayout->caretRect(offset);
-    return Point{node.textOrigin.x + caret.minX() + 1, node.textOrigin.y + caret.midY()};
+    const Rect caret = contentOf<TextInputContent>(node).textLayout->caretRect(offset);
+    return Point{contentOf<TextInputContent>(node).textOrigin.x + caret.minX() + 1,
+                 contentOf<TextInputContent>(node).textOrigin.y + caret.midY()};
   };
   const Point betaStart = pointAt(6);
   tz::TouchDriver touches(window);
   touches.tap(betaStart);
   drain();
   send(typed("X"));
-  EXPECT_EQ(editor().text, "alpha Xbeta gamma");
+  EXPECT_EQ(contentOf<TextInputContent>(editor()).text, "alpha Xbeta gamma");
   const Node& moved = editor();
-  const Rect from = moved.textLayout->caretRect(7);
-  const Rect to = moved.textLayout->caretRect(11);
-  const Point origin = moved.textOrigin;
+  const Rect from = contentOf<TextInputContent>(moved).textLayout->caretRect(7);
+  const Rect to = contentOf<TextInputContent>(moved).textLayout->caretRect(11);
+  const Point origin = contentOf<TextInputContent>(moved).textOrigin;
   touches.drag({origin.x + from.minX() + 1, origin.y + from.midY()},
                {origin.x + to.minX() + 1, origin.y + to.midY()});
   drain();
-  EXPECT_EQ(editor().selectedRange, (std::pair<std::size_t, std::size_t>{7, 11}));
+  EXPECT_EQ(contentOf<TextInputContent>(editor()).selectedRange,
+            (std::pair<std::size_t, std::size_t>{7, 11}));
   // Two quick taps on a word select it; two slow ones only place the caret.
   MainQueue::shared().advance(1);
-  const Rect inGamma = editor().textLayout->caretRect(15);
-  const Point gamma{editor().textOrigin.x + inGamma.minX(), editor().textOrigin.y + inGamma.midY()};
+  const Rect inGamma = contentOf<TextInputContent>(editor()).textLayout->caretRect(15);
+  const Point gamma{contentOf<TextInputContent>(editor()).textOrigin.x + inGamma.minX(),
+                    contentOf<TextInputContent>(editor()).textOrigin.y + inGamma.midY()};
   touches.tap(gamma);
   touches.tap(gamma);
-  EXPECT_EQ(editor().selectedRange, (std::pair<std::size_t, std::size_t>{12, 17}));
+  EXPECT_EQ(contentOf<TextInputContent>(editor()).selectedRange,
+            (std::pair<std::size_t, std::size_t>{12, 17}));
   MainQueue::shared().advance(1);
   touches.tap(gamma);
   MainQueue::shared().advance(1);
   touches.tap(gamma);
-  EXPECT_EQ(editor().selectedRange, std::nullopt);
-  EXPECT_EQ(editor().caretOffset, std::optional<std::size_t>(15));
+  EXPECT_EQ(contentOf<TextInputContent>(editor()).selectedRange, std::nullopt);
+  EXPECT_EQ(contentOf<TextInputContent>(editor()).caretOffset, std::optional<std::size_t>(15));
 }
 
 TEST_F(TextInputTest, EnterSubmitsAndShiftEnterBreaksTheLine) {
@@ -313,10 +319,10 @@ TEST_F(TextInputTest, EnterSubmitsAndShiftEnterBreaksTheLine) {
   type("hi");
   send(key(KeyCode::enter));
   EXPECT_EQ(*submits, 1);
-  EXPECT_EQ(editor().text, "hi");
+  EXPECT_EQ(contentOf<TextInputContent>(editor()).text, "hi");
   send(key(KeyCode::enter, keyModifierShift));
   EXPECT_EQ(*submits, 1);
-  EXPECT_EQ(editor().text, "hi\n");
+  EXPECT_EQ(contentOf<TextInputContent>(editor()).text, "hi\n");
 }
 
 TEST_F(TextInputTest, AFieldScrollsSidewaysAndKeyHandlersSeeKeysFirst) {
@@ -337,13 +343,15 @@ TEST_F(TextInputTest, AFieldScrollsSidewaysAndKeyHandlersSeeKeysFirst) {
   EXPECT_EQ(*text, "a line much wider than the field");
   EXPECT_EQ(*seen, std::vector<std::string>{"#"});
   const Node& field = editor();
-  const Rect caret = field.textLayout->caretRect(text->size());
-  EXPECT_LT(field.textOrigin.x, field.frame.minX());
-  EXPECT_NEAR(field.textOrigin.x + caret.maxX(), field.frame.maxX(), 0.5);
-  EXPECT_NEAR(field.textOrigin.y + field.textLayout->lines()[0].frame.midY(), field.frame.midY(),
+  const Rect caret = contentOf<TextInputContent>(field).textLayout->caretRect(text->size());
+  EXPECT_LT(contentOf<TextInputContent>(field).textOrigin.x, field.frame.minX());
+  EXPECT_NEAR(contentOf<TextInputContent>(field).textOrigin.x + caret.maxX(), field.frame.maxX(),
               0.5);
+  EXPECT_NEAR(contentOf<TextInputContent>(field).textOrigin.y +
+                  contentOf<TextInputContent>(field).textLayout->lines()[0].frame.midY(),
+              field.frame.midY(), 0.5);
   send(key(KeyCode::home));
-  EXPECT_EQ(editor().textOrigin.x, editor().frame.minX());
+  EXPECT_EQ(contentOf<TextInputContent>(editor()).textOrigin.x, editor().frame.minX());
 }
 
 TEST_F(TextInputTest, SelectableTextCopiesAndLinksReportTaps) {
@@ -360,21 +368,22 @@ TEST_F(TextInputTest, SelectableTextCopiesAndLinksReportTaps) {
            .onOpenURL([opened](const std::string& url) { opened->push_back(url); }));
   tz::TouchDriver touches(window);
   const Node& richNode = require(findIdentifier(controller->graph(), "rich"), "rich");
-  const Rect linkStart = richNode.textLayout->caretRect(4);
-  const Point richOrigin = richNode.textOrigin;
+  const Rect linkStart = contentOf<TextContent>(richNode).textLayout->caretRect(4);
+  const Point richOrigin = contentOf<TextContent>(richNode).textOrigin;
   touches.tap({richOrigin.x + linkStart.minX() + 8, richOrigin.y + linkStart.midY()});
   touches.tap({richOrigin.x + 2, richOrigin.y + linkStart.midY()});
   EXPECT_EQ(*opened, (std::vector<std::string>{"https://example.com"}));
 
   const Node& plain = require(findIdentifier(controller->graph(), "plain"), "plain");
-  const Rect words = plain.textLayout->caretRect(6);
-  const Rect copy = plain.textLayout->caretRect(11);
-  const Rect inTo = plain.textLayout->caretRect(13);
-  const Point origin = plain.textOrigin;
+  const Rect words = contentOf<TextContent>(plain).textLayout->caretRect(6);
+  const Rect copy = contentOf<TextContent>(plain).textLayout->caretRect(11);
+  const Rect inTo = contentOf<TextContent>(plain).textLayout->caretRect(13);
+  const Point origin = contentOf<TextContent>(plain).textOrigin;
   touches.drag({origin.x + words.minX() + 1, origin.y + words.midY()},
                {origin.x + copy.minX() + 1, origin.y + copy.midY()});
   drain();
-  EXPECT_EQ(require(findIdentifier(controller->graph(), "plain"), "plain").selectedRange,
+  EXPECT_EQ(contentOf<TextContent>(require(findIdentifier(controller->graph(), "plain"), "plain"))
+                .selectedRange,
             (std::pair<std::size_t, std::size_t>{6, 11}));
   EXPECT_TRUE(controller->hostingView()->isFirstResponder());
   send(control('c'));
@@ -386,13 +395,15 @@ TEST_F(TextInputTest, SelectableTextCopiesAndLinksReportTaps) {
   MainQueue::shared().advance(1);
   touches.tap({origin.x + inTo.minX(), origin.y + inTo.midY()});
   touches.tap({origin.x + inTo.minX(), origin.y + inTo.midY()});
-  EXPECT_EQ(require(findIdentifier(controller->graph(), "plain"), "plain").selectedRange,
+  EXPECT_EQ(contentOf<TextContent>(require(findIdentifier(controller->graph(), "plain"), "plain"))
+                .selectedRange,
             (std::pair<std::size_t, std::size_t>{12, 14}));
   MainQueue::shared().advance(1);
   // A tap clears the selection and the window's keys go nowhere.
   touches.tap({origin.x + 2, origin.y + words.midY()});
   drain();
-  EXPECT_EQ(require(findIdentifier(controller->graph(), "plain"), "plain").selectedRange,
+  EXPECT_EQ(contentOf<TextContent>(require(findIdentifier(controller->graph(), "plain"), "plain"))
+                .selectedRange,
             std::nullopt);
   EXPECT_FALSE(controller->hostingView()->isFirstResponder());
 }

@@ -62,7 +62,7 @@ void BM_UpdateAfterOneStateChange(benchmark::State& state) {
     state.PauseTiming();
     std::vector<std::function<void()>> actions;
     forEachNode(graph.root(), [&](const Node& node) {
-      if (node.typeName == "Button") actions.push_back(node.gestures.front().action);
+      if (node.typeName == "Button") actions.push_back(node.interaction().gestures.front().action);
     });
     row = (row + 1) % static_cast<int>(actions.size());
     state.ResumeTiming();

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/diagnostics.h"
 #include "uikit/alert_controller.h"
 #include "uikit/feedback_generator.h"
 #include "uikit/pasteboard.h"
@@ -119,16 +120,22 @@ TEST_F(ApplicationTest, DesktopOpenerAcceptsOnlyKnownSchemes) {
 }
 
 // The opener runs as a child process with the URL as its one argument; its
-// exit status decides the answer.
+// exit status decides the answer. A program that cannot start is reported.
 TEST_F(ApplicationTest, DesktopOpenerReportsTheChildsExitStatus) {
   struct Case {
     const char* program;
     bool expected;
+    std::vector<FailureReport> reported;
   };
   auto url = URL::parse("https://example.com/a;b$(c)");
   ASSERT_TRUE(url.has_value());
   for (const Case& c :
-       std::vector<Case>{{"true", true}, {"false", false}, {"no-such-program-for-tezmo", false}}) {
+       std::vector<Case>{{"true", true, {}},
+                         {"false", false, {}},
+                         {"no-such-program-for-tezmo",
+                          false,
+                          {{"UIApplication", "could not start no-such-program-for-tezmo"}}}}) {
+    clearRecordedFailures();
     DesktopURLOpener opener(c.program);
     std::optional<bool> result;
     opener.open(*url, [&](bool ok) { result = ok; });
@@ -140,7 +147,9 @@ TEST_F(ApplicationTest, DesktopOpenerReportsTheChildsExitStatus) {
     }
     ASSERT_TRUE(result.has_value()) << c.program;
     EXPECT_EQ(*result, c.expected) << c.program;
+    EXPECT_EQ(recordedFailures(), c.reported) << c.program;
   }
+  clearRecordedFailures();
 }
 
 TEST_F(ApplicationTest, AlertActionsCanBeTapped) {

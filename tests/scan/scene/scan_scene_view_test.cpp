@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -12,6 +15,7 @@
 #include "app/kit/cross_dissolve_transition.h"
 #include "app/permissions/permission_requests.h"
 #include "app/resources/asset_symbols.h"
+#include "dispatch/worker_pool.h"
 #include "foundation/diagnostics.h"
 #include "media/fake_capture_device.h"
 #include "misuse_channel.h"
@@ -23,8 +27,10 @@
 #include "scan_screen_fixture.h"
 #include "swiftui/hosting_controller.h"
 #include "swiftui/inspection.h"
+#include "system/file_chooser.h"
 #include "uikit/alert_controller.h"
 #include "uikit/touch_driver.h"
+#include "utils/core/recording_error_tracker.h"
 
 namespace tz::testing {
 namespace {
@@ -57,7 +63,8 @@ class ScanSceneViewTest : public ScanScreenTest {
     services->picker = ScanModePickerModel::Services::live(settings_, haptics_);
     services->capture.analytics = analytics_;
     services->capture.requestPhotoLibraryAccess = [this](auto done) { done(photoStatus_); };
-    services->capture.pickPhoto = [this](auto done) { done(pickedPhoto_); };
+    services->capture.pickPhoto =
+        pickPhoto_ ? pickPhoto_ : [this](auto, auto done) { done(pickedPhoto_); };
     services->capture.presentAlert = [this](std::shared_ptr<UIViewController> alert) {
       alerts_.push_back(alert);
     };
@@ -99,6 +106,8 @@ class ScanSceneViewTest : public ScanScreenTest {
   std::shared_ptr<UIHostingController> root_;
   PermissionStatus photoStatus_ = PermissionStatus::authorized;
   std::optional<Image> pickedPhoto_;
+  // Replaces the picker that answers pickedPhoto_ at once.
+  ScanCaptureServices::PickPhoto pickPhoto_;
   int settingsOpened_ = 0;
   std::vector<Chat> chats_;
   std::vector<std::shared_ptr<UIViewController>> alerts_;
@@ -351,6 +360,65 @@ TEST_F(ScanSceneViewTest, AnImportedPhotoIsCroppedFromAFrameInItsMiddle) {
   EXPECT_NE(std::find(names.begin(), names.end(), "Scan Image Imported"), names.end());
 }
 
+// The picked file is read on the worker pool: the main queue runs on (time
+// passes, the screen updates) while the read is held, a spinner shows only
+// once it has lasted 0.3 s, and it goes when the photo arrives (or the
+// file turns out unreadable).
+TEST_F(ScanSceneViewTest, APickedPhotoIsReadOffTheMainQueueBehindADelayedSpinner) {
+  ScopedRecordingTracker softAssertions;
+  for (const bool readable : {true, false}) {
+    SCOPED_TRACE(readable ? "readable" : "unreadable");
+    auto chooser = std::make_shared<ScriptedFileChooser>();
+    const std::filesystem::path file = folder_.path() / "picked.jpg";
+    chooser->enqueueAnswer(file);
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::promise<std::filesystem::path> started;
+    std::atomic<bool> readOnMain{false};
+    pickPhoto_ = ScanCaptureServices::photoPicker(
+        [chooser] { return chooser; },
+        [&started, &readOnMain, released, readable](const std::filesystem::path& path) {
+          readOnMain = MainQueue::shared().isCurrent();
+          started.set_value(path);
+          if (!readOnMain) released.wait();  // held on the main queue it would never end
+          if (!readable) throw std::runtime_error("not an image");
+          return quarteredPhoto(800, 600);
+        });
+    showScene(true);
+    const auto spinner = [&] { return ui::findIdentifier(root_->graph(), "import-progress"); };
+    TouchDriver touches(window_);
+    touches.tap(middleOf(*root_, "import-button"));
+    settle();
+    ASSERT_EQ(chooser->requests().size(), 1u);
+    EXPECT_EQ(chooser->requests()[0].kind, FileChooserKind::images);
+    EXPECT_EQ(started.get_future().get(), file) << "the read runs while the main queue is free";
+    EXPECT_FALSE(readOnMain);
+
+    MainQueue::shared().advance(0.25);
+    settle();
+    EXPECT_EQ(spinner(), nullptr) << "no flash for a short wait";
+    MainQueue::shared().advance(0.1);
+    settle();
+    settle();  // the rebuild posted by the timer is laid out on the next pass
+    ASSERT_NE(spinner(), nullptr);
+    EXPECT_NEAR(spinner()->frame.midX(), 195, 1);
+    EXPECT_EQ(root_->presentedViewController(), nullptr) << "no crop screen yet";
+
+    release.set_value();
+    WorkerPool::shared().waitUntilIdle();
+    settle();
+    settle();
+    EXPECT_EQ(spinner(), nullptr);
+    const bool cropShown = root_->presentedViewController() != nullptr;
+    EXPECT_EQ(cropShown, readable);
+    if (cropShown) {
+      root_->dismiss(false);
+      settle();
+    }
+  }
+  ASSERT_EQ(softAssertions.errors().size(), 1u) << "the unreadable file, once";
+}
+
 TEST_F(ScanSceneViewTest, RefusedPhotosShowTheNoAccessAlertWhoseSettingsOpensSettings) {
   photoStatus_ = PermissionStatus::denied;
   showScene(true);
@@ -557,7 +625,7 @@ int picturesIn(UIHostingController& sheet, const std::string& row) {
   if (!node) return -1;
   int count = 0;
   ui::forEachNode(*node, [&](const ui::Node& each) {
-    if (each.draw == ui::DrawKind::image && !each.hidden) ++count;
+    if (each.contentAs<ui::ImageContent>() && !each.effects.hidden) ++count;
   });
   return count;
 }

@@ -113,7 +113,8 @@ TEST_F(SongMatchScreenTest, BarButtonSymbolsAreBlack) {
     while (!pending.empty() && !shown) {
       const ui::Node* node = pending.back();
       pending.pop_back();
-      if (node->draw == ui::DrawKind::image && node->image) shown = node->image;
+      const auto* image = node->contentAs<ui::ImageContent>();
+      if (image && image->image) shown = image->image;
       for (const auto& child : node->children) pending.push_back(child.get());
     }
     ASSERT_TRUE(shown.has_value());
@@ -165,11 +166,13 @@ TEST_F(SongMatchScreenTest, NamesShareTheRowWithAFullSizePlayButton) {
     ASSERT_NE(text, nullptr);
     EXPECT_LE(text->frame.maxX(), play->frame.minX() - 20) << title;
     // A long title takes its two lines and shrinks to fit them.
-    const double line = textMeasurer()
-                            ->metrics(Font::systemFont(32 * text->textScale, FontWeight::heavy))
-                            .lineHeight();
+    const double line =
+        textMeasurer()
+            ->metrics(Font::systemFont(32 * ui::contentOf<ui::TextContent>(*text).textScale,
+                                       FontWeight::heavy))
+            .lineHeight();
     EXPECT_EQ(text->frame.height() > line * 1.5, lines == 2) << title;
-    EXPECT_EQ(text->textScale < 1, lines == 2) << title;
+    EXPECT_EQ(ui::contentOf<ui::TextContent>(*text).textScale < 1, lines == 2) << title;
     EXPECT_LE(text->frame.height(), line * 2 + 1) << "two lines at most";
     EXPECT_LT(text->frame.height(), 100) << "two lines at most";
     controller_->setRootView(ui::EmptyView());

@@ -217,9 +217,8 @@ TEST_F(ScanSongSearchViewTest, TheIdleAnimationFollowsTheAppearance) {
   EXPECT_NE(animation->animation(), nullptr) << "the file is read";
   EXPECT_TRUE(animation->drawsContinuously());
   const ui::Node* animationNode = ui::findNode(graph(), [](const ui::Node& n) {
-    return n.draw == ui::DrawKind::hosted &&
-           std::dynamic_pointer_cast<VectorAnimationView>(
-               std::static_pointer_cast<ui::HostedContent>(n.hostedObject)->view);
+    const auto* hosted = n.contentAs<ui::HostedViewContent>();
+    return hosted && std::dynamic_pointer_cast<VectorAnimationView>(hosted->hosted->view);
   });
   ASSERT_NE(animationNode, nullptr);
   EXPECT_EQ(animationNode->frame.size, (Size{70, 70}));

@@ -127,7 +127,7 @@ class SongMatchScreenTest : public SongViewTest {
   }
   bool showsImage(const std::string& name) {
     return ui::findNode(controller_->graph(),
-                        [&](const ui::Node& n) { return n.imageName == name; }) != nullptr;
+                        [&](const ui::Node& n) { return ui::imageNameOf(n) == name; }) != nullptr;
   }
   bool showsProgress() { return ui::findType(controller_->graph(), "ProgressView") != nullptr; }
   std::vector<std::string> loggedNames() const {

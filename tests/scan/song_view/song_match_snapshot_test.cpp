@@ -84,11 +84,13 @@ TEST_F(SongMatchSnapshotTest, ALongTitleShrinksIntoItsTwoLines) {
   const Image image = snapshot("song_match_long_title.png");
   const ui::Node* title = ui::findText(controller_->graph(), *match.title);
   ASSERT_NE(title, nullptr);
-  EXPECT_LT(title->textScale, 0.95);
-  EXPECT_GE(title->textScale, 0.5);
-  const double line = textMeasurer()
-                          ->metrics(Font::systemFont(32 * title->textScale, FontWeight::heavy))
-                          .lineHeight();
+  EXPECT_LT(ui::contentOf<ui::TextContent>(*title).textScale, 0.95);
+  EXPECT_GE(ui::contentOf<ui::TextContent>(*title).textScale, 0.5);
+  const double line =
+      textMeasurer()
+          ->metrics(Font::systemFont(32 * ui::contentOf<ui::TextContent>(*title).textScale,
+                                     FontWeight::heavy))
+          .lineHeight();
   EXPECT_GT(title->frame.height(), line * 1.5) << "two lines";
   EXPECT_LE(title->frame.height(), line * 2 + 1);
   const ui::Node* play = node(ScanSongMatchView::kPlayIdentifier);
@@ -103,7 +105,7 @@ TEST_F(SongMatchSnapshotTest, ALongTitleShrinksIntoItsTwoLines) {
   // The artist, short, keeps its size.
   const ui::Node* artist = ui::findText(controller_->graph(), "The Lanterns");
   ASSERT_NE(artist, nullptr);
-  EXPECT_EQ(artist->textScale, 1);
+  EXPECT_EQ(ui::contentOf<ui::TextContent>(*artist).textScale, 1);
 }
 
 TEST_F(SongMatchSnapshotTest, PlayingShowsPause) {

@@ -122,7 +122,7 @@ TEST_F(SongRecognitionEndToEndTest, ANoisyExcerptThroughTheMicrophoneEndsWithThe
   EXPECT_EQ(realPlayer.currentEntry()->file, folder / "song-3.flac");
   settle();
   EXPECT_NE(ui::findNode(matchScreen->graph(),
-                         [](const ui::Node& n) { return n.imageName == "pause.fill"; }),
+                         [](const ui::Node& n) { return ui::imageNameOf(n) == "pause.fill"; }),
             nullptr);
   realPlayer.pause();
   drainMainQueueUntil([&] { return realPlayer.playbackStatus() != MusicPlaybackStatus::playing; });

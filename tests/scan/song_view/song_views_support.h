@@ -93,9 +93,9 @@ namespace tz::testing {
 // The first UIKit view of type V hosted in the graph.
 template <typename V>
 std::shared_ptr<V> hostedView(const ui::ViewGraph& graph) {
-  for (const ui::Node* node :
-       ui::findAllNodes(graph, [](const ui::Node& n) { return n.draw == ui::DrawKind::hosted; })) {
-    auto content = std::static_pointer_cast<ui::HostedContent>(node->hostedObject);
+  for (const ui::Node* node : ui::findAllNodes(
+           graph, [](const ui::Node& n) { return n.contentAs<ui::HostedViewContent>(); })) {
+    const auto& content = node->contentAs<ui::HostedViewContent>()->hosted;
     if (auto view = std::dynamic_pointer_cast<V>(content ? content->view : nullptr)) return view;
   }
   return nullptr;

@@ -37,7 +37,7 @@ class OnboardingSceneTest : public OnboardingFixture {
   // The Continue button of the page on screen.
   static const ui::Node& visibleContinue(const ui::ViewGraph& graph) {
     for (const ui::Node* node :
-         ui::findAllNodes(graph, [](const ui::Node& n) { return n.text == "Continue"; })) {
+         ui::findAllNodes(graph, [](const ui::Node& n) { return ui::textOf(n) == "Continue"; })) {
       if (node->frame.midX() > 0 && node->frame.midX() < kScreen.width) return *node;
     }
     throw std::runtime_error("no Continue button on screen");

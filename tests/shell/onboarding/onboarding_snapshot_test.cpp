@@ -100,8 +100,8 @@ TEST_F(OnboardingSnapshotTest, PicturesFillTheirPageClippedToIt) {
   const char* names[] = {"onboarding_ask_ai", "onboarding_math"};
   for (int index = 0; index < 2; ++index) {
     SCOPED_TRACE(names[index]);
-    const auto pictures =
-        ui::findAllNodes(graph, [&](const ui::Node& n) { return n.imageName == names[index]; });
+    const auto pictures = ui::findAllNodes(
+        graph, [&](const ui::Node& n) { return ui::imageNameOf(n) == names[index]; });
     ASSERT_EQ(pictures.size(), 1u);
     const ui::Node& picture = *pictures.front();
     // The pages lie side by side: page 1 starts where page 0 ends.
@@ -111,7 +111,7 @@ TEST_F(OnboardingSnapshotTest, PicturesFillTheirPageClippedToIt) {
     EXPECT_NEAR(picture.frame.width(), 390 * scale, 1e-6);
     EXPECT_NEAR(picture.frame.height(), page.height, 1e-6);
     const ui::Node* clip = picture.parent;
-    while (clip && !clip->clipsToBounds) clip = clip->parent;
+    while (clip && !clip->effects.clipsToBounds) clip = clip->parent;
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(clip->frame, Rect(pageLeft, 0, page.width, page.height));
   }

@@ -46,8 +46,9 @@ TEST_F(SettingsRowViewsTest, AnExpandRowShowsItsValueOnlyWhenItHasOne) {
       ui::View(SettingsExpandRowView{"Share", ui::EmptyView(), false, std::nullopt, [] {}}));
   plain.update();
   EXPECT_EQ(ui::visibleTexts(plain), std::vector<std::string>{"Share"});
-  EXPECT_NE(ui::findNode(plain, [](const ui::Node& n) { return n.imageName == "chevron.right"; }),
-            nullptr);
+  EXPECT_NE(
+      ui::findNode(plain, [](const ui::Node& n) { return ui::imageNameOf(n) == "chevron.right"; }),
+      nullptr);
   EXPECT_EQ(count(plain, "Divider"), 0u) << "not underlined";
 
   ui::ViewGraph valued(ui::View(
@@ -62,7 +63,8 @@ TEST_F(SettingsRowViewsTest, ALongTitleTakesTwoLinesAtMost) {
       SettingsRowView{"Short words that wrap onto more lines than a row may show at all, really",
                       ui::EmptyView(), false, ui::EmptyView()}));
   graph.update();
-  const ui::Node* text = ui::findNode(graph, [](const ui::Node& n) { return !n.text.empty(); });
+  const ui::Node* text =
+      ui::findNode(graph, [](const ui::Node& n) { return !ui::textOf(n).empty(); });
   ASSERT_NE(text, nullptr);
   const double line = textMeasurer()->metrics(Font::systemFont(17)).lineHeight();
   EXPECT_GT(text->frame.height(), line * 1.5);

@@ -102,9 +102,12 @@ TEST_F(SettingsSnapshotTest, ALongRowTitleShrinksIntoTwoLines) {
 
   const ui::Node* title = ui::findText(graph, longTitle);
   ASSERT_NE(title, nullptr);
-  EXPECT_LT(title->textScale, 0.95);
-  EXPECT_GE(title->textScale, 0.1);
-  const double line = textMeasurer()->metrics(Font::systemFont(17 * title->textScale)).lineHeight();
+  EXPECT_LT(ui::contentOf<ui::TextContent>(*title).textScale, 0.95);
+  EXPECT_GE(ui::contentOf<ui::TextContent>(*title).textScale, 0.1);
+  const double line =
+      textMeasurer()
+          ->metrics(Font::systemFont(17 * ui::contentOf<ui::TextContent>(*title).textScale))
+          .lineHeight();
   EXPECT_GT(title->frame.height(), line * 1.5) << "two lines";
   EXPECT_LE(title->frame.height(), 48);
   const Rect frame = title->frame;
@@ -112,7 +115,7 @@ TEST_F(SettingsSnapshotTest, ALongRowTitleShrinksIntoTwoLines) {
   const Rect lower(frame.minX(), frame.midY(), frame.width(), frame.height() / 2);
   EXPECT_GT(pointsNear(image, upper, Color::black(), 0.3), 40) << "the first line";
   EXPECT_GT(pointsNear(image, lower, Color::black(), 0.3), 40) << "the second line";
-  EXPECT_EQ(ui::findText(graph, "Vibration")->textScale, 1);
+  EXPECT_EQ(ui::contentOf<ui::TextContent>(*ui::findText(graph, "Vibration")).textScale, 1);
 }
 
 // The header's background and divider appear as the list scrolls under it

@@ -48,7 +48,7 @@ class SettingsThemeSheetTest : public SettingsFixture {
       const ui::Node* button = text ? ui::ancestorOfType(*text, "Button") : nullptr;
       if (!button) continue;
       const std::function<bool(const ui::Node&)> isMark = [](const ui::Node& node) {
-        return node.imageName == "checkmark.circle.fill";
+        return ui::imageNameOf(node) == "checkmark.circle.fill";
       };
       std::vector<const ui::Node*> stack{button};
       while (!stack.empty()) {

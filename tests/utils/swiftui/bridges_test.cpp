@@ -34,8 +34,8 @@ class SizedView : public UIView {
 };
 
 const UIView* hostedViewOf(const ui::Node& node) {
-  auto content = std::static_pointer_cast<ui::HostedContent>(node.hostedObject);
-  return content ? content->view.get() : nullptr;
+  const auto* hosted = node.contentAs<ui::HostedViewContent>();
+  return hosted && hosted->hosted ? hosted->hosted->view.get() : nullptr;
 }
 
 TEST_F(BridgesTest, ViewContainerShowsTheSameViewAndSetsTheRequiredPriorities) {
@@ -134,7 +134,7 @@ TEST_F(BridgesTest, FrameHelpers) {
   ui::ViewGraph hiddenGraph(ui::HStack(0, {hidden(box.frame(20, 20), true), ui::Text("x")}),
                             {200, 200}, {});
   hiddenGraph.update();
-  EXPECT_TRUE(require(ui::findType(hiddenGraph, "hidden"), "hidden").hidden);
+  EXPECT_TRUE(require(ui::findType(hiddenGraph, "hidden"), "hidden").effects.hidden);
   // The hidden view keeps its space.
   EXPECT_EQ(require(ui::findText(hiddenGraph, "x"), "x").frame.origin.x,
             require(ui::findText(shown, "x"), "x").frame.origin.x);
@@ -163,7 +163,7 @@ TEST_F(BridgesTest, BackdropViewKeepsAPlainBlurFrozenAtZero) {
   ui::ViewGraph graph(ui::View(BackdropBlurView{12, true}), {100, 100}, {});
   graph.update();
   const ui::Node& blur = require(ui::findType(graph, "blur"), "blur");
-  EXPECT_EQ(blur.blurRadius, 12);
+  EXPECT_EQ(blur.effects.blurRadius, 12);
   const auto* shown = dynamic_cast<const UIBackdropView*>(
       hostedViewOf(require(ui::findType(graph, "UIViewRepresentable"), "backdrop")));
   ASSERT_NE(shown, nullptr);

@@ -90,8 +90,8 @@ TEST_F(PressGestureTest, PressableScalesAndFadesWhilePressed) {
   graph.update();
   const Point start = require(ui::findIdentifier(graph, "card"), "card").frame.center();
   auto effects = [&] {
-    return std::make_pair(require(ui::findType(graph, "scaleEffect"), "scale").scale,
-                          require(ui::findType(graph, "opacity"), "opacity").opacity);
+    return std::make_pair(require(ui::findType(graph, "scaleEffect"), "scale").effects.scale,
+                          require(ui::findType(graph, "opacity"), "opacity").effects.opacity);
   };
   EXPECT_EQ(effects(), std::make_pair(Size{1, 1}, 1.0));
 

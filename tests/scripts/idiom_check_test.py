@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""The idiom check passes on the tree and fails on each kind of breach."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+CHECK = os.path.join(ROOT, "scripts", "check_idioms.py")
+
+
+def run_check(root):
+    return subprocess.run([sys.executable, CHECK, "--root", root],
+                          capture_output=True, text=True, check=False)
+
+
+class IdiomCheckTest(unittest.TestCase):
+    def setUp(self):
+        self.tree = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.tree)
+        shutil.copytree(os.path.join(ROOT, "scripts"), os.path.join(self.tree, "scripts"))
+
+    def write(self, path, text):
+        target = os.path.join(self.tree, path)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        with open(target, "w", encoding="utf-8") as scratch:
+            scratch.write(text)
+
+    def test_the_repository_follows_its_idioms(self):
+        result = run_check(ROOT)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+    def test_each_scratch_breach_fails(self):
+        cases = [
+            # (file, second line of code, expected words in the report)
+            ("chat/scratch.cpp", "auto weak = weak_from_this();", "weak callback"),
+            ("platform/uikit/scratch.h", "std::weak_ptr<X> w = item.weak_from_this ();",
+             "weak callback"),
+            ("platform/swiftui/scratch.cpp", 'std::fprintf(stderr, "refused\\n");', "stderr write"),
+            ("app/scratch.cpp", 'std::cerr << "failed";', "stderr write"),
+            ("platform/render/scratch.cpp", 'qWarning("no screen");', "stderr write"),
+            ("utils/scratch.cpp", 'std::clog << "note";', "stderr write"),
+            ("platform/foundation/user_defaults.cpp", "std::fputs(text, stderr);",
+             "stderr write"),
+            ("shell/scratch.cpp", 'auto on = std::getenv("TEZMO_RUNNING_TESTS");',
+             "test-mode read"),
+            ("platform/uikit/scratch.cpp",
+             'ProcessInfo::environment("XCTestConfigurationFilePath");', "test-mode read"),
+            # The exceptions are exact: a neighbour of the diagnostics file or
+            # of dispatch is checked like any other file.
+            ("platform/foundation/diagnostics_extra.cpp", "std::cerr << 1;", "stderr write"),
+            ("platform/dispatchers/scratch.cpp", "weak_from_this();", "weak callback"),
+        ]
+        self.assertEqual(run_check(self.tree).returncode, 0)
+        for path, code, words in cases:
+            with self.subTest(path=path, code=code):
+                self.write(path, f"// {words}\n{code}\n")
+                result = run_check(self.tree)
+                self.assertEqual(result.returncode, 1, result.stdout)
+                self.assertIn(f"{path}:2: {words}", result.stdout)
+                os.remove(os.path.join(self.tree, path))
+
+    def test_named_places_comments_programs_and_tests_pass(self):
+        files = {
+            "platform/dispatch/weak_guard.h": "auto weak = owner.weak_from_this();\n",
+            "platform/foundation/diagnostics.cpp": 'std::fprintf(stderr, "%s\\n", text);\n',
+            "platform/foundation/test_mode.cpp": 'std::getenv("TEZMO_RUNNING_TESTS");\n',
+            "apps/tezmo/main.cpp": 'std::cerr << "usage: tezmo";\n',
+            "tests/app/scratch_test.cpp": 'setenv("TEZMO_RUNNING_TESTS", "1", 1);\n'
+                                          "std::cerr << 1; weak_from_this();\n",
+            "chat/commented.cpp": "// weak_from_this() was here; std::cerr too\n"
+                                  "/* TEZMO_RUNNING_TESTS\n   stderr */ int x = 1;\n"
+                                  'const char* url = "https://example.org/stderr_free";\n',
+        }
+        for path, text in files.items():
+            self.write(path, text)
+        result = run_check(self.tree)
+        self.assertEqual(result.returncode, 0, result.stdout)
+
+    def test_a_breach_after_a_comment_keeps_its_line(self):
+        self.write("scan/scratch.cpp", "/* one\n   two */\nconst char* s = \"//\"; std::cerr << s;\n")
+        result = run_check(self.tree)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("scan/scratch.cpp:3: stderr write", result.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()
