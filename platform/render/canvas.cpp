@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -119,6 +120,11 @@ QImage snapshotCanvas(const Size& size, double scale) {
   QImage canvas = makeCanvas(pixels.width(), pixels.height());
   if (canvas.isNull()) throw Error::described(kRenderErrorDomain, 1, "No memory for the snapshot.");
   return canvas;
+}
+
+bool onInterfaceThread() {
+  const QCoreApplication* app = QCoreApplication::instance();
+  return app != nullptr && QThread::currentThread() == app->thread();
 }
 
 void prepare(QPainter& painter) {

@@ -33,6 +33,8 @@ QSize snapshotPixelSize(const Size& size, double scale);
 QImage snapshotCanvas(const Size& size, double scale);
 // Antialiasing and smooth image scaling.
 void prepare(QPainter& painter);
+// Whether this is the Qt application's thread, whose caches it may use.
+bool onInterfaceThread();
 
 // A rectangle with its corner radius cut to half the shorter side.
 QPainterPath roundedRect(const Rect& rect, double radius);

@@ -111,5 +111,56 @@ TEST_F(FrostedBarFrameTest, AChangeReachingIntoTheBarRedrawsABandOfItAsAWholeDra
   }
 }
 
+TEST_F(FrostedBarFrameTest, ABarWhoseEffectShowsNothingIsNotRedrawnWholeForAChangeUnderIt) {
+  // With no effect, or one at zero strength, nothing beneath is read: only
+  // the change is drawn. With the effect showing, the bar's band is drawn.
+  struct Case {
+    const char* name;
+    std::optional<UIBlurEffect> effect;
+    bool backdrop;
+  };
+  const Case cases[] = {
+      {"no effect", std::nullopt, false},
+      {"a plain blur", UIBlurEffect{}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto controller = std::make_shared<UIViewController>();
+    UIView& root = *controller->view();
+    root.setBackgroundColor(Color::white());
+    root.addSubview(std::make_shared<Stripes>(Rect(0, 0, kWidth, kHeight)));
+    const Rect spot{180, 730, 24, 24};
+    auto swatch = std::make_shared<UIView>(spot);
+    swatch->setBackgroundColor(Color(0, 0.6, 0.2));
+    root.addSubview(swatch);
+    auto bar = std::make_shared<UIVisualEffectView>(c.effect);
+    bar->setFrame(kBar);
+    root.addSubview(bar);
+    EXPECT_EQ(bar->drawsBackdrop(), c.backdrop);
+    auto window = std::make_shared<UIWindow>(Rect(0, 0, kWidth, kHeight));
+    window->setRootViewController(controller);
+    window->makeKeyAndVisible();
+    WindowHostOptions options{std::string("effect ") + c.name, {kWidth, kHeight}};
+    options.redrawCheck = true;
+    WindowHost host(window, options);
+    host.show();
+    host.drawPendingFrame();
+
+    swatch->setBackgroundColor(Color(0.1, 0.1, 0.1));
+    ASSERT_TRUE(host.drawPendingFrame());
+    EXPECT_TRUE(misuseChannelIsEmpty()) << misuseReportsIn(kRedrawCheckDomain).front().message;
+    clearRecordedMisuse();
+    // The spot, grown by a point of rounding each way.
+    const double grownSpot = (spot.width() + 2) * (spot.height() + 2);
+    if (c.backdrop) {
+      EXPECT_GT(host.lastFrame().drawnArea, 4 * grownSpot);
+    } else {
+      EXPECT_LE(host.lastFrame().drawnArea, grownSpot);
+    }
+    host.close();
+    UIApplication::shared().reset();
+  }
+}
+
 }  // namespace
 }  // namespace tz::testing
