@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -121,6 +122,11 @@ QImage snapshotCanvas(const Size& size, double scale) {
   return canvas;
 }
 
+bool onInterfaceThread() {
+  const QCoreApplication* app = QCoreApplication::instance();
+  return app != nullptr && QThread::currentThread() == app->thread();
+}
+
 void prepare(QPainter& painter) {
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -169,14 +175,21 @@ void blur(QImage& image, double radius) {
   painter.drawImage(area.topLeft(), part);
 }
 
+namespace {
+
+// Below this radius (pixels) reducing the picture would show.
+constexpr double kReducedFrom = 12;
+
+int reductionFactor(double radius) { return std::clamp(static_cast<int>(radius / 6), 2, 4); }
+
+}  // namespace
+
 void backdropBlur(QImage& image, double radius) {
-  // Below this radius (pixels) reducing the picture would show.
-  constexpr double kReducedFrom = 12;
   if (image.isNull() || !(radius >= kReducedFrom) || !std::isfinite(radius)) {
     blur(image, radius);
     return;
   }
-  const int factor = std::clamp(static_cast<int>(radius / 6), 2, 4);
+  const int factor = reductionFactor(radius);
   const QSize full = image.size();
   const QSize reduced((full.width() + factor - 1) / factor, (full.height() + factor - 1) / factor);
   QImage small = image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
@@ -184,6 +197,16 @@ void backdropBlur(QImage& image, double radius) {
   blurWith(small, radius / factor, true);
   image = small.scaled(full, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
               .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+int backdropBlurReach(double radius) {
+  if (!(radius > 0) || !std::isfinite(radius)) return 0;
+  // Three boxes each spread their half width.
+  if (radius < kReducedFrom) return 3 * boxHalfWidth(radius) + 1;
+  // On the reduced picture, with a reduced pixel more each way for the
+  // smooth scaling down and back up, and one pixel for rounding.
+  const int factor = reductionFactor(radius);
+  return factor * (3 * boxHalfWidth(radius / factor) + 2) + 1;
 }
 
 QRect opaqueBounds(const QImage& image) {

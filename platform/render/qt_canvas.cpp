@@ -1,13 +1,11 @@
 #include "render/detail/qt_canvas.h"
 
-#include <QCoreApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QRegion>
-#include <QThread>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
@@ -16,6 +14,7 @@
 
 #include "graphics/detail/qt_bridge.h"
 #include "render/detail/canvas.h"
+#include "render/detail/resampled_image.h"
 
 namespace tz::render_support {
 namespace {
@@ -134,11 +133,6 @@ class TextLayoutCache {
   std::uint64_t generation_ = 0;
 };
 
-bool onInterfaceThread() {
-  const QCoreApplication* app = QCoreApplication::instance();
-  return app != nullptr && QThread::currentThread() == app->thread();
-}
-
 TextLayoutCache& textLayouts() {
   static TextLayoutCache cache;
   return cache;
@@ -239,14 +233,16 @@ void QtCanvas::drawImage(const Image& image, const Rect& rect, const ImageDrawOp
   QPainter& p = painter();
   const double opacity = p.opacity();
   if (options.opacity < 1) p.setOpacity(opacity * options.opacity);
+  QRectF source(pixels.rect());
   if (options.source) {
     const double s = image.scale();
     const Rect src = options.source->standardized();
-    p.drawImage(toQt(rect), pixels,
-                QRectF(src.minX() * s, src.minY() * s, src.width() * s, src.height() * s));
-  } else {
-    p.drawImage(toQt(rect), pixels);
+    source = QRectF(src.minX() * s, src.minY() * s, src.width() * s, src.height() * s);
   }
+  // The whole surface, in the pixels of the layer drawn on.
+  const QRect surface = layers_.front()->image->rect().translated(-layers_.back()->origin);
+  drawImageStably(p, pixels, {image.bitmap(), image.orientation(), options.tint}, toQt(rect),
+                  source, surface);
   p.setOpacity(opacity);
 }
 

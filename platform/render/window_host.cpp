@@ -38,6 +38,7 @@
 #include "uikit/layer.h"
 #include "uikit/presentation_escape.h"
 #include "uikit/view_drawing.h"
+#include "uikit/visual_effect_view.h"
 
 namespace tz {
 namespace {
@@ -83,14 +84,57 @@ QSize pointSize(const Size& size) {
   return {static_cast<int>(std::lround(size.width)), static_cast<int>(std::lround(size.height))};
 }
 
-// Where shown views read what lies beneath them (window coordinates).
-void collectBackdrops(const UIView& view, std::vector<Rect>& areas) {
+// A shown view that reads what lies beneath it: where (window coordinates)
+// and the blur it draws there (points), negative when unknown.
+struct Backdrop {
+  Rect area;
+  double radius = -1;
+};
+
+double backdropRadius(const UIView& view, const Rect& area) {
+  const auto* effectView = dynamic_cast<const UIVisualEffectView*>(&view);
+  if (effectView == nullptr) return -1;
+  const auto& effect = effectView->effect();
+  const double strength = std::clamp(effectView->effectStrength(), 0.0, 1.0);
+  // One that blurs nothing itself is left for its owners to blur by however
+  // much they like: how far a change carries is not known here.
+  if (!effect || !(strength > 0)) return -1;
+  // Scaled or turned superviews make the blur wider; the larger stretch of
+  // the two sides stays on the safe side.
+  const Size size = view.bounds().size;
+  if (!(size.width > 0) || !(size.height > 0)) return -1;
+  const double stretch = std::max(area.width() / size.width, area.height() / size.height);
+  const double radius = effect->radius() * strength * stretch;
+  return std::isfinite(radius) ? radius : -1;
+}
+
+// Backdrops in drawing order.
+void collectBackdrops(const UIView& view, std::vector<Backdrop>& backdrops) {
   if (view.isHidden() || !(view.alpha() > 0)) return;
-  if (view.drawsBackdrop()) areas.push_back(view.convertRectTo(view.bounds(), nullptr));
+  if (view.drawsBackdrop()) {
+    const Rect area = view.convertRectTo(view.bounds(), nullptr);
+    backdrops.push_back({area, backdropRadius(view, area)});
+  }
   for (const auto& subview : view.subviews()) {
-    if (subview) collectBackdrops(*subview, areas);
+    if (subview) collectBackdrops(*subview, backdrops);
   }
 }
+
+QRegion grown(const QRegion& region, int by) {
+  QRegion out;
+  for (const QRect& rect : region) out += rect.adjusted(-by, -by, by, by);
+  return out;
+}
+
+// What a frame draws (pixels of the kept picture). Where a change reaches
+// into a frosted background, only the part of it the blur carries the change
+// to is new; the background is drawn a blur's reach around that part, since
+// its blur reads there, and that margin is put back as presented.
+struct DrawingPlan {
+  std::vector<QRect> regions;
+  std::vector<QRect> backdrops;  // the frosted backgrounds drawn in part or whole
+  QRegion kept;
+};
 
 // Marks where the shown declarative screens' animations were drawn at the
 // last frame and where they are at the time this one is drawn.
@@ -227,7 +271,8 @@ class WindowHost::Surface : public QRasterWindow {
         }
       }
     }
-    std::vector<QRect> regions = deviceRegions(areas, ratio);
+    const DrawingPlan plan = drawingPlan(areas, ratio);
+    const std::vector<QRect>& regions = plan.regions;
     redrawAll_ = false;
     continuous_.clear();
     QRect drawn;
@@ -235,7 +280,10 @@ class WindowHost::Surface : public QRasterWindow {
       drawn = drawn.united(region);
       lastFrame_.drawnArea += double(region.width()) * region.height() / (ratio * ratio);
     }
-    for (const QRegion& group : drawingPasses(regions)) drawRegion(group, ratio);
+    std::vector<std::pair<QRect, QImage>> kept;
+    for (const QRect& rect : plan.kept) kept.emplace_back(rect, backing_.copy(rect));
+    for (const QRegion& group : drawingPasses(regions, plan.backdrops)) drawRegion(group, ratio);
+    for (const auto& [rect, pixels] : kept) putBack(rect, pixels);
     lastFrame_.area = {drawn.x() / ratio, drawn.y() / ratio, drawn.width() / ratio,
                        drawn.height() / ratio};
     for (const QRect& region : regions) changed += toLogical(region, ratio);
@@ -385,39 +433,78 @@ class WindowHost::Surface : public QRasterWindow {
     }
   }
 
-  // The changed areas in pixels of the kept picture; for drawing, with the
-  // whole of any blur view they touch (its drawing reads what lies beneath
-  // it), and the whole window when most of it changed.
-  std::vector<QRect> deviceRegions(const std::vector<Rect>& areas, double ratio,
-                                   bool forDrawing = true) const {
-    const QRect all = backing_.rect();
-    if (redrawAll_ && forDrawing) return {all};
+  // An area in pixels of the kept picture, rounded outward.
+  QRect toDevice(const Rect& rect, double ratio) const {
     const Rect origin = window_->bounds();
-    auto toDevice = [&](const Rect& rect) {
-      return QRectF((rect.minX() - origin.minX()) * ratio, (rect.minY() - origin.minY()) * ratio,
-                    rect.width() * ratio, rect.height() * ratio)
-          .toAlignedRect()
-          .adjusted(-1, -1, 1, 1)
-          .intersected(all);
-    };
+    return QRectF((rect.minX() - origin.minX()) * ratio, (rect.minY() - origin.minY()) * ratio,
+                  rect.width() * ratio, rect.height() * ratio)
+        .toAlignedRect()
+        .adjusted(-1, -1, 1, 1)
+        .intersected(backing_.rect());
+  }
+
+  // The changed areas in pixels of the kept picture.
+  std::vector<QRect> deviceRegions(const std::vector<Rect>& areas, double ratio) const {
     std::vector<QRect> regions;
     for (const Rect& area : areas) {
-      const QRect region = toDevice(area);
+      const QRect region = toDevice(area, ratio);
       if (!region.isEmpty()) regions.push_back(region);
     }
-    if (!forDrawing) return regions;
-    std::vector<Rect> backdrops;
-    collectBackdrops(*window_, backdrops);
-    for (const Rect& backdrop : backdrops) {
-      const QRect region = toDevice(backdrop);
-      const bool touched = std::any_of(regions.begin(), regions.end(),
-                                       [&](const QRect& r) { return r.intersects(region); });
-      if (touched) regions.push_back(region);
-    }
-    double covered = 0;
-    for (const QRect& region : regions) covered += double(region.width()) * region.height();
-    if (covered > kWholeWindowShare * all.width() * all.height()) return {all};
     return regions;
+  }
+
+  // The changed areas with what they change in frosted backgrounds, or the
+  // whole window when most of it changed. A background that overlaps another,
+  // or whose blur is unknown, is drawn whole.
+  DrawingPlan drawingPlan(const std::vector<Rect>& areas, double ratio) const {
+    const QRect all = backing_.rect();
+    if (redrawAll_) return {{all}, {}, {}};
+    DrawingPlan plan{deviceRegions(areas, ratio), {}, {}};
+    std::vector<Backdrop> backdrops;
+    collectBackdrops(*window_, backdrops);
+    std::vector<QRect> boxes;
+    for (const Backdrop& backdrop : backdrops) boxes.push_back(toDevice(backdrop.area, ratio));
+    // New pixels; a background's new part counts as a change for those drawn
+    // over it later.
+    QRegion fresh;
+    for (const QRect& region : plan.regions) fresh += region;
+    QRegion read;
+    for (std::size_t i = 0; i < backdrops.size(); ++i) {
+      const QRect& box = boxes[i];
+      const QRegion touched = fresh.intersected(box);
+      if (box.isEmpty() || touched.isEmpty()) continue;
+      plan.backdrops.push_back(box);
+      bool overlaps = false;
+      for (std::size_t j = 0; j < boxes.size(); ++j) {
+        if (j != i && boxes[j].intersects(box)) overlaps = true;
+      }
+      if (overlaps || backdrops[i].radius < 0) {
+        plan.regions.push_back(box);
+        fresh += box;
+        continue;
+      }
+      const int reach = render_support::backdropBlurReach(backdrops[i].radius * ratio);
+      const QRegion changed = grown(touched, reach).intersected(box);
+      const QRegion drawnHere = grown(changed, reach).intersected(box);
+      for (const QRect& rect : drawnHere) plan.regions.push_back(rect);
+      fresh += changed;
+      read += drawnHere;
+    }
+    plan.kept = read.subtracted(fresh);
+    double covered = 0;
+    for (const QRect& region : plan.regions) covered += double(region.width()) * region.height();
+    if (covered > kWholeWindowShare * all.width() * all.height()) return {{all}, {}, {}};
+    return plan;
+  }
+
+  // Copies pixels taken from the kept picture back into it.
+  void putBack(const QRect& rect, const QImage& pixels) {
+    const std::size_t pixelBytes = 4;
+    const std::size_t width = static_cast<std::size_t>(rect.width()) * pixelBytes;
+    for (int y = 0; y < rect.height(); ++y) {
+      std::memcpy(backing_.scanLine(rect.y() + y) + static_cast<std::size_t>(rect.x()) * pixelBytes,
+                  pixels.constScanLine(y), width);
+    }
   }
 
   // Shifts the kept picture inside the move's area and adds what must be
@@ -486,7 +573,10 @@ class WindowHost::Surface : public QRasterWindow {
 
   // Areas close together are drawn in one pass over the views (each pass
   // walks them all): those whose bounding box is little larger than they are.
-  static std::vector<QRegion> drawingPasses(const std::vector<QRect>& regions) {
+  // All areas in one frosted background go in one pass, whose blur then
+  // reads them all drawn anew.
+  static std::vector<QRegion> drawingPasses(const std::vector<QRect>& regions,
+                                            const std::vector<QRect>& backdrops) {
     struct Pass {
       QRegion region;
       QRect box;
@@ -502,7 +592,12 @@ class WindowHost::Surface : public QRasterWindow {
       for (std::size_t i = 0; i < passes.size() && !merged; ++i) {
         for (std::size_t j = i + 1; j < passes.size() && !merged; ++j) {
           const QRect box = passes[i].box.united(passes[j].box);
-          if (sizeOf(box) > 1.25 * (passes[i].size + passes[j].size)) continue;
+          const bool shareBackdrop =
+              std::any_of(backdrops.begin(), backdrops.end(), [&](const QRect& backdrop) {
+                return passes[i].region.intersects(backdrop) &&
+                       passes[j].region.intersects(backdrop);
+              });
+          if (!shareBackdrop && sizeOf(box) > 1.25 * (passes[i].size + passes[j].size)) continue;
           passes[i] = {passes[i].region + passes[j].region, box, passes[i].size + passes[j].size};
           passes.erase(passes.begin() + static_cast<std::ptrdiff_t>(j));
           merged = true;
@@ -561,7 +656,7 @@ class WindowHost::Surface : public QRasterWindow {
       const std::vector<Rect> inFlight = window_->animatedAreas();
       QPainter painter(&fresh);
       painter.setCompositionMode(QPainter::CompositionMode_Source);
-      for (const QRect& area : deviceRegions(inFlight, backingRatio_, false)) {
+      for (const QRect& area : deviceRegions(inFlight, backingRatio_)) {
         painter.drawImage(area, backing_, area);
       }
     }

@@ -406,20 +406,22 @@ void GraphCore::applyAnimations(std::optional<Animation> transaction) {
         auto previous = shown_.find(node.identity);
         if (previous != shown_.end()) {
           const Shown& old = previous->second;
-          Node probe;
-          probe.frame = old.frame;
-          probe.effects.opacity = old.opacity;
-          probe.effects.scale = old.scale;
-          probe.effects.rotation = old.rotation;
-          probe.motion.track = old.track;
           const bool moved = !(old.frame == node.frame) || old.opacity != node.effects.opacity ||
                              !(old.scale == node.effects.scale) ||
                              old.rotation != node.effects.rotation;
           if (moved && animation) {
+            // Where the node was shown, to start from there.
+            Node probe;
+            probe.frame = old.frame;
+            probe.effects.opacity = old.opacity;
+            probe.effects.scale = old.scale;
+            probe.effects.rotation = old.rotation;
+            probe.motion.track = old.track;
             track = Node::Track{probe.presentationFrame(now), probe.presentationOpacity(now),
                                 now + animation->delay,       *animation,
                                 probe.presentationScale(now), probe.presentationRotation(now)};
-          } else if (!moved && old.track && probe.isAnimating(now)) {
+          } else if (!moved && old.track &&
+                     now < old.track->start + old.track->animation.totalDuration()) {
             track = old.track;
           }
         } else if (animation && node.motion.transition &&

@@ -48,6 +48,10 @@ double UIVisualEffectView::effectStrength() const {
   return strength_;
 }
 
+bool UIVisualEffectView::drawsBackdrop() const {
+  return effect_ && std::clamp(effectStrength(), 0.0, 1.0) > 0;
+}
+
 void UIVisualEffectView::layoutSubviews() {
   if (contentView_->superview().get() != this) insertSubview(contentView_, 0);
   contentView_->setFrame(bounds());

@@ -47,7 +47,8 @@ class UIVisualEffectView : public UIView {
   void layoutSubviews() override;
   // What lies beneath, blurred, under a tint of the style.
   void draw(Canvas& canvas, const Rect& rect) override;
-  bool drawsBackdrop() const override { return true; }
+  // Only while the effect shows: at zero strength nothing beneath is read.
+  bool drawsBackdrop() const override;
 
  private:
   void setStrength(double strength);

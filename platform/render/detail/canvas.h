@@ -33,6 +33,8 @@ QSize snapshotPixelSize(const Size& size, double scale);
 QImage snapshotCanvas(const Size& size, double scale);
 // Antialiasing and smooth image scaling.
 void prepare(QPainter& painter);
+// Whether this is the Qt application's thread, whose caches it may use.
+bool onInterfaceThread();
 
 // A rectangle with its corner radius cut to half the shorter side.
 QPainterPath roundedRect(const Rect& rect, double radius);
@@ -46,6 +48,9 @@ void blur(QImage& image, double radius);
 // reduced by up to four times and is scaled back up, which looks the same
 // and costs a fraction.
 void backdropBlur(QImage& image, double radius);
+// How far (pixels, either way along each axis) a pixel of backdropBlur's
+// result reads from its source; pixels farther from a change keep their value.
+int backdropBlurReach(double radius);
 // The smallest rectangle holding every pixel that is not fully transparent;
 // empty when there is none.
 QRect opaqueBounds(const QImage& image);

@@ -161,6 +161,9 @@ class Session:
             "TEZMO_CAMERA_SOURCE": self.camera_picture(),
             "TEZMO_REDRAW_CHECK": "1",
         })
+        # Where the redraw check leaves the pictures of a differing frame.
+        if os.environ.get("TEZMO_REDRAW_CHECK_PICTURES"):
+            env["TEZMO_REDRAW_CHECK_PICTURES"] = os.environ["TEZMO_REDRAW_CHECK_PICTURES"]
         # The desktop's D-Bus library keeps a buffer for the process's life,
         # and so does the sound server's client library the scan tab wakes.
         suppressions = os.path.join(self.folder, "lsan.supp")

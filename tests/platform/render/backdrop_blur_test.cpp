@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "render/detail/canvas.h"
 #include "render_fixture.h"
@@ -57,6 +58,38 @@ TEST(BackdropBlurTest, TheReducedBlurStaysCloseToTheFullSizeOne) {
           (std::filesystem::path(folder) / "backdrop_blur_reduced.png").string()));
       full.save(QString::fromStdString(
           (std::filesystem::path(folder) / "backdrop_blur_full.png").string()));
+    }
+  }
+}
+
+// A change to a few pixels alters the backdrop blur only within its reach,
+// whatever the change's place against the reduced picture's grid.
+TEST(BackdropBlurTest, AChangeAltersTheBlurOnlyWithinItsReach) {
+  for (const double radius : {4.0, 10.0, 12.0, 20.0, 40.0, 60.0, 90.0}) {
+    const int reach = render_support::backdropBlurReach(radius);
+    for (const int shift : {0, 1, 2, 3}) {
+      SCOPED_TRACE(std::to_string(radius) + " shifted " + std::to_string(shift));
+      const QImage source = stripes(420, 300);
+      QImage changed = source.copy();
+      const QRect spot(200 + shift, 140 + shift, 5, 3);
+      for (int y = spot.top(); y <= spot.bottom(); ++y) {
+        for (int x = spot.left(); x <= spot.right(); ++x) changed.setPixel(x, y, qRgb(0, 255, 0));
+      }
+      QImage before = source.copy();
+      render_support::backdropBlur(before, radius);
+      render_support::backdropBlur(changed, radius);
+      const QRect within = spot.adjusted(-reach, -reach, reach, reach);
+      int outside = 0;
+      int altered = 0;
+      for (int y = 0; y < before.height(); ++y) {
+        for (int x = 0; x < before.width(); ++x) {
+          if (before.pixel(x, y) == changed.pixel(x, y)) continue;
+          ++altered;
+          outside += !within.contains(x, y);
+        }
+      }
+      EXPECT_EQ(outside, 0);
+      EXPECT_GT(altered, spot.width() * spot.height());  // the change did spread
     }
   }
 }
