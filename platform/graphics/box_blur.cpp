@@ -7,25 +7,50 @@
 namespace tz {
 namespace {
 
+// The bias that makes a truncating division round as asked.
+std::uint32_t roundingBias(std::uint32_t span, BoxBlurRounding rounding) {
+  return rounding == BoxBlurRounding::nearest ? span / 2 : 0;
+}
+
 // Divides box sums (at most 255 per element of the box) by the box's width
-// with a multiplication and a shift: exact for every sum a box can hold, since
-// the multiplier's error times the largest sum stays below one step.
-class BoxDivider {
+// by looking the quotient up: the fastest way while the table is small.
+class TableDivider {
  public:
-  BoxDivider(std::uint32_t span, BoxBlurRounding rounding)
-      : bias_(rounding == BoxBlurRounding::nearest ? span / 2 : 0) {
+  // Boxes up to this wide are divided by table.
+  static constexpr std::uint32_t kWidestSpan = 4095;
+
+  TableDivider(std::uint32_t span, BoxBlurRounding rounding) : quotients_(255 * span + 1) {
+    const std::uint32_t bias = roundingBias(span, rounding);
+    for (std::size_t n = 0; n < quotients_.size(); ++n) {
+      quotients_[n] = static_cast<std::uint8_t>((n + bias) / span);
+    }
+  }
+  std::uint8_t operator()(std::uint32_t sum) const { return quotients_[sum]; }
+
+ private:
+  std::vector<std::uint8_t> quotients_;
+};
+
+// Divides box sums by a multiplication and a shift, for wider boxes (up to
+// 2^22 - 1). Exact for every sum a box can hold: with a shift of
+// 8 + 2 * ceil(log2(span)), the multiplier's rounding error times the
+// largest sum stays below one step.
+class MultiplyDivider {
+ public:
+  MultiplyDivider(std::uint32_t span, BoxBlurRounding rounding)
+      : bias_(roundingBias(span, rounding)) {
     int bits = 0;
     while ((std::uint32_t{1} << bits) < span) ++bits;
     shift_ = 8 + 2 * bits;
-    multiplier_ = static_cast<std::uint32_t>(((std::uint64_t{1} << shift_) + span - 1) / span);
+    multiplier_ = ((std::uint64_t{1} << shift_) + span - 1) / span;
   }
   std::uint8_t operator()(std::uint32_t sum) const {
-    return static_cast<std::uint8_t>((std::uint64_t{sum + bias_} * multiplier_) >> shift_);
+    return static_cast<std::uint8_t>(((sum + bias_) * multiplier_) >> shift_);
   }
 
  private:
-  std::uint32_t bias_;
-  std::uint32_t multiplier_ = 0;
+  std::uint64_t bias_;
+  std::uint64_t multiplier_ = 0;
   int shift_ = 0;
 };
 
@@ -41,8 +66,18 @@ struct Line {
   int count;
 };
 
-template <typename Lanes>
-void boxPass(const Line& line, Lanes lanes, int half, BoxBlurEdges edges, const BoxDivider& divide,
+// Writes the means of the running sums to `out`, then moves the box on by
+// one element: `enter` comes in, `leave` goes out.
+template <typename Lanes, typename Divider>
+inline void slide(std::uint32_t* __restrict sums, std::uint8_t* __restrict out,
+                  const std::uint8_t* __restrict enter, const std::uint8_t* __restrict leave,
+                  Lanes lanes, const Divider& divide) {
+  for (std::size_t k = 0; k < lanes; ++k) out[k] = divide(sums[k]);
+  for (std::size_t k = 0; k < lanes; ++k) sums[k] = sums[k] + enter[k] - leave[k];
+}
+
+template <typename Lanes, typename Divider>
+void boxPass(const Line& line, Lanes lanes, int half, BoxBlurEdges edges, const Divider& divide,
              const std::uint8_t* zeros, std::uint32_t* sums) {
   const int count = line.count;
   const auto element = [&](int i) {
@@ -67,27 +102,18 @@ void boxPass(const Line& line, Lanes lanes, int half, BoxBlurEdges edges, const 
   for (int i = 0; i < count; ++i) {
     const int leaving = i - half;
     const int entering = i + half + 1;
-    const std::uint8_t* leave = leaving >= 0 ? element(leaving) : beforeFirst;
-    const std::uint8_t* enter = entering < count ? element(entering) : afterLast;
-    std::uint8_t* out = line.to + static_cast<std::size_t>(i) * line.toStep;
-    for (std::size_t k = 0; k < lanes; ++k) {
-      out[k] = divide(sums[k]);
-      sums[k] = sums[k] + enter[k] - leave[k];
-    }
+    slide(sums, line.to + static_cast<std::size_t>(i) * line.toStep,
+          entering < count ? element(entering) : afterLast,
+          leaving >= 0 ? element(leaving) : beforeFirst, lanes, divide);
   }
 }
 
-}  // namespace
-
-void boxBlur(std::uint8_t* pixels, int width, int height, std::size_t stride, int halfWidth,
-             BoxBlurEdges edges, BoxBlurRounding rounding) {
-  if (pixels == nullptr || width <= 0 || height <= 0 || halfWidth < 1) return;
-  const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
-  if (stride < rowBytes) return;
-  const int half = std::min(halfWidth, kBoxBlurMaximumHalfWidth);
-  const BoxDivider divide(static_cast<std::uint32_t>(2 * half + 1), rounding);
+template <typename Divider>
+void blurRounds(std::uint8_t* pixels, int width, int height, std::size_t stride, int half,
+                BoxBlurEdges edges, const Divider& divide) {
   // Each round blurs the rows into `packed`, then its columns back into place;
   // the column pass walks whole rows, one running sum per byte of a row.
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
   std::vector<std::uint8_t> packed(rowBytes * static_cast<std::size_t>(height));
   std::vector<std::uint8_t> zeros(rowBytes, 0);
   std::vector<std::uint32_t> sums(rowBytes);
@@ -100,6 +126,21 @@ void boxBlur(std::uint8_t* pixels, int width, int height, std::size_t stride, in
     }
     const Line columns{packed.data(), rowBytes, pixels, stride, height};
     boxPass(columns, rowBytes, half, edges, divide, zeros.data(), sums.data());
+  }
+}
+
+}  // namespace
+
+void boxBlur(std::uint8_t* pixels, int width, int height, std::size_t stride, int halfWidth,
+             BoxBlurEdges edges, BoxBlurRounding rounding) {
+  if (pixels == nullptr || width <= 0 || height <= 0 || halfWidth < 1) return;
+  if (stride < static_cast<std::size_t>(width) * 4) return;
+  const int half = std::min(halfWidth, kBoxBlurMaximumHalfWidth);
+  const auto span = static_cast<std::uint32_t>(2 * half + 1);
+  if (span <= TableDivider::kWidestSpan) {
+    blurRounds(pixels, width, height, stride, half, edges, TableDivider(span, rounding));
+  } else {
+    blurRounds(pixels, width, height, stride, half, edges, MultiplyDivider(span, rounding));
   }
 }
 
