@@ -10,69 +10,17 @@
 
 #include "graphics/bitmap.h"
 #include "graphics/bitmap_context.h"
+#include "graphics/box_blur.h"
 
 namespace tz {
 
 namespace {
 
-// Blurs premultiplied BGRA pixels with three box passes each way, close to a
-// Gaussian of that radius. Rows are walked in memory order (a vertical pass
-// keeps one running sum per column) and the division by the box's width is a
-// table look-up.
+// Blurs premultiplied BGRA pixels close to a Gaussian of that radius.
 void blur(std::vector<std::uint8_t>& pixels, int width, int height, double radius) {
-  int box = static_cast<int>(std::lround(radius / 1.7));
-  if (box < 1) return;
-  const int span = 2 * box + 1;
-  std::vector<std::uint8_t> quotient(255 * span + 1);
-  for (std::size_t n = 0; n < quotient.size(); ++n) {
-    quotient[n] = static_cast<std::uint8_t>(n / span);
-  }
-  const std::size_t stride = static_cast<std::size_t>(width) * 4;
-  std::vector<std::uint8_t> scratch(pixels.size());
-  const auto horizontal = [&](const std::vector<std::uint8_t>& from,
-                              std::vector<std::uint8_t>& to) {
-    for (int y = 0; y < height; ++y) {
-      const std::uint8_t* row = from.data() + y * stride;
-      std::uint8_t* out = to.data() + y * stride;
-      int sum[4] = {0, 0, 0, 0};
-      for (int i = 0; i <= box && i < width; ++i) {
-        for (int c = 0; c < 4; ++c) sum[c] += row[i * 4 + c];
-      }
-      for (int i = 0; i < width; ++i) {
-        const int leaving = i - box, entering = i + box + 1;
-        for (int c = 0; c < 4; ++c) {
-          out[i * 4 + c] = quotient[sum[c]];
-          if (leaving >= 0) sum[c] -= row[leaving * 4 + c];
-          if (entering < width) sum[c] += row[entering * 4 + c];
-        }
-      }
-    }
-  };
-  std::vector<int> columns(stride);
-  const auto vertical = [&](const std::vector<std::uint8_t>& from, std::vector<std::uint8_t>& to) {
-    std::fill(columns.begin(), columns.end(), 0);
-    for (int i = 0; i <= box && i < height; ++i) {
-      const std::uint8_t* row = from.data() + i * stride;
-      for (std::size_t k = 0; k < stride; ++k) columns[k] += row[k];
-    }
-    for (int y = 0; y < height; ++y) {
-      std::uint8_t* out = to.data() + y * stride;
-      for (std::size_t k = 0; k < stride; ++k) out[k] = quotient[columns[k]];
-      const int leaving = y - box, entering = y + box + 1;
-      if (leaving >= 0) {
-        const std::uint8_t* row = from.data() + leaving * stride;
-        for (std::size_t k = 0; k < stride; ++k) columns[k] -= row[k];
-      }
-      if (entering < height) {
-        const std::uint8_t* row = from.data() + entering * stride;
-        for (std::size_t k = 0; k < stride; ++k) columns[k] += row[k];
-      }
-    }
-  };
-  for (int round = 0; round < 3; ++round) {
-    horizontal(pixels, scratch);
-    vertical(scratch, pixels);
-  }
+  const int box = static_cast<int>(std::lround(radius / 1.7));
+  boxBlur(pixels.data(), width, height, static_cast<std::size_t>(width) * 4, box,
+          BoxBlurEdges::transparent, BoxBlurRounding::down);
 }
 
 Color paintColor(const IconPaint& paint, const IconPalette& palette, UserInterfaceStyle style) {

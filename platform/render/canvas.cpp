@@ -12,48 +12,12 @@
 #include <vector>
 
 #include "foundation/error.h"
+#include "graphics/box_blur.h"
 #include "graphics/detail/qt_bridge.h"
 #include "render/render_error.h"
 
 namespace tz::render_support {
 namespace {
-
-// One box pass over `count` pixels `stride` apart: each pixel becomes the
-// mean of the 2 * half + 1 pixels around it; pixels beyond the ends repeat
-// the end pixel when `extend`, else count as transparent.
-void boxPass(std::uint8_t* first, int count, int stride, int half, bool extend,
-             std::vector<std::uint8_t>& scratch) {
-  if (count <= 0) return;
-  scratch.resize(static_cast<std::size_t>(count) * 4);
-  auto at = [&](int i) -> const std::uint8_t* {
-    return first + static_cast<std::ptrdiff_t>(i) * stride * 4;
-  };
-  static const std::uint8_t kTransparent[4] = {0, 0, 0, 0};
-  auto sample = [&](int i) -> const std::uint8_t* {
-    if (i < 0) return extend ? at(0) : kTransparent;
-    if (i >= count) return extend ? at(count - 1) : kTransparent;
-    return at(i);
-  };
-  const int window = 2 * half + 1;
-  std::uint32_t sum[4] = {0, 0, 0, 0};
-  for (int i = -half; i <= half; ++i) {
-    const std::uint8_t* p = sample(i);
-    for (int c = 0; c < 4; ++c) sum[c] += p[c];
-  }
-  for (int i = 0; i < count; ++i) {
-    for (int c = 0; c < 4; ++c) {
-      scratch[static_cast<std::size_t>(i) * 4 + c] =
-          static_cast<std::uint8_t>((sum[c] + window / 2) / window);
-    }
-    const std::uint8_t* leaving = sample(i - half);
-    const std::uint8_t* entering = sample(i + half + 1);
-    for (int c = 0; c < 4; ++c) sum[c] = sum[c] + entering[c] - leaving[c];
-  }
-  for (int i = 0; i < count; ++i) {
-    std::copy_n(&scratch[static_cast<std::size_t>(i) * 4], 4,
-                first + static_cast<std::ptrdiff_t>(i) * stride * 4);
-  }
-}
 
 // Half the width of each of the three boxes that stand for a blur radius.
 int boxHalfWidth(double radius) {
@@ -64,23 +28,13 @@ int boxHalfWidth(double radius) {
   return std::max(1, (width - 1) / 2);
 }
 
-void blurWith(QImage& image, double radius, bool extend) {
+void blurWith(QImage& image, double radius, BoxBlurEdges edges) {
   if (image.isNull() || !(radius > 0) || !std::isfinite(radius)) return;
   if (image.format() != QImage::Format_ARGB32_Premultiplied) {
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   }
-  const int half = boxHalfWidth(radius);
-  const int rowStride = static_cast<int>(image.bytesPerLine() / 4);
-  std::vector<std::uint8_t> scratch;
-  for (int pass = 0; pass < 3; ++pass) {
-    for (int y = 0; y < image.height(); ++y) {
-      boxPass(image.scanLine(y), image.width(), 1, half, extend, scratch);
-    }
-    for (int x = 0; x < image.width(); ++x) {
-      boxPass(image.bits() + static_cast<std::ptrdiff_t>(x) * 4, image.height(), rowStride, half,
-              extend, scratch);
-    }
-  }
+  boxBlur(image.bits(), image.width(), image.height(),
+          static_cast<std::size_t>(image.bytesPerLine()), boxHalfWidth(radius), edges);
 }
 
 }  // namespace
@@ -165,11 +119,11 @@ void blur(QImage& image, double radius) {
   const int reach = 3 * boxHalfWidth(radius) + 1;
   const QRect area = drawn.adjusted(-reach, -reach, reach, reach).intersected(image.rect());
   if (area == image.rect()) {
-    blurWith(image, radius, true);
+    blurWith(image, radius, BoxBlurEdges::repeat);
     return;
   }
   QImage part = image.copy(area);
-  blurWith(part, radius, true);
+  blurWith(part, radius, BoxBlurEdges::repeat);
   QPainter painter(&image);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
   painter.drawImage(area.topLeft(), part);
@@ -194,7 +148,7 @@ void backdropBlur(QImage& image, double radius) {
   const QSize reduced((full.width() + factor - 1) / factor, (full.height() + factor - 1) / factor);
   QImage small = image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
                      .scaled(reduced, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  blurWith(small, radius / factor, true);
+  blurWith(small, radius / factor, BoxBlurEdges::repeat);
   image = small.scaled(full, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
               .convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
@@ -255,7 +209,7 @@ QImage shadowOf(const QImage& image, const Color& color, double radius, QPoint& 
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(shadow.rect(), detail::toQColor(color));
   }
-  blurWith(shadow, radius, false);
+  blurWith(shadow, radius, BoxBlurEdges::transparent);
   origin = area.topLeft();
   return shadow;
 }

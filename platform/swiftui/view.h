@@ -202,7 +202,8 @@ class View {
   void build(detail::Builder& builder, std::uint64_t identity, std::vector<NodePtr>& out) const {
     desc_->build(builder, identity, out);
   }
-  bool isEmpty() const { return desc_->typeName == "EmptyView"; }
+  // Whether this is the empty view (or a copy of it), whatever its name.
+  bool isEmpty() const { return desc_->empty; }
   // Whether both are copies of one view value.
   bool sameAs(const View& other) const { return desc_ == other.desc_; }
   // The rows of a ForEach, or nothing for other views.
@@ -442,6 +443,7 @@ class View {
     BuildFn build;
     std::shared_ptr<const RowList> rows;
     std::optional<std::string> explicitId;
+    bool empty = false;  // set by the empty view's constructor alone
   };
 
   template <typename C>

@@ -127,7 +127,10 @@ void setImageProvider(std::function<std::optional<tz::Image>(const std::string&)
   imageProvider() = std::move(provider);
 }
 
-View::View() : View("EmptyView", [](Builder&, std::uint64_t, std::vector<NodePtr>&) {}) {}
+View::View()
+    : desc_(std::make_shared<const Desc>(Desc{"EmptyView",
+                                              [](Builder&, std::uint64_t, std::vector<NodePtr>&) {},
+                                              nullptr, std::nullopt, true})) {}
 
 View::View(std::string typeName, BuildFn build)
     : desc_(std::make_shared<const Desc>(
