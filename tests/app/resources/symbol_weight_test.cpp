@@ -119,6 +119,52 @@ TEST(SymbolWeightTest, CutOutsStayOpen) {
   }
 }
 
+// The runs of cut-out pixels (nearly clear) along one row or column of a
+// picture that solid pixels (nearly opaque) close on both sides: a run that
+// only faintly shaded pixels part from the next is one with it.
+int cutRuns(const Bitmap& bitmap, bool row, int at) {
+  const int length = row ? bitmap.width : bitmap.height;
+  enum class Seen { nothing, solid, cutAfterSolid } seen = Seen::nothing;
+  int runs = 0;
+  for (int i = 0; i < length; ++i) {
+    const int alpha = row ? bitmap.pixel(i, at).a : bitmap.pixel(at, i).a;
+    if (alpha > 200) {
+      if (seen == Seen::cutAfterSolid) ++runs;
+      seen = Seen::solid;
+    } else if (alpha < 60 && seen == Seen::solid) {
+      seen = Seen::cutAfterSolid;
+    }
+  }
+  return runs;
+}
+
+// Lines cut out of a filled circle stay apart at the heaviest weight, drawn
+// 32 points at 1x as the song screen's share button is: solid stays between
+// the box's sides and the arrow's shaft, the shaft and the box's bottom, and
+// the ends of the arrow's head and the box.
+TEST(SymbolWeightTest, CutOutLinesStayApartAtTheHeaviestWeight) {
+  struct Case {
+    const char* name;
+    bool row;   // a row at `at`, else a column
+    double at;  // in the symbol's 24-point space
+    int runs;
+  };
+  const Case cases[] = {
+      {"square.and.arrow.up.circle.fill", true, 13, 3},     // side, shaft, side
+      {"square.and.arrow.up.circle.fill", false, 12, 2},    // shaft, bottom
+      {"square.and.arrow.up.circle.fill", false, 9.5, 2},   // a head's end, bottom
+      {"square.and.arrow.up.circle.fill", false, 14.5, 2},  // the other end, bottom
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(std::string(testCase.name) + (testCase.row ? " row " : " column ") +
+                 std::to_string(testCase.at));
+    const Image image = renderIcon(symbolAtWeight(*symbolImage(testCase.name), FontWeight::black),
+                                   Size{32, 32}, 1, IconPalette{});
+    const auto at = static_cast<int>(testCase.at * 32 / 24);
+    EXPECT_EQ(cutRuns(*image.bitmap(), testCase.row, at), testCase.runs);
+  }
+}
+
 // The renderers' pictures: a symbol at the weight asked for, a catalogue
 // image whatever the weight.
 TEST(SymbolWeightTest, AppImagesDrawSymbolsAtTheWeightAskedFor) {
