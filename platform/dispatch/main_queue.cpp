@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <stdexcept>
 #include <vector>
 
@@ -264,13 +265,14 @@ void MainQueue::resetForTesting() {
   for (const auto& [key, item] : dropped) ScheduledWork(item).cancel();
 }
 
-void MainQueue::useRealClock() {
+void MainQueue::useRealClock(double heldFor) {
   std::lock_guard lock(mutex_);
   if (clock_ == ClockKind::realClock) return;
   // Keep the clock monotonic: real time continues from the virtual time.
+  const double from = virtualNow_ + (heldFor > 0 && std::isfinite(heldFor) ? heldFor : 0);
   origin_ = std::chrono::steady_clock::now() -
             std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                std::chrono::duration<double>(virtualNow_));
+                std::chrono::duration<double>(from));
   clock_ = ClockKind::realClock;
 }
 

@@ -100,7 +100,9 @@ class MainQueue {
   // thread the driving thread. For tests.
   static void resetForTesting();
   // Switches the shared queue to the real clock (the app calls this at start).
-  void useRealClock();
+  // It goes on from the virtual time moved on by `heldFor` seconds: time that
+  // passed while the clock was held still and should still count.
+  void useRealClock(double heldFor = 0);
   // Switches to the virtual clock, which goes on from the time now and moves
   // only with advance() and run(); pending work keeps its due times.
   void useVirtualClock();

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #if defined(__GLIBC__)
@@ -38,7 +39,6 @@
 #include "uikit/layer.h"
 #include "uikit/presentation_escape.h"
 #include "uikit/view_drawing.h"
-#include "uikit/visual_effect_view.h"
 
 namespace tz {
 namespace {
@@ -92,19 +92,14 @@ struct Backdrop {
 };
 
 double backdropRadius(const UIView& view, const Rect& area) {
-  const auto* effectView = dynamic_cast<const UIVisualEffectView*>(&view);
-  if (effectView == nullptr) return -1;
-  const auto& effect = effectView->effect();
-  const double strength = std::clamp(effectView->effectStrength(), 0.0, 1.0);
-  // One that blurs nothing itself is left for its owners to blur by however
-  // much they like: how far a change carries is not known here.
-  if (!effect || !(strength > 0)) return -1;
+  const double own = view.backdropBlurRadius();
+  if (!(own >= 0)) return -1;
   // Scaled or turned superviews make the blur wider; the larger stretch of
   // the two sides stays on the safe side.
   const Size size = view.bounds().size;
   if (!(size.width > 0) || !(size.height > 0)) return -1;
   const double stretch = std::max(area.width() / size.width, area.height() / size.height);
-  const double radius = effect->radius() * strength * stretch;
+  const double radius = own * stretch;
   return std::isfinite(radius) ? radius : -1;
 }
 
@@ -147,16 +142,19 @@ void markGraphAnimations(UIView& view) {
 }
 
 // Under the redraw check on the real clock, time stands still for a frame
-// and its check, so both draw animations at the same moment; it goes on
-// from there afterwards.
+// and its check, so both draw animations at the same moment; afterwards it
+// catches up with the time they took, so the app keeps real time.
 class ClockHold {
  public:
   explicit ClockHold(bool hold)
-      : held_(hold && MainQueue::shared().clockKind() == MainQueue::ClockKind::realClock) {
+      : held_(hold && MainQueue::shared().clockKind() == MainQueue::ClockKind::realClock),
+        since_(std::chrono::steady_clock::now()) {
     if (held_) MainQueue::shared().useVirtualClock();
   }
   ~ClockHold() {
-    if (held_) MainQueue::shared().useRealClock();
+    if (!held_) return;
+    const std::chrono::duration<double> heldFor = std::chrono::steady_clock::now() - since_;
+    MainQueue::shared().useRealClock(heldFor.count());
   }
   ClockHold(const ClockHold&) = delete;
   ClockHold& operator=(const ClockHold&) = delete;
@@ -164,6 +162,7 @@ class ClockHold {
 
  private:
   bool held_;
+  std::chrono::steady_clock::time_point since_;
 };
 
 // Hands Escape to the declarative screens of the top controller, frontmost

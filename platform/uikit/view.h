@@ -154,8 +154,11 @@ class UIView : public LayoutItem {
   // wheel); the window is then redrawn there at the frame rate.
   virtual bool drawsContinuously() const { return false; }
   // Whether drawing reads what lies beneath the view (a blur): a change
-  // under it then redraws it whole.
+  // under it then redraws what the blur carries it to.
   virtual bool drawsBackdrop() const { return false; }
+  // How far (points of its bounds) that blur spreads what lies beneath;
+  // negative when not known, and the view is then redrawn whole.
+  virtual double backdropBlurRadius() const { return -1; }
 
   // Touches.
   bool isUserInteractionEnabled() const { return userInteractionEnabled_; }

@@ -14,6 +14,11 @@ class UIBackdropView : public UIVisualEffectView {
  public:
   static std::shared_ptr<UIBackdropView> make();
 
+  // Its area reads what lies beneath, blurred by its owner's radius.
+  bool drawsBackdrop() const override { return true; }
+  double backdropBlurRadius() const override { return ownerBlurRadius_; }
+  void setOwnerBlurRadius(double radius) { ownerBlurRadius_ = radius; }
+
   // The animator that froze the effect.
   const std::shared_ptr<UIViewPropertyAnimator>& animator() const { return animator_; }
 
@@ -25,6 +30,7 @@ class UIBackdropView : public UIVisualEffectView {
 
  private:
   std::shared_ptr<UIViewPropertyAnimator> animator_;
+  double ownerBlurRadius_ = -1;
 };
 
 }  // namespace tz

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/kit/error_view.h"
 #include "app/kit/symbol_toast_view.h"
@@ -88,6 +89,38 @@ TEST_F(KitSnapshotTest, TitledBarLiesOverTheTopOfTheContent) {
   EXPECT_TRUE(colorNear(colorAt(image, 300, 10), tint, 0.06)) << "reaches under the status bar";
   EXPECT_TRUE(colorNear(colorAt(image, 35, 47 + 30), kBlue)) << "the leading content";
   EXPECT_TRUE(colorNear(colorAt(image, 300, 47 + 60 + 20), kWhite)) << "content below";
+}
+
+// Sharp red and blue stripes scroll under a clear bar: the bar shows them
+// blurred into one another, and a bar without blur shows them as they are.
+TEST_F(KitSnapshotTest, ABarBlursWhatLiesBeneathIt) {
+  std::vector<ui::View> stripes;
+  for (int i = 0; i < 39; ++i)
+    stripes.push_back(ui::View(i % 2 ? kBlue : kRed).frame(10, std::nullopt));
+  for (const double blur : {15.0, 0.0}) {
+    SCOPED_TRACE(blur);
+    ui::ViewGraph graph(
+        ui::ZStack(ui::Alignment::top(),
+                   {ui::HStack(ui::VerticalAlignment::center, 0.0, stripes),
+                    ui::View(TitledBarView{"", 20, ui::Alignment::center(), EdgeInsets{}, 60,
+                                           Color::clear(), blur, 1, BarViewSeparator::none,
+                                           EdgeInsets{}, ui::Spacer()})}),
+        {390, 844}, {47, 0, 34, 0});
+    graph.update();
+    const Image image = decodeAndKeep(renderGraphToPNG(graph, 2),
+                                      blur > 0 ? "kit_bar_blur.png" : "kit_bar_no_blur.png");
+    const Rect inBar(20, 47 + 15, 350, 30);
+    const Rect below(20, 300, 350, 30);
+    const int sharp = pixelsNear(image, inBar, kRed) + pixelsNear(image, inBar, kBlue);
+    const int all = static_cast<int>(inBar.width() * inBar.height() * 4);
+    EXPECT_GT(pixelsNear(image, below, kRed) + pixelsNear(image, below, kBlue), all / 2)
+        << "sharp stripes beneath";
+    if (blur > 0) {
+      EXPECT_LT(sharp, all / 20) << "blurred in the bar";
+    } else {
+      EXPECT_GT(sharp, all / 2) << "sharp in a bar without blur";
+    }
+  }
 }
 
 TEST_F(KitSnapshotTest, CopiedToastShowsItsSymbolAndTitleInACapsule) {

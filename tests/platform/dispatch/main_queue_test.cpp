@@ -228,4 +228,25 @@ TEST(MainQueueRealClockTest, TheVirtualClockGoesOnFromTheRealOne) {
 }
 
 }  // namespace
+// A clock held still while a window frame is checked catches up afterwards:
+// work due within the held time is due as soon as the real clock resumes.
+TEST(MainQueueRealClockTest, TheRealClockCatchesUpWithTheTimeItWasHeld) {
+  MainQueueTestScope scope;
+  MainQueue& queue = MainQueue::shared();
+  queue.useRealClock();
+  int ran = 0;
+  queue.asyncAfter(3, [&] { ++ran; });
+  queue.useVirtualClock();
+  const double held = queue.now();
+  queue.useRealClock(3.5);
+  EXPECT_GE(queue.now(), held + 3.5);
+  queue.runUntilIdle();
+  EXPECT_EQ(ran, 1);
+  // Without a held time it goes on from where it stood.
+  queue.useVirtualClock();
+  const double stood = queue.now();
+  queue.useRealClock();
+  EXPECT_LT(queue.now(), stood + 3);
+}
+
 }  // namespace tz
