@@ -407,8 +407,8 @@ void applyTransition(const Transition& transition, const Node& node, Size screen
 
 }  // namespace
 
-// What `identity` showed before the running update (`update`), or null.
-const GraphCore::Shown* GraphCore::shownBefore(std::uint64_t identity, std::uint64_t update) {
+// The entry of `identity`, holding what it showed before the running update.
+GraphCore::ShownEntry& GraphCore::shownEntry(std::uint64_t identity, std::uint64_t update) {
   auto [slot, inserted] = shown_.try_emplace(identity);
   ShownEntry& entry = slot->second;
   if (entry.update != update) {
@@ -416,7 +416,7 @@ const GraphCore::Shown* GraphCore::shownBefore(std::uint64_t identity, std::uint
     if (entry.existed) entry.last = entry.value;
     entry.update = update;
   }
-  return entry.existed ? &entry.last : nullptr;
+  return entry;
 }
 
 void GraphCore::animateNode(Node& node, std::optional<Animation> inherited,
@@ -427,7 +427,8 @@ void GraphCore::animateNode(Node& node, std::optional<Animation> inherited,
   }
   const std::optional<Animation>& animation = inherited ? inherited : transaction;
   std::optional<Node::Track> track;
-  if (const Shown* old = shownBefore(node.identity, updateCount)) {
+  ShownEntry& shown = shownEntry(node.identity, updateCount);
+  if (const Shown* old = shown.existed ? &shown.last : nullptr) {
     const bool moved = !(old->frame == node.frame) || old->opacity != node.effects.opacity ||
                        !(old->scale == node.effects.scale) ||
                        old->rotation != node.effects.rotation;
@@ -455,8 +456,8 @@ void GraphCore::animateNode(Node& node, std::optional<Animation> inherited,
   node.motion.track = track;
   if (track)
     animatingUntil_ = std::max(animatingUntil_, track->start + track->animation.totalDuration());
-  shown_[node.identity].value = Shown{node.frame, node.effects.opacity, node.effects.scale,
-                                      node.effects.rotation, node.motion.track};
+  shown.value = Shown{node.frame, node.effects.opacity, node.effects.scale, node.effects.rotation,
+                      node.motion.track};
   for (const NodePtr& child : node.children) animateNode(*child, inherited, transaction, now);
 }
 
@@ -466,7 +467,7 @@ void GraphCore::applyAnimations(std::optional<Animation> transaction) {
   for (std::size_t i = 0; i < layers.size(); ++i) {
     // A new sheet or cover comes in animated even outside withAnimation.
     std::optional<Animation> start;
-    if (i > 0 && !shownBefore(layers[i]->identity, updateCount))
+    if (i > 0 && !shownEntry(layers[i]->identity, updateCount).existed)
       start = transaction.value_or(Animation::easeOut(kLayerDuration));
     animateNode(*layers[i], start, transaction, now);
   }

@@ -133,7 +133,9 @@ class GraphCore : public UpdateSink, public std::enable_shared_from_this<GraphCo
     bool existed = false;  // shown before the running update
   };
   std::unordered_map<std::uint64_t, ShownEntry> shown_;
-  const Shown* shownBefore(std::uint64_t identity, std::uint64_t update);
+  // The entry of `identity` in the running update (`update`); `last` holds
+  // what it showed before that update when it `existed`.
+  ShownEntry& shownEntry(std::uint64_t identity, std::uint64_t update);
   void animateNode(Node& node, std::optional<Animation> inherited,
                    const std::optional<Animation>& transaction, double now);
   // The nodes met with an animation of their own, and whether one of them
