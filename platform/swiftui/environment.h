@@ -55,17 +55,24 @@ struct EnvironmentValues {
   // Custom values by key type K (K::Value, static K::defaultValue()).
   template <typename K>
   typename K::Value get() const {
-    auto found = custom_.find(std::type_index(typeid(K)));
-    if (found == custom_.end()) return K::defaultValue();
+    if (!custom_) return K::defaultValue();
+    auto found = custom_->find(std::type_index(typeid(K)));
+    if (found == custom_->end()) return K::defaultValue();
     return std::any_cast<typename K::Value>(found->second);
   }
   template <typename K>
   void set(typename K::Value value) {
-    custom_[std::type_index(typeid(K))] = std::move(value);
+    auto changed =
+        custom_ ? std::make_shared<CustomValues>(*custom_) : std::make_shared<CustomValues>();
+    (*changed)[std::type_index(typeid(K))] = std::move(value);
+    custom_ = std::move(changed);
   }
 
  private:
-  std::map<std::type_index, std::any> custom_;
+  // Shared between copies (the environment is copied at every level of the
+  // tree) and copied when one of them sets a value.
+  using CustomValues = std::map<std::type_index, std::any>;
+  std::shared_ptr<const CustomValues> custom_;
 };
 
 }  // namespace tz::ui

@@ -33,7 +33,7 @@ View equatableView(std::shared_ptr<const void> value, ValuesEqual equal,
                                    Builder& b, std::uint64_t id, std::vector<NodePtr>& out) {
     auto last = b.storage(id).shared<LastEquatable>(kOnChangeValue, [] { return LastEquatable{}; });
     const bool same = last->value && last->equal == equal &&
-                      equal(last->value.get(), value.get()) &&
+                      (last->value == value || equal(last->value.get(), value.get())) &&
                       sameInheritance(last->environment, b.environment);
     if (!same) *last = LastEquatable{value, equal, b.environment, content()};
     Builder::Scope scope(b);

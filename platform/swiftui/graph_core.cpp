@@ -1,5 +1,6 @@
 #include "swiftui/detail/graph_core.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "dispatch/main_queue.h"
@@ -135,9 +136,11 @@ void GraphCore::update(bool evaluateAll) {
   rememberDrawing(before);
   startGeneration();
   const std::vector<NodePtr> previous = buildLayers();
+  // Nothing leaves animated without an animation, of the update or of a node.
+  const bool mayExitAnimated = before.transaction || treeAnimates_ || !exiting_.empty();
   applyAnimations(before.transaction);
   keepLeavingLayers(previous, before.transaction);
-  keepExitingViews(previous, before.transaction);
+  if (mayExitAnimated) keepExitingViews(previous, before.transaction);
   collectPreferences();
   sweepStorages();
   computeDamage(before);
@@ -166,9 +169,16 @@ GraphCore::Before GraphCore::takePendingChanges() {
 
 // Evaluating everything (a new root, scheme or environment) changes what
 // colours resolve to: all is drawn again.
-void GraphCore::rememberDrawing(Before& before) const {
+void GraphCore::rememberDrawing(Before& before) {
   before.compares = !evaluateAll_ && layers.size() == 1 && leaving_.empty() && exiting_.empty();
-  if (before.compares) before.painted = paintedNodes(layers.front());
+  // The last update's picture, unless it was not worked out or the layer
+  // changed since.
+  std::vector<PaintedNode> last = std::move(lastPainted_);
+  lastPainted_.clear();
+  const bool current = lastPaintedLayer_ && !layers.empty() && lastPaintedLayer_ == layers.front();
+  lastPaintedLayer_.reset();
+  if (!before.compares) return;
+  before.painted = current ? std::move(last) : paintedNodes(layers.front());
 }
 
 void GraphCore::startGeneration() {
@@ -312,7 +322,10 @@ void GraphCore::computeDamage(const Before& before) {
     damage = scrollDamage(*layers.front(), before.scrolling, MainQueue::shared().now());
   }
   if (damage.everything && single && before.compares) {
-    damage = updateDamage(before.painted, paintedNodes(layers.front()), Rect(Point{}, screenSize));
+    std::vector<PaintedNode> painted = paintedNodes(layers.front(), before.painted.size());
+    damage = updateDamage(before.painted, painted, Rect(Point{}, screenSize));
+    lastPainted_ = std::move(painted);
+    lastPaintedLayer_ = layers.front();
   }
 }
 
@@ -394,61 +407,78 @@ void applyTransition(const Transition& transition, const Node& node, Size screen
 
 }  // namespace
 
+// The entry of `identity`, holding what it showed before the running update.
+GraphCore::ShownEntry& GraphCore::shownEntry(std::uint64_t identity, std::uint64_t update) {
+  auto [slot, inserted] = shown_.try_emplace(identity);
+  ShownEntry& entry = slot->second;
+  if (entry.update != update) {
+    entry.existed = !inserted;
+    if (entry.existed) entry.last = entry.value;
+    entry.update = update;
+  }
+  return entry;
+}
+
+void GraphCore::animateNode(Node& node, std::optional<Animation> inherited,
+                            const std::optional<Animation>& transaction, double now) {
+  if (node.motion.animation) {
+    inherited = node.motion.animation;
+    animated_.push_back(&node);
+  }
+  const std::optional<Animation>& animation = inherited ? inherited : transaction;
+  std::optional<Node::Track> track;
+  ShownEntry& shown = shownEntry(node.identity, updateCount);
+  if (const Shown* old = shown.existed ? &shown.last : nullptr) {
+    const bool moved = !(old->frame == node.frame) || old->opacity != node.effects.opacity ||
+                       !(old->scale == node.effects.scale) ||
+                       old->rotation != node.effects.rotation;
+    if (moved && animation) {
+      // Where the node was shown, to start from there.
+      Node probe;
+      probe.frame = old->frame;
+      probe.effects.opacity = old->opacity;
+      probe.effects.scale = old->scale;
+      probe.effects.rotation = old->rotation;
+      probe.motion.track = old->track;
+      track = Node::Track{probe.presentationFrame(now), probe.presentationOpacity(now),
+                          now + animation->delay,       *animation,
+                          probe.presentationScale(now), probe.presentationRotation(now)};
+    } else if (!moved && old->track &&
+               now < old->track->start + old->track->animation.totalDuration()) {
+      track = old->track;
+    }
+  } else if (animation && node.motion.transition &&
+             node.motion.transition->kind != Transition::Kind::identity) {
+    track = Node::Track{node.frame, node.effects.opacity, now + animation->delay,
+                        *animation, node.effects.scale,   node.effects.rotation};
+    applyTransition(*node.motion.transition, node, screenSize, *track);
+  }
+  node.motion.track = track;
+  if (track)
+    animatingUntil_ = std::max(animatingUntil_, track->start + track->animation.totalDuration());
+  shown.value = Shown{node.frame, node.effects.opacity, node.effects.scale, node.effects.rotation,
+                      node.motion.track};
+  for (const NodePtr& child : node.children) animateNode(*child, inherited, transaction, now);
+}
+
 void GraphCore::applyAnimations(std::optional<Animation> transaction) {
   const double now = MainQueue::shared().now();
-  std::unordered_map<std::uint64_t, Shown> next;
-  next.reserve(shown_.size());
-  std::function<void(Node&, std::optional<Animation>)> visit =
-      [&](Node& node, std::optional<Animation> inherited) {
-        if (node.motion.animation) inherited = node.motion.animation;
-        const std::optional<Animation> animation = inherited ? inherited : transaction;
-        std::optional<Node::Track> track;
-        auto previous = shown_.find(node.identity);
-        if (previous != shown_.end()) {
-          const Shown& old = previous->second;
-          const bool moved = !(old.frame == node.frame) || old.opacity != node.effects.opacity ||
-                             !(old.scale == node.effects.scale) ||
-                             old.rotation != node.effects.rotation;
-          if (moved && animation) {
-            // Where the node was shown, to start from there.
-            Node probe;
-            probe.frame = old.frame;
-            probe.effects.opacity = old.opacity;
-            probe.effects.scale = old.scale;
-            probe.effects.rotation = old.rotation;
-            probe.motion.track = old.track;
-            track = Node::Track{probe.presentationFrame(now), probe.presentationOpacity(now),
-                                now + animation->delay,       *animation,
-                                probe.presentationScale(now), probe.presentationRotation(now)};
-          } else if (!moved && old.track &&
-                     now < old.track->start + old.track->animation.totalDuration()) {
-            track = old.track;
-          }
-        } else if (animation && node.motion.transition &&
-                   node.motion.transition->kind != Transition::Kind::identity) {
-          track = Node::Track{node.frame, node.effects.opacity, now + animation->delay,
-                              *animation, node.effects.scale,   node.effects.rotation};
-          applyTransition(*node.motion.transition, node, screenSize, *track);
-        }
-        node.motion.track = track;
-        if (track)
-          animatingUntil_ =
-              std::max(animatingUntil_, track->start + track->animation.totalDuration());
-        next[node.identity] = Shown{node.frame, node.effects.opacity, node.effects.scale,
-                                    node.effects.rotation, node.motion.track};
-        for (const NodePtr& child : node.children) visit(*child, inherited);
-      };
+  animated_.clear();
   for (std::size_t i = 0; i < layers.size(); ++i) {
     // A new sheet or cover comes in animated even outside withAnimation.
     std::optional<Animation> start;
-    if (i > 0 && !shown_.count(layers[i]->identity))
+    if (i > 0 && !shownEntry(layers[i]->identity, updateCount).existed)
       start = transaction.value_or(Animation::easeOut(kLayerDuration));
-    visit(*layers[i], start);
+    animateNode(*layers[i], start, transaction, now);
   }
-  shown_ = std::move(next);
+  // Identities no longer in the tree are forgotten.
+  std::erase_if(shown_, [&](const auto& entry) { return entry.second.update != updateCount; });
   // An animation(_, value) animates the update in which the value changed.
   for (Node* node : oneShotAnimations) node->motion.animation.reset();
   oneShotAnimations.clear();
+  treeAnimates_ = std::any_of(animated_.begin(), animated_.end(),
+                              [](const Node* node) { return node->motion.animation.has_value(); });
+  animated_.clear();
   if (animatingUntil_ > now) scheduleAnimationTick();
 }
 

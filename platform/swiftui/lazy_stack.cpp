@@ -103,6 +103,10 @@ std::optional<std::size_t> RowSource::find(const std::string& key) const {
 
 const RowList* RowSource::rowList(std::size_t row) const { return segmentOf(row).rows.get(); }
 
+const std::shared_ptr<const RowList>& RowSource::sharedRowList(std::size_t row) const {
+  return segmentOf(row).rows;
+}
+
 std::size_t RowSource::offsetInList(std::size_t row) const { return row - segmentOf(row).start; }
 
 std::shared_ptr<const RowSource> RowHeights::rowsOf(const std::vector<View>& children,
@@ -141,6 +145,28 @@ void RowHeights::record(std::size_t row, std::uint64_t identity, Size size) {
   total += size.height;
   widest = std::max(widest, size.width);
   if (row < byRow.size()) byRow[row] = size.height;
+}
+
+View RowHeights::rowView(const RowSource& rows, std::size_t row, std::uint64_t update) {
+  const std::shared_ptr<const RowList>& list = rows.sharedRowList(row);
+  if (!list) return rows.view(row);
+  if (update != viewsUpdate_) {
+    lastViews_.swap(views_);
+    views_.clear();
+    viewsUpdate_ = update;
+  }
+  const std::uint64_t identity = rows.identity(row);
+  const std::size_t offset = rows.offsetInList(row);
+  const auto matches = [&](const MadeView& made) {
+    return made.list == list && made.offset == offset;
+  };
+  if (auto found = views_.find(identity); found != views_.end() && matches(found->second))
+    return found->second.view;
+  if (auto found = lastViews_.find(identity); found != lastViews_.end() && matches(found->second))
+    return views_.insert_or_assign(identity, std::move(found->second)).first->second.view;
+  View view = rows.view(row);
+  views_.insert_or_assign(identity, MadeView{list, offset, view});
+  return view;
 }
 
 void RowHeights::useWidth(double newWidth) {
@@ -207,7 +233,7 @@ Rect LazyStackNode::visibleWindow() const {
 NodePtr LazyStackNode::buildRow(Builder& builder, std::size_t row) {
   const std::uint64_t identity = rows_->identity(row);
   if (auto found = built_.find(identity); found != built_.end()) return found->second;
-  View view = rows_->view(row);
+  View view = heights_->rowView(*rows_, row, graph->updateCount);
   if (decorate_) view = decorate_(std::move(view), row, *rows_);
   NodePtr node = builder.buildSingle(view, identity);
   if (const std::string* key = rows_->key(row)) node->explicitId = *key;

@@ -121,8 +121,9 @@ void add(std::vector<Rect>& areas, const Rect& area) {
 
 }  // namespace
 
-std::vector<PaintedNode> paintedNodes(const NodePtr& layer) {
+std::vector<PaintedNode> paintedNodes(const NodePtr& layer, std::size_t expected) {
   std::vector<PaintedNode> out;
+  out.reserve(expected);
   Painter painter(out);
   if (layer) painter.visit(layer, AffineTransform(), Rect(-1e7, -1e7, 2e7, 2e7));
   return out;
@@ -137,21 +138,31 @@ bool paintsTheSame(const Node& a, const Node& b) {
 
 GraphDamage updateDamage(const std::vector<PaintedNode>& before,
                          const std::vector<PaintedNode>& after, const Rect& screen) {
-  std::unordered_map<std::uint64_t, std::vector<const PaintedNode*>> previous;
-  for (const PaintedNode& painted : before) previous[painted.node->identity].push_back(&painted);
-  std::unordered_map<std::uint64_t, std::size_t> used;
+  // The nodes of one identity match in drawing order: each identity's
+  // first unmatched node before, then the next one of that identity.
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::unordered_map<std::uint64_t, std::size_t> nextOf;
+  nextOf.reserve(before.size());
+  std::vector<std::size_t> following(before.size(), kNone);
+  for (std::size_t i = before.size(); i-- > 0;) {
+    auto [slot, first] = nextOf.try_emplace(before[i].node->identity, i);
+    if (!first) {
+      following[i] = slot->second;
+      slot->second = i;
+    }
+  }
   std::vector<bool> matched(before.size(), false);
   std::vector<Rect> areas;
   std::size_t lastOrder = 0;
   bool any = false;
   for (const PaintedNode& now : after) {
-    auto found = previous.find(now.node->identity);
-    std::size_t& index = used[now.node->identity];
-    if (found == previous.end() || index >= found->second.size()) {
+    auto found = nextOf.find(now.node->identity);
+    if (found == nextOf.end() || found->second == kNone) {
       add(areas, now.subtree);
       continue;
     }
-    const PaintedNode& old = *found->second[index++];
+    const PaintedNode& old = before[found->second];
+    found->second = following[found->second];
     matched[old.order] = true;
     if (!sameEffects(old, now)) {
       add(areas, old.subtree);

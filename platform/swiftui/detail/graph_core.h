@@ -13,6 +13,7 @@
 
 #include "swiftui/detail/builder.h"
 #include "swiftui/detail/storage.h"
+#include "swiftui/detail/update_damage.h"
 #include "swiftui/environment.h"
 #include "swiftui/node.h"
 #include "swiftui/state.h"
@@ -98,7 +99,7 @@ class GraphCore : public UpdateSink, public std::enable_shared_from_this<GraphCo
   // The phases of an update, in order.
   struct Before;
   Before takePendingChanges();
-  void rememberDrawing(Before& before) const;
+  void rememberDrawing(Before& before);
   void startGeneration();
   std::vector<NodePtr> buildLayers();
   std::vector<Presentation> buildPresentations(Builder& builder, std::vector<NodePtr>& built);
@@ -124,7 +125,27 @@ class GraphCore : public UpdateSink, public std::enable_shared_from_this<GraphCo
     double rotation = 0;
     std::optional<Node::Track> track;
   };
-  std::unordered_map<std::uint64_t, Shown> shown_;
+  // Where a node was shown after the last update, and where it is now.
+  struct ShownEntry {
+    Shown value;
+    Shown last;  // the value before the running update
+    std::uint64_t update = 0;
+    bool existed = false;  // shown before the running update
+  };
+  std::unordered_map<std::uint64_t, ShownEntry> shown_;
+  // The entry of `identity` in the running update (`update`); `last` holds
+  // what it showed before that update when it `existed`.
+  ShownEntry& shownEntry(std::uint64_t identity, std::uint64_t update);
+  void animateNode(Node& node, std::optional<Animation> inherited,
+                   const std::optional<Animation>& transaction, double now);
+  // The nodes met with an animation of their own, and whether one of them
+  // keeps it after the update (animation(_, value) animates one update).
+  std::vector<Node*> animated_;
+  bool treeAnimates_ = true;
+  // What the root layer drew at the end of the last update, when it was
+  // worked out then: the next update compares with it.
+  std::vector<PaintedNode> lastPainted_;
+  NodePtr lastPaintedLayer_;
   double animatingUntil_ = 0;
   double lastFrameTime_ = 0;  // of the last update or animation frame
   bool tickScheduled_ = false;

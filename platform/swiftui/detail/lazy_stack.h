@@ -32,6 +32,7 @@ class RowSource {
   std::optional<std::size_t> find(const std::string& key) const;
   // The ForEach a row comes from and its offset there (for onDelete).
   const RowList* rowList(std::size_t row) const;
+  const std::shared_ptr<const RowList>& sharedRowList(std::size_t row) const;
   std::size_t offsetInList(std::size_t row) const;
 
  private:
@@ -78,6 +79,10 @@ struct RowHeights {
     return h >= 0 ? h : estimate();
   }
   void record(std::size_t row, std::uint64_t identity, Size size);
+  // The view of a row of `rows`: the one made in the last update (`update`
+  // counts them) when the row comes from the same ForEach at the same offset,
+  // else made now.
+  View rowView(const RowSource& rows, std::size_t row, std::uint64_t update);
   void clear();
   // Measures for another width. What was measured at the widths used last is
   // kept, so a width that comes back (a screen sliding in and out during a
@@ -104,6 +109,16 @@ struct RowHeights {
   std::uint64_t parent_ = 0;
   std::shared_ptr<const RowSource> rows_;
   std::vector<double> byRow;  // -1: not measured
+
+  struct MadeView {
+    std::shared_ptr<const RowList> list;
+    std::size_t offset = 0;
+    View view;
+  };
+  // By row identity: the views made in this update and in the last one.
+  std::unordered_map<std::uint64_t, MadeView> views_;
+  std::unordered_map<std::uint64_t, MadeView> lastViews_;
+  std::uint64_t viewsUpdate_ = 0;
 };
 
 // A vertical stack that builds and lays out only the rows in and near the

@@ -27,8 +27,8 @@ struct PaintedNode {
   NodePtr mask;
 };
 
-// The shown nodes of `layer` in drawing order.
-std::vector<PaintedNode> paintedNodes(const NodePtr& layer);
+// The shown nodes of `layer` in drawing order (`expected`: about how many).
+std::vector<PaintedNode> paintedNodes(const NodePtr& layer, std::size_t expected = 0);
 
 // A shape filled with a clear colour and not stroked (a measuring view).
 bool paintsNothing(const Node& node);

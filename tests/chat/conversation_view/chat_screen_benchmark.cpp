@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "benchmark_timing.h"
@@ -138,6 +139,12 @@ int main(int argc, char** argv) {
   setDataRootOverride(folder.path());
 
   const ImageAttachment attachment = ImageAttachment::make(testing::photo(), Files::live());
+  // --updates-only: just the changes in a window (for profiling them).
+  if (argc > 1 && std::string_view(argv[1]) == "--updates-only") {
+    testing::runChatUpdateBenchmark(attachment);
+    setDataRootOverride(std::nullopt);
+    return 0;
+  }
   const Chat big = testing::makeChat(500, attachment);
   const Chat small = testing::makeChat(2, attachment);
   {

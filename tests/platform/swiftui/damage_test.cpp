@@ -100,6 +100,43 @@ TEST_F(DamageTest, AnUpdateMarksOnlyTheAreasOfWhatChanged) {
   }
 }
 
+// Each update compares with what the one before it left on screen.
+TEST_F(DamageTest, ChangesOneAfterAnotherEachMarkOnlyTheirOwnRow) {
+  auto board = std::make_shared<Board>();
+  ViewGraph graph(BoardView{board}, {390, 600}, {});
+  drain();
+  struct Step {
+    std::vector<std::string> rows;
+    const char* changed;  // the row to mark
+  };
+  const Step steps[] = {
+      {{"a", "b", "c", "X", "e", "f", "g", "h"}, "row X"},
+      {{"a", "b", "c", "d", "e", "f", "g", "h"}, "row d"},
+      {{"a", "Y", "c", "d", "e", "f", "g", "h"}, "row Y"},
+      {{"a", "Y", "c", "d", "e", "f", "g", "Z"}, "row Z"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.changed);
+    board->rows = step.rows;
+    drain();
+    const GraphDamage& damage = graph.lastDamage();
+    ASSERT_FALSE(damage.everything);
+    const Rect frame = require(findIdentifier(graph, step.changed), step.changed).frame;
+    const Rect marked = areaOf(damage);
+    EXPECT_TRUE(marked.insetBy(-0.01, -0.01).contains(frame.insetBy(1, 1)));
+    EXPECT_TRUE(frame.insetBy(-2, -2).contains(marked));
+  }
+  // A value nothing shows marks nothing, and the next change again only its row.
+  board->unseen = 1;
+  drain();
+  EXPECT_TRUE(graph.lastDamage().areas.empty());
+  board->rows = {"a", "Y", "c", "d", "W", "f", "g", "Z"};
+  drain();
+  const Rect frame = require(findIdentifier(graph, "row W"), "row W").frame;
+  ASSERT_FALSE(graph.lastDamage().everything);
+  EXPECT_TRUE(frame.insetBy(-2, -2).contains(areaOf(graph.lastDamage())));
+}
+
 TEST_F(DamageTest, ARowRemovedMarksItsPlaceAndTheRowsThatMovedUp) {
   auto board = std::make_shared<Board>();
   ViewGraph graph(BoardView{board}, {390, 600}, {});

@@ -112,6 +112,36 @@ TEST_F(LazyListTest, ChangingOneRowEvaluatesOnlyThatRowAndKeepsTheOthersNodes) {
   EXPECT_NE(findIdentifier(graph, "row3"), nullptr);
 }
 
+// Rows whose views count how often they are made.
+struct CountedRowsScreen {
+  Evaluations evaluations;
+  Evaluations made;
+  View body(Context&) const {
+    auto evals = evaluations;
+    auto counts = made;
+    return ScrollView(LazyVStack(HorizontalAlignment::leading, 0, {ForEach(2000, [=](int i) {
+                                   const std::string name = "row" + std::to_string(i);
+                                   ++(*counts)[name];
+                                   return View(ChatRow{name, 1, evals});
+                                 })}));
+  }
+};
+
+TEST_F(LazyListTest, ARowsViewIsMadeOnceWhileItsForEachStaysTheSame) {
+  auto made = std::make_shared<std::map<std::string, int>>();
+  ViewGraph graph(CountedRowsScreen{evaluations_, made});
+  const std::size_t first = made->size();
+  ASSERT_GE(first, 20u);
+  // A tap changes one row's state, then the content scrolls a little: both
+  // update the screen without evaluating its body.
+  TouchDriver driver(graph);
+  driver.tap(require(findText(graph, "row3 tapped 0"), "row3"));
+  ASSERT_NE(findText(graph, "row3 tapped 1"), nullptr);
+  driver.drag({200, 600}, {200, 400}, 4);
+  EXPECT_GT(made->size(), first) << "rows scrolled into reach were made";
+  for (const auto& [row, count] : *made) EXPECT_EQ(count, 1) << row;
+}
+
 TEST_F(LazyListTest, ScrollToARowNeverBuiltLandsItAtTheAnchor) {
   struct Case {
     int row;
