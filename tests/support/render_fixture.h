@@ -25,6 +25,7 @@ class RenderTest : public ::testing::Test {
     UIScreen::main().reset();
     UIApplication::shared().reset();
     setTextMeasurer(nullptr);
+    clearRecordedMisuse();
   }
   void TearDown() override {
     MainQueue::shared().runUntilIdle();

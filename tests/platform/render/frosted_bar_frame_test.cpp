@@ -38,17 +38,7 @@ constexpr double kWidth = 390;
 constexpr double kHeight = 844;
 const Rect kBar{0, 644, kWidth, 200};
 
-class FrostedBarFrameTest : public RenderTest {
- protected:
-  void SetUp() override {
-    RenderTest::SetUp();
-    clearRecordedMisuse();
-  }
-  void TearDown() override {
-    clearRecordedMisuse();
-    RenderTest::TearDown();
-  }
-};
+class FrostedBarFrameTest : public RenderTest {};
 
 TEST_F(FrostedBarFrameTest, AChangeReachingIntoTheBarRedrawsABandOfItAsAWholeDrawWould) {
   struct Change {

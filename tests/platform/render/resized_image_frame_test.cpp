@@ -39,17 +39,7 @@ Image glow(int side, double scale) {
   return Image(bitmap, scale);
 }
 
-class ResizedImageFrameTest : public RenderTest {
- protected:
-  void SetUp() override {
-    RenderTest::SetUp();
-    clearRecordedMisuse();
-  }
-  void TearDown() override {
-    clearRecordedMisuse();
-    RenderTest::TearDown();
-  }
-};
+class ResizedImageFrameTest : public RenderTest {};
 
 TEST_F(ResizedImageFrameTest, ASmallChangeOverAResizedPictureMatchesAWholeRedraw) {
   struct Case {
