@@ -4,8 +4,8 @@
 
 namespace tz {
 
-// A blurred copy of what lies behind: a new backdrop view shown in
-// declarative views, blurred by `radius`, opaque when `opaque`.
+// A blurred copy of what lies behind, blurred by `radius`. The blur repeats
+// the pixels at its edges, so it is opaque whatever `opaque` says.
 struct BackdropBlurView {
   double radius = 0;
   bool opaque = false;
