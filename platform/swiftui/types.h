@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 
+#include "foundation/option_set.h"
 #include "graphics/geometry.h"
 
 namespace tz::ui {
@@ -95,25 +96,14 @@ struct UnitPoint {
 enum class Edge : std::uint8_t { top = 1, leading = 2, bottom = 4, trailing = 8 };
 
 // A set of edges.
-struct Edges {
-  std::uint8_t bits = 0;
-
+struct Edges : OptionSet<Edges, std::uint8_t> {
   constexpr Edges() = default;
-  constexpr Edges(Edge edge) : bits(static_cast<std::uint8_t>(edge)) {}
+  constexpr Edges(Edge edge) : OptionSet{static_cast<std::uint8_t>(edge)} {}
   static constexpr Edges all() {
-    Edges e;
-    e.bits = 15;
-    return e;
+    return Edges(Edge::top) | Edge::leading | Edge::bottom | Edge::trailing;
   }
   static constexpr Edges horizontal() { return Edges(Edge::leading) | Edge::trailing; }
   static constexpr Edges vertical() { return Edges(Edge::top) | Edge::bottom; }
-  constexpr bool contains(Edge edge) const { return (bits & static_cast<std::uint8_t>(edge)) != 0; }
-  friend constexpr Edges operator|(Edges a, Edges b) {
-    Edges e;
-    e.bits = a.bits | b.bits;
-    return e;
-  }
-  friend constexpr bool operator==(Edges, Edges) = default;
 };
 
 // A size a parent offers a child. An absent dimension asks for the child's

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/date.h"
+#include "foundation/option_set.h"
 
 namespace tz {
 
@@ -16,30 +17,19 @@ std::string_view rawValue(UNAuthorizationStatus status);
 std::optional<UNAuthorizationStatus> unAuthorizationStatusFromRawValue(std::string_view raw);
 
 // What the app asks permission for (bit set).
-struct UNAuthorizationOptions {
+struct UNAuthorizationOptions : OptionSet<UNAuthorizationOptions> {
   static constexpr std::uint32_t badge = 1u << 0;
   static constexpr std::uint32_t sound = 1u << 1;
   static constexpr std::uint32_t alert = 1u << 2;
   static constexpr std::uint32_t provisional = 1u << 6;
-
-  std::uint32_t bits = 0;
-  friend bool operator==(UNAuthorizationOptions, UNAuthorizationOptions) = default;
-  UNAuthorizationOptions operator|(UNAuthorizationOptions other) const {
-    return {bits | other.bits};
-  }
-  bool contains(std::uint32_t option) const { return (bits & option) == option; }
 };
 
 // How a notification is shown while the app is in front (bit set).
-struct UNNotificationPresentationOptions {
+struct UNNotificationPresentationOptions : OptionSet<UNNotificationPresentationOptions> {
   static constexpr std::uint32_t badge = 1u << 0;
   static constexpr std::uint32_t sound = 1u << 1;
   static constexpr std::uint32_t list = 1u << 3;
   static constexpr std::uint32_t banner = 1u << 4;
-
-  std::uint32_t bits = 0;
-  friend bool operator==(UNNotificationPresentationOptions,
-                         UNNotificationPresentationOptions) = default;
 };
 
 struct UNNotificationSettings {

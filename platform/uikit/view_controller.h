@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/option_set.h"
 #include "graphics/geometry.h"
 #include "uikit/sheet_presentation_controller.h"
 #include "uikit/trait_collection.h"
@@ -35,15 +36,11 @@ enum class UIStatusBarStyle { defaultStyle, lightContent, darkContent };
 enum class UIRectEdge { none = 0, top = 1, left = 2, bottom = 4, right = 8, all = 15 };
 
 // The regions whose insets a hosted view keeps clear of: the container's
-// safe area, the keyboard, or both.
-struct UISafeAreaRegions {
-  unsigned bits = 3;
-
+// safe area, the keyboard, or both (a controller's default).
+struct UISafeAreaRegions : OptionSet<UISafeAreaRegions, unsigned> {
   static constexpr UISafeAreaRegions container() { return {1}; }
   static constexpr UISafeAreaRegions keyboard() { return {2}; }
   static constexpr UISafeAreaRegions all() { return {3}; }
-  bool contains(UISafeAreaRegions other) const { return (bits & other.bits) == other.bits; }
-  friend bool operator==(const UISafeAreaRegions&, const UISafeAreaRegions&) = default;
 };
 
 // Manages one screen's view: loads it lazily, tells it when it appears and
@@ -198,7 +195,7 @@ class UIViewController : public std::enable_shared_from_this<UIViewController> {
   UIUserInterfaceStyle overrideStyle_ = UIUserInterfaceStyle::unspecified;
   bool modalInPresentation_ = false;
   std::unique_ptr<UISheetPresentationController> sheet_;
-  UISafeAreaRegions safeAreaRegions_;
+  UISafeAreaRegions safeAreaRegions_ = UISafeAreaRegions::all();
 };
 
 }  // namespace tz
