@@ -22,6 +22,21 @@ QStringList imageMimeTypes() {
   return types;
 }
 
+// Offers every image type the app reads, then each type alone: the dialog
+// starts on its first filter, which alone would hide most photos.
+void offerImages(QFileDialog& dialog) {
+  dialog.setMimeTypeFilters(imageMimeTypes());
+  QStringList patterns;
+  for (const QString& filter : dialog.nameFilters()) {
+    const qsizetype open = filter.lastIndexOf('(');
+    const qsizetype close = filter.lastIndexOf(')');
+    if (open >= 0 && close > open) patterns << filter.mid(open + 1, close - open - 1);
+  }
+  const QString all = QStringLiteral("Images (%1)").arg(patterns.join(' '));
+  dialog.setNameFilters(QStringList{all} + dialog.nameFilters());
+  dialog.selectNameFilter(all);
+}
+
 }  // namespace
 
 void showFileDialog(const FileChooserRequest& request,
@@ -38,7 +53,7 @@ void showFileDialog(const FileChooserRequest& request,
   dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (request.kind == FileChooserKind::images) {
-    dialog->setMimeTypeFilters(imageMimeTypes());
+    offerImages(*dialog);
     dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
   } else {
     dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));

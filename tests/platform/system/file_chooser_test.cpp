@@ -113,6 +113,12 @@ TEST_F(FileChooserTest, TheDesktopDialogOffersImagesAndAnswersWhatTheUserChose) 
   EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
   EXPECT_TRUE(dialog->mimeTypeFilters().contains("image/jpeg"));
   EXPECT_FALSE(dialog->mimeTypeFilters().contains("text/plain"));
+  // It starts on a filter that shows photos of every common type at once.
+  const QString shown = dialog->selectedNameFilter();
+  for (const char* pattern : {"*.png", "*.jpg", "*.jpeg", "*.bmp", "*.gif"}) {
+    EXPECT_TRUE(shown.contains(pattern)) << pattern << " in " << shown.toStdString();
+  }
+  EXPECT_FALSE(shown.contains("*.txt"));
   dialog->selectFile(QString::fromStdString(photo.string()));
   static_cast<QDialog*>(dialog)->accept();  // as the dialog's Open button does
   MainQueue::shared().runUntilIdle();
