@@ -272,12 +272,28 @@ void UIWindow::touchCancel(const std::shared_ptr<UITouch>& touch, double timesta
 
 // Keyboard and wheel.
 
+bool UIWindow::inFrontmostPresentation(const UIView& view) const {
+  auto top = rootViewController();
+  if (!top || !top->presentedViewController()) return true;
+  while (auto presented = top->presentedViewController()) top = presented;
+  if (!top->isViewLoaded()) return true;
+  const auto shown = top->view();
+  if (&view == shown.get()) return true;
+  for (auto ancestor = view.superview(); ancestor; ancestor = ancestor->superview()) {
+    if (ancestor == shown) return true;
+  }
+  return false;
+}
+
 bool UIWindow::sendKeyEvent(const KeyEvent& event) {
   auto responder = firstResponder_.lock();
   if (responder && responder->window().get() != this) {
     firstResponder_.reset();
     responder.reset();
   }
+  // What a presented controller covers takes no keys; its responder gets
+  // them again once the controller is dismissed.
+  if (responder && !inFrontmostPresentation(*responder)) return false;
   for (auto view = responder; view; view = view->superview()) {
     if (view->keyPressed(event)) return true;
   }

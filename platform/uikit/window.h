@@ -102,6 +102,9 @@ class UIWindow : public UIView {
   UITraitCollection rootTraitCollection() const override;
 
  private:
+  // Whether `view` lies in the controller presented in front of all others
+  // (true when nothing is presented).
+  bool inFrontmostPresentation(const UIView& view) const;
   friend class UIWindowScene;
   friend struct PresentationSteps;
   struct TouchRoute;

@@ -78,6 +78,23 @@ TEST_F(InputEventTest, AResponderThatLeftTheWindowGetsNoKeys) {
   EXPECT_EQ(log_, (std::vector<std::string>{"inner focus"}));
 }
 
+TEST_F(InputEventTest, AResponderCoveredByAPresentedControllerGetsKeysOnlyOnceItIsDismissed) {
+  ASSERT_TRUE(inner_->becomeFirstResponder());
+  auto alert = std::make_shared<UIViewController>();
+  auto field = std::make_shared<RecordingView>("field", log_, true, true);
+  alert->view()->addSubview(field);
+  controller_->present(alert, false);
+  EXPECT_FALSE(window_->sendKeyEvent({KeyCode::character, "a"}));  // covered
+  ASSERT_TRUE(field->becomeFirstResponder());
+  EXPECT_TRUE(window_->sendKeyEvent({KeyCode::character, "b"}));  // in front
+  ASSERT_TRUE(inner_->becomeFirstResponder());
+  controller_->dismiss(false);
+  EXPECT_TRUE(window_->sendKeyEvent({KeyCode::character, "c"}));
+  EXPECT_EQ(log_,
+            (std::vector<std::string>{"inner focus", "inner blur", "field focus", "field key b",
+                                      "field blur", "inner focus", "inner key c", "outer key c"}));
+}
+
 TEST_F(InputEventTest, WheelGoesToTheViewUnderThePointThenUp) {
   EXPECT_TRUE(window_->sendScrollWheel({Point{10, 10}, 0, 30}));
   EXPECT_TRUE(window_->sendScrollWheel({Point{10, 310}, 0, -5}));
