@@ -136,21 +136,151 @@ constexpr double kReducedFrom = 12;
 
 int reductionFactor(double radius) { return std::clamp(static_cast<int>(radius / 6), 2, 4); }
 
+int ceilDiv(int a, int b) { return (a + b - 1) / b; }
+int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// Each `factor` by `factor` block of premultiplied pixels (the last ones of a
+// row or column may be cut short) becomes the rounded mean of its pixels.
+QImage reduced(const QImage& image, int factor) {
+  const int width = image.width();
+  const int height = image.height();
+  QImage small(ceilDiv(width, factor), ceilDiv(height, factor),
+               QImage::Format_ARGB32_Premultiplied);
+  std::vector<std::uint32_t> sums(static_cast<std::size_t>(small.width()) * 4);
+  for (int row = 0; row < small.height(); ++row) {
+    std::fill(sums.begin(), sums.end(), 0U);
+    const int top = row * factor;
+    const int rows = std::min(factor, height - top);
+    for (int y = top; y < top + rows; ++y) {
+      const uchar* in = image.constScanLine(y);
+      for (int x = 0; x < width; ++x) {
+        std::uint32_t* sum = &sums[static_cast<std::size_t>(x / factor) * 4];
+        for (int c = 0; c < 4; ++c) sum[c] += in[x * 4 + c];
+      }
+    }
+    uchar* out = small.scanLine(row);
+    for (int column = 0; column < small.width(); ++column) {
+      const auto count =
+          static_cast<std::uint32_t>(rows * std::min(factor, width - column * factor));
+      for (int c = 0; c < 4; ++c) {
+        out[column * 4 + c] = static_cast<uchar>(
+            (sums[static_cast<std::size_t>(column) * 4 + c] + count / 2) / count);
+      }
+    }
+  }
+  return small;
+}
+
+// Where a pixel of the full-size picture lies between two pixels of the
+// reduced one: pixel centres matched, weights out of 2 * factor, indices
+// kept within the `count` reduced pixels of the whole picture.
+struct Between {
+  int first;
+  int second;
+  int firstWeight;
+  int secondWeight;
+};
+
+Between between(int pixel, int factor, int count) {
+  const int doubled = 2 * pixel + 1 - factor;  // (pixel + 0.5) / factor - 0.5, times 2 * factor
+  const int index = floorDiv(doubled, 2 * factor);
+  const int weight = doubled - index * 2 * factor;
+  return {std::clamp(index, 0, count - 1), std::clamp(index + 1, 0, count - 1), 2 * factor - weight,
+          weight};
+}
+
+// The pixels of `wanted` (full-size pixels counted from the grid's origin)
+// of the reduced picture scaled back up by linear interpolation. `small`
+// holds the reduced pixels from `smallOrigin` on; `smallCount` is how many
+// the whole picture has each way.
+QImage enlarged(const QImage& small, QPoint smallOrigin, QSize smallCount, const QRect& wanted,
+                int factor) {
+  QImage out(wanted.size(), QImage::Format_ARGB32_Premultiplied);
+  const auto local = [](int index, int origin, int size) {
+    return std::clamp(index - origin, 0, size - 1);
+  };
+  std::vector<Between> columns;
+  columns.reserve(static_cast<std::size_t>(wanted.width()));
+  for (int x = wanted.left(); x <= wanted.right(); ++x) {
+    Between b = between(x, factor, smallCount.width());
+    b.first = local(b.first, smallOrigin.x(), small.width());
+    b.second = local(b.second, smallOrigin.x(), small.width());
+    columns.push_back(b);
+  }
+  // Rows of the reduced picture interpolated along x (times 2 * factor),
+  // each worked out once.
+  const std::size_t rowLength = static_cast<std::size_t>(wanted.width()) * 4;
+  std::vector<std::vector<int>> across(static_cast<std::size_t>(small.height()));
+  const auto acrossRow = [&](int index) -> const std::vector<int>& {
+    std::vector<int>& row = across[static_cast<std::size_t>(index)];
+    if (!row.empty()) return row;
+    row.resize(rowLength);
+    const uchar* in = small.constScanLine(index);
+    for (std::size_t x = 0; x < columns.size(); ++x) {
+      const Between& b = columns[x];
+      for (int c = 0; c < 4; ++c) {
+        row[x * 4 + static_cast<std::size_t>(c)] =
+            b.firstWeight * in[b.first * 4 + c] + b.secondWeight * in[b.second * 4 + c];
+      }
+    }
+    return row;
+  };
+  const int whole = 4 * factor * factor;
+  for (int y = wanted.top(); y <= wanted.bottom(); ++y) {
+    Between b = between(y, factor, smallCount.height());
+    const std::vector<int>& upper = acrossRow(local(b.first, smallOrigin.y(), small.height()));
+    const std::vector<int>& lower = acrossRow(local(b.second, smallOrigin.y(), small.height()));
+    uchar* line = out.scanLine(y - wanted.top());
+    for (std::size_t i = 0; i < rowLength; ++i) {
+      line[i] = static_cast<uchar>(
+          (b.firstWeight * upper[i] + b.secondWeight * lower[i] + whole / 2) / whole);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 void backdropBlur(QImage& image, double radius) {
-  if (image.isNull() || !(radius >= kReducedFrom) || !std::isfinite(radius)) {
-    blur(image, radius);
-    return;
+  if (image.isNull()) return;
+  image = backdropBlurPart(image, image.rect(), image.rect(), radius);
+}
+
+QImage backdropBlurPart(const QImage& image, const QRect& area, const QRect& part, double radius,
+                        QRect* read) {
+  const QRect whole = area.intersected(image.rect());
+  const QRect wanted = part.intersected(whole);
+  if (read != nullptr) *read = {};
+  if (wanted.isEmpty()) return {};
+  const int reach = backdropBlurReach(radius);
+  // What the wanted pixels depend on: the blur's reach around them.
+  const QRect reached = wanted.adjusted(-reach, -reach, reach, reach).intersected(whole);
+  if (!(radius >= kReducedFrom) || !std::isfinite(radius)) {
+    if (read != nullptr) *read = reached;
+    QImage pixels = image.copy(reached);
+    blur(pixels, radius);
+    if (reached != wanted) pixels = pixels.copy(wanted.translated(-reached.topLeft()));
+    return pixels;
   }
+  // The reduced picture's grid starts at the area's top-left, so the blocks
+  // of a part are those of the whole area.
   const int factor = reductionFactor(radius);
-  const QSize full = image.size();
-  const QSize reduced((full.width() + factor - 1) / factor, (full.height() + factor - 1) / factor);
-  QImage small = image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                     .scaled(reduced, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const QPoint anchor = whole.topLeft();
+  const QRect from = reached.translated(-anchor);
+  const int left = from.left() / factor;
+  const int top = from.top() / factor;
+  const QRect blocks(
+      QPoint(left * factor, top * factor),
+      QPoint(std::min(whole.width(), ceilDiv(from.right() + 1, factor) * factor) - 1,
+             std::min(whole.height(), ceilDiv(from.bottom() + 1, factor) * factor) - 1));
+  if (read != nullptr) *read = blocks.translated(anchor);
+  QImage small = reduced(
+      image.copy(blocks.translated(anchor)).convertToFormat(QImage::Format_ARGB32_Premultiplied),
+      factor);
   blurWith(small, radius / factor, BoxBlurEdges::repeat);
-  image = small.scaled(full, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-              .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  return enlarged(small, QPoint(left, top),
+                  QSize(ceilDiv(whole.width(), factor), ceilDiv(whole.height(), factor)),
+                  wanted.translated(-anchor), factor);
 }
 
 int backdropBlurReach(double radius) {
