@@ -139,41 +139,51 @@ int reductionFactor(double radius) { return std::clamp(static_cast<int>(radius /
 int ceilDiv(int a, int b) { return (a + b - 1) / b; }
 int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
-// Each `factor` by `factor` block of premultiplied pixels (the last ones of a
-// row or column may be cut short) becomes the rounded mean of its pixels.
-QImage reduced(const QImage& image, int factor) {
-  const int width = image.width();
-  const int height = image.height();
+// Each `factor` by `factor` block of the premultiplied pixels in `rect` (the
+// last ones of a row or column may be cut short) becomes the rounded mean of
+// its pixels.
+QImage reduced(const QImage& image, const QRect& rect, int factor) {
+  const int width = rect.width();
+  const int height = rect.height();
   QImage small(ceilDiv(width, factor), ceilDiv(height, factor),
                QImage::Format_ARGB32_Premultiplied);
-  std::vector<std::uint32_t> sums(static_cast<std::size_t>(small.width()) * 4);
+  const int columns = small.width();
+  std::vector<std::uint32_t> sums(static_cast<std::size_t>(columns) * 4);
   for (int row = 0; row < small.height(); ++row) {
     std::fill(sums.begin(), sums.end(), 0U);
     const int top = row * factor;
     const int rows = std::min(factor, height - top);
     for (int y = top; y < top + rows; ++y) {
-      const uchar* in = image.constScanLine(y);
-      for (int x = 0; x < width; ++x) {
-        std::uint32_t* sum = &sums[static_cast<std::size_t>(x / factor) * 4];
-        for (int c = 0; c < 4; ++c) sum[c] += in[x * 4 + c];
+      const uchar* in =
+          image.constScanLine(rect.top() + y) + static_cast<std::size_t>(rect.left()) * 4;
+      std::uint32_t* sum = sums.data();
+      for (int x = 0; x < width; sum += 4) {
+        const int end = std::min(width, x + factor);
+        for (; x < end; ++x) {
+          const uchar* pixel = in + static_cast<std::size_t>(x) * 4;
+          sum[0] += pixel[0];
+          sum[1] += pixel[1];
+          sum[2] += pixel[2];
+          sum[3] += pixel[3];
+        }
       }
     }
     uchar* out = small.scanLine(row);
-    for (int column = 0; column < small.width(); ++column) {
+    for (int column = 0; column < columns; ++column) {
       const auto count =
           static_cast<std::uint32_t>(rows * std::min(factor, width - column * factor));
-      for (int c = 0; c < 4; ++c) {
-        out[column * 4 + c] = static_cast<uchar>(
-            (sums[static_cast<std::size_t>(column) * 4 + c] + count / 2) / count);
-      }
+      const std::uint32_t* sum = &sums[static_cast<std::size_t>(column) * 4];
+      for (int c = 0; c < 4; ++c)
+        out[column * 4 + c] = static_cast<uchar>((sum[c] + count / 2) / count);
     }
   }
   return small;
 }
 
 // Where a pixel of the full-size picture lies between two pixels of the
-// reduced one: pixel centres matched, weights out of 2 * factor, indices
-// kept within the `count` reduced pixels of the whole picture.
+// reduced one (pixel centres matched): indices kept within the `count`
+// reduced pixels of the whole picture, weights out of 16 (exact for the
+// factors 2 and 4).
 struct Between {
   int first;
   int second;
@@ -184,8 +194,9 @@ struct Between {
 Between between(int pixel, int factor, int count) {
   const int doubled = 2 * pixel + 1 - factor;  // (pixel + 0.5) / factor - 0.5, times 2 * factor
   const int index = floorDiv(doubled, 2 * factor);
-  const int weight = doubled - index * 2 * factor;
-  return {std::clamp(index, 0, count - 1), std::clamp(index + 1, 0, count - 1), 2 * factor - weight,
+  const int part = doubled - index * 2 * factor;
+  const int weight = (part * 16 + factor) / (2 * factor);
+  return {std::clamp(index, 0, count - 1), std::clamp(index + 1, 0, count - 1), 16 - weight,
           weight};
 }
 
@@ -203,37 +214,40 @@ QImage enlarged(const QImage& small, QPoint smallOrigin, QSize smallCount, const
   columns.reserve(static_cast<std::size_t>(wanted.width()));
   for (int x = wanted.left(); x <= wanted.right(); ++x) {
     Between b = between(x, factor, smallCount.width());
-    b.first = local(b.first, smallOrigin.x(), small.width());
-    b.second = local(b.second, smallOrigin.x(), small.width());
+    b.first = local(b.first, smallOrigin.x(), small.width()) * 4;
+    b.second = local(b.second, smallOrigin.x(), small.width()) * 4;
     columns.push_back(b);
   }
-  // Rows of the reduced picture interpolated along x (times 2 * factor),
-  // each worked out once.
+  // Rows of the reduced picture interpolated along x (times 16), each
+  // worked out once.
   const std::size_t rowLength = static_cast<std::size_t>(wanted.width()) * 4;
-  std::vector<std::vector<int>> across(static_cast<std::size_t>(small.height()));
-  const auto acrossRow = [&](int index) -> const std::vector<int>& {
-    std::vector<int>& row = across[static_cast<std::size_t>(index)];
-    if (!row.empty()) return row;
+  std::vector<std::vector<std::uint16_t>> across(static_cast<std::size_t>(small.height()));
+  const auto acrossRow = [&](int index) -> const std::uint16_t* {
+    std::vector<std::uint16_t>& row = across[static_cast<std::size_t>(index)];
+    if (!row.empty()) return row.data();
     row.resize(rowLength);
     const uchar* in = small.constScanLine(index);
-    for (std::size_t x = 0; x < columns.size(); ++x) {
-      const Between& b = columns[x];
+    std::uint16_t* to = row.data();
+    for (const Between& b : columns) {
       for (int c = 0; c < 4; ++c) {
-        row[x * 4 + static_cast<std::size_t>(c)] =
-            b.firstWeight * in[b.first * 4 + c] + b.secondWeight * in[b.second * 4 + c];
+        to[c] = static_cast<std::uint16_t>(b.firstWeight * in[b.first + c] +
+                                           b.secondWeight * in[b.second + c]);
       }
+      to += 4;
     }
-    return row;
+    return row.data();
   };
-  const int whole = 4 * factor * factor;
   for (int y = wanted.top(); y <= wanted.bottom(); ++y) {
-    Between b = between(y, factor, smallCount.height());
-    const std::vector<int>& upper = acrossRow(local(b.first, smallOrigin.y(), small.height()));
-    const std::vector<int>& lower = acrossRow(local(b.second, smallOrigin.y(), small.height()));
+    const Between b = between(y, factor, smallCount.height());
+    const std::uint16_t* upper = acrossRow(local(b.first, smallOrigin.y(), small.height()));
+    const std::uint16_t* lower = acrossRow(local(b.second, smallOrigin.y(), small.height()));
+    const auto upperWeight = static_cast<std::uint16_t>(b.firstWeight);
+    const auto lowerWeight = static_cast<std::uint16_t>(b.secondWeight);
     uchar* line = out.scanLine(y - wanted.top());
+    // At most 255 * 16 * 16 + 128: the sums fit 16 bits.
     for (std::size_t i = 0; i < rowLength; ++i) {
       line[i] = static_cast<uchar>(
-          (b.firstWeight * upper[i] + b.secondWeight * lower[i] + whole / 2) / whole);
+          static_cast<std::uint16_t>(upperWeight * upper[i] + lowerWeight * lower[i] + 128) >> 8);
     }
   }
   return out;
@@ -273,10 +287,13 @@ QImage backdropBlurPart(const QImage& image, const QRect& area, const QRect& par
       QPoint(left * factor, top * factor),
       QPoint(std::min(whole.width(), ceilDiv(from.right() + 1, factor) * factor) - 1,
              std::min(whole.height(), ceilDiv(from.bottom() + 1, factor) * factor) - 1));
-  if (read != nullptr) *read = blocks.translated(anchor);
-  QImage small = reduced(
-      image.copy(blocks.translated(anchor)).convertToFormat(QImage::Format_ARGB32_Premultiplied),
-      factor);
+  const QRect source = blocks.translated(anchor);
+  if (read != nullptr) *read = source;
+  QImage small =
+      image.format() == QImage::Format_ARGB32_Premultiplied
+          ? reduced(image, source, factor)
+          : reduced(image.copy(source).convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                    QRect(QPoint(0, 0), source.size()), factor);
   blurWith(small, radius / factor, BoxBlurEdges::repeat);
   return enlarged(small, QPoint(left, top),
                   QSize(ceilDiv(whole.width(), factor), ceilDiv(whole.height(), factor)),
