@@ -147,34 +147,31 @@ QImage reduced(const QImage& image, const QRect& rect, int factor) {
   const int height = rect.height();
   QImage small(ceilDiv(width, factor), ceilDiv(height, factor),
                QImage::Format_ARGB32_Premultiplied);
-  const int columns = small.width();
-  std::vector<std::uint32_t> sums(static_cast<std::size_t>(columns) * 4);
+  const std::size_t rowLength = static_cast<std::size_t>(width) * 4;
+  // The bytes of a block's rows added up (at most 4 * 255 each).
+  std::vector<std::uint16_t> column(rowLength);
   for (int row = 0; row < small.height(); ++row) {
-    std::fill(sums.begin(), sums.end(), 0U);
     const int top = row * factor;
     const int rows = std::min(factor, height - top);
+    std::fill(column.begin(), column.end(), std::uint16_t{0});
     for (int y = top; y < top + rows; ++y) {
       const uchar* in =
           image.constScanLine(rect.top() + y) + static_cast<std::size_t>(rect.left()) * 4;
-      std::uint32_t* sum = sums.data();
-      for (int x = 0; x < width; sum += 4) {
-        const int end = std::min(width, x + factor);
-        for (; x < end; ++x) {
-          const uchar* pixel = in + static_cast<std::size_t>(x) * 4;
-          sum[0] += pixel[0];
-          sum[1] += pixel[1];
-          sum[2] += pixel[2];
-          sum[3] += pixel[3];
-        }
-      }
+      for (std::size_t i = 0; i < rowLength; ++i) column[i] = std::uint16_t(column[i] + in[i]);
     }
     uchar* out = small.scanLine(row);
-    for (int column = 0; column < columns; ++column) {
-      const auto count =
-          static_cast<std::uint32_t>(rows * std::min(factor, width - column * factor));
-      const std::uint32_t* sum = &sums[static_cast<std::size_t>(column) * 4];
-      for (int c = 0; c < 4; ++c)
-        out[column * 4 + c] = static_cast<uchar>((sum[c] + count / 2) / count);
+    for (int block = 0; block < small.width(); ++block) {
+      const int left = block * factor;
+      const int columns = std::min(factor, width - left);
+      const auto count = static_cast<std::uint32_t>(rows * columns);
+      // Division by the count as a multiplication: exact for sums this small.
+      const std::uint32_t reciprocal = ((1U << 20) + count - 1) / count;
+      const std::uint16_t* sums = &column[static_cast<std::size_t>(left) * 4];
+      for (int c = 0; c < 4; ++c) {
+        std::uint32_t sum = 0;
+        for (int x = 0; x < columns; ++x) sum += sums[x * 4 + c];
+        out[block * 4 + c] = static_cast<uchar>(((sum + count / 2) * reciprocal) >> 20);
+      }
     }
   }
   return small;
