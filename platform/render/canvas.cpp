@@ -136,21 +136,165 @@ constexpr double kReducedFrom = 12;
 
 int reductionFactor(double radius) { return std::clamp(static_cast<int>(radius / 6), 2, 4); }
 
+int ceilDiv(int a, int b) { return (a + b - 1) / b; }
+int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// Each `factor` by `factor` block of the premultiplied pixels in `rect` (the
+// last ones of a row or column may be cut short) becomes the rounded mean of
+// its pixels.
+QImage reduced(const QImage& image, const QRect& rect, int factor) {
+  const int width = rect.width();
+  const int height = rect.height();
+  QImage small(ceilDiv(width, factor), ceilDiv(height, factor),
+               QImage::Format_ARGB32_Premultiplied);
+  const std::size_t rowLength = static_cast<std::size_t>(width) * 4;
+  // The bytes of a block's rows added up (at most 4 * 255 each).
+  std::vector<std::uint16_t> column(rowLength);
+  for (int row = 0; row < small.height(); ++row) {
+    const int top = row * factor;
+    const int rows = std::min(factor, height - top);
+    std::fill(column.begin(), column.end(), std::uint16_t{0});
+    for (int y = top; y < top + rows; ++y) {
+      const uchar* in =
+          image.constScanLine(rect.top() + y) + static_cast<std::size_t>(rect.left()) * 4;
+      for (std::size_t i = 0; i < rowLength; ++i) column[i] = std::uint16_t(column[i] + in[i]);
+    }
+    uchar* out = small.scanLine(row);
+    for (int block = 0; block < small.width(); ++block) {
+      const int left = block * factor;
+      const int columns = std::min(factor, width - left);
+      const auto count = static_cast<std::uint32_t>(rows * columns);
+      // Division by the count as a multiplication: exact for sums this small.
+      const std::uint32_t reciprocal = ((1U << 20) + count - 1) / count;
+      const std::uint16_t* sums = &column[static_cast<std::size_t>(left) * 4];
+      for (int c = 0; c < 4; ++c) {
+        std::uint32_t sum = 0;
+        for (int x = 0; x < columns; ++x) sum += sums[x * 4 + c];
+        out[block * 4 + c] = static_cast<uchar>(((sum + count / 2) * reciprocal) >> 20);
+      }
+    }
+  }
+  return small;
+}
+
+// Where a pixel of the full-size picture lies between two pixels of the
+// reduced one (pixel centres matched): indices kept within the `count`
+// reduced pixels of the whole picture, weights out of 16 (exact for the
+// factors 2 and 4).
+struct Between {
+  int first;
+  int second;
+  int firstWeight;
+  int secondWeight;
+};
+
+Between between(int pixel, int factor, int count) {
+  const int doubled = 2 * pixel + 1 - factor;  // (pixel + 0.5) / factor - 0.5, times 2 * factor
+  const int index = floorDiv(doubled, 2 * factor);
+  const int part = doubled - index * 2 * factor;
+  const int weight = (part * 16 + factor) / (2 * factor);
+  return {std::clamp(index, 0, count - 1), std::clamp(index + 1, 0, count - 1), 16 - weight,
+          weight};
+}
+
+// The pixels of `wanted` (full-size pixels counted from the grid's origin)
+// of the reduced picture scaled back up by linear interpolation. `small`
+// holds the reduced pixels from `smallOrigin` on; `smallCount` is how many
+// the whole picture has each way.
+QImage enlarged(const QImage& small, QPoint smallOrigin, QSize smallCount, const QRect& wanted,
+                int factor) {
+  QImage out(wanted.size(), QImage::Format_ARGB32_Premultiplied);
+  const auto local = [](int index, int origin, int size) {
+    return std::clamp(index - origin, 0, size - 1);
+  };
+  std::vector<Between> columns;
+  columns.reserve(static_cast<std::size_t>(wanted.width()));
+  for (int x = wanted.left(); x <= wanted.right(); ++x) {
+    Between b = between(x, factor, smallCount.width());
+    b.first = local(b.first, smallOrigin.x(), small.width()) * 4;
+    b.second = local(b.second, smallOrigin.x(), small.width()) * 4;
+    columns.push_back(b);
+  }
+  // Rows of the reduced picture interpolated along x (times 16), each
+  // worked out once.
+  const std::size_t rowLength = static_cast<std::size_t>(wanted.width()) * 4;
+  std::vector<std::vector<std::uint16_t>> across(static_cast<std::size_t>(small.height()));
+  const auto acrossRow = [&](int index) -> const std::uint16_t* {
+    std::vector<std::uint16_t>& row = across[static_cast<std::size_t>(index)];
+    if (!row.empty()) return row.data();
+    row.resize(rowLength);
+    const uchar* in = small.constScanLine(index);
+    std::uint16_t* to = row.data();
+    for (const Between& b : columns) {
+      for (int c = 0; c < 4; ++c) {
+        to[c] = static_cast<std::uint16_t>(b.firstWeight * in[b.first + c] +
+                                           b.secondWeight * in[b.second + c]);
+      }
+      to += 4;
+    }
+    return row.data();
+  };
+  for (int y = wanted.top(); y <= wanted.bottom(); ++y) {
+    const Between b = between(y, factor, smallCount.height());
+    const std::uint16_t* upper = acrossRow(local(b.first, smallOrigin.y(), small.height()));
+    const std::uint16_t* lower = acrossRow(local(b.second, smallOrigin.y(), small.height()));
+    const auto upperWeight = static_cast<std::uint16_t>(b.firstWeight);
+    const auto lowerWeight = static_cast<std::uint16_t>(b.secondWeight);
+    uchar* line = out.scanLine(y - wanted.top());
+    // At most 255 * 16 * 16 + 128: the sums fit 16 bits.
+    for (std::size_t i = 0; i < rowLength; ++i) {
+      line[i] = static_cast<uchar>(
+          static_cast<std::uint16_t>(upperWeight * upper[i] + lowerWeight * lower[i] + 128) >> 8);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 void backdropBlur(QImage& image, double radius) {
-  if (image.isNull() || !(radius >= kReducedFrom) || !std::isfinite(radius)) {
-    blur(image, radius);
-    return;
+  if (image.isNull()) return;
+  image = backdropBlurPart(image, image.rect(), image.rect(), radius);
+}
+
+QImage backdropBlurPart(const QImage& image, const QRect& area, const QRect& part, double radius,
+                        QRect* read) {
+  const QRect whole = area.intersected(image.rect());
+  const QRect wanted = part.intersected(whole);
+  if (read != nullptr) *read = {};
+  if (wanted.isEmpty()) return {};
+  const int reach = backdropBlurReach(radius);
+  // What the wanted pixels depend on: the blur's reach around them.
+  const QRect reached = wanted.adjusted(-reach, -reach, reach, reach).intersected(whole);
+  if (!(radius >= kReducedFrom) || !std::isfinite(radius)) {
+    if (read != nullptr) *read = reached;
+    QImage pixels = image.copy(reached);
+    blur(pixels, radius);
+    if (reached != wanted) pixels = pixels.copy(wanted.translated(-reached.topLeft()));
+    return pixels;
   }
+  // The reduced picture's grid starts at the area's top-left, so the blocks
+  // of a part are those of the whole area.
   const int factor = reductionFactor(radius);
-  const QSize full = image.size();
-  const QSize reduced((full.width() + factor - 1) / factor, (full.height() + factor - 1) / factor);
-  QImage small = image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                     .scaled(reduced, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const QPoint anchor = whole.topLeft();
+  const QRect from = reached.translated(-anchor);
+  const int left = from.left() / factor;
+  const int top = from.top() / factor;
+  const QRect blocks(
+      QPoint(left * factor, top * factor),
+      QPoint(std::min(whole.width(), ceilDiv(from.right() + 1, factor) * factor) - 1,
+             std::min(whole.height(), ceilDiv(from.bottom() + 1, factor) * factor) - 1));
+  const QRect source = blocks.translated(anchor);
+  if (read != nullptr) *read = source;
+  QImage small =
+      image.format() == QImage::Format_ARGB32_Premultiplied
+          ? reduced(image, source, factor)
+          : reduced(image.copy(source).convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                    QRect(QPoint(0, 0), source.size()), factor);
   blurWith(small, radius / factor, BoxBlurEdges::repeat);
-  image = small.scaled(full, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-              .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  return enlarged(small, QPoint(left, top),
+                  QSize(ceilDiv(whole.width(), factor), ceilDiv(whole.height(), factor)),
+                  wanted.translated(-anchor), factor);
 }
 
 int backdropBlurReach(double radius) {

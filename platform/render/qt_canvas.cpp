@@ -343,12 +343,18 @@ void QtCanvas::drawBackdropBlur(const Path& shape, double radius) {
   const QRect area =
       p.transform().map(path).boundingRect().toAlignedRect().intersected(layer.image->rect());
   if (area.isEmpty()) return;
-  QImage beneath = layer.image->copy(area);
-  backdropBlur(beneath, radius * lengthScaleOf(p.transform()));
+  // Only what may be painted is blurred.
+  const QRect part =
+      p.hasClipping() ? p.transform().mapRect(p.clipBoundingRect()).toAlignedRect() : area;
+  QRect read;
+  const QImage blurred =
+      backdropBlurPart(*layer.image, area, part, radius * lengthScaleOf(p.transform()), &read);
+  backdropPixelsRead_ += double(read.width()) * read.height();
+  if (blurred.isNull()) return;
   p.save();
   clipTo(p, path);
   p.resetTransform();
-  p.drawImage(area.topLeft(), beneath);
+  p.drawImage(part.intersected(area).topLeft(), blurred);
   p.restore();
 }
 

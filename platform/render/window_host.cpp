@@ -627,6 +627,7 @@ class WindowHost::Surface : public QRasterWindow {
       ViewDrawingReport report;
       drawViewHierarchy(canvas, *window_, &report);
       lastFrame_.viewsDrawn += report.viewsDrawn;
+      lastFrame_.blurredArea += canvas.backdropPixelsRead() / (ratio * ratio);
       continuous_.insert(continuous_.end(), report.continuousAreas.begin(),
                          report.continuousAreas.end());
     } catch (const std::exception& error) {

@@ -40,6 +40,7 @@ struct WindowHostFrame {
   Rect moved;                  // the part whose picture was shifted instead (scrolling)
   double drawnArea = 0;        // square points redrawn (area is their bounding box)
   int viewsDrawn = 0;          // views whose background or content was painted
+  double blurredArea = 0;      // square points the frosted backgrounds' blurs read
   std::uint64_t sequence = 0;  // counts the frames drawn
 };
 

@@ -75,6 +75,21 @@ std::optional<Rect> subtreeDrawing(const Node& node) {
   return all;
 }
 
+// Whether a node and its subtree paint nothing, wherever their animations
+// take them (an embedded UIKit view is drawn by its own view).
+bool subtreePaintsNothing(const Node& node) {
+  if (node.content && !node.content->paintsNothing()) {
+    const std::optional<Rect> area = node.content->drawnArea(node);
+    if (!area || !area->isNull()) return false;
+  }
+  for (const auto& child : node.children) {
+    if (!child || child->effects.hidden) continue;
+    if (!child->motion.track && !(child->effects.opacity > 0)) continue;
+    if (!subtreePaintsNothing(*child)) return false;
+  }
+  return true;
+}
+
 // Maps `from` onto `to` (both with a size).
 AffineTransform mapping(const Rect& from, const Rect& to) {
   return AffineTransform::translation(-from.minX(), -from.minY())
@@ -137,7 +152,7 @@ class NodeTreeDrawer {
   void drawGroup(const Node& node, const Rect& frame, double opacity) {
     const NodeEffects& effects = node.effects;
     const std::optional<Rect> drawn = subtreeDrawing(node);
-    if (drawn && drawn->isNull()) return;
+    if (drawn ? drawn->isNull() : subtreePaintsNothing(node)) return;
     const bool blurs = effects.blurRadius > 0;
     LayerOptions options;
     options.opacity = opacity;

@@ -45,9 +45,15 @@ void clipTo(QPainter& painter, const QPainterPath& path);
 // approximate a Gaussian blur of about `radius` pixels.
 void blur(QImage& image, double radius);
 // The same for the backdrop of a blur view: a wide blur runs on a picture
-// reduced by up to four times and is scaled back up, which looks the same
-// and costs a fraction.
+// reduced by up to four times (blocks counted from the top-left) and is
+// scaled back up, which looks the same and costs a fraction.
 void backdropBlur(QImage& image, double radius);
+// The pixels inside `part` of backdropBlur run on the `area` of `image` (both
+// in its pixels), worked out from no more than `part` grown by the blur's
+// reach: a band of a wide blur costs what the band needs. Null when `part`
+// misses the area. `read`, when given, receives the pixels it read.
+QImage backdropBlurPart(const QImage& image, const QRect& area, const QRect& part, double radius,
+                        QRect* read = nullptr);
 // How far (pixels, either way along each axis) a pixel of backdropBlur's
 // result reads from its source; pixels farther from a change keep their value.
 int backdropBlurReach(double radius);

@@ -46,10 +46,14 @@ class QtCanvas : public Canvas {
   void endLayer() override;
   void drawBackdropBlur(const Path& shape, double radius) override;
 
+  // How many pixels the backdrop blurs have read so far.
+  double backdropPixelsRead() const { return backdropPixelsRead_; }
+
  private:
   struct Layer;
   QPainter& painter() const;
   std::vector<std::unique_ptr<Layer>> layers_;
+  double backdropPixelsRead_ = 0;
 };
 
 }  // namespace tz::render_support

@@ -157,6 +157,7 @@ class Bench(walk.Walk):
         env = super().environment()
         # Timed as users run it: without the test's redraw check.
         env.pop("TEZMO_REDRAW_CHECK", None)
+        env.pop("TEZMO_REDRAW_CHECK_PICTURES", None)  # no folder (None) to pass on
         return env
 
     def spawn(self, program):

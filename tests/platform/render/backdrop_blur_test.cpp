@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QRegion>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "graphics/path.h"
 #include "render/detail/canvas.h"
+#include "render/detail/qt_canvas.h"
 #include "render_fixture.h"
 
 namespace tz::testing {
@@ -91,6 +94,101 @@ TEST(BackdropBlurTest, AChangeAltersTheBlurOnlyWithinItsReach) {
       EXPECT_EQ(outside, 0);
       EXPECT_GT(altered, spot.width() * spot.height());  // the change did spread
     }
+  }
+}
+
+// Pixels that differ between two pictures inside `rect`.
+int differingPixels(const QImage& a, const QImage& b, const QRect& rect) {
+  int differing = 0;
+  for (int y = rect.top(); y <= rect.bottom(); ++y) {
+    for (int x = rect.left(); x <= rect.right(); ++x) differing += a.pixel(x, y) != b.pixel(x, y);
+  }
+  return differing;
+}
+
+// Bright noise everywhere except inside `keep`.
+QImage spoiledOutside(const QImage& image, const QRect& keep) {
+  QImage spoiled = image.copy();
+  for (int y = 0; y < spoiled.height(); ++y) {
+    for (int x = 0; x < spoiled.width(); ++x) {
+      if (!keep.contains(x, y)) spoiled.setPixel(x, y, qRgb((x * 97) % 256, 255, (y * 53) % 256));
+    }
+  }
+  return spoiled;
+}
+
+// A part of the blur, worked out alone, has the pixels of the whole blur
+// there, reads nothing beyond its reach (noise there changes nothing) and
+// reads no more than that reach (and a reduced block each way) around it.
+// The area starts off the reduced picture's grid and its size is not a
+// multiple of it.
+TEST(BackdropBlurTest, APartOfTheBlurEqualsTheWholeBlurThereAndReadsOnlyItsReach) {
+  const QRect area(13, 7, 397, 203);
+  const QRect parts[] = {
+      {13, 7, 397, 30},    // a band along the top edge
+      {150, 95, 24, 17},   // a spot in the middle
+      {40, 190, 60, 20},   // by the bottom edge
+      {13, 60, 5, 140},    // a sliver on the left edge
+      {300, 0, 200, 300},  // reaching out of the area
+      {13, 7, 397, 203},   // the whole area
+  };
+  const QImage source = stripes(430, 240);
+  for (const double radius : {8.0, 20.0, 40.0, 60.0, 90.0}) {
+    const int reach = render_support::backdropBlurReach(radius);
+    QImage whole = source.copy(area);
+    render_support::backdropBlur(whole, radius);
+    for (const QRect& part : parts) {
+      SCOPED_TRACE(std::to_string(radius) + " at " + std::to_string(part.x()) + "," +
+                   std::to_string(part.y()));
+      const QRect wanted = part.intersected(area);
+      const QRect reached = wanted.adjusted(-reach, -reach, reach, reach).intersected(area);
+      QRect read;
+      const QImage blurred = render_support::backdropBlurPart(spoiledOutside(source, reached), area,
+                                                              part, radius, &read);
+      ASSERT_EQ(blurred.size(), wanted.size());
+      EXPECT_EQ(
+          differingPixels(blurred, whole.copy(wanted.translated(-area.topLeft())), blurred.rect()),
+          0);
+      EXPECT_TRUE(area.contains(read));
+      const int block = 4;  // the largest reduction
+      EXPECT_TRUE(reached.adjusted(-block, -block, block, block).contains(read));
+    }
+  }
+}
+
+// A canvas redrawing a band of a frosted bar (at twice the points) blurs
+// only around the band, and the band shows what a whole draw shows.
+TEST(BackdropBlurTest, ACanvasBlursOnlyAroundWhatItRedraws) {
+  const double ratio = 2;
+  const Rect bar{0, 500, 390, 200};  // points
+  const QRect barPixels(0, 1000, 780, 400);
+  const QRect band(0, 1180, 780, 60);
+  // Squares, so that the blur differs wherever it reads, both ways.
+  QImage source(780, 1400, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < source.height(); ++y) {
+    for (int x = 0; x < source.width(); ++x) {
+      source.setPixel(x, y, (x / 9 + y / 7) % 2 ? qRgb(230, 40, 90) : qRgb(20, 200, 160));
+    }
+  }
+  for (const double radius : {5.0, 20.0}) {
+    SCOPED_TRACE(radius);
+    QImage whole = source.copy();
+    {
+      render_support::QtCanvas canvas(whole, AffineTransform::scale(ratio, ratio));
+      canvas.drawBackdropBlur(Path::rect(bar), radius);
+    }
+    const int reach = render_support::backdropBlurReach(radius * ratio);
+    const QRect reached = band.adjusted(-reach, -reach, reach, reach).intersected(barPixels);
+    QImage banded = spoiledOutside(source, reached);
+    double read = 0;
+    {
+      render_support::QtCanvas canvas(banded, AffineTransform::scale(ratio, ratio), QRegion(band));
+      canvas.drawBackdropBlur(Path::rect(bar), radius);
+      read = canvas.backdropPixelsRead();
+    }
+    EXPECT_EQ(differingPixels(banded, whole, band), 0);
+    EXPECT_GT(read, double(band.width()) * band.height());
+    EXPECT_LT(read, double(band.width()) * (band.height() + 2 * reach + 8));
   }
 }
 

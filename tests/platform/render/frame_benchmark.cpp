@@ -1,6 +1,7 @@
 // The cost of one frame of a window host showing a list screen at three
 // pixels per point, against a bare QPainter paint of the same size in the
-// same run: a whole frame, and a frame where one row changed.
+// same run: a whole frame, and a frame where one row changed, in the open
+// or under the blurred bar, or a small badge under the bar changed.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -40,6 +41,7 @@ QGuiApplication& application() {
 struct Screen {
   std::shared_ptr<UIWindow> window;
   std::vector<std::shared_ptr<UILabel>> titles;
+  std::shared_ptr<UIView> spot;  // a small badge under the bar
 };
 
 // A header, rows of a title and a detail line on cards, and a blurred bar.
@@ -67,6 +69,9 @@ Screen makeScreen() {
     root.addSubview(card);
     screen.titles.push_back(title);
   }
+  screen.spot = std::make_shared<UIView>(Rect(300, 790, 16, 16));
+  screen.spot->setBackgroundColor(Color(0.9, 0.2, 0.2));
+  root.addSubview(screen.spot);
   auto bar =
       std::make_shared<UIVisualEffectView>(UIBlurEffect{UIBlurEffect::Style::systemMaterial});
   bar->setFrame(Rect(0, 760, 390, 84));
@@ -150,6 +155,21 @@ void BM_OneRowChanged(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_OneRowChanged)->Unit(benchmark::kMillisecond);
+
+// A row under the blurred bar: the bar's band over it is drawn again.
+void BM_RowUnderTheBarChanged(benchmark::State& state) {
+  runFrames(state, "row_under_the_bar_changed", [](Screen& screen, std::size_t frame) {
+    screen.titles[12]->setText(frame % 2 == 0 ? "Edited title" : "Edited title again");
+  });
+}
+BENCHMARK(BM_RowUnderTheBarChanged)->Unit(benchmark::kMillisecond);
+
+void BM_SpotUnderTheBarChanged(benchmark::State& state) {
+  runFrames(state, "spot_under_the_bar_changed", [](Screen& screen, std::size_t frame) {
+    screen.spot->setBackgroundColor(frame % 2 == 0 ? Color(0.2, 0.3, 0.9) : Color(0.9, 0.2, 0.2));
+  });
+}
+BENCHMARK(BM_SpotUnderTheBarChanged)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tz

@@ -94,6 +94,9 @@ TEST_F(FrostedBarFrameTest, AChangeReachingIntoTheBarRedrawsABandOfItAsAWholeDra
         const double barArea = kBar.width() * kBar.height();
         EXPECT_LT(host.lastFrame().drawnArea, changed + barArea * 0.7);
         EXPECT_GT(host.lastFrame().drawnArea, changed);
+        // The blur works out the band, not the whole bar.
+        EXPECT_GT(host.lastFrame().blurredArea, 0);
+        EXPECT_LT(host.lastFrame().blurredArea, barArea * 0.7);
       }
       host.close();
       UIApplication::shared().reset();
@@ -147,6 +150,7 @@ TEST_F(FrostedBarFrameTest, ABarWhoseEffectShowsNothingIsNotRedrawnWholeForAChan
     } else {
       EXPECT_LE(host.lastFrame().drawnArea, grownSpot);
     }
+    EXPECT_EQ(host.lastFrame().blurredArea > 0, c.backdrop);
     host.close();
     UIApplication::shared().reset();
   }
