@@ -27,11 +27,14 @@ double largestHeight(const SheetHost& host) {
 // A sheet's outline: its top corners rounded, its bottom ones square, and
 // reaching `below` past the frame it is given (to the screen's edge).
 Shape sheetShape(double below) {
-  return Shape("SheetShape", [below](const Rect& r) {
-    const Rect whole(r.origin, Size{r.width(), r.height() + std::max(0.0, below)});
-    return roundedRectPath(whole, UIRectCornerTopLeft | UIRectCornerTopRight,
-                           {kCornerRadius, kCornerRadius});
-  });
+  return Shape(
+      "SheetShape",
+      [below](const Rect& r) {
+        const Rect whole(r.origin, Size{r.width(), r.height() + std::max(0.0, below)});
+        return roundedRectPath(whole, UIRectCornerTopLeft | UIRectCornerTopRight,
+                               {kCornerRadius, kCornerRadius});
+      },
+      kCornerRadius);
 }
 
 }  // namespace
