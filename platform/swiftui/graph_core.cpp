@@ -302,7 +302,7 @@ NodePtr GraphCore::buildPresentation(Builder& builder, const Presentation& prese
   if (presentation.kind == Presentation::Kind::sheet)
     sheet = sheetState(builder, presentation.identity);
   if (presentation.kind != Presentation::Kind::alert)
-    content = presentationContainer(content, presentation.kind, sheet);
+    content = presentationContainer(content, presentation.kind, sheet, safeAreaInsets.bottom);
   NodePtr layer = builder.buildSingle(content, presentation.identity);
   if (sheet) {
     layOutSheet(sheetHost(*this), *layer, presentation, sheet);

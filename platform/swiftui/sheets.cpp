@@ -7,6 +7,7 @@
 #include "dispatch/weak_guard.h"
 #include "swiftui/detail/layout_nodes.h"
 #include "swiftui/view.h"
+#include "uikit/bezier_path.h"
 
 namespace tz::ui {
 
@@ -21,6 +22,19 @@ constexpr double kDismissFraction = 0.6;
 
 double largestHeight(const SheetHost& host) {
   return host.screenSize.height - host.safeAreaInsets.top - kGapAboveLargest;
+}
+
+// A sheet's outline: its top corners rounded, its bottom ones square, and
+// reaching `below` past the frame it is given (to the screen's edge).
+Shape sheetShape(double below) {
+  return Shape(
+      "SheetShape",
+      [below](const Rect& r) {
+        const Rect whole(r.origin, Size{r.width(), r.height() + std::max(0.0, below)});
+        return roundedRectPath(whole, UIRectCornerTopLeft | UIRectCornerTopRight,
+                               {kCornerRadius, kCornerRadius});
+      },
+      kCornerRadius);
 }
 
 }  // namespace
@@ -38,13 +52,13 @@ std::shared_ptr<SheetState> sheetState(Builder& builder, std::uint64_t presentat
   return builder.storage(presentation).shared<SheetState>(kSheetState, [] { return SheetState{}; });
 }
 
-View presentationContainer(View content, Presentation::Kind kind,
-                           std::shared_ptr<SheetState> sheet) {
+View presentationContainer(View content, Presentation::Kind kind, std::shared_ptr<SheetState> sheet,
+                           double bottomInset) {
   // Sheets and covers lie on the system background, which takes the touches.
   const Color background = Color::dynamic(Color::black(), Color::white());
   std::vector<View> layers;
   if (kind == Presentation::Kind::sheet) {
-    layers.push_back(RoundedRectangle(kCornerRadius).fill(background).ignoresSafeArea());
+    layers.push_back(sheetShape(0).fill(background).ignoresSafeArea());
   } else {
     layers.push_back(View(background).ignoresSafeArea());
   }
@@ -67,7 +81,11 @@ View presentationContainer(View content, Presentation::Kind kind,
     }));
   }
   // Content smaller than the sheet or cover sits in its middle.
-  return ZStack(std::move(layers)).accessibilityIdentifier("presentation");
+  View container = ZStack(std::move(layers));
+  // What a sheet shows is cut to its rounded top corners, over the bottom
+  // safe area too.
+  if (kind == Presentation::Kind::sheet) container = container.clipShape(sheetShape(bottomInset));
+  return container.accessibilityIdentifier("presentation");
 }
 
 void layOutSheet(const SheetHost& host, Node& layer, const Presentation& presentation,

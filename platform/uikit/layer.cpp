@@ -1,8 +1,11 @@
 #include "uikit/layer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "dispatch/weak_guard.h"
+#include "uikit/bezier_path.h"
+
 namespace tz {
 
 Rect CALayer::frame() const {
@@ -13,6 +16,19 @@ Rect CALayer::frame() const {
 void CALayer::setFrame(const Rect& frame) {
   bounds.size = frame.size;
   position = frame.center();
+}
+
+Path CALayer::cornerPath(const Rect& rect, double radius) const {
+  constexpr auto kAll = kCALayerMinXMinYCorner | kCALayerMaxXMinYCorner | kCALayerMinXMaxYCorner |
+                        kCALayerMaxXMaxYCorner;
+  if ((maskedCorners & kAll) == kAll || !(radius > 0) || rect.isNull()) {
+    return Path::roundedRect(rect, radius);
+  }
+  const Rect r = rect.standardized();
+  const double side = std::min(r.width(), r.height()) / 2;
+  const double clamped = std::isfinite(radius) ? std::min(radius, side) : 0;
+  // The corner bits are laid out as the rectangle corners' are.
+  return roundedRectPath(r, static_cast<UIRectCorner>(maskedCorners & kAll), {clamped, clamped});
 }
 
 void CALayer::addTransition(Transition transition) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -7,9 +8,22 @@
 
 #include "graphics/color.h"
 #include "graphics/geometry.h"
+#include "graphics/path.h"
 #include "uikit/layer_animation.h"
 
 namespace tz {
+
+// The corners of a layer, combined as a set; the minimum y is the top.
+enum CACornerMask : std::uint8_t {
+  kCALayerMinXMinYCorner = 1 << 0,
+  kCALayerMaxXMinYCorner = 1 << 1,
+  kCALayerMinXMaxYCorner = 1 << 2,
+  kCALayerMaxXMaxYCorner = 1 << 3,
+};
+
+constexpr CACornerMask operator|(CACornerMask a, CACornerMask b) {
+  return static_cast<CACornerMask>(static_cast<std::uint8_t>(a) | static_cast<std::uint8_t>(b));
+}
 
 // A drawing layer: geometry, sublayers and the styling a renderer draws
 // (background, corners, border, shadow). A view's own layer mirrors the
@@ -28,6 +42,9 @@ class CALayer : public std::enable_shared_from_this<CALayer> {
   bool isHidden = false;
   std::optional<Color> backgroundColor;
   double cornerRadius = 0;
+  // The corners cornerRadius rounds; the others stay square.
+  CACornerMask maskedCorners = kCALayerMinXMinYCorner | kCALayerMaxXMinYCorner |
+                               kCALayerMinXMaxYCorner | kCALayerMaxXMaxYCorner;
   bool masksToBounds = false;
   double borderWidth = 0;
   Color borderColor = Color::black();
@@ -41,6 +58,10 @@ class CALayer : public std::enable_shared_from_this<CALayer> {
 
   Rect frame() const;
   void setFrame(const Rect& frame);
+
+  // `rect` with the masked corners rounded by `radius` (at most half its
+  // shorter side): the outline of the bounds, or of a border inside them.
+  Path cornerPath(const Rect& rect, double radius) const;
 
   // A transition a renderer plays over the layer's next contents ("fade").
   struct Transition {

@@ -12,6 +12,9 @@ namespace {
 using Stop = UISheetPresentationController::Stop;
 
 constexpr double kSettleDuration = 0.25;
+// A sheet's top corners are rounded by this much; its bottom ones meet the
+// window's square corners.
+constexpr double kSheetCornerRadius = 10;
 // How far ahead a released sheet's speed carries it, in seconds.
 constexpr double kProjection = 0.15;
 
@@ -66,6 +69,12 @@ void PresentationContainerView::manage(const std::shared_ptr<UIViewController>& 
   setBackgroundColor(sheet ? Color::white(0, 0.2) : Color::clear());
   if (!sheet) return;
   auto view = presented->view();
+  CALayer& layer = view->layer();
+  sheetCorners_ = Corners{layer.cornerRadius, layer.maskedCorners, layer.masksToBounds};
+  layer.cornerRadius = kSheetCornerRadius;
+  layer.maskedCorners = kCALayerMinXMinYCorner | kCALayerMaxXMinYCorner;
+  layer.masksToBounds = true;
+  view->setNeedsDisplay();
   std::weak_ptr<UIView> weak = sharedView();
   pan_ = std::make_shared<UIPanGestureRecognizer>([weak](UIGestureRecognizer& recognizer) {
     if (auto self = weak.lock()) {
@@ -80,7 +89,15 @@ void PresentationContainerView::manage(const std::shared_ptr<UIViewController>& 
 }
 
 void PresentationContainerView::release() {
-  if (auto view = panView_.lock(); view && pan_) view->removeGestureRecognizer(pan_.get());
+  auto view = panView_.lock();
+  if (view && pan_) view->removeGestureRecognizer(pan_.get());
+  if (view && sheetCorners_) {
+    CALayer& layer = view->layer();
+    layer.cornerRadius = sheetCorners_->radius;
+    layer.maskedCorners = sheetCorners_->masked;
+    layer.masksToBounds = sheetCorners_->masks;
+  }
+  sheetCorners_.reset();
   pan_.reset();
   panView_.reset();
   dragging_ = false;

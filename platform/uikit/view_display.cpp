@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "uikit/animation.h"
 #include "uikit/detail/view_transforms.h"
@@ -80,6 +81,29 @@ void markOverlay(UIView& view, UIWindow& window, const Rect& clip, const Point& 
   window.addDirtyRect(area.offsetBy(by.x, by.y).intersection(clip));
 }
 
+// The rounded corners of a view that clips to them, in window coordinates:
+// what lies there is not the moved picture.
+std::vector<Rect> clippedCorners(const UIView& view) {
+  const CALayer& layer = view.layer();
+  if (!layer.masksToBounds || !(layer.cornerRadius > 0)) return {};
+  const Rect b = view.bounds().standardized();
+  const double r = std::min(layer.cornerRadius, std::min(b.width(), b.height()) / 2);
+  if (!(r > 0)) return {};
+  const std::pair<CACornerMask, Point> corners[] = {
+      {kCALayerMinXMinYCorner, {b.minX(), b.minY()}},
+      {kCALayerMaxXMinYCorner, {b.maxX() - r, b.minY()}},
+      {kCALayerMinXMaxYCorner, {b.minX(), b.maxY() - r}},
+      {kCALayerMaxXMaxYCorner, {b.maxX() - r, b.maxY() - r}},
+  };
+  std::vector<Rect> out;
+  for (const auto& [corner, origin] : corners) {
+    if ((layer.maskedCorners & corner) != 0) {
+      out.push_back(view.convertRectTo({origin, {r, r}}, nullptr));
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 void UIView::setBoundsOriginMovingPicture(const Point& origin) {
@@ -107,6 +131,14 @@ void UIView::setNeedsDisplayForMovedContent(const Rect& clip, const Point& by, b
     return;
   }
   window->addContentMove(area, by);
+  // Rounded corners that clip the picture are drawn again where they are
+  // and where the move carried them.
+  for (const UIView* view = this; view; view = view->superview().get()) {
+    for (const Rect& corner : clippedCorners(*view)) {
+      window->addDirtyRect(corner.intersection(area));
+      window->addDirtyRect(corner.offsetBy(by.x, by.y).intersection(area));
+    }
+  }
   // Views drawn after this one's own picture: its subviews, then what comes
   // after it and after each of its superviews.
   if (!subviewsMove) {

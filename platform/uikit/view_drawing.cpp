@@ -21,7 +21,7 @@ void drawBorder(Canvas& canvas, const CALayer& layer, const Rect& bounds,
   if (!(width > 0) || !std::isfinite(width)) return;
   const Rect inner = bounds.insetBy(width / 2, width / 2);
   if (inner.isNull()) return;
-  canvas.strokePath(Path::roundedRect(inner, std::max(0.0, layer.cornerRadius - width / 2)),
+  canvas.strokePath(layer.cornerPath(inner, std::max(0.0, layer.cornerRadius - width / 2)),
                     layer.borderColor.resolved(style), borderStyle(width));
 }
 
@@ -76,7 +76,7 @@ class HierarchyDrawer {
   void drawViewAndSubviews(UIView& view, UserInterfaceStyle style) {
     const CALayer& layer = view.layer();
     const Rect bounds = view.presentationBounds();
-    const Path shape = Path::roundedRect(bounds, layer.cornerRadius);
+    const Path shape = layer.cornerPath(bounds, layer.cornerRadius);
     if (layer.masksToBounds) canvas_.clipToPath(shape);
     const Rect visible = canvas_.clipBounds();
     const double reach = shadowReach(layer);
@@ -125,7 +125,7 @@ class HierarchyDrawer {
         AffineTransform::translation(-layer.bounds.midX(), -layer.bounds.midY())
             .concatenating(layer.presentationTransform().affine())
             .concatenating(AffineTransform::translation(layer.position.x, layer.position.y)));
-    const Path shape = Path::roundedRect(layer.bounds, layer.cornerRadius);
+    const Path shape = layer.cornerPath(layer.bounds, layer.cornerRadius);
     if (layer.masksToBounds) canvas_.clipToPath(shape);
     if (layer.backgroundColor) canvas_.fillPath(shape, layer.backgroundColor->resolved(style));
     for (const auto& sublayer : layer.sublayers()) {

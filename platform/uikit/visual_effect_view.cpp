@@ -67,7 +67,7 @@ void UIVisualEffectView::draw(Canvas& canvas, const Rect& rect) {
   (void)rect;
   const double strength = std::clamp(effectStrength(), 0.0, 1.0);
   if (!effect_ || !(strength > 0)) return;
-  const Path shape = Path::roundedRect(presentationBounds(), layer().cornerRadius);
+  const Path shape = layer().cornerPath(presentationBounds(), layer().cornerRadius);
   canvas.drawBackdropBlur(shape, effect_->radius() * strength);
   Color tint = blurTint(*effect_, traitCollection().userInterfaceStyle);
   canvas.fillPath(shape, tint.withAlphaComponent(tint.alpha() * strength));

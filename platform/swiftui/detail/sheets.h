@@ -32,9 +32,10 @@ struct SheetState {
 std::shared_ptr<SheetState> sheetState(Builder& builder, std::uint64_t presentation);
 
 // The layer of a sheet or cover: the content on the system background (with
-// the grabber on a sheet that shows it).
-View presentationContainer(View content, Presentation::Kind kind,
-                           std::shared_ptr<SheetState> sheet);
+// the grabber on a sheet that shows it). A sheet's is cut to its rounded top
+// corners and reaches `bottomInset` below its frame, over the safe area.
+View presentationContainer(View content, Presentation::Kind kind, std::shared_ptr<SheetState> sheet,
+                           double bottomInset);
 
 // What a sheet takes from the graph that presents it.
 struct SheetHost {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "uikit/gesture_recognizer.h"
 #include "uikit/view.h"
@@ -42,6 +43,13 @@ class PresentationContainerView : public UIView, public UIGestureRecognizerDeleg
   double fingerTop_ = 0;
   bool dragging_ = false;
   bool settling_ = false;
+  // The sheet view's own corners, given back when it is let go.
+  struct Corners {
+    double radius = 0;
+    CACornerMask masked{};
+    bool masks = false;
+  };
+  std::optional<Corners> sheetCorners_;
 };
 
 }  // namespace tz

@@ -62,6 +62,15 @@ TEST_F(SheetSnapshotTest, ASheetAtItsMediumDetentCoversTheLowerHalfOfTheScreen) 
   // The content keeps out of the bottom safe area, where the sheet's own
   // background shows.
   EXPECT_TRUE(colorNear(colorAt(image, 195, 835), Color::white(), 0.05));
+  // The top corners are rounded: the screen shows in their cut-outs, over
+  // which the content is cut too. The bottom ones are square.
+  for (double x : {0.5, 389.5}) {
+    const Color cutOut = colorAt(image, x, top + 0.5);
+    EXPECT_GT(cutOut.red(), cutOut.blue() + 0.2) << x << ": " << cutOut.hexString(true);
+    EXPECT_TRUE(colorNear(colorAt(image, x, top + 12), kSheet, 0.05)) << x;
+    EXPECT_TRUE(colorNear(colorAt(image, x, 843.5), Color::white(), 0.05)) << x;
+  }
+  EXPECT_TRUE(colorNear(colorAt(image, 195, top + 0.5), kSheet, 0.05));
   // The sheet's text is drawn inside it.
   const ui::Node& text = *ui::findText(graph, "Appearance");
   EXPECT_GE(text.frame.minY(), top);

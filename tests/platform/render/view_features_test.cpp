@@ -100,6 +100,60 @@ TEST_F(RenderTest, ClippingFollowsClipsToBoundsAndCornerRadius) {
   }
 }
 
+// A corner radius limited to some corners rounds those, in the fill, the
+// clip of the subviews and the border alike; the others stay square.
+TEST_F(RenderTest, MaskedCornersRoundOnlyTheChosenCorners) {
+  constexpr auto kTop = kCALayerMinXMinYCorner | kCALayerMaxXMinYCorner;
+  constexpr auto kRight = kCALayerMaxXMinYCorner | kCALayerMaxXMaxYCorner;
+  struct Case {
+    const char* name;
+    CACornerMask corners;
+    Point probe;  // in root points; the child spans 30..70
+    Color expected;
+  };
+  const Case cases[] = {
+      {"top left cut", kTop, {31, 31}, kWhite},
+      {"top right cut", kTop, {69, 31}, kWhite},
+      {"bottom left square", kTop, {31, 69}, kBlue},
+      {"bottom right square", kTop, {69, 69}, kBlue},
+      {"inside the top curve", kTop, {36, 36}, kBlue},
+      {"right side: top left square", kRight, {31, 31}, kBlue},
+      {"right side: bottom right cut", kRight, {69, 69}, kWhite},
+      {"right side: bottom left square", kRight, {31, 69}, kBlue},
+  };
+  for (const Case& c : cases) {
+    // A filled, clipping child whose subview covers it wholly.
+    Canvas canvas;
+    canvas.child->layer().cornerRadius = 15;
+    canvas.child->layer().maskedCorners = c.corners;
+    canvas.child->setClipsToBounds(true);
+    auto cover = std::make_shared<UIView>(Rect(0, 0, 40, 40));
+    cover->setBackgroundColor(kBlue);
+    canvas.child->addSubview(cover);
+    EXPECT_TRUE(colorNear(colorAt(canvas.render(), c.probe.x, c.probe.y), c.expected))
+        << c.name << ", clipped subview";
+    // The child's own fill, not clipping.
+    Canvas filled;
+    filled.child->setBackgroundColor(kBlue);
+    filled.child->layer().cornerRadius = 15;
+    filled.child->layer().maskedCorners = c.corners;
+    EXPECT_TRUE(colorNear(colorAt(filled.render(), c.probe.x, c.probe.y), c.expected))
+        << c.name << ", fill";
+  }
+  // The border follows the same outline: along the side up to a square
+  // corner, and away from the side where a corner is rounded.
+  Canvas bordered;
+  bordered.child->setBackgroundColor(kWhite);
+  bordered.child->layer().cornerRadius = 15;
+  bordered.child->layer().maskedCorners = kTop;
+  bordered.child->layer().borderWidth = 2;
+  bordered.child->layer().borderColor = kGreen;
+  const Image image = bordered.render(4);
+  EXPECT_TRUE(colorNear(colorAt(image, 30.5, 66), kGreen)) << "square bottom corner";
+  EXPECT_TRUE(colorNear(colorAt(image, 30.5, 34), kWhite)) << "rounded top corner";
+  EXPECT_TRUE(colorNear(colorAt(image, 30.5, 50), kGreen)) << "the side";
+}
+
 TEST_F(RenderTest, TransformsTurnAndScaleAboutTheCentre) {
   {
     Canvas canvas;

@@ -211,6 +211,52 @@ TEST_F(SheetTest, PresentedSheetIsLaidOutByItsDetent) {
   }
 }
 
+// While presented as a sheet, a view clips to rounded top corners; its own
+// corner settings come back once it is dismissed. Other styles leave it be.
+TEST_F(SheetTest, ASheetsViewHasRoundedTopCornersWhilePresented) {
+  constexpr auto kAll = kCALayerMinXMinYCorner | kCALayerMaxXMinYCorner | kCALayerMinXMaxYCorner |
+                        kCALayerMaxXMaxYCorner;
+  struct Case {
+    const char* name;
+    UIModalPresentationStyle style;
+    bool sheet;
+  };
+  const Case cases[] = {
+      {"automatic", UIModalPresentationStyle::automatic, true},
+      {"page sheet", UIModalPresentationStyle::pageSheet, true},
+      {"form sheet", UIModalPresentationStyle::formSheet, true},
+      {"full screen", UIModalPresentationStyle::fullScreen, false},
+      {"over full screen", UIModalPresentationStyle::overFullScreen, false},
+  };
+  for (const Case& c : cases) {
+    auto root = std::make_shared<UIViewController>();
+    auto window = showInWindow(root);
+    auto presented = std::make_shared<UIViewController>();
+    presented->modalPresentationStyle = c.style;
+    CALayer& layer = presented->view()->layer();
+    layer.cornerRadius = 4;
+    for (bool animated : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (animated ? ", animated" : ""));
+      root->present(presented, animated);
+      MainQueue::shared().advance(1);
+      ASSERT_EQ(root->presentedViewController(), presented);
+      EXPECT_EQ(layer.cornerRadius, c.sheet ? 10 : 4);
+      EXPECT_EQ(layer.maskedCorners,
+                c.sheet ? kCALayerMinXMinYCorner | kCALayerMaxXMinYCorner : kAll);
+      EXPECT_EQ(layer.masksToBounds, c.sheet);
+      root->dismiss(animated);
+      if (animated) {
+        EXPECT_EQ(layer.masksToBounds, c.sheet) << "kept while the sheet goes down";
+      }
+      MainQueue::shared().advance(1);
+      ASSERT_EQ(root->presentedViewController(), nullptr);
+      EXPECT_EQ(layer.cornerRadius, 4);
+      EXPECT_EQ(layer.maskedCorners, kAll);
+      EXPECT_FALSE(layer.masksToBounds);
+    }
+  }
+}
+
 int grabbersOn(const UIView& view) {
   int count = 0;
   for (const auto& subview : view.subviews()) {

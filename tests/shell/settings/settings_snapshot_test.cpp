@@ -157,6 +157,12 @@ TEST_F(SettingsSnapshotTest, AppearanceSheetInLightAndDark) {
     EXPECT_NEAR(sheetFrame.maxY(), 844, 1);
     const Color grouped = dark ? Color::black() : Color::fromRGB(0xF2F2F7);
     EXPECT_TRUE(colorNear(colorAt(image, 8, sheetFrame.minY() + 30), grouped, 0.04));
+    // The sheet's top corners are rounded: the dimmed screen shows in them.
+    const Color screen = dark ? kDarkBackground : kLightBackground;
+    const Color dimmed(screen.red() * 0.8, screen.green() * 0.8, screen.blue() * 0.8);
+    for (double x : {0.5, 389.5}) {
+      EXPECT_TRUE(colorNear(colorAt(image, x, sheetFrame.minY() + 0.5), dimmed, 0.02)) << x;
+    }
 
     const ui::Node* chosen = ui::findText(sheet->graph(), dark ? "Dark" : "Light");
     ASSERT_NE(chosen, nullptr);
