@@ -22,8 +22,6 @@ ChatViewModel::ChatViewModel(Chat chat, Services services)
     : chat_(std::move(chat)), services_(std::move(services)) {
   repairTexts(chat_);
   messages = chat_.visibleMessages();
-  sharedMessagesReset_ = messages.publisher().sink(
-      [shared = sharedMessages_](const std::vector<Message>&) { shared->list.reset(); });
   RemoteSettings settings =
       services_.remoteSettings.value ? services_.remoteSettings.value() : RemoteSettings{};
   model_ = makeChatModel(settings.geminiBackend, settings.geminiModel, std::nullopt,
@@ -33,9 +31,7 @@ ChatViewModel::ChatViewModel(Chat chat, Services services)
 ChatViewModel::~ChatViewModel() = default;
 
 std::shared_ptr<const std::vector<Message>> ChatViewModel::sharedMessages() const {
-  if (!sharedMessages_->list)
-    sharedMessages_->list = std::make_shared<const std::vector<Message>>(messages.value());
-  return sharedMessages_->list;
+  return messages.shared();
 }
 
 std::size_t ChatViewModel::conversationSize() const {

@@ -149,15 +149,8 @@ class ChatViewModel : public ObservableObject,
   std::size_t conversationSize() const;
   void log(const std::string& name, AnalyticsEvent::Parameters parameters = {}) const;
 
-  // The last shared list of the shown messages, dropped when they change.
-  struct SharedMessages {
-    std::shared_ptr<const std::vector<Message>> list;
-  };
-
   Chat chat_;
   Services services_;
-  std::shared_ptr<SharedMessages> sharedMessages_ = std::make_shared<SharedMessages>();
-  AnyCancellable sharedMessagesReset_;
   std::shared_ptr<const GenerativeModel> model_;
   std::optional<Task> task_;
   std::optional<PendingReplacement> pending_;

@@ -1,5 +1,6 @@
 #include "chat/conversation_view/chat_view.h"
 
+#include <algorithm>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -29,11 +30,13 @@ namespace {
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 // The shown messages as onChange compares them: the same shared list, or an
-// equal one.
+// equal one. Lists are compared from the end, where changes happen.
 struct SameMessages {
   std::shared_ptr<const std::vector<Message>> list;
   friend bool operator==(const SameMessages& a, const SameMessages& b) {
-    return a.list == b.list || *a.list == *b.list;
+    if (a.list == b.list) return true;
+    return a.list->size() == b.list->size() &&
+           std::equal(a.list->rbegin(), a.list->rend(), b.list->rbegin());
   }
 };
 

@@ -1,6 +1,7 @@
 #include "chat/conversation_view/chat_view_parts.h"
 
 #include <memory>
+#include <string_view>
 
 #include "app/resources/generated_strings.h"
 #include "chat/conversation_view/chat_view.h"
@@ -48,8 +49,9 @@ ui::View chatMessageRow(const ChatView& view, const Message& message, bool regen
 ui::View chatMessageRows(const ChatView& view, std::shared_ptr<const std::vector<Message>> messages,
                          bool lastRegeneratable) {
   auto rows = std::make_shared<ui::RowList>();
-  rows->keys.reserve(messages->size());
-  for (const Message& message : *messages) rows->keys.push_back(message.id);
+  // Keys read from the shared messages: no text is copied per message.
+  rows->count = messages->size();
+  rows->keyAt = [messages](std::size_t index) { return std::string_view((*messages)[index].id); };
   rows->make = [view, messages, lastRegeneratable,
                 source = view.model->chat().meta.source](std::size_t index) {
     const bool last = index + 1 == messages->size();

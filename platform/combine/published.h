@@ -17,6 +17,8 @@ namespace tz {
 // publisher(), and only then stores it: a subscriber reading the property
 // during the delivery still sees the old value. A new subscriber gets the
 // current value at once. Deliveries run synchronously on the assigning thread.
+// The value is kept as one shared immutable object: `shared()` hands it out
+// without a copy, and it stays valid after the property changes.
 template <typename T>
 class Published {
  public:
@@ -34,15 +36,23 @@ class Published {
 
   T value() const {
     std::lock_guard lock(core_->mutex);
-    return core_->value;
+    return *core_->value;
   }
   operator T() const { return value(); }
+  // The current value itself, not a copy: the same object until the next
+  // change.
+  std::shared_ptr<const T> shared() const {
+    std::lock_guard lock(core_->mutex);
+    return core_->value;
+  }
 
   void set(T newValue) {
     if (core_->willChange) core_->willChange->send();
     core_->list->send(newValue);
+    auto stored = std::make_shared<const T>(std::move(newValue));
     std::lock_guard lock(core_->mutex);
-    core_->value = std::move(newValue);
+    core_->value.swap(stored);
+    // The old value goes after the lock, where readers no longer wait for it.
   }
   Published& operator=(T newValue) {
     set(std::move(newValue));
@@ -54,8 +64,12 @@ class Published {
   Publisher<T> publisher() const { return detail::currentValuePublisher<T>(core_); }
 
  private:
-  struct Core : detail::CurrentValueCore<T> {
-    using detail::CurrentValueCore<T>::CurrentValueCore;
+  struct Core {
+    explicit Core(T initial) : value(std::make_shared<const T>(std::move(initial))) {}
+    const T& current() const { return *value; }
+    std::mutex mutex;
+    std::shared_ptr<const T> value;
+    std::shared_ptr<detail::SubscriberList<T>> list = std::make_shared<detail::SubscriberList<T>>();
     std::optional<PassthroughSubject<Void>> willChange;
   };
   std::shared_ptr<Core> core_;

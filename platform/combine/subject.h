@@ -17,13 +17,14 @@ namespace detail {
 template <typename T>
 struct CurrentValueCore {
   explicit CurrentValueCore(T initial) : value(std::move(initial)) {}
+  const T& current() const { return value; }
   std::mutex mutex;
   T value;
   std::shared_ptr<SubscriberList<T>> list = std::make_shared<SubscriberList<T>>();
 };
 
-// The publisher of a holder of a current value (a core with `mutex`, `value`
-// and a subscriber `list`): a new receiver gets the current value at once,
+// The publisher of a holder of a current value (a core with `mutex`,
+// `current()` and a subscriber `list`): a new receiver gets the current value at once,
 // read under the same lock that subscribes it, so it misses no later value.
 template <typename T, typename Core>
 Publisher<T> currentValuePublisher(std::shared_ptr<Core> core) {
@@ -32,7 +33,7 @@ Publisher<T> currentValuePublisher(std::shared_ptr<Core> core) {
     std::shared_ptr<typename detail::SubscriberList<T>::Entry> entry;
     {
       std::lock_guard lock(core->mutex);
-      current = core->value;
+      current = core->current();
       entry = core->list->add(receive);
     }
     AnyCancellable cancellable = core->list->cancellableFor(entry);

@@ -36,38 +36,40 @@ RowSource::RowSource(const std::vector<View>& children, std::uint64_t parentIden
 }
 
 void RowSource::addListRows(const Segment& segment, const RowSource* previous, std::size_t index) {
-  const std::vector<std::string>& keys = segment.rows->keys;
+  const RowList& keys = *segment.rows;
   // The same ForEach at the same place before: its leading equal keys keep
   // their identities.
   std::size_t kept = 0;
   if (previous && index < previous->segments_.size()) {
     const Segment& before = previous->segments_[index];
     if (before.rows && before.identity == segment.identity) {
-      const std::vector<std::string>& old = before.rows->keys;
+      const RowList& old = *before.rows;
       const std::size_t most = std::min(old.size(), keys.size());
-      while (kept < most && (before.rows == segment.rows || keys[kept] == old[kept])) ++kept;
+      if (before.rows == segment.rows) kept = most;
+      while (kept < most && keys.key(kept) == old.key(kept)) ++kept;
       const auto from = previous->identities_.begin() + static_cast<std::ptrdiff_t>(before.start);
       identities_.insert(identities_.end(), from, from + static_cast<std::ptrdiff_t>(kept));
     }
   }
   if (kept == keys.size()) return;
   const auto identityOf = [&](std::size_t k, std::uint64_t repeat) {
-    const std::uint64_t first = combine(segment.identity, hashText(keys[k]));
+    const std::uint64_t first = combine(segment.identity, hashText(keys.key(k)));
     return repeat == 0 ? first : combine(first, repeat);
   };
   // A key given twice gets the count of earlier ones, as in a stack. A few
   // new keys after many kept ones are counted without hashing them all.
   if (keys.size() - kept <= kFewNewKeys) {
     for (std::size_t k = kept; k < keys.size(); ++k) {
-      const auto before = keys.begin() + static_cast<std::ptrdiff_t>(k);
-      identities_.push_back(
-          identityOf(k, static_cast<std::uint64_t>(std::count(keys.begin(), before, keys[k]))));
+      const std::string_view key = keys.key(k);
+      std::uint64_t repeat = 0;
+      for (std::size_t j = 0; j < k; ++j) repeat += keys.key(j) == key;
+      identities_.push_back(identityOf(k, repeat));
     }
     return;
   }
   std::unordered_map<std::string_view, std::uint64_t> seen;
   for (std::size_t k = 0; k < keys.size(); ++k) {
-    const std::uint64_t repeat = seen[keys[k]]++;
+    const std::uint64_t repeat = seen[keys.key(k)]++;
     if (k >= kept) identities_.push_back(identityOf(k, repeat));
   }
 }
@@ -78,9 +80,10 @@ const RowSource::Segment& RowSource::segmentOf(std::size_t row) const {
   return *(it - 1);
 }
 
-const std::string* RowSource::key(std::size_t row) const {
+std::optional<std::string_view> RowSource::key(std::size_t row) const {
   const Segment& segment = segmentOf(row);
-  return segment.rows ? &segment.rows->keys[row - segment.start] : nullptr;
+  if (!segment.rows) return std::nullopt;
+  return segment.rows->key(row - segment.start);
 }
 
 View RowSource::view(std::size_t row) const {
@@ -94,9 +97,10 @@ std::optional<std::size_t> RowSource::find(const std::string& key) const {
       if (segment.view.explicitId() == key) return segment.start;
       continue;
     }
-    const auto& keys = segment.rows->keys;
-    auto it = std::find(keys.begin(), keys.end(), key);
-    if (it != keys.end()) return segment.start + static_cast<std::size_t>(it - keys.begin());
+    const RowList& keys = *segment.rows;
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      if (keys.key(k) == key) return segment.start + k;
+    }
   }
   return std::nullopt;
 }
@@ -236,7 +240,7 @@ NodePtr LazyStackNode::buildRow(Builder& builder, std::size_t row) {
   View view = heights_->rowView(*rows_, row, graph->updateCount);
   if (decorate_) view = decorate_(std::move(view), row, *rows_);
   NodePtr node = builder.buildSingle(view, identity);
-  if (const std::string* key = rows_->key(row)) node->explicitId = *key;
+  if (const auto key = rows_->key(row)) node->explicitId = *key;
   built_.emplace(identity, node);
   return node;
 }
@@ -303,13 +307,19 @@ std::optional<Rect> LazyStackNode::estimatedFrame(const std::string& key) const 
 
 }  // namespace detail
 
+void RowList::holdKeys(std::vector<std::string> keys) {
+  auto held = std::make_shared<const std::vector<std::string>>(std::move(keys));
+  count = held->size();
+  keyAt = [held](std::size_t row) { return std::string_view((*held)[row]); };
+}
+
 View View::fromRows(std::shared_ptr<const RowList> rows) {
   View view("ForEach", [rows](detail::Builder& b, std::uint64_t id, std::vector<NodePtr>& out) {
     // A key given twice would share state between two rows: later ones get
     // the count of earlier ones added to their identity.
-    std::unordered_map<std::string, int> seen;
-    for (std::size_t i = 0; i < rows->keys.size(); ++i) {
-      const std::string& key = rows->keys[i];
+    std::unordered_map<std::string_view, int> seen;
+    for (std::size_t i = 0; i < rows->size(); ++i) {
+      const std::string_view key = rows->key(i);
       const std::size_t first = out.size();
       const int repeat = seen[key]++;
       const std::uint64_t identity = detail::combine(id, detail::hashText(key));
@@ -317,7 +327,7 @@ View View::fromRows(std::shared_ptr<const RowList> rows) {
           rows->make(i),
           repeat == 0 ? identity : detail::combine(identity, static_cast<std::uint64_t>(repeat)),
           out);
-      for (std::size_t n = first; n < out.size(); ++n) out[n]->explicitId = key;
+      for (std::size_t n = first; n < out.size(); ++n) out[n]->explicitId = std::string(key);
     }
   });
   auto desc = std::make_shared<Desc>(*view.desc_);
@@ -329,17 +339,21 @@ View View::fromRows(std::shared_ptr<const RowList> rows) {
 View KeyedGroup(std::vector<std::pair<std::string, View>> children) {
   auto rows = std::make_shared<RowList>();
   auto views = std::make_shared<std::vector<View>>();
+  std::vector<std::string> keys;
   for (auto& [key, view] : children) {
-    rows->keys.push_back(key);
+    keys.push_back(key);
     views->push_back(std::move(view));
   }
+  rows->holdKeys(std::move(keys));
   rows->make = [views](std::size_t index) { return (*views)[index]; };
   return View::fromRows(std::move(rows));
 }
 
 View ForEach(int count, const std::function<View(int)>& content) {
   auto rows = std::make_shared<RowList>();
-  for (int i = 0; i < count; ++i) rows->keys.push_back(std::to_string(i));
+  std::vector<std::string> keys;
+  for (int i = 0; i < count; ++i) keys.push_back(std::to_string(i));
+  rows->holdKeys(std::move(keys));
   rows->make = [content](std::size_t index) { return content(static_cast<int>(index)); };
   return View::fromRows(std::move(rows));
 }

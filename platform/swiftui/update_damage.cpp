@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
+#include <optional>
+#include <utility>
 
 #include "graphics/bitmap.h"
 #include "swiftui/drawing.h"
@@ -115,6 +116,37 @@ std::vector<Rect> distinctAreas(const std::vector<Rect>& areas, const Rect& scre
   return distinct;
 }
 
+// The nodes of the last picture by identity: those of one identity are
+// matched in drawing order, each identity's first unmatched node, then the
+// next. Sorted once, without a hash node per entry.
+class BeforeByIdentity {
+ public:
+  explicit BeforeByIdentity(const std::vector<PaintedNode>& before) {
+    entries_.reserve(before.size());
+    for (std::size_t i = 0; i < before.size(); ++i)
+      entries_.emplace_back(before[i].node->identity, i);
+    std::sort(entries_.begin(), entries_.end());
+    next_.resize(entries_.size());
+    for (std::size_t i = 0; i < next_.size(); ++i) next_[i] = i;
+  }
+
+  // The next unmatched node of `identity` in the last picture, if any.
+  std::optional<std::size_t> take(std::uint64_t identity) {
+    const auto first =
+        std::lower_bound(entries_.begin(), entries_.end(), Entry{identity, std::size_t{0}});
+    if (first == entries_.end() || first->first != identity) return std::nullopt;
+    // The first entry of an identity keeps where its next unmatched one is.
+    std::size_t& at = next_[static_cast<std::size_t>(first - entries_.begin())];
+    if (at >= entries_.size() || entries_[at].first != identity) return std::nullopt;
+    return entries_[at++].second;
+  }
+
+ private:
+  using Entry = std::pair<std::uint64_t, std::size_t>;
+  std::vector<Entry> entries_;
+  std::vector<std::size_t> next_;
+};
+
 void add(std::vector<Rect>& areas, const Rect& area) {
   if (!area.isNull() && !area.isEmpty() && area.isFinite()) areas.push_back(area);
 }
@@ -138,31 +170,18 @@ bool paintsTheSame(const Node& a, const Node& b) {
 
 GraphDamage updateDamage(const std::vector<PaintedNode>& before,
                          const std::vector<PaintedNode>& after, const Rect& screen) {
-  // The nodes of one identity match in drawing order: each identity's
-  // first unmatched node before, then the next one of that identity.
-  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  std::unordered_map<std::uint64_t, std::size_t> nextOf;
-  nextOf.reserve(before.size());
-  std::vector<std::size_t> following(before.size(), kNone);
-  for (std::size_t i = before.size(); i-- > 0;) {
-    auto [slot, first] = nextOf.try_emplace(before[i].node->identity, i);
-    if (!first) {
-      following[i] = slot->second;
-      slot->second = i;
-    }
-  }
+  BeforeByIdentity earlier(before);
   std::vector<bool> matched(before.size(), false);
   std::vector<Rect> areas;
   std::size_t lastOrder = 0;
   bool any = false;
   for (const PaintedNode& now : after) {
-    auto found = nextOf.find(now.node->identity);
-    if (found == nextOf.end() || found->second == kNone) {
+    const std::optional<std::size_t> found = earlier.take(now.node->identity);
+    if (!found) {
       add(areas, now.subtree);
       continue;
     }
-    const PaintedNode& old = before[found->second];
-    found->second = following[found->second];
+    const PaintedNode& old = before[*found];
     matched[old.order] = true;
     if (!sameEffects(old, now)) {
       add(areas, old.subtree);

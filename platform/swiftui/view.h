@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeindex>
 #include <utility>
@@ -28,7 +29,7 @@ namespace tz::ui {
 namespace detail {
 class Builder;
 std::string readableTypeName(const std::type_info& type);
-std::uint64_t hashText(const std::string& text);
+std::uint64_t hashText(std::string_view text);
 }  // namespace detail
 
 class View;
@@ -47,12 +48,20 @@ struct DefaultMinListRowHeightKey {
 class PrimitiveButtonStyle;
 
 // The rows of a ForEach: keys known up front, views made on demand, so that
-// lazy stacks and lists make only the rows they show.
+// lazy stacks and lists make only the rows they show. Each key is read through
+// `keyAt`, so rows whose items hold their keys give them without copies (the
+// texts must live as long as the list).
 struct RowList {
-  std::vector<std::string> keys;
+  std::size_t count = 0;
+  std::function<std::string_view(std::size_t)> keyAt;
   std::function<View(std::size_t)> make;
   // Set by onDelete(): removes the rows at these offsets.
   std::function<void(const std::vector<int>&)> onDelete;
+
+  std::size_t size() const { return count; }
+  std::string_view key(std::size_t row) const { return keyAt(row); }
+  // Keys held by the list itself.
+  void holdKeys(std::vector<std::string> keys);
 };
 
 // A view type with its own body: `View body(Context&) const`.
@@ -558,8 +567,10 @@ View ForEach(const Collection& items, IdFn idOf, ContentFn content) {
   using Item = std::decay_t<decltype(*std::begin(items))>;
   auto shared = std::make_shared<const std::vector<Item>>(std::begin(items), std::end(items));
   auto rows = std::make_shared<RowList>();
-  rows->keys.reserve(shared->size());
-  for (const Item& item : *shared) rows->keys.push_back(View::idText(idOf(item)));
+  std::vector<std::string> keys;
+  keys.reserve(shared->size());
+  for (const Item& item : *shared) keys.push_back(View::idText(idOf(item)));
+  rows->holdKeys(std::move(keys));
   rows->make = [shared, content](std::size_t index) { return View(content((*shared)[index])); };
   return View::fromRows(std::move(rows));
 }

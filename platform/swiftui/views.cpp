@@ -33,7 +33,7 @@ std::string readableTypeName(const std::type_info& type) {
   return name;
 }
 
-std::uint64_t hashText(const std::string& text) {
+std::uint64_t hashText(std::string_view text) {
   std::uint64_t hash = 1469598103934665603ULL;
   for (unsigned char c : text) {
     hash ^= c;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -26,7 +27,7 @@ class RowSource {
   std::size_t size() const { return identities_.size(); }
   std::uint64_t identity(std::size_t row) const { return identities_[row]; }
   // The ForEach key of a row, or nothing.
-  const std::string* key(std::size_t row) const;
+  std::optional<std::string_view> key(std::size_t row) const;
   View view(std::size_t row) const;
   // The row with this ForEach key, or the child row with this explicit id.
   std::optional<std::size_t> find(const std::string& key) const;

@@ -88,6 +88,20 @@ TEST_F(ChatUpdateCostTest, AChangeRebuildsOnlyTheRowsOfTheMessagesItChanged) {
   }
 }
 
+// The screen reads the shown messages at each change: they are the list the
+// view model was given, not a copy of it, however long the history.
+TEST_F(ChatUpdateCostTest, TheScreenSharesTheShownMessagesInsteadOfCopyingThem) {
+  auto model = makeViewModel(longChat(200));
+  showChat(model);
+  std::vector<Message> grown = lastTextGrown(*model);
+  const char* text = grown.back().text.data();
+  model->messages.set(std::move(grown));
+  MainQueue::shared().runUntilIdle();
+  const std::shared_ptr<const std::vector<Message>> shown = model->sharedMessages();
+  EXPECT_EQ(shown->back().text.data(), text);
+  EXPECT_EQ(model->sharedMessages().get(), shown.get()) << "the same list until a change";
+}
+
 TEST_F(ChatUpdateCostTest, AGrowingAnswerMarksOnlyItsOwnRowForDrawing) {
   auto model = makeViewModel(longChat(20));
   showChat(model);

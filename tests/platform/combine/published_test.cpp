@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,42 @@ TEST(PublishedTest, ChangeIsAnnouncedBeforeItIsStored) {
   counter.count = 7;
   EXPECT_EQ(log, (std::vector<std::string>{"will change, count 0", "value 7, count 0"}));
   EXPECT_EQ(counter.count.value(), 7);
+}
+
+// A value that counts the copies made of it.
+struct Tracked {
+  int value = 0;
+  int* copies = nullptr;
+  Tracked(int value, int* copies) : value(value), copies(copies) {}
+  Tracked(const Tracked& other) : value(other.value), copies(other.copies) { ++*copies; }
+  Tracked(Tracked&&) = default;
+  Tracked& operator=(const Tracked& other) {
+    value = other.value;
+    copies = other.copies;
+    ++*copies;
+    return *this;
+  }
+  Tracked& operator=(Tracked&&) = default;
+};
+
+// shared() hands out the stored value itself: no copy, the same object until
+// the next change, and still whole after it for whoever holds it.
+TEST(PublishedTest, SharedValueIsTheStoredOneAndOutlivesAChange) {
+  int copies = 0;
+  Published<Tracked> property(Tracked(1, &copies));
+  const std::shared_ptr<const Tracked> first = property.shared();
+  EXPECT_EQ(property.shared().get(), first.get());
+  int seenWhileDelivered = 0;
+  auto subscription = property.publisher().sink(
+      [&](const Tracked&) { seenWhileDelivered = property.shared()->value; });
+  const int copiesBefore = copies;  // the new subscriber was handed a copy
+  property.set(Tracked(2, &copies));
+  EXPECT_EQ(seenWhileDelivered, 1) << "the old value until the new one is stored";
+  const std::shared_ptr<const Tracked> second = property.shared();
+  EXPECT_NE(second.get(), first.get());
+  EXPECT_EQ(first->value, 1);
+  EXPECT_EQ(second->value, 2);
+  EXPECT_EQ(copies, copiesBefore) << "setting and sharing copy nothing";
 }
 
 TEST(PublishedTest, EveryPropertyOfTheOwnerAnnouncesThroughTheSameSubject) {

@@ -1,6 +1,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "swiftui/inspection.h"
@@ -140,6 +141,49 @@ TEST_F(LazyListTest, ARowsViewIsMadeOnceWhileItsForEachStaysTheSame) {
   driver.drag({200, 600}, {200, 400}, 4);
   EXPECT_GT(made->size(), first) << "rows scrolled into reach were made";
   for (const auto& [row, count] : *made) EXPECT_EQ(count, 1) << row;
+}
+
+// Rows keyed by names read from the items themselves, not copied out.
+View rowsReadingTheirKeys(std::shared_ptr<const std::vector<std::string>> names,
+                          const Evaluations& evaluations) {
+  auto rows = std::make_shared<RowList>();
+  rows->count = names->size();
+  rows->keyAt = [names](std::size_t row) { return std::string_view((*names)[row]); };
+  rows->make = [names, evaluations](std::size_t row) {
+    // The row's identifier tells rows of one name apart by position.
+    return View(ChatRow{(*names)[row] + "@" + std::to_string(row), 1, evaluations});
+  };
+  return ScrollView(LazyVStack(HorizontalAlignment::leading, 0, {View::fromRows(rows)}));
+}
+
+TEST_F(LazyListTest, RowsWhoseKeysAreReadFromTheirItemsKeepTheirStateByKey) {
+  using Names = std::vector<std::string>;
+  const auto screen = [&](Names names) {
+    return rowsReadingTheirKeys(std::make_shared<const Names>(std::move(names)), evaluations_);
+  };
+  ViewGraph graph(screen({"a", "b", "c", "b"}));
+  TouchDriver(graph).tap(require(findText(graph, "b@1 tapped 0"), "b@1"));
+  ASSERT_NE(findText(graph, "b@1 tapped 1"), nullptr);
+  // The second "b" is a row of its own.
+  EXPECT_NE(findText(graph, "b@3 tapped 0"), nullptr);
+
+  struct Case {
+    const char* name;
+    Names names;
+    const char* tapped;    // the first "b", which keeps its state
+    const char* untapped;  // the second "b"
+  };
+  const std::vector<Case> cases = {
+      {"a row inserted at the top", {"new", "a", "b", "c", "b"}, "b@2 tapped 1", "b@4 tapped 0"},
+      {"a row appended", {"new", "a", "b", "c", "b", "d"}, "b@2 tapped 1", "b@4 tapped 0"},
+      {"rows before it removed", {"b", "c", "b", "d"}, "b@0 tapped 1", "b@2 tapped 0"},
+  };
+  for (const Case& c : cases) {
+    graph.setRoot(screen(c.names));
+    graph.updateIfNeeded();
+    EXPECT_NE(findText(graph, c.tapped), nullptr) << c.name;
+    EXPECT_NE(findText(graph, c.untapped), nullptr) << c.name;
+  }
 }
 
 TEST_F(LazyListTest, ScrollToARowNeverBuiltLandsItAtTheAnchor) {
