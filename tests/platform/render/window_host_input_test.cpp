@@ -190,10 +190,23 @@ TEST_F(WindowHostInputTest, WheelAndTouchpadScrollInPoints) {
   }
 }
 
-TEST_F(WindowHostInputTest, EscapeCancelsAPresentedAlertUnlessAViewTakesIt) {
-  for (const bool viewTakesEscape : {true, false}) {
+TEST_F(WindowHostInputTest, EscapeCancelsAPresentedAlertUnlessAViewInItTakesIt) {
+  struct Case {
+    const char* name;
+    bool fieldInAlert;  // else the field lies under the alert, covered
+    bool fieldTakesEscape;
+    std::size_t keysToField;
+    bool cancels;
+  };
+  const Case cases[] = {
+      {"a field in the alert takes it", true, true, 1, false},
+      {"a field in the alert lets it pass", true, false, 1, true},
+      {"a covered field gets no key", false, true, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     SetUp();
-    field->takesEscape = viewTakesEscape;
+    field->takesEscape = c.fieldTakesEscape;
     WindowHost host(window, {"host escape", {390, 844}});
     host.show();
     QWindow* surface = hostWindow("host escape");
@@ -204,19 +217,24 @@ TEST_F(WindowHostInputTest, EscapeCancelsAPresentedAlertUnlessAViewTakesIt) {
     alert->addAction(std::make_shared<UIAlertAction>("Cancel", UIAlertActionStyle::cancel));
     controller->present(alert, false);
     ASSERT_EQ(controller->presentedViewController(), alert);
+    if (c.fieldInAlert) alert->view()->addSubview(field);
     ASSERT_TRUE(field->becomeFirstResponder());
 
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, "\x1b");
     QCoreApplication::sendEvent(surface, &escape);
-    ASSERT_EQ(field->keys.size(), 1u);
-    EXPECT_EQ(field->keys[0].key, KeyCode::escape);
-    EXPECT_EQ(alert->isBeingDismissed(), !viewTakesEscape) << viewTakesEscape;
-    if (!viewTakesEscape) {
+    EXPECT_EQ(field->keys.size(), c.keysToField);
+    if (!field->keys.empty()) {
+      EXPECT_EQ(field->keys[0].key, KeyCode::escape);
+    }
+    EXPECT_EQ(alert->isBeingDismissed(), c.cancels);
+    if (c.cancels) {
       // The host's loop plays the dismissal to its end.
       for (int turn = 0; turn < 500 && controller->presentedViewController(); ++turn) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
       }
       EXPECT_EQ(controller->presentedViewController(), nullptr);
+    } else {
+      controller->dismiss(false);
     }
     host.close();
   }
