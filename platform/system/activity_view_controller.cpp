@@ -13,6 +13,7 @@
 #include "foundation/uuid.h"
 #include "system/detail/share_sheet_view.h"
 #include "system/file_chooser.h"
+#include "uikit/alert_controller.h"
 #include "uikit/application.h"
 #include "uikit/pasteboard.h"
 
@@ -30,6 +31,19 @@ UIActivityViewController::SaveLocationChooser& chooserSlot() {
 std::shared_ptr<DesktopMail>& mailSlot() {
   static auto mail = std::make_shared<DesktopMail>();
   return mail;
+}
+
+// Says, over whatever is in front of `presenter` by then, that the mail
+// program did not take the message: the share sheet has gone already.
+void presentMailRefused(UIViewController& presenter) {
+  std::shared_ptr<UIViewController> front = presenter.presentedViewController();
+  UIViewController* top = &presenter;
+  for (; front; front = front->presentedViewController()) top = front.get();
+  auto alert = std::make_shared<UIAlertController>(
+      "Mail Not Opened", "No mail program on this computer took the message.",
+      UIAlertControllerStyle::alert);
+  alert->addAction(std::make_shared<UIAlertAction>("OK", UIAlertActionStyle::cancel));
+  top->present(alert, true);
 }
 
 bool isText(const ActivityItem& item) { return std::holds_alternative<std::string>(item); }
@@ -236,24 +250,8 @@ bool UIActivityViewController::perform(const std::string& activityType) {
       return true;
     }
   } else if (activityType == UIActivityType::mail) {
-    MailDraft draft;
-    draft.subject = value("subject");
-    for (const auto& item : items_) {
-      if (const auto* text = std::get_if<std::string>(&item)) {
-        draft.body = draft.body ? *draft.body + "\n\n" + *text : *text;
-      } else if (const auto* url = std::get_if<URL>(&item); url && url->scheme() != "file") {
-        const auto link = url->absoluteString();
-        draft.body = draft.body ? *draft.body + "\n\n" + link : link;
-      } else if (auto file = fileFor(item)) {
-        draft.attachments.push_back(*file);
-      }
-    }
-    std::shared_ptr<DesktopMail> mail;
-    {
-      std::lock_guard lock(settingsMutex());
-      mail = mailSlot();
-    }
-    done = mail && mail->compose(draft);
+    mailItems();
+    return true;
   } else if (activityType == UIActivityType::openWithDefaultApp) {
     if (auto file = fileFor(*fileLikeItems().front())) {
       UIApplication::shared().open(URL::fileURLWithPath(file->string()));
@@ -262,6 +260,54 @@ bool UIActivityViewController::perform(const std::string& activityType) {
   }
   finish(activityType, done);
   return true;
+}
+
+// What a started mail program did with the draft, and whether the sheet has
+// gone: a refusal is shown once both are known, over what is then in front.
+struct UIActivityViewController::MailOutcome {
+  std::weak_ptr<UIViewController> presenter;
+  bool sheetGone = false;
+  bool refused = false;
+
+  void showIfRefused() const {
+    if (!sheetGone || !refused) return;
+    if (auto shown = presenter.lock()) presentMailRefused(*shown);
+  }
+};
+
+void UIActivityViewController::mailItems() {
+  MailDraft draft;
+  draft.subject = value("subject");
+  for (const auto& item : items_) {
+    if (const auto* text = std::get_if<std::string>(&item)) {
+      draft.body = draft.body ? *draft.body + "\n\n" + *text : *text;
+    } else if (const auto* url = std::get_if<URL>(&item); url && url->scheme() != "file") {
+      const auto link = url->absoluteString();
+      draft.body = draft.body ? *draft.body + "\n\n" + link : link;
+    } else if (auto file = fileFor(item)) {
+      draft.attachments.push_back(*file);
+    }
+  }
+  std::shared_ptr<DesktopMail> mail;
+  {
+    std::lock_guard lock(settingsMutex());
+    mail = mailSlot();
+  }
+  // A started program may still refuse the draft (no mail program is set
+  // up); the user is told then.
+  auto outcome = std::make_shared<MailOutcome>();
+  outcome->presenter = presentingViewController();
+  const bool started = mail && mail->compose(draft, [outcome](bool taken) {
+    if (taken) return;
+    MainQueue::shared().async([outcome] {
+      outcome->refused = true;
+      outcome->showIfRefused();
+    });
+  });
+  finish(UIActivityType::mail, started, [outcome] {
+    outcome->sheetGone = true;
+    outcome->showIfRefused();
+  });
 }
 
 std::string UIActivityViewController::saveName() const {
@@ -291,11 +337,13 @@ void UIActivityViewController::cancel() {
   if (!finished_) finish(std::nullopt, false);
 }
 
-void UIActivityViewController::finish(std::optional<std::string> activityType, bool completed) {
+void UIActivityViewController::finish(std::optional<std::string> activityType, bool completed,
+                                      std::function<void()> afterwards) {
   finished_ = true;
   auto completion = completionWithItemsHandler;
-  auto report = [completion, activityType, completed] {
+  auto report = [completion, activityType, completed, afterwards] {
     if (completion) completion(activityType, completed);
+    if (afterwards) afterwards();
   };
   if (presentingViewController()) {
     dismiss(true, report);

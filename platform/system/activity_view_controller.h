@@ -72,7 +72,12 @@ class UIActivityViewController : public UIViewController {
   // temporary file first.
   std::optional<std::filesystem::path> fileFor(const ActivityItem& item) const;
   std::vector<const ActivityItem*> fileLikeItems() const;
-  void finish(std::optional<std::string> activityType, bool completed);
+  // Closes the sheet and reports; `afterwards` runs once it has gone.
+  void finish(std::optional<std::string> activityType, bool completed,
+              std::function<void()> afterwards = {});
+  // Hands the items to the desktop's mail program.
+  void mailItems();
+  struct MailOutcome;
   std::string saveName() const;
   // Writes the texts, or copies the one file-like item, to `target`.
   bool saveTo(const std::filesystem::path& target) const;

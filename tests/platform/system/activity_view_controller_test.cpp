@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,8 +14,10 @@
 
 #include "dispatch/main_queue.h"
 #include "graphics/text_measurer.h"
+#include "system/desktop_mail.h"
 #include "system/file_chooser.h"
 #include "temporary_folder.h"
+#include "uikit/alert_controller.h"
 #include "uikit/application.h"
 #include "uikit/window.h"
 
@@ -94,6 +99,50 @@ TEST_F(ActivityViewControllerTest, ACancelWhileTheChooserIsOpenIgnoresItsLateAns
   settle();
   EXPECT_EQ(reports_, (decltype(reports_){{std::nullopt, false}}));
   EXPECT_FALSE(std::filesystem::exists(folder_ / "late.txt"));
+}
+
+// Waits, without sleeping, for work that another thread posts to the main
+// queue, then runs it.
+void runWorkPostedElsewhere() {
+  std::mutex mutex;
+  std::condition_variable posted;
+  bool woken = false;
+  MainQueue::shared().setWakeUpHandler([&] {
+    std::lock_guard lock(mutex);
+    woken = true;
+    posted.notify_all();
+  });
+  {
+    std::unique_lock lock(mutex);
+    posted.wait_for(lock, std::chrono::seconds(20), [&] { return woken; });
+  }
+  MainQueue::shared().setWakeUpHandler({});
+  MainQueue::shared().runUntilIdle();
+}
+
+TEST_F(ActivityViewControllerTest, AMailProgramThatRefusesTheDraftIsReportedOnceTheSheetHasGone) {
+  struct Case {
+    const char* program;  // stands in for the mail program
+    bool refused;
+  };
+  for (const Case& c : {Case{"false", true}, Case{"true", false}}) {
+    SCOPED_TRACE(c.program);
+    UIActivityViewController::setMail(std::make_shared<DesktopMail>(c.program));
+    auto sheet = presentSheet({std::string("An answer")});
+    ASSERT_TRUE(sheet->perform(UIActivityType::mail));
+    if (c.refused) runWorkPostedElsewhere();
+    settle();
+    EXPECT_EQ(reports_.back(),
+              std::make_pair(std::optional<std::string>(UIActivityType::mail), true));
+    auto alert = std::dynamic_pointer_cast<UIAlertController>(root_->presentedViewController());
+    EXPECT_EQ(alert != nullptr, c.refused);
+    if (alert) {
+      EXPECT_EQ(alert->alertTitle(), "Mail Not Opened");
+      root_->dismiss(false);
+      settle();
+    }
+  }
+  UIActivityViewController::setMail(std::make_shared<DesktopMail>());
 }
 
 TEST_F(ActivityViewControllerTest, TheSheetOpensAtItsMediumDetent) {
