@@ -134,9 +134,9 @@ class Session:
         self.window = None
 
     def start_display(self, *arguments):
-        """Xvfb on the first free display, or on $TEZMO_XVFB_DISPLAY (a number) when set."""
+        """Xvfb on the first free display, or on $TEZMO_XVFB_DISPLAY (77 or :77) when set."""
         read_end, write_end = os.pipe()
-        chosen = os.environ.get("TEZMO_XVFB_DISPLAY")
+        chosen = os.environ.get("TEZMO_XVFB_DISPLAY", "").lstrip(":")
         self.xvfb = subprocess.Popen(
             ["Xvfb"] + ([":" + chosen] if chosen else []) + [
                 "-displayfd", str(write_end), "-screen", "0", "800x1000x24", "-nolisten", "tcp",
