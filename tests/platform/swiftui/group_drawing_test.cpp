@@ -1,9 +1,8 @@
 // A node drawn as one picture (here: blurred) opens a layer only when its
 // subtree paints something, also while it moves in an animation.
 #include <memory>
-#include <vector>
 
-#include "graphics/canvas.h"
+#include "recording_canvas.h"
 #include "swiftui/drawing.h"
 #include "swiftui/representable.h"
 #include "test_support.h"
@@ -12,42 +11,6 @@ namespace tz::ui {
 namespace {
 
 using testing::require;
-
-// Counts the layers opened and the paths filled; everything may be painted.
-class CountingCanvas : public Canvas {
- public:
-  int layers = 0;
-  int fills = 0;
-
-  void save() override { transforms_.push_back(transforms_.back()); }
-  void restore() override {
-    if (transforms_.size() > 1) transforms_.pop_back();
-  }
-  void concat(const AffineTransform& t) override {
-    transforms_.back() = t.concatenating(transforms_.back());
-  }
-  AffineTransform transform() const override { return transforms_.back(); }
-  void clipToRect(const Rect&) override {}
-  void clipToPath(const Path&) override {}
-  Rect clipBounds() const override {
-    return transforms_.back().inverted().apply(Rect(-1000, -1000, 3000, 3000));
-  }
-  void setAlpha(double) override {}
-  void fillPath(const Path&, const Paint&) override { ++fills; }
-  void strokePath(const Path&, const Paint&, const StrokeStyle&) override { ++fills; }
-  void drawImage(const tz::Image&, const Rect&, const ImageDrawOptions&) override {}
-  void drawText(const AttributedString&, const Rect&, UserInterfaceStyle) override {}
-  void drawTextLayout(const TextLayout&, Point, UserInterfaceStyle) override {}
-  void beginLayer(const LayerOptions&) override {
-    ++layers;
-    save();
-  }
-  void endLayer() override { restore(); }
-  void drawBackdropBlur(const Path&, double) override {}
-
- private:
-  std::vector<AffineTransform> transforms_{AffineTransform()};
-};
 
 // `content` blurred, sliding to and fro for ever.
 struct SlidingBlur {
@@ -86,10 +49,10 @@ TEST_F(GroupDrawingTest, ABlurredSubtreeThatPaintsNothingOpensNoLayerWhileItMove
     MainQueue::shared().advance(0.25);
     const Node& blur = require(findType(graph, "blur"), "blur");
     ASSERT_TRUE(blur.isAnimating(MainQueue::shared().now()));
-    CountingCanvas canvas;
+    tz::testing::RecordingCanvas canvas(Rect(-1000, -1000, 3000, 3000));
     drawGraph(canvas, graph);
     EXPECT_EQ(canvas.layers, c.layers);
-    EXPECT_EQ(canvas.fills, c.layers);
+    EXPECT_EQ(canvas.fills.size(), static_cast<std::size_t>(c.layers));
   }
 }
 
