@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QMimeDatabase>
+#include <QMimeType>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QWindow>
@@ -25,13 +27,12 @@ QStringList imageMimeTypes() {
 // Offers every image type the app reads, then each type alone: the dialog
 // starts on its first filter, which alone would hide most photos.
 void offerImages(QFileDialog& dialog) {
-  dialog.setMimeTypeFilters(imageMimeTypes());
+  const QStringList types = imageMimeTypes();
+  dialog.setMimeTypeFilters(types);
+  const QMimeDatabase mimeTypes;
   QStringList patterns;
-  for (const QString& filter : dialog.nameFilters()) {
-    const qsizetype open = filter.lastIndexOf('(');
-    const qsizetype close = filter.lastIndexOf(')');
-    if (open >= 0 && close > open) patterns << filter.mid(open + 1, close - open - 1);
-  }
+  for (const QString& type : types) patterns << mimeTypes.mimeTypeForName(type).globPatterns();
+  patterns.removeDuplicates();
   const QString all = QStringLiteral("Images (%1)").arg(patterns.join(' '));
   dialog.setNameFilters(QStringList{all} + dialog.nameFilters());
   dialog.selectNameFilter(all);
