@@ -381,8 +381,11 @@ class WindowHost::Surface : public QRasterWindow {
     const KeyEvent key = render_support::translateKey(*event);
     event->accept();
     deliver([&] {
-      if (!window_->sendKeyEvent(key) && key.key == KeyCode::escape) {
-        if (!closeDeclarativeSheet(key)) cancelTopPresentation(*window_);
+      if (window_->sendKeyEvent(key)) return;
+      if (key.key == KeyCode::escape && !closeDeclarativeSheet(key)) {
+        cancelTopPresentation(*window_);
+      } else if (key.key == KeyCode::enter) {
+        confirmTopAlert(*window_);
       }
     });
   }

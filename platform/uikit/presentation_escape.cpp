@@ -19,14 +19,20 @@ bool closesOnEscape(const UIViewController& controller) {
   }
 }
 
+// The frontmost presented controller; nothing when none is presented.
+std::shared_ptr<UIViewController> topPresented(UIWindow& window) {
+  auto root = window.rootViewController();
+  if (!root) return nullptr;
+  std::shared_ptr<UIViewController> top = root;
+  while (auto presented = top->presentedViewController()) top = presented;
+  return top == root ? nullptr : top;
+}
+
 }  // namespace
 
 bool cancelTopPresentation(UIWindow& window) {
-  auto root = window.rootViewController();
-  if (!root) return false;
-  std::shared_ptr<UIViewController> top = root;
-  while (auto presented = top->presentedViewController()) top = presented;
-  if (top == root) return false;
+  auto top = topPresented(window);
+  if (!top) return false;
   if (auto* alert = dynamic_cast<UIAlertController*>(top.get())) {
     for (const auto& action : alert->actions()) {
       if (action && action->style() == UIAlertActionStyle::cancel) return alert->tapAction(action);
@@ -36,6 +42,14 @@ bool cancelTopPresentation(UIWindow& window) {
   if (!closesOnEscape(*top) || top->isModalInPresentation()) return false;
   top->dismiss(true);
   return true;
+}
+
+bool confirmTopAlert(UIWindow& window) {
+  auto top = topPresented(window);
+  auto* alert = dynamic_cast<UIAlertController*>(top.get());
+  if (!alert) return false;
+  auto preferred = alert->preferredAction();
+  return preferred && alert->tapAction(preferred);
 }
 
 }  // namespace tz

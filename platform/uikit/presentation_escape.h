@@ -10,4 +10,9 @@ namespace tz {
 // to cancel.
 bool cancelTopPresentation(UIWindow& window);
 
+// What the Return key does when no view takes it: the top-most presented
+// alert runs its preferred action. False when there is no such alert or
+// action, or the action is disabled.
+bool confirmTopAlert(UIWindow& window);
+
 }  // namespace tz

@@ -227,13 +227,68 @@ TEST_F(WindowHostInputTest, EscapeCancelsAPresentedAlertUnlessAViewInItTakesIt) 
       EXPECT_EQ(field->keys[0].key, KeyCode::escape);
     }
     EXPECT_EQ(alert->isBeingDismissed(), c.cancels);
-    if (c.cancels) {
+    // Waiting for a dismissal that never began would block the loop.
+    if (c.cancels && alert->isBeingDismissed()) {
       // The host's loop plays the dismissal to its end.
       for (int turn = 0; turn < 500 && controller->presentedViewController(); ++turn) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
       }
       EXPECT_EQ(controller->presentedViewController(), nullptr);
     } else {
+      controller->dismiss(false);
+    }
+    host.close();
+  }
+}
+
+TEST_F(WindowHostInputTest, ReturnRunsThePreferredActionOfAPresentedAlertUnlessAViewInItTakesIt) {
+  struct Case {
+    const char* name;
+    bool fieldInAlert;  // else the field lies under the alert, covered
+    bool hasPreferredAction;
+    std::size_t keysToField;
+    bool confirms;
+  };
+  const Case cases[] = {
+      {"a field in the alert takes it", true, true, 1, false},
+      {"a covered field gets no key", false, true, 0, true},
+      {"an alert with no preferred action stays", false, false, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    WindowHost host(window, {"host return", {390, 844}});
+    host.show();
+    QWindow* surface = hostWindow("host return");
+    ASSERT_NE(surface, nullptr);
+    std::string ran;
+    auto alert = std::make_shared<UIAlertController>("Start over?", std::nullopt,
+                                                     UIAlertControllerStyle::alert);
+    auto confirm = std::make_shared<UIAlertAction>("OK", UIAlertActionStyle::defaultStyle,
+                                                   [&](UIAlertAction&) { ran = "OK"; });
+    alert->addAction(std::make_shared<UIAlertAction>("Cancel", UIAlertActionStyle::cancel,
+                                                     [&](UIAlertAction&) { ran = "Cancel"; }));
+    alert->addAction(confirm);
+    if (c.hasPreferredAction) alert->setPreferredAction(confirm);
+    controller->present(alert, false);
+    ASSERT_EQ(controller->presentedViewController(), alert);
+    if (c.fieldInAlert) alert->view()->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QCoreApplication::sendEvent(surface, &enter);
+    EXPECT_EQ(field->keys.size(), c.keysToField);
+    EXPECT_EQ(alert->isBeingDismissed(), c.confirms);
+    if (c.confirms && alert->isBeingDismissed()) {
+      // The host's loop plays the dismissal to its end, then runs the action.
+      for (int turn = 0; turn < 500 && (controller->presentedViewController() || ran.empty());
+           ++turn) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      }
+      EXPECT_EQ(controller->presentedViewController(), nullptr);
+      EXPECT_EQ(ran, "OK");
+    } else {
+      EXPECT_EQ(ran, "");
       controller->dismiss(false);
     }
     host.close();

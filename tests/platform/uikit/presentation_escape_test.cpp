@@ -74,5 +74,48 @@ TEST_F(PresentationEscapeTest, EscapeCancelsTheTopAlertOrDismissesTheTopSheetOrC
   }
 }
 
+TEST_F(PresentationEscapeTest, ReturnRunsThePreferredActionOfTheTopAlertOnly) {
+  enum class Shown { nothing, alertWithPreferred, alertWithDisabledPreferred, alertWithout, sheet };
+  struct Case {
+    const char* what;
+    Shown shown;
+    bool handled;
+  };
+  const Case cases[] = {
+      {"nothing presented", Shown::nothing, false},
+      {"alert with a preferred action", Shown::alertWithPreferred, true},
+      {"alert whose preferred action is disabled", Shown::alertWithDisabledPreferred, false},
+      {"alert without one", Shown::alertWithout, false},
+      {"sheet", Shown::sheet, false},
+  };
+  for (const Case& c : cases) {
+    auto root = std::make_shared<UIViewController>();
+    auto window = showInWindow(root);
+    std::string ran;
+    std::shared_ptr<UIViewController> shown;
+    if (c.shown == Shown::sheet) {
+      shown = std::make_shared<UIViewController>();
+    } else if (c.shown != Shown::nothing) {
+      auto alert =
+          std::make_shared<UIAlertController>("Title", "Message", UIAlertControllerStyle::alert);
+      auto ok = std::make_shared<UIAlertAction>("OK", UIAlertActionStyle::defaultStyle,
+                                                [&](UIAlertAction&) { ran = "OK"; });
+      alert->addAction(std::make_shared<UIAlertAction>("Cancel", UIAlertActionStyle::cancel,
+                                                       [&](UIAlertAction&) { ran = "Cancel"; }));
+      alert->addAction(ok);
+      if (c.shown != Shown::alertWithout) alert->setPreferredAction(ok);
+      if (c.shown == Shown::alertWithDisabledPreferred) ok->isEnabled = false;
+      shown = alert;
+    }
+    if (shown) root->present(shown, false);
+    MainQueue::shared().runUntilIdle();
+
+    EXPECT_EQ(confirmTopAlert(*window), c.handled) << c.what;
+    MainQueue::shared().advance(2);  // the dismissal's animation
+    EXPECT_EQ(root->presentedViewController() != nullptr, shown && !c.handled) << c.what;
+    EXPECT_EQ(ran, c.handled ? "OK" : "") << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace tz::testing
