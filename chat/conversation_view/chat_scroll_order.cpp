@@ -40,7 +40,9 @@ double chatDistanceToEnd(const ScrollViewState& state) { return state.distanceTo
 ChatScrollStateChange chatScrollStateChange(const ScrollViewState& old,
                                             const ScrollViewState& now) {
   ChatScrollStateChange change;
-  if (now.size.height < old.size.height && chatDistanceToEnd(old) < 10) {
+  // A narrower or wider window wraps the messages anew, which moves the end.
+  const bool resized = now.size.height < old.size.height || now.size.width != old.size.width;
+  if (resized && chatDistanceToEnd(old) < 10) {
     change.order = ChatScrollOrder::scrollBottom(false, 0);
   }
   change.showScrollBottomButton = chatDistanceToEnd(now) > 100;

@@ -54,8 +54,8 @@ double chatDistanceToEnd(const ScrollViewState& state);
 
 // What a change of the scroll view's state asks for.
 struct ChatScrollStateChange {
-  // Set when the viewport shrank while the end was within 10 points: keep
-  // the end in view at once, without animation.
+  // Set when the viewport got shorter, narrower or wider while the end was
+  // within 10 points: keep the end in view at once, without animation.
   std::optional<ChatScrollOrder> order;
   // Whether the scroll-to-end button shows: more than 100 points from the end.
   bool showScrollBottomButton = false;

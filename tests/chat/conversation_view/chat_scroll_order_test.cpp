@@ -106,6 +106,32 @@ TEST(ChatScrollRulesTest, AShrinkingViewportKeepsTheEndInViewOnlyWhenItWasThere)
   }
 }
 
+TEST(ChatScrollRulesTest, AWindowOfAnotherWidthKeepsTheEndInViewOnlyWhenItWasThere) {
+  struct Case {
+    const char* what;
+    double oldOriginY;
+    Size newViewport;
+    double newContent;  // the messages wrapped at the new width
+    bool keepsEnd;
+  };
+  // Old viewport 390 x 700 over 2,000 points; at the end the origin is -1,300.
+  const Case cases[] = {
+      {"narrower and taller, at the end", -1300, {280, 800}, 2600, true},
+      {"wider, at the end", -1300, {700, 700}, 1500, true},
+      {"narrower, away from the end", -1000, {280, 700}, 2600, false},
+      {"only taller, at the end", -1300, {390, 800}, 2000, false},
+  };
+  for (const Case& c : cases) {
+    const ChatScrollStateChange change = chatScrollStateChange(
+        scrollState(700, 2000, c.oldOriginY),
+        ScrollViewState{c.newViewport, {c.newViewport.width, c.newContent}, {0, c.oldOriginY}});
+    EXPECT_EQ(change.order.has_value(), c.keepsEnd) << c.what;
+    if (change.order) {
+      EXPECT_EQ(*change.order, ChatScrollOrder::scrollBottom(false, 0)) << c.what;
+    }
+  }
+}
+
 TEST(ChatScrollRulesTest, HeaderOpacityFollowsTheListTop) {
   struct Case {
     double minY;
