@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/option_set.h"
 #include "graphics/color.h"
 #include "graphics/geometry.h"
 #include "graphics/path.h"
@@ -14,16 +15,13 @@
 namespace tz {
 
 // The corners of a layer, combined as a set; the minimum y is the top.
-enum CACornerMask : std::uint8_t {
-  kCALayerMinXMinYCorner = 1 << 0,
-  kCALayerMaxXMinYCorner = 1 << 1,
-  kCALayerMinXMaxYCorner = 1 << 2,
-  kCALayerMaxXMaxYCorner = 1 << 3,
+struct CACornerMask : OptionSet<CACornerMask, std::uint8_t> {
+  static constexpr CACornerMask layerMinXMinYCorner() { return {1u << 0}; }
+  static constexpr CACornerMask layerMaxXMinYCorner() { return {1u << 1}; }
+  static constexpr CACornerMask layerMinXMaxYCorner() { return {1u << 2}; }
+  static constexpr CACornerMask layerMaxXMaxYCorner() { return {1u << 3}; }
+  static constexpr CACornerMask all() { return {0x0F}; }
 };
-
-constexpr CACornerMask operator|(CACornerMask a, CACornerMask b) {
-  return static_cast<CACornerMask>(static_cast<std::uint8_t>(a) | static_cast<std::uint8_t>(b));
-}
 
 // A drawing layer: geometry, sublayers and the styling a renderer draws
 // (background, corners, border, shadow). A view's own layer mirrors the
@@ -43,8 +41,7 @@ class CALayer : public std::enable_shared_from_this<CALayer> {
   std::optional<Color> backgroundColor;
   double cornerRadius = 0;
   // The corners cornerRadius rounds; the others stay square.
-  CACornerMask maskedCorners = kCALayerMinXMinYCorner | kCALayerMaxXMinYCorner |
-                               kCALayerMinXMaxYCorner | kCALayerMaxXMaxYCorner;
+  CACornerMask maskedCorners = CACornerMask::all();
   bool masksToBounds = false;
   double borderWidth = 0;
   Color borderColor = Color::black();

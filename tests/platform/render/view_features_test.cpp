@@ -103,8 +103,8 @@ TEST_F(RenderTest, ClippingFollowsClipsToBoundsAndCornerRadius) {
 // A corner radius limited to some corners rounds those, in the fill, the
 // clip of the subviews and the border alike; the others stay square.
 TEST_F(RenderTest, MaskedCornersRoundOnlyTheChosenCorners) {
-  constexpr auto kTop = kCALayerMinXMinYCorner | kCALayerMaxXMinYCorner;
-  constexpr auto kRight = kCALayerMaxXMinYCorner | kCALayerMaxXMaxYCorner;
+  constexpr auto kTop = CACornerMask::layerMinXMinYCorner() | CACornerMask::layerMaxXMinYCorner();
+  constexpr auto kRight = CACornerMask::layerMaxXMinYCorner() | CACornerMask::layerMaxXMaxYCorner();
   struct Case {
     const char* name;
     CACornerMask corners;
