@@ -134,7 +134,7 @@ TEST_F(TouchTest, LongPressAndSwipeFollowTheClock) {
   std::vector<std::string> swipes;
   auto left = std::make_shared<UISwipeGestureRecognizer>(
       [&](UIGestureRecognizer&) { swipes.push_back("left"); });
-  left->direction = static_cast<int>(UISwipeGestureRecognizerDirection::left);
+  left->direction = UISwipeGestureRecognizerDirection::left();
   auto right = std::make_shared<UISwipeGestureRecognizer>(
       [&](UIGestureRecognizer&) { swipes.push_back("right"); });
   target->addGestureRecognizer(left);
