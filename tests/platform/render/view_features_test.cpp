@@ -325,7 +325,7 @@ TEST_F(RenderTest, ButtonBackgroundImageAndActivityIndicator) {
   Canvas canvas;
   canvas.child->setBackgroundColor(std::nullopt);
   auto button = std::make_shared<UIButton>(UIButtonType::custom, Rect(0, 0, 40, 20));
-  button->setBackgroundImage(solidImage(4, 4, kBlue), UIControlStates::normal);
+  button->setBackgroundImage(solidImage(4, 4, kBlue), UIControlState::normal());
   canvas.child->addSubview(button);
   auto spinner = std::make_shared<UIActivityIndicatorView>();
   spinner->setFrame({0, 20, 20, 20});
