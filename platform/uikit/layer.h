@@ -10,17 +10,19 @@
 #include "graphics/color.h"
 #include "graphics/geometry.h"
 #include "graphics/path.h"
+#include "uikit/bezier_path.h"
 #include "uikit/layer_animation.h"
 
 namespace tz {
 
-// The corners of a layer, combined as a set; the minimum y is the top.
+// The corners of a layer, combined as a set; the minimum y is the top. The
+// bits are those of the same corners of a rectangle.
 struct CACornerMask : OptionSet<CACornerMask, std::uint8_t> {
-  static constexpr CACornerMask layerMinXMinYCorner() { return {1u << 0}; }
-  static constexpr CACornerMask layerMaxXMinYCorner() { return {1u << 1}; }
-  static constexpr CACornerMask layerMinXMaxYCorner() { return {1u << 2}; }
-  static constexpr CACornerMask layerMaxXMaxYCorner() { return {1u << 3}; }
-  static constexpr CACornerMask all() { return {0x0F}; }
+  static constexpr CACornerMask layerMinXMinYCorner() { return {UIRectCorner::topLeft().bits}; }
+  static constexpr CACornerMask layerMaxXMinYCorner() { return {UIRectCorner::topRight().bits}; }
+  static constexpr CACornerMask layerMinXMaxYCorner() { return {UIRectCorner::bottomLeft().bits}; }
+  static constexpr CACornerMask layerMaxXMaxYCorner() { return {UIRectCorner::bottomRight().bits}; }
+  static constexpr CACornerMask all() { return {UIRectCorner::all().bits}; }
 };
 
 // A drawing layer: geometry, sublayers and the styling a renderer draws
