@@ -10,7 +10,7 @@ ui::Shape RoundedCorners(double radius, UIRectCorner corners) {
 
 ui::View clipCorners(const ui::View& view, UIRectCorner corners, double otherRadius,
                      double cornerRadius) {
-  const auto others = static_cast<UIRectCorner>(UIRectCornerAllCorners & ~corners);
+  const UIRectCorner others = UIRectCorner::all().subtracting(corners);
   return view.clipShape(RoundedCorners(otherRadius, others))
       .clipShape(RoundedCorners(cornerRadius, corners));
 }

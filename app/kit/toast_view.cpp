@@ -29,7 +29,7 @@ ToastView::ToastView(const Rect& frame)
   // The recognizers live in the blur view, which lives in this toast.
   auto tap = std::make_shared<UITapGestureRecognizer>([this](UIGestureRecognizer&) { hide(); });
   auto swipe = std::make_shared<UISwipeGestureRecognizer>([this](UIGestureRecognizer&) { hide(); });
-  swipe->direction = static_cast<int>(UISwipeGestureRecognizerDirection::up);
+  swipe->direction = UISwipeGestureRecognizerDirection::up();
   blurView_->addGestureRecognizer(tap);
   blurView_->addGestureRecognizer(swipe);
   updateColors();

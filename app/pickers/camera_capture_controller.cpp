@@ -20,8 +20,8 @@ constexpr double kEditButtonWidth = 110;
 
 std::shared_ptr<UIButton> barButton(const std::string& title, const char* identifier) {
   auto button = std::make_shared<UIButton>(UIButtonType::system);
-  button->setTitle(title, UIControlStates::normal);
-  button->setTitleColor(Color::white(), UIControlStates::normal);
+  button->setTitle(title, UIControlState::normal());
+  button->setTitleColor(Color::white(), UIControlState::normal());
   button->accessibilityIdentifier = identifier;
   return button;
 }
@@ -85,20 +85,20 @@ void CameraCaptureController::loadView() {
   shutter_->layer().borderWidth = 5;
   shutter_->layer().borderColor = Color(0.75, 0.75, 0.75);
   shutter_->accessibilityIdentifier = "camera.shutter";
-  shutter_->addAction([this](UIControl&) { takePicture(); }, UIControlEvent::touchUpInside);
+  shutter_->addAction([this](UIControl&) { takePicture(); }, UIControlEvents::touchUpInside());
   controls_->addSubview(shutter_);
 
   cancelButton_ = barButton("Cancel", "camera.cancel");
-  cancelButton_->addAction([this](UIControl&) { cancel(); }, UIControlEvent::touchUpInside);
+  cancelButton_->addAction([this](UIControl&) { cancel(); }, UIControlEvents::touchUpInside());
   controls_->addSubview(cancelButton_);
 
   retakeButton_ = barButton("Retake", "camera.retake");
-  retakeButton_->addAction([this](UIControl&) { retake(); }, UIControlEvent::touchUpInside);
+  retakeButton_->addAction([this](UIControl&) { retake(); }, UIControlEvents::touchUpInside());
   retakeButton_->setHidden(true);
   controls_->addSubview(retakeButton_);
 
   usePhotoButton_ = barButton("Use Photo", "camera.use-photo");
-  usePhotoButton_->addAction([this](UIControl&) { usePhoto(); }, UIControlEvent::touchUpInside);
+  usePhotoButton_->addAction([this](UIControl&) { usePhoto(); }, UIControlEvents::touchUpInside());
   usePhotoButton_->setHidden(true);
   controls_->addSubview(usePhotoButton_);
   setView(root);

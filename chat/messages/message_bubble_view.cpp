@@ -8,7 +8,7 @@ namespace tz {
 
 ui::View MessageBubbleView::body(ui::Context&) const {
   const UIRectCorner sharp =
-      side == Message::Side::right ? UIRectCornerBottomRight : UIRectCornerBottomLeft;
+      side == Message::Side::right ? UIRectCorner::bottomRight() : UIRectCorner::bottomLeft();
   const ui::View inner = clipCorners(ui::VStack(ui::HorizontalAlignment::leading, 0.0, {content}),
                                      sharp, radius - borderWidth, sharpRadius - borderWidth);
   return clipCorners(inner.padding(borderWidth).background(background), sharp, radius, sharpRadius);

@@ -14,6 +14,17 @@ struct OptionSet {
   constexpr bool contains(Bits options) const { return (bits & options) == options; }
   constexpr bool contains(Self options) const { return contains(options.bits); }
 
+  // The options both sets hold.
+  constexpr Self intersection(Self options) const {
+    options.bits = static_cast<Bits>(bits & options.bits);
+    return options;
+  }
+  // The options of the set that `options` does not hold.
+  constexpr Self subtracting(Self options) const {
+    options.bits = static_cast<Bits>(bits & ~options.bits);
+    return options;
+  }
+
   friend constexpr Self operator|(Self a, Self b) {
     a.bits |= b.bits;
     return a;

@@ -6,12 +6,12 @@
 namespace tz::render_support {
 namespace {
 
-std::uint8_t modifiersOf(Qt::KeyboardModifiers modifiers) {
-  std::uint8_t result = keyModifierNone;
-  if (modifiers & Qt::ShiftModifier) result |= keyModifierShift;
-  if (modifiers & Qt::ControlModifier) result |= keyModifierControl;
-  if (modifiers & Qt::AltModifier) result |= keyModifierAlt;
-  if (modifiers & Qt::MetaModifier) result |= keyModifierMeta;
+KeyModifiers modifiersOf(Qt::KeyboardModifiers modifiers) {
+  KeyModifiers result;
+  if (modifiers & Qt::ShiftModifier) result = result | KeyModifiers::shift();
+  if (modifiers & Qt::ControlModifier) result = result | KeyModifiers::control();
+  if (modifiers & Qt::AltModifier) result = result | KeyModifiers::alt();
+  if (modifiers & Qt::MetaModifier) result = result | KeyModifiers::meta();
   return result;
 }
 

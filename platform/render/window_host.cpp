@@ -309,7 +309,7 @@ class WindowHost::Surface : public QRasterWindow {
       case QEvent::InputMethod: {
         const QString commit = static_cast<QInputMethodEvent*>(event)->commitString();
         if (!commit.isEmpty()) {
-          const KeyEvent key{KeyCode::character, commit.toStdString(), keyModifierNone};
+          const KeyEvent key{KeyCode::character, commit.toStdString(), KeyModifiers{}};
           deliver([&] { window_->sendKeyEvent(key); });
         }
         event->accept();

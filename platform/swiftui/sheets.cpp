@@ -31,7 +31,7 @@ Shape sheetShape(double below) {
       "SheetShape",
       [below](const Rect& r) {
         const Rect whole(r.origin, Size{r.width(), r.height() + std::max(0.0, below)});
-        return roundedRectPath(whole, UIRectCornerTopLeft | UIRectCornerTopRight,
+        return roundedRectPath(whole, UIRectCorner::topLeft() | UIRectCorner::topRight(),
                                {kCornerRadius, kCornerRadius});
       },
       kCornerRadius);

@@ -172,7 +172,7 @@ TextEditingState::Outcome TextEditingState::handleKey(const KeyEvent& event,
   };
   switch (event.key) {
     case KeyCode::character: {
-      if (event.control() || (event.modifiers & keyModifierMeta) != 0)
+      if (event.control() || event.modifiers.contains(KeyModifiers::meta()))
         return handleShortcut(event, multiline);
       const std::string typed = cleaned(event.text, multiline);
       if (typed.empty()) return Outcome::ignored;

@@ -48,13 +48,13 @@ void PermissionSettingsController::loadView() {
   title->setFont(Font::systemFont(28, FontWeight::bold));
   title->setTextColor(labelColor());
   auto done = std::make_shared<UIButton>(UIButtonType::system);
-  done->setTitle("Done", UIControlStates::normal);
+  done->setTitle("Done", UIControlState::normal());
   done->accessibilityIdentifier = "done";
   done->addAction(
       [this](UIControl&) {
         if (presentingViewController()) dismiss(true);
       },
-      UIControlEvent::touchUpInside);
+      UIControlEvents::touchUpInside());
 
   auto header = std::make_shared<UIStackView>(std::vector<std::shared_ptr<UIView>>{title, done});
   header->setAxis(UILayoutConstraintAxis::horizontal);
@@ -74,7 +74,7 @@ void PermissionSettingsController::loadView() {
           const bool on = now == PermissionStatus::authorized || now == PermissionStatus::limited;
           center_->setStatus(kind, on ? PermissionStatus::denied : PermissionStatus::authorized);
         },
-        UIControlEvent::touchUpInside);
+        UIControlEvents::touchUpInside());
     auto row = std::make_shared<UIStackView>(std::vector<std::shared_ptr<UIView>>{name, toggle});
     row->setAxis(UILayoutConstraintAxis::horizontal);
     rows->addArrangedSubview(row);
@@ -95,7 +95,7 @@ void PermissionSettingsController::loadView() {
 
 void PermissionSettingsController::refresh() {
   for (const auto& [kind, toggle] : toggles_) {
-    toggle->setTitle(std::string(stateText(center_->status(kind))), UIControlStates::normal);
+    toggle->setTitle(std::string(stateText(center_->status(kind))), UIControlState::normal());
   }
 }
 

@@ -67,7 +67,7 @@ std::shared_ptr<UIButton> closeButton(const std::function<void()>& cancel) {
   auto mark = std::make_shared<CloseMark>();
   mark->setFrame({0, 0, kCloseSide, kCloseSide});
   button->addSubview(mark);
-  button->addAction([cancel](UIControl&) { cancel(); }, UIControlEvent::touchUpInside);
+  button->addAction([cancel](UIControl&) { cancel(); }, UIControlEvents::touchUpInside());
   NSLayoutConstraint::activate({
       button->widthAnchor().constraintEqualToConstant(kCloseSide),
       button->heightAnchor().constraintEqualToConstant(kCloseSide),
@@ -81,14 +81,15 @@ std::shared_ptr<UIButton> row(const ShareSheetRow& item,
                               const std::function<void(const std::string&)>& perform) {
   auto button = std::make_shared<UIButton>(UIButtonType::system);
   button->setTranslatesAutoresizingMaskIntoConstraints(false);
-  button->setTitle(item.title, UIControlStates::normal);
+  button->setTitle(item.title, UIControlState::normal());
   button->titleLabel()->setFont(Font::systemFont(17));
   button->setTintColor(labelColor());
   button->contentHorizontalAlignment = UIControlContentHorizontalAlignment::left;
   button->setContentEdgeInsets({0, kMargin, 0, kMargin + kIconSide});
   button->accessibilityIdentifier = item.activityType;
   const std::string type = item.activityType;
-  button->addAction([perform, type](UIControl&) { perform(type); }, UIControlEvent::touchUpInside);
+  button->addAction([perform, type](UIControl&) { perform(type); },
+                    UIControlEvents::touchUpInside());
   NSLayoutConstraint::activate({button->heightAnchor().constraintEqualToConstant(kRowHeight)});
   const NamedImageRequest request{
       item.symbol, true, {kIconSide, kIconSide}, UIScreen::main().scale(), Color::black()};

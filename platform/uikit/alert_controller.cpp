@@ -72,9 +72,9 @@ void UIAlertController::loadView() {
   const detail::AlertButtonFactory makeButton =
       [weak = weakOf(*this)](const std::shared_ptr<UIAlertAction>& action) {
         auto button = std::make_shared<UIButton>(UIButtonType::system);
-        button->setTitle(action->title(), UIControlStates::normal);
+        button->setTitle(action->title(), UIControlState::normal());
         if (action->style() == UIAlertActionStyle::destructive) {
-          button->setTitleColor(Color(1, 0.23, 0.19), UIControlStates::normal);
+          button->setTitleColor(Color(1, 0.23, 0.19), UIControlState::normal());
         }
         button->setEnabled(action->isEnabled);
         button->accessibilityIdentifier = "alert-action";
@@ -83,7 +83,7 @@ void UIAlertController::loadView() {
                                     [weakAction](UIAlertController& self, UIControl&) {
                                       if (auto tapped = weakAction.lock()) self.tapAction(tapped);
                                     }),
-                          UIControlEvent::touchUpInside);
+                          UIControlEvents::touchUpInside());
         return button;
       };
   std::shared_ptr<UIView> box;

@@ -180,7 +180,7 @@ std::shared_ptr<UIView> makeActionSheetColumn(
         sizedButton(makeButton(action), kSheetRowHeight,
                     Font::systemFont(20, bold ? FontWeight::semibold : FontWeight::regular));
     if (action->image) {
-      button->setImage(*action->image, UIControlStates::normal);
+      button->setImage(*action->image, UIControlState::normal());
       button->imageView()->rendersAsTemplate = true;
       button->imageTitlePadding = 14;
     }

@@ -18,11 +18,11 @@ Path roundedRectPath(const Rect& rect, UIRectCorner corners, Size radii) {
   const double left = rect.origin.x, top = rect.origin.y;
   const double right = left + rect.size.width, bottom = top + rect.size.height;
   const double cx = rx * kQuarterArc, cy = ry * kQuarterArc;
-  auto has = [corners](UIRectCorner corner) { return (corners & corner) != 0; };
-  const bool topLeft = has(UIRectCornerTopLeft) && rx > 0 && ry > 0;
-  const bool topRight = has(UIRectCornerTopRight) && rx > 0 && ry > 0;
-  const bool bottomRight = has(UIRectCornerBottomRight) && rx > 0 && ry > 0;
-  const bool bottomLeft = has(UIRectCornerBottomLeft) && rx > 0 && ry > 0;
+  const bool rounds = rx > 0 && ry > 0;
+  const bool topLeft = rounds && corners.contains(UIRectCorner::topLeft());
+  const bool topRight = rounds && corners.contains(UIRectCorner::topRight());
+  const bool bottomRight = rounds && corners.contains(UIRectCorner::bottomRight());
+  const bool bottomLeft = rounds && corners.contains(UIRectCorner::bottomLeft());
 
   path.moveTo({topLeft ? left + rx : left, top});
   if (topRight) {

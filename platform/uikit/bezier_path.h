@@ -2,24 +2,20 @@
 
 #include <cstdint>
 
+#include "foundation/option_set.h"
 #include "graphics/geometry.h"
 #include "graphics/path.h"
 
 namespace tz {
 
 // The corners of a rectangle, combined as a set.
-enum UIRectCorner : std::uint8_t {
-  UIRectCornerNone = 0,
-  UIRectCornerTopLeft = 1 << 0,
-  UIRectCornerTopRight = 1 << 1,
-  UIRectCornerBottomLeft = 1 << 2,
-  UIRectCornerBottomRight = 1 << 3,
-  UIRectCornerAllCorners = 0x0F,
+struct UIRectCorner : OptionSet<UIRectCorner, std::uint8_t> {
+  static constexpr UIRectCorner topLeft() { return {1u << 0}; }
+  static constexpr UIRectCorner topRight() { return {1u << 1}; }
+  static constexpr UIRectCorner bottomLeft() { return {1u << 2}; }
+  static constexpr UIRectCorner bottomRight() { return {1u << 3}; }
+  static constexpr UIRectCorner all() { return {0x0F}; }
 };
-
-inline UIRectCorner operator|(UIRectCorner a, UIRectCorner b) {
-  return static_cast<UIRectCorner>(static_cast<std::uint8_t>(a) | static_cast<std::uint8_t>(b));
-}
 
 // A rectangle with the chosen corners rounded by elliptical quarter arcs of
 // the radii (each cut to half the rectangle's side); the other corners

@@ -16,12 +16,12 @@ std::optional<T> UIButton::lookup(const std::map<UIControlState, T>& values, UIC
   if (exact != values.end()) return exact->second;
   // Disabled and highlighted win over selected; then the normal value.
   for (UIControlState part :
-       {UIControlStates::disabled, UIControlStates::highlighted, UIControlStates::selected}) {
-    if ((state & part) == 0) continue;
+       {UIControlState::disabled(), UIControlState::highlighted(), UIControlState::selected()}) {
+    if (!state.contains(part)) continue;
     auto it = values.find(part);
     if (it != values.end()) return it->second;
   }
-  auto normal = values.find(UIControlStates::normal);
+  auto normal = values.find(UIControlState::normal());
   if (normal != values.end()) return normal->second;
   return std::nullopt;
 }

@@ -9,24 +9,25 @@ namespace tz {
 UIControl::UIControl(const Rect& frame) : UIView(frame) {}
 
 void UIControl::addTarget(const void* target, Action action, UIControlEvents events) {
-  if (!action || events == 0) return;
+  if (!action || events == UIControlEvents{}) return;
   targets_.push_back(TargetAction{target, std::move(action), events});
 }
 
 void UIControl::removeTarget(const void* target, UIControlEvents events) {
   for (auto& pair : targets_) {
-    if (target == nullptr || pair.target == target) pair.events &= ~events;
+    if (target == nullptr || pair.target == target) pair.events = pair.events.subtracting(events);
   }
-  targets_.erase(std::remove_if(targets_.begin(), targets_.end(),
-                                [](const TargetAction& pair) { return pair.events == 0; }),
-                 targets_.end());
+  targets_.erase(
+      std::remove_if(targets_.begin(), targets_.end(),
+                     [](const TargetAction& pair) { return pair.events == UIControlEvents{}; }),
+      targets_.end());
 }
 
 void UIControl::sendActions(UIControlEvents events) {
   auto keep = sharedView();
   auto pairs = targets_;
   for (const auto& pair : pairs) {
-    if ((pair.events & events) != 0) pair.action(*this);
+    if (pair.events.intersection(events) != UIControlEvents{}) pair.action(*this);
   }
 }
 
@@ -50,10 +51,10 @@ void UIControl::setHighlighted(bool highlighted) {
 }
 
 UIControlState UIControl::state() const {
-  UIControlState state = UIControlStates::normal;
-  if (highlighted_) state |= UIControlStates::highlighted;
-  if (!enabled_) state |= UIControlStates::disabled;
-  if (selected_) state |= UIControlStates::selected;
+  UIControlState state = UIControlState::normal();
+  if (highlighted_) state = state | UIControlState::highlighted();
+  if (!enabled_) state = state | UIControlState::disabled();
+  if (selected_) state = state | UIControlState::selected();
   return state;
 }
 
@@ -67,17 +68,18 @@ void UIControl::touchesBegan(const UITouchSet& touches, const UIEvent&) {
   touchInside_ = true;
   setHighlighted(true);
   sendActions(touches.front()->tapCount > 1
-                  ? UIControlEvent::touchDown | UIControlEvent::touchDownRepeat
-                  : UIControlEvent::touchDown);
+                  ? UIControlEvents::touchDown() | UIControlEvents::touchDownRepeat()
+                  : UIControlEvents::touchDown());
 }
 
 void UIControl::touchesMoved(const UITouchSet& touches, const UIEvent&) {
   if (!tracking_ || touches.empty()) return;
   bool inside = isNear(touches.front()->locationIn(this));
   UIControlEvents events =
-      inside ? UIControlEvent::touchDragInside : UIControlEvent::touchDragOutside;
+      inside ? UIControlEvents::touchDragInside() : UIControlEvents::touchDragOutside();
   if (inside != touchInside_) {
-    events |= inside ? UIControlEvent::touchDragEnter : UIControlEvent::touchDragExit;
+    events =
+        events | (inside ? UIControlEvents::touchDragEnter() : UIControlEvents::touchDragExit());
   }
   touchInside_ = inside;
   setHighlighted(inside);
@@ -90,8 +92,8 @@ void UIControl::touchesEnded(const UITouchSet& touches, const UIEvent&) {
   tracking_ = false;
   touchInside_ = inside;
   setHighlighted(false);
-  sendActions(inside ? UIControlEvent::touchUpInside | UIControlEvent::primaryActionTriggered
-                     : UIControlEvent::touchUpOutside);
+  sendActions(inside ? UIControlEvents::touchUpInside() | UIControlEvents::primaryActionTriggered()
+                     : UIControlEvents::touchUpOutside());
 }
 
 void UIControl::touchesCancelled(const UITouchSet&, const UIEvent&) {
@@ -99,7 +101,7 @@ void UIControl::touchesCancelled(const UITouchSet&, const UIEvent&) {
   tracking_ = false;
   touchInside_ = false;
   setHighlighted(false);
-  sendActions(UIControlEvent::touchCancel);
+  sendActions(UIControlEvents::touchCancel());
 }
 
 bool UIControl::gestureRecognizerShouldBegin(const UIGestureRecognizer& recognizer) const {

@@ -4,36 +4,38 @@
 #include <functional>
 #include <vector>
 
+#include "foundation/option_set.h"
 #include "uikit/view.h"
 
 namespace tz {
 
-// Control events, as bit flags.
-using UIControlEvents = std::uint32_t;
-namespace UIControlEvent {
-inline constexpr UIControlEvents touchDown = 1u << 0;
-inline constexpr UIControlEvents touchDownRepeat = 1u << 1;
-inline constexpr UIControlEvents touchDragInside = 1u << 2;
-inline constexpr UIControlEvents touchDragOutside = 1u << 3;
-inline constexpr UIControlEvents touchDragEnter = 1u << 4;
-inline constexpr UIControlEvents touchDragExit = 1u << 5;
-inline constexpr UIControlEvents touchUpInside = 1u << 6;
-inline constexpr UIControlEvents touchUpOutside = 1u << 7;
-inline constexpr UIControlEvents touchCancel = 1u << 8;
-inline constexpr UIControlEvents valueChanged = 1u << 12;
-inline constexpr UIControlEvents primaryActionTriggered = 1u << 13;
-inline constexpr UIControlEvents allTouchEvents = 0x0FFFu;
-inline constexpr UIControlEvents allEvents = 0xFFFFFFFFu;
-}  // namespace UIControlEvent
+// Control events, combined as a set.
+struct UIControlEvents : OptionSet<UIControlEvents> {
+  static constexpr UIControlEvents touchDown() { return {1u << 0}; }
+  static constexpr UIControlEvents touchDownRepeat() { return {1u << 1}; }
+  static constexpr UIControlEvents touchDragInside() { return {1u << 2}; }
+  static constexpr UIControlEvents touchDragOutside() { return {1u << 3}; }
+  static constexpr UIControlEvents touchDragEnter() { return {1u << 4}; }
+  static constexpr UIControlEvents touchDragExit() { return {1u << 5}; }
+  static constexpr UIControlEvents touchUpInside() { return {1u << 6}; }
+  static constexpr UIControlEvents touchUpOutside() { return {1u << 7}; }
+  static constexpr UIControlEvents touchCancel() { return {1u << 8}; }
+  static constexpr UIControlEvents valueChanged() { return {1u << 12}; }
+  static constexpr UIControlEvents primaryActionTriggered() { return {1u << 13}; }
+  static constexpr UIControlEvents allTouchEvents() { return {0x0FFFu}; }
+  static constexpr UIControlEvents allEvents() { return {0xFFFFFFFFu}; }
+};
 
-// Control states, as bit flags; normal is none of them.
-using UIControlState = std::uint32_t;
-namespace UIControlStates {
-inline constexpr UIControlState normal = 0;
-inline constexpr UIControlState highlighted = 1u << 0;
-inline constexpr UIControlState disabled = 1u << 1;
-inline constexpr UIControlState selected = 1u << 2;
-}  // namespace UIControlStates
+// Control states, combined as a set; normal is none of them.
+struct UIControlState : OptionSet<UIControlState> {
+  static constexpr UIControlState normal() { return {}; }
+  static constexpr UIControlState highlighted() { return {1u << 0}; }
+  static constexpr UIControlState disabled() { return {1u << 1}; }
+  static constexpr UIControlState selected() { return {1u << 2}; }
+
+  // Ordered by their bits, so that states can key a map.
+  friend constexpr bool operator<(UIControlState a, UIControlState b) { return a.bits < b.bits; }
+};
 
 // Where a control puts its content across its width.
 enum class UIControlContentHorizontalAlignment { center, left, right, fill, leading, trailing };

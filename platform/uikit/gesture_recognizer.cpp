@@ -221,17 +221,18 @@ void UISwipeGestureRecognizer::touchesEnded(const UITouchSet& touches, const UIE
   if (state() != UIGestureRecognizerState::possible) return;
   double dx = end.x - start_.x;
   double dy = end.y - start_.y;
-  int stroke = 0;
+  UISwipeGestureRecognizerDirection stroke;  // none while too short
   if (std::fabs(dx) >= std::fabs(dy)) {
     if (std::fabs(dx) >= minimumDistance) {
-      stroke = static_cast<int>(dx > 0 ? UISwipeGestureRecognizerDirection::right
-                                       : UISwipeGestureRecognizerDirection::left);
+      stroke = dx > 0 ? UISwipeGestureRecognizerDirection::right()
+                      : UISwipeGestureRecognizerDirection::left();
     }
   } else if (std::fabs(dy) >= minimumDistance) {
-    stroke = static_cast<int>(dy > 0 ? UISwipeGestureRecognizerDirection::down
-                                     : UISwipeGestureRecognizerDirection::up);
+    stroke = dy > 0 ? UISwipeGestureRecognizerDirection::down()
+                    : UISwipeGestureRecognizerDirection::up();
   }
-  bool matches = stroke != 0 && (direction & stroke) != 0 && elapsed <= maximumDuration;
+  bool matches = stroke != UISwipeGestureRecognizerDirection{} && direction.contains(stroke) &&
+                 elapsed <= maximumDuration;
   setState(matches ? UIGestureRecognizerState::ended : UIGestureRecognizerState::failed);
 }
 

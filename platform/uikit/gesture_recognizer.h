@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "dispatch/main_queue.h"
+#include "foundation/option_set.h"
 #include "graphics/geometry.h"
 #include "uikit/touch.h"
 
@@ -142,14 +144,20 @@ class UILongPressGestureRecognizer : public UIGestureRecognizer {
   ScheduledWork pressTimer_;  // until the press is long enough
 };
 
-enum class UISwipeGestureRecognizerDirection { right = 1, left = 2, up = 4, down = 8 };
+// The directions a swipe recognizer accepts, combined as a set.
+struct UISwipeGestureRecognizerDirection
+    : OptionSet<UISwipeGestureRecognizerDirection, std::uint8_t> {
+  static constexpr UISwipeGestureRecognizerDirection right() { return {1u << 0}; }
+  static constexpr UISwipeGestureRecognizerDirection left() { return {1u << 1}; }
+  static constexpr UISwipeGestureRecognizerDirection up() { return {1u << 2}; }
+  static constexpr UISwipeGestureRecognizerDirection down() { return {1u << 3}; }
+};
 
 // Recognizes a quick stroke of at least 50 points in one of its directions.
 class UISwipeGestureRecognizer : public UIGestureRecognizer {
  public:
   using UIGestureRecognizer::UIGestureRecognizer;
-  // A mask of UISwipeGestureRecognizerDirection values.
-  int direction = static_cast<int>(UISwipeGestureRecognizerDirection::right);
+  UISwipeGestureRecognizerDirection direction = UISwipeGestureRecognizerDirection::right();
   double minimumDistance = 50;
   double maximumDuration = 0.5;
 

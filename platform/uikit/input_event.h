@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/option_set.h"
 #include "graphics/geometry.h"
 
 namespace tz {
@@ -26,12 +27,12 @@ enum class KeyCode {
   other,
 };
 
-enum KeyModifier : std::uint8_t {
-  keyModifierNone = 0,
-  keyModifierShift = 1 << 0,
-  keyModifierControl = 1 << 1,
-  keyModifierAlt = 1 << 2,
-  keyModifierMeta = 1 << 3,
+// The modifier keys held down with a key.
+struct KeyModifiers : OptionSet<KeyModifiers, std::uint8_t> {
+  static constexpr KeyModifiers shift() { return {1u << 0}; }
+  static constexpr KeyModifiers control() { return {1u << 1}; }
+  static constexpr KeyModifiers alt() { return {1u << 2}; }
+  static constexpr KeyModifiers meta() { return {1u << 3}; }
 };
 
 // One key press from the desktop keyboard. `text` holds what the key (or an
@@ -39,10 +40,10 @@ enum KeyModifier : std::uint8_t {
 struct KeyEvent {
   KeyCode key = KeyCode::other;
   std::string text;
-  std::uint8_t modifiers = keyModifierNone;
+  KeyModifiers modifiers{};
 
-  bool shift() const { return (modifiers & keyModifierShift) != 0; }
-  bool control() const { return (modifiers & keyModifierControl) != 0; }
+  bool shift() const { return modifiers.contains(KeyModifiers::shift()); }
+  bool control() const { return modifiers.contains(KeyModifiers::control()); }
   friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };
 

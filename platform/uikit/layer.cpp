@@ -19,16 +19,15 @@ void CALayer::setFrame(const Rect& frame) {
 }
 
 Path CALayer::cornerPath(const Rect& rect, double radius) const {
-  constexpr auto kAll = kCALayerMinXMinYCorner | kCALayerMaxXMinYCorner | kCALayerMinXMaxYCorner |
-                        kCALayerMaxXMaxYCorner;
-  if ((maskedCorners & kAll) == kAll || !(radius > 0) || rect.isNull()) {
+  if (maskedCorners.contains(CACornerMask::all()) || !(radius > 0) || rect.isNull()) {
     return Path::roundedRect(rect, radius);
   }
   const Rect r = rect.standardized();
   const double side = std::min(r.width(), r.height()) / 2;
   const double clamped = std::isfinite(radius) ? std::min(radius, side) : 0;
   // The corner bits are laid out as the rectangle corners' are.
-  return roundedRectPath(r, static_cast<UIRectCorner>(maskedCorners & kAll), {clamped, clamped});
+  const UIRectCorner corners{maskedCorners.intersection(CACornerMask::all()).bits};
+  return roundedRectPath(r, corners, {clamped, clamped});
 }
 
 void CALayer::addTransition(Transition transition) {

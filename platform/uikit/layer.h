@@ -6,24 +6,24 @@
 #include <string>
 #include <vector>
 
+#include "foundation/option_set.h"
 #include "graphics/color.h"
 #include "graphics/geometry.h"
 #include "graphics/path.h"
+#include "uikit/bezier_path.h"
 #include "uikit/layer_animation.h"
 
 namespace tz {
 
-// The corners of a layer, combined as a set; the minimum y is the top.
-enum CACornerMask : std::uint8_t {
-  kCALayerMinXMinYCorner = 1 << 0,
-  kCALayerMaxXMinYCorner = 1 << 1,
-  kCALayerMinXMaxYCorner = 1 << 2,
-  kCALayerMaxXMaxYCorner = 1 << 3,
+// The corners of a layer, combined as a set; the minimum y is the top. The
+// bits are those of the same corners of a rectangle.
+struct CACornerMask : OptionSet<CACornerMask, std::uint8_t> {
+  static constexpr CACornerMask layerMinXMinYCorner() { return {UIRectCorner::topLeft().bits}; }
+  static constexpr CACornerMask layerMaxXMinYCorner() { return {UIRectCorner::topRight().bits}; }
+  static constexpr CACornerMask layerMinXMaxYCorner() { return {UIRectCorner::bottomLeft().bits}; }
+  static constexpr CACornerMask layerMaxXMaxYCorner() { return {UIRectCorner::bottomRight().bits}; }
+  static constexpr CACornerMask all() { return {UIRectCorner::all().bits}; }
 };
-
-constexpr CACornerMask operator|(CACornerMask a, CACornerMask b) {
-  return static_cast<CACornerMask>(static_cast<std::uint8_t>(a) | static_cast<std::uint8_t>(b));
-}
 
 // A drawing layer: geometry, sublayers and the styling a renderer draws
 // (background, corners, border, shadow). A view's own layer mirrors the
@@ -43,8 +43,7 @@ class CALayer : public std::enable_shared_from_this<CALayer> {
   std::optional<Color> backgroundColor;
   double cornerRadius = 0;
   // The corners cornerRadius rounds; the others stay square.
-  CACornerMask maskedCorners = kCALayerMinXMinYCorner | kCALayerMaxXMinYCorner |
-                               kCALayerMinXMaxYCorner | kCALayerMaxXMaxYCorner;
+  CACornerMask maskedCorners = CACornerMask::all();
   bool masksToBounds = false;
   double borderWidth = 0;
   Color borderColor = Color::black();

@@ -72,7 +72,7 @@ void PresentationContainerView::manage(const std::shared_ptr<UIViewController>& 
   CALayer& layer = view->layer();
   sheetCorners_ = Corners{layer.cornerRadius, layer.maskedCorners, layer.masksToBounds};
   layer.cornerRadius = kSheetCornerRadius;
-  layer.maskedCorners = kCALayerMinXMinYCorner | kCALayerMaxXMinYCorner;
+  layer.maskedCorners = CACornerMask::layerMinXMinYCorner() | CACornerMask::layerMaxXMinYCorner();
   layer.masksToBounds = true;
   view->setNeedsDisplay();
   std::weak_ptr<UIView> weak = sharedView();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,7 +34,15 @@ enum class UIModalPresentationStyle {
 
 enum class UIModalTransitionStyle { coverVertical, flipHorizontal, crossDissolve, partialCurl };
 enum class UIStatusBarStyle { defaultStyle, lightContent, darkContent };
-enum class UIRectEdge { none = 0, top = 1, left = 2, bottom = 4, right = 8, all = 15 };
+
+// The edges of a rectangle, combined as a set.
+struct UIRectEdge : OptionSet<UIRectEdge, std::uint8_t> {
+  static constexpr UIRectEdge top() { return {1u << 0}; }
+  static constexpr UIRectEdge left() { return {1u << 1}; }
+  static constexpr UIRectEdge bottom() { return {1u << 2}; }
+  static constexpr UIRectEdge right() { return {1u << 3}; }
+  static constexpr UIRectEdge all() { return {0x0F}; }
+};
 
 // The regions whose insets a hosted view keeps clear of: the container's
 // safe area, the keyboard, or both (a controller's default).

@@ -90,14 +90,14 @@ std::vector<Rect> clippedCorners(const UIView& view) {
   const double r = std::min(layer.cornerRadius, std::min(b.width(), b.height()) / 2);
   if (!(r > 0)) return {};
   const std::pair<CACornerMask, Point> corners[] = {
-      {kCALayerMinXMinYCorner, {b.minX(), b.minY()}},
-      {kCALayerMaxXMinYCorner, {b.maxX() - r, b.minY()}},
-      {kCALayerMinXMaxYCorner, {b.minX(), b.maxY() - r}},
-      {kCALayerMaxXMaxYCorner, {b.maxX() - r, b.maxY() - r}},
+      {CACornerMask::layerMinXMinYCorner(), {b.minX(), b.minY()}},
+      {CACornerMask::layerMaxXMinYCorner(), {b.maxX() - r, b.minY()}},
+      {CACornerMask::layerMinXMaxYCorner(), {b.minX(), b.maxY() - r}},
+      {CACornerMask::layerMaxXMaxYCorner(), {b.maxX() - r, b.maxY() - r}},
   };
   std::vector<Rect> out;
   for (const auto& [corner, origin] : corners) {
-    if ((layer.maskedCorners & corner) != 0) {
+    if (layer.maskedCorners.contains(corner)) {
       out.push_back(view.convertRectTo({origin, {r, r}}, nullptr));
     }
   }

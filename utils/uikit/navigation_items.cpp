@@ -11,20 +11,20 @@ NavigationBarButtonItem::NavigationBarButtonItem(UIButtonType type, std::optiona
                                                  std::optional<std::string> title, const Font& font,
                                                  const void* target, UIControl::Action action)
     : button_(std::make_shared<ExtendedButton>(type)) {
-  button_->setTitle(std::move(title), UIControlStates::normal);
-  button_->setImage(std::move(image), UIControlStates::normal);
-  button_->setImage(std::move(highlightedImage), UIControlStates::highlighted);
+  button_->setTitle(std::move(title), UIControlState::normal());
+  button_->setImage(std::move(image), UIControlState::normal());
+  button_->setImage(std::move(highlightedImage), UIControlState::highlighted());
   button_->titleLabel()->setFont(font);
   setUp();
   if (target != nullptr && action) {
-    addTarget(target, std::move(action), UIControlEvent::touchUpInside);
+    addTarget(target, std::move(action), UIControlEvents::touchUpInside());
   }
 }
 
 void NavigationBarButtonItem::setUp() {
   button_->tapAreaInsets = EdgeInsets::all(-20);
   button_->sizeToFit();
-  button_->setTitleColor(navigationDisabledColor(), UIControlStates::disabled);
+  button_->setTitleColor(navigationDisabledColor(), UIControlState::disabled());
   button_->setUserInteractionEnabled(false);
 }
 
@@ -43,19 +43,19 @@ void NavigationBarButtonItem::setState(NavigationItemState state) {
 
 void NavigationBarButtonItem::applyTintColor(std::optional<Color> color) {
   button_->setTintColor(color);
-  button_->setTitleColor(std::move(color), UIControlStates::normal);
+  button_->setTitleColor(std::move(color), UIControlState::normal());
 }
 
 void NavigationBarButtonItem::setTitle(std::optional<std::string> title) {
-  button_->setTitle(std::move(title), UIControlStates::normal);
+  button_->setTitle(std::move(title), UIControlState::normal());
 }
 
 void NavigationBarButtonItem::setImage(std::optional<Image> image) {
-  button_->setImage(std::move(image), UIControlStates::normal);
+  button_->setImage(std::move(image), UIControlState::normal());
 }
 
 void NavigationBarButtonItem::setHighlightedImage(std::optional<Image> image) {
-  button_->setImage(std::move(image), UIControlStates::highlighted);
+  button_->setImage(std::move(image), UIControlState::highlighted());
 }
 
 void NavigationBarButtonItem::addTarget(const void* target, UIControl::Action action,

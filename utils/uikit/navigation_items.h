@@ -52,12 +52,12 @@ class NavigationBarButtonItem : public NavigationItem {
 
   Font font() const { return button_->titleLabel()->font(); }
   void setFont(const Font& font) { button_->titleLabel()->setFont(font); }
-  std::optional<std::string> title() const { return button_->title(UIControlStates::normal); }
+  std::optional<std::string> title() const { return button_->title(UIControlState::normal()); }
   void setTitle(std::optional<std::string> title);
-  std::optional<Image> image() const { return button_->image(UIControlStates::normal); }
+  std::optional<Image> image() const { return button_->image(UIControlState::normal()); }
   void setImage(std::optional<Image> image);
   std::optional<Image> highlightedImage() const {
-    return button_->image(UIControlStates::highlighted);
+    return button_->image(UIControlState::highlighted());
   }
   void setHighlightedImage(std::optional<Image> image);
 

@@ -46,28 +46,28 @@ TEST_F(KitTest, RoundedCornersRoundOnlyTheChosenCorners) {
     std::vector<bool> square;  // top-left, top-right, bottom-right, bottom-left
   };
   const Case cases[] = {
-      {UIRectCornerNone, {true, true, true, true}},
-      {UIRectCornerAllCorners, {false, false, false, false}},
-      {UIRectCornerTopLeft | UIRectCornerBottomRight, {false, true, false, true}},
-      {UIRectCornerBottomLeft, {true, true, true, false}},
+      {UIRectCorner{}, {true, true, true, true}},
+      {UIRectCorner::all(), {false, false, false, false}},
+      {UIRectCorner::topLeft() | UIRectCorner::bottomRight(), {false, true, false, true}},
+      {UIRectCorner::bottomLeft(), {true, true, true, false}},
   };
   const Point cornerPoints[] = {{0, 0}, {100, 0}, {100, 60}, {0, 60}};
   for (const auto& c : cases) {
     const Path path = RoundedCorners(12, c.corners).path(box);
     for (int i = 0; i < 4; ++i) {
       EXPECT_EQ(reachesPoint(path, cornerPoints[i]), c.square[i])
-          << "corners " << int(c.corners) << ", corner " << i;
+          << "corners " << int(c.corners.bits) << ", corner " << i;
     }
     EXPECT_EQ(path.pathBoundingBox(), box);
   }
   // A radius larger than half a side is cut to it: still inside the box.
-  EXPECT_EQ(RoundedCorners(500, UIRectCornerAllCorners).path(box).pathBoundingBox(), box);
-  EXPECT_TRUE(RoundedCorners(10, UIRectCornerAllCorners).path(Rect{0, 0, 0, 10}).isEmpty());
+  EXPECT_EQ(RoundedCorners(500, UIRectCorner::all()).path(box).pathBoundingBox(), box);
+  EXPECT_TRUE(RoundedCorners(10, UIRectCorner::all()).path(Rect{0, 0, 0, 10}).isEmpty());
 }
 
 TEST_F(KitTest, ClipCornersClipsTwiceWithTheTwoRadii) {
   ui::ViewGraph graph(clipCorners(ui::View(Color::white()).accessibilityIdentifier("bubble"),
-                                  UIRectCornerTopLeft, 4, 18)
+                                  UIRectCorner::topLeft(), 4, 18)
                           .frame(100, 50),
                       {200, 200}, {});
   graph.update();

@@ -207,7 +207,7 @@ TEST_F(CameraEditingTest, ANewScreenSizeKeepsTheCropAndFitsTheSquare) {
       picker->cropView()->crop().photoFrame(picker->cropView()->square()), window_.get());
   EXPECT_TRUE(shown.contains(wide));
 
-  picker->usePhotoButton()->sendActions(UIControlEvent::touchUpInside);
+  picker->usePhotoButton()->sendActions(UIControlEvents::touchUpInside());
   settle();
   ASSERT_EQ(photos_.size(), 1u);
   EXPECT_EQ(photos_[0].size(), (Size{150, 150}));

@@ -79,7 +79,7 @@ TEST_F(CameraPickerTest, TheShutterDeliversThePhotoOnlyAfterThePickerHasClosed) 
   ASSERT_TRUE(picker->previewView()->image().has_value());
   EXPECT_EQ(picker->previewView()->image()->size(), (Size{8, 6}));
 
-  picker->shutterButton()->sendActions(UIControlEvent::touchUpInside);
+  picker->shutterButton()->sendActions(UIControlEvents::touchUpInside());
   EXPECT_TRUE(picker->isCapturing());
   EXPECT_FALSE(picker->takePicture());  // a second press while taking one is dropped
   EXPECT_EQ(camera_->pendingPhotoCount(), 1u);
@@ -89,8 +89,8 @@ TEST_F(CameraPickerTest, TheShutterDeliversThePhotoOnlyAfterThePickerHasClosed) 
   // The photo waits in the editing step until it is used.
   EXPECT_TRUE(picker->isEditing());
   EXPECT_TRUE(photos_.empty());
-  picker->usePhotoButton()->sendActions(UIControlEvent::touchUpInside);
-  picker->usePhotoButton()->sendActions(UIControlEvent::touchUpInside);  // handed on once
+  picker->usePhotoButton()->sendActions(UIControlEvents::touchUpInside());
+  picker->usePhotoButton()->sendActions(UIControlEvents::touchUpInside());  // handed on once
   settle();
   EXPECT_EQ(presented(), nullptr);
   ASSERT_EQ(photos_.size(), 1u);

@@ -93,9 +93,9 @@ class ChatScreenTest : public ChatViewModelTest {
     const ui::Node* editor = ui::findType(*graph, "TextEditor");
     ASSERT_NE(editor, nullptr);
     ui::TouchDriver(*graph).tap(*editor);
-    graph->keyPressed(KeyEvent{KeyCode::character, text, keyModifierNone});
+    graph->keyPressed(KeyEvent{KeyCode::character, text, KeyModifiers{}});
     MainQueue::shared().runUntilIdle();
-    graph->keyPressed(KeyEvent{KeyCode::enter, "", keyModifierNone});
+    graph->keyPressed(KeyEvent{KeyCode::enter, "", KeyModifiers{}});
     MainQueue::shared().runUntilIdle();
   }
   std::string typedText() const {

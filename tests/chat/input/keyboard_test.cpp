@@ -39,7 +39,7 @@ class InputKeyboardTest : public testing::ChatInputTest {
 TEST_F(InputKeyboardTest, EnterSendsAndShiftEnterBreaksTheLine) {
   open();
   type("first line");
-  send({KeyCode::enter, "", keyModifierShift});
+  send({KeyCode::enter, "", KeyModifiers::shift()});
   type("second");
   EXPECT_EQ(text(), "first line\nsecond");
   EXPECT_TRUE(actions.empty());

@@ -39,5 +39,29 @@ TEST(OptionSetTest, UnionKeepsTheOptionsOfBothAndEqualityComparesThem) {
   EXPECT_EQ(Toppings{}, Toppings{0});
 }
 
+TEST(OptionSetTest, IntersectionAndSubtractingKeepTheRightOptions) {
+  const Toppings cheese{Toppings::cheese}, olives{Toppings::olives}, basil{Toppings::basil};
+  struct Case {
+    Toppings a, b;
+    Toppings both, aWithoutB;
+  };
+  for (const Case& c : {
+           Case{cheese | basil, cheese | olives, cheese, basil},
+           Case{cheese | olives | basil, olives, olives, cheese | basil},
+           Case{cheese, olives | basil, Toppings{}, cheese},
+           Case{cheese | basil, cheese | basil, cheese | basil, Toppings{}},
+           Case{Toppings{}, cheese, Toppings{}, Toppings{}},
+           Case{basil, Toppings{}, Toppings{}, basil},
+       }) {
+    EXPECT_EQ(c.a.intersection(c.b), c.both) << int(c.a.bits) << " & " << int(c.b.bits);
+    EXPECT_EQ(c.b.intersection(c.a), c.both) << int(c.a.bits) << " & " << int(c.b.bits);
+    EXPECT_EQ(c.a.subtracting(c.b), c.aWithoutB) << int(c.a.bits) << " - " << int(c.b.bits);
+  }
+  // Bits the set does not name are kept or dropped like the others.
+  const Toppings high{0xF0};
+  EXPECT_EQ(high.subtracting(basil).bits, 0xD0);
+  EXPECT_EQ(high.intersection(Toppings{0x3F}).bits, 0x30);
+}
+
 }  // namespace
 }  // namespace tz

@@ -26,23 +26,23 @@ TEST(KeyInputTest, DesktopKeysBecomeWindowKeyEvents) {
     KeyEvent expected;
   };
   const std::vector<Case> cases = {
-      {Qt::Key_A, Qt::NoModifier, "a", {KeyCode::character, "a", keyModifierNone}},
-      {Qt::Key_A, Qt::ShiftModifier, "A", {KeyCode::character, "A", keyModifierShift}},
+      {Qt::Key_A, Qt::NoModifier, "a", {KeyCode::character, "a", KeyModifiers{}}},
+      {Qt::Key_A, Qt::ShiftModifier, "A", {KeyCode::character, "A", KeyModifiers::shift()}},
       {Qt::Key_unknown,
        Qt::NoModifier,
        QString::fromUtf8("\xC3\xA9"),
-       {KeyCode::character, "\xC3\xA9", keyModifierNone}},
-      {Qt::Key_A, Qt::ControlModifier, "\x01", {KeyCode::character, "a", keyModifierControl}},
+       {KeyCode::character, "\xC3\xA9", KeyModifiers{}}},
+      {Qt::Key_A, Qt::ControlModifier, "\x01", {KeyCode::character, "a", KeyModifiers::control()}},
       {Qt::Key_V,
        Qt::ControlModifier | Qt::ShiftModifier,
        "\x16",
-       {KeyCode::character, "v", keyModifierControl | keyModifierShift}},
-      {Qt::Key_Return, Qt::ShiftModifier, "\r", {KeyCode::enter, "", keyModifierShift}},
-      {Qt::Key_Backspace, Qt::NoModifier, "\b", {KeyCode::backspace, "", keyModifierNone}},
-      {Qt::Key_Delete, Qt::NoModifier, "", {KeyCode::deleteForward, "", keyModifierNone}},
-      {Qt::Key_Left, Qt::ShiftModifier, "", {KeyCode::left, "", keyModifierShift}},
-      {Qt::Key_Home, Qt::ControlModifier, "", {KeyCode::home, "", keyModifierControl}},
-      {Qt::Key_F5, Qt::NoModifier, "", {KeyCode::other, "", keyModifierNone}},
+       {KeyCode::character, "v", KeyModifiers::control() | KeyModifiers::shift()}},
+      {Qt::Key_Return, Qt::ShiftModifier, "\r", {KeyCode::enter, "", KeyModifiers::shift()}},
+      {Qt::Key_Backspace, Qt::NoModifier, "\b", {KeyCode::backspace, "", KeyModifiers{}}},
+      {Qt::Key_Delete, Qt::NoModifier, "", {KeyCode::deleteForward, "", KeyModifiers{}}},
+      {Qt::Key_Left, Qt::ShiftModifier, "", {KeyCode::left, "", KeyModifiers::shift()}},
+      {Qt::Key_Home, Qt::ControlModifier, "", {KeyCode::home, "", KeyModifiers::control()}},
+      {Qt::Key_F5, Qt::NoModifier, "", {KeyCode::other, "", KeyModifiers{}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected.text + " " + std::to_string(c.key));

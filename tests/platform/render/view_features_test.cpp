@@ -103,8 +103,8 @@ TEST_F(RenderTest, ClippingFollowsClipsToBoundsAndCornerRadius) {
 // A corner radius limited to some corners rounds those, in the fill, the
 // clip of the subviews and the border alike; the others stay square.
 TEST_F(RenderTest, MaskedCornersRoundOnlyTheChosenCorners) {
-  constexpr auto kTop = kCALayerMinXMinYCorner | kCALayerMaxXMinYCorner;
-  constexpr auto kRight = kCALayerMaxXMinYCorner | kCALayerMaxXMaxYCorner;
+  constexpr auto kTop = CACornerMask::layerMinXMinYCorner() | CACornerMask::layerMaxXMinYCorner();
+  constexpr auto kRight = CACornerMask::layerMaxXMinYCorner() | CACornerMask::layerMaxXMaxYCorner();
   struct Case {
     const char* name;
     CACornerMask corners;
@@ -325,7 +325,7 @@ TEST_F(RenderTest, ButtonBackgroundImageAndActivityIndicator) {
   Canvas canvas;
   canvas.child->setBackgroundColor(std::nullopt);
   auto button = std::make_shared<UIButton>(UIButtonType::custom, Rect(0, 0, 40, 20));
-  button->setBackgroundImage(solidImage(4, 4, kBlue), UIControlStates::normal);
+  button->setBackgroundImage(solidImage(4, 4, kBlue), UIControlState::normal());
   canvas.child->addSubview(button);
   auto spinner = std::make_shared<UIActivityIndicatorView>();
   spinner->setFrame({0, 20, 20, 20});

@@ -122,19 +122,19 @@ TEST_F(WindowHostInputTest, KeysAndInputMethodTextReachTheFirstResponder) {
     KeyEvent expected;
   };
   const Case cases[] = {
-      {Qt::Key_A, Qt::NoModifier, "a", {KeyCode::character, "a", keyModifierNone}},
-      {Qt::Key_A, Qt::ShiftModifier, "A", {KeyCode::character, "A", keyModifierShift}},
-      {Qt::Key_Space, Qt::NoModifier, " ", {KeyCode::character, " ", keyModifierNone}},
-      {Qt::Key_Return, Qt::NoModifier, "\r", {KeyCode::enter, "", keyModifierNone}},
-      {Qt::Key_Enter, Qt::ShiftModifier, "\r", {KeyCode::enter, "", keyModifierShift}},
-      {Qt::Key_C, Qt::ControlModifier, "\x03", {KeyCode::character, "c", keyModifierControl}},
-      {Qt::Key_Backspace, Qt::NoModifier, "\b", {KeyCode::backspace, "", keyModifierNone}},
-      {Qt::Key_Delete, Qt::NoModifier, "", {KeyCode::deleteForward, "", keyModifierNone}},
-      {Qt::Key_Left, Qt::AltModifier, "", {KeyCode::left, "", keyModifierAlt}},
-      {Qt::Key_PageDown, Qt::NoModifier, "", {KeyCode::pageDown, "", keyModifierNone}},
-      {Qt::Key_Tab, Qt::NoModifier, "\t", {KeyCode::tab, "", keyModifierNone}},
-      {Qt::Key_F5, Qt::NoModifier, "", {KeyCode::other, "", keyModifierNone}},
-      {Qt::Key_unknown, Qt::NoModifier, "\u00e9", {KeyCode::character, "\u00e9", keyModifierNone}},
+      {Qt::Key_A, Qt::NoModifier, "a", {KeyCode::character, "a", KeyModifiers{}}},
+      {Qt::Key_A, Qt::ShiftModifier, "A", {KeyCode::character, "A", KeyModifiers::shift()}},
+      {Qt::Key_Space, Qt::NoModifier, " ", {KeyCode::character, " ", KeyModifiers{}}},
+      {Qt::Key_Return, Qt::NoModifier, "\r", {KeyCode::enter, "", KeyModifiers{}}},
+      {Qt::Key_Enter, Qt::ShiftModifier, "\r", {KeyCode::enter, "", KeyModifiers::shift()}},
+      {Qt::Key_C, Qt::ControlModifier, "\x03", {KeyCode::character, "c", KeyModifiers::control()}},
+      {Qt::Key_Backspace, Qt::NoModifier, "\b", {KeyCode::backspace, "", KeyModifiers{}}},
+      {Qt::Key_Delete, Qt::NoModifier, "", {KeyCode::deleteForward, "", KeyModifiers{}}},
+      {Qt::Key_Left, Qt::AltModifier, "", {KeyCode::left, "", KeyModifiers::alt()}},
+      {Qt::Key_PageDown, Qt::NoModifier, "", {KeyCode::pageDown, "", KeyModifiers{}}},
+      {Qt::Key_Tab, Qt::NoModifier, "\t", {KeyCode::tab, "", KeyModifiers{}}},
+      {Qt::Key_F5, Qt::NoModifier, "", {KeyCode::other, "", KeyModifiers{}}},
+      {Qt::Key_unknown, Qt::NoModifier, "\u00e9", {KeyCode::character, "\u00e9", KeyModifiers{}}},
   };
   for (const Case& c : cases) {
     QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers, c.text);
@@ -149,7 +149,7 @@ TEST_F(WindowHostInputTest, KeysAndInputMethodTextReachTheFirstResponder) {
     EXPECT_EQ(field->keys[i], cases[i].expected)
         << "case " << i << ": got text '" << field->keys[i].text << "'";
   }
-  EXPECT_EQ(field->keys.back(), (KeyEvent{KeyCode::character, "\u65e5\u672c", keyModifierNone}));
+  EXPECT_EQ(field->keys.back(), (KeyEvent{KeyCode::character, "\u65e5\u672c", KeyModifiers{}}));
 }
 
 TEST_F(WindowHostInputTest, WheelAndTouchpadScrollInPoints) {

@@ -149,8 +149,9 @@ TEST_F(HostingTest, RepresentablesEmbedUIKitViewsInTheLaidOutFrame) {
       View button = UIViewRepresentable<UIButton>(
           [tapCount] {
             auto made = std::make_shared<UIButton>();
-            made->setTitle("native", UIControlStates::normal);
-            made->addAction([tapCount](UIControl&) { ++*tapCount; }, UIControlEvent::touchUpInside);
+            made->setTitle("native", UIControlState::normal());
+            made->addAction([tapCount](UIControl&) { ++*tapCount; },
+                            UIControlEvents::touchUpInside());
             return made;
           },
           [updateCount](UIButton&) { ++*updateCount; },

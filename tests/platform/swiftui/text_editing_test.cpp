@@ -20,12 +20,10 @@ using detail::TextEditingState;
 using detail::TextSelection;
 using testing::require;
 
-KeyEvent key(KeyCode code, std::uint8_t modifiers = keyModifierNone) {
-  return KeyEvent{code, "", modifiers};
-}
-KeyEvent typed(std::string text) { return KeyEvent{KeyCode::character, std::move(text), 0}; }
+KeyEvent key(KeyCode code, KeyModifiers modifiers = {}) { return KeyEvent{code, "", modifiers}; }
+KeyEvent typed(std::string text) { return KeyEvent{KeyCode::character, std::move(text), {}}; }
 KeyEvent control(char letter) {
-  return KeyEvent{KeyCode::character, std::string(1, letter), keyModifierControl};
+  return KeyEvent{KeyCode::character, std::string(1, letter), KeyModifiers::control()};
 }
 
 TEST(TextEditingStateTest, KeysEditAndMoveByCharactersAndWords) {
@@ -62,7 +60,7 @@ TEST(TextEditingStateTest, KeysEditAndMoveByCharactersAndWords) {
       {"ctrl+backspace takes a word",
        "one two",
        {7, 7},
-       {key(KeyCode::backspace, keyModifierControl)},
+       {key(KeyCode::backspace, KeyModifiers::control())},
        "one ",
        {4, 4}},
       {"left and right step over characters",
@@ -74,7 +72,7 @@ TEST(TextEditingStateTest, KeysEditAndMoveByCharactersAndWords) {
       {"shift extends the selection",
        "hello",
        {5, 5},
-       {key(KeyCode::left, keyModifierShift), key(KeyCode::left, keyModifierShift)},
+       {key(KeyCode::left, KeyModifiers::shift()), key(KeyCode::left, KeyModifiers::shift())},
        "hello",
        {5, 3}},
       {"left collapses a selection to its start",
@@ -86,7 +84,7 @@ TEST(TextEditingStateTest, KeysEditAndMoveByCharactersAndWords) {
       {"ctrl+right goes to the end of the word",
        "one two",
        {0, 0},
-       {key(KeyCode::right, keyModifierControl)},
+       {key(KeyCode::right, KeyModifiers::control())},
        "one two",
        {3, 3}},
       {"home and end without a layout", "one two", {3, 3}, {key(KeyCode::end)}, "one two", {7, 7}},
@@ -203,8 +201,8 @@ TEST_F(TextInputTest, KeysSentToTheWindowEditTheFocusedEditor) {
   send(typed("\xC3\xA9"));  // an input method's commit
   EXPECT_EQ(*edits, (std::vector<std::string>{"H", "Hi", "Hi\xC3\xA9"}));
   // Shift+Left twice selects "i" and the accented letter; backspace removes both.
-  send(key(KeyCode::left, keyModifierShift));
-  send(key(KeyCode::left, keyModifierShift));
+  send(key(KeyCode::left, KeyModifiers::shift()));
+  send(key(KeyCode::left, KeyModifiers::shift()));
   EXPECT_EQ(contentOf<TextInputContent>(editor()).selectedRange,
             (std::pair<std::size_t, std::size_t>{1, 4}));
   send(key(KeyCode::backspace));
@@ -252,7 +250,7 @@ TEST_F(TextInputTest, TheEditorGrowsToItsLineLimitThenScrollsToTheCaret) {
   EXPECT_LT(contentOf<TextInputContent>(grown).textOrigin.y, grown.frame.minY());
   EXPECT_NEAR(caretBottom, grown.frame.maxY(), 1);
   // Back at the top, the text scrolls back.
-  send(key(KeyCode::home, keyModifierControl));
+  send(key(KeyCode::home, KeyModifiers::control()));
   EXPECT_NEAR(contentOf<TextInputContent>(editor()).textOrigin.y, editor().frame.minY(), 0.01);
 }
 
@@ -320,7 +318,7 @@ TEST_F(TextInputTest, EnterSubmitsAndShiftEnterBreaksTheLine) {
   send(key(KeyCode::enter));
   EXPECT_EQ(*submits, 1);
   EXPECT_EQ(contentOf<TextInputContent>(editor()).text, "hi");
-  send(key(KeyCode::enter, keyModifierShift));
+  send(key(KeyCode::enter, KeyModifiers::shift()));
   EXPECT_EQ(*submits, 1);
   EXPECT_EQ(contentOf<TextInputContent>(editor()).text, "hi\n");
 }

@@ -85,14 +85,14 @@ TEST_F(PermissionSettingsTest, TappingARowSwitchesTheAnswerInTheCentre) {
   auto microphone = page->toggle(PermissionKind::microphone);
   auto camera = page->toggle(PermissionKind::camera);
   ASSERT_TRUE(microphone && camera);
-  EXPECT_EQ(microphone->title(UIControlStates::normal), "Off");
-  EXPECT_EQ(camera->title(UIControlStates::normal), "Not asked");
+  EXPECT_EQ(microphone->title(UIControlState::normal()), "Off");
+  EXPECT_EQ(camera->title(UIControlState::normal()), "Not asked");
 
   TouchDriver driver(window_);
   EXPECT_TRUE(driver.tap(std::static_pointer_cast<UIView>(microphone)));
   MainQueue::shared().runUntilIdle();
   EXPECT_EQ(center_->status(PermissionKind::microphone), PermissionStatus::authorized);
-  EXPECT_EQ(microphone->title(UIControlStates::normal), "On");
+  EXPECT_EQ(microphone->title(UIControlState::normal()), "On");
   EXPECT_TRUE(driver.tap(std::static_pointer_cast<UIView>(camera)));
   MainQueue::shared().runUntilIdle();
   EXPECT_EQ(center_->status(PermissionKind::camera), PermissionStatus::authorized);
@@ -100,7 +100,7 @@ TEST_F(PermissionSettingsTest, TappingARowSwitchesTheAnswerInTheCentre) {
   // A change made elsewhere shows on the open page.
   center_->setStatus(PermissionKind::camera, PermissionStatus::denied);
   MainQueue::shared().runUntilIdle();
-  EXPECT_EQ(camera->title(UIControlStates::normal), "Off");
+  EXPECT_EQ(camera->title(UIControlState::normal()), "Off");
 }
 
 }  // namespace

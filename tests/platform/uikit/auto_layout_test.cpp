@@ -38,8 +38,8 @@ TEST_F(AutoLayoutTest, ScreenMatchesHandComputedFrames) {
   auto button = std::make_shared<UIButton>(UIButtonType::custom);
   button->setTranslatesAutoresizingMaskIntoConstraints(false);
   button->titleLabel()->setFont(Font::systemFont(18));
-  button->setTitle("Continue", UIControlStates::normal);  // 8 x 9 = 72 wide, 18 high
-  button->setContentEdgeInsets({10, 16, 10, 16});         // 104 x 38
+  button->setTitle("Continue", UIControlState::normal());  // 8 x 9 = 72 wide, 18 high
+  button->setContentEdgeInsets({10, 16, 10, 16});          // 104 x 38
   auto left = makeLabel("Left", 17);
   auto right = makeLabel("Right", 17);
   auto row = std::make_shared<UIStackView>();

@@ -63,10 +63,10 @@ TEST_F(ComponentsTest, ImageViewSizesToItsImage) {
 TEST_F(ComponentsTest, ButtonValuesFallBackToTheNormalState) {
   auto owned = std::make_shared<UIButton>(UIButtonType::custom);
   UIButton& button = *owned;
-  button.setTitle("Play", UIControlStates::normal);
-  button.setTitle("Pause", UIControlStates::selected);
-  button.setTitleColor(Color::white(), UIControlStates::normal);
-  button.setTitleColor(Color::black(), UIControlStates::disabled);
+  button.setTitle("Play", UIControlState::normal());
+  button.setTitle("Pause", UIControlState::selected());
+  button.setTitleColor(Color::white(), UIControlState::normal());
+  button.setTitleColor(Color::black(), UIControlState::disabled());
   struct Case {
     bool selected, enabled, highlighted;
     std::string title;
@@ -96,15 +96,15 @@ TEST_F(ComponentsTest, ButtonValuesFallBackToTheNormalState) {
   int a = 0, b = 0;
   int ownerA = 0, ownerB = 0;
   button.addTarget(
-      &ownerA, [&](UIControl&) { ++a; }, UIControlEvent::touchUpInside);
+      &ownerA, [&](UIControl&) { ++a; }, UIControlEvents::touchUpInside());
   button.addTarget(
-      &ownerB, [&](UIControl&) { ++b; }, UIControlEvent::touchUpInside);
-  button.sendActions(UIControlEvent::touchUpInside);
-  button.removeTarget(&ownerA, UIControlEvent::touchUpInside);
-  button.sendActions(UIControlEvent::touchUpInside);
+      &ownerB, [&](UIControl&) { ++b; }, UIControlEvents::touchUpInside());
+  button.sendActions(UIControlEvents::touchUpInside());
+  button.removeTarget(&ownerA, UIControlEvents::touchUpInside());
+  button.sendActions(UIControlEvents::touchUpInside());
   EXPECT_EQ(a, 1);
   EXPECT_EQ(b, 2);
-  button.removeTarget(nullptr, UIControlEvent::allEvents);
+  button.removeTarget(nullptr, UIControlEvents::allEvents());
   EXPECT_EQ(button.targetCount(), 0u);
 }
 

@@ -214,8 +214,8 @@ TEST_F(SheetTest, PresentedSheetIsLaidOutByItsDetent) {
 // While presented as a sheet, a view clips to rounded top corners; its own
 // corner settings come back once it is dismissed. Other styles leave it be.
 TEST_F(SheetTest, ASheetsViewHasRoundedTopCornersWhilePresented) {
-  constexpr auto kAll = kCALayerMinXMinYCorner | kCALayerMaxXMinYCorner | kCALayerMinXMaxYCorner |
-                        kCALayerMaxXMaxYCorner;
+  constexpr auto kAll = CACornerMask::layerMinXMinYCorner() | CACornerMask::layerMaxXMinYCorner() |
+                        CACornerMask::layerMinXMaxYCorner() | CACornerMask::layerMaxXMaxYCorner();
   struct Case {
     const char* name;
     UIModalPresentationStyle style;
@@ -242,7 +242,8 @@ TEST_F(SheetTest, ASheetsViewHasRoundedTopCornersWhilePresented) {
       ASSERT_EQ(root->presentedViewController(), presented);
       EXPECT_EQ(layer.cornerRadius, c.sheet ? 10 : 4);
       EXPECT_EQ(layer.maskedCorners,
-                c.sheet ? kCALayerMinXMinYCorner | kCALayerMaxXMinYCorner : kAll);
+                c.sheet ? CACornerMask::layerMinXMinYCorner() | CACornerMask::layerMaxXMinYCorner()
+                        : kAll);
       EXPECT_EQ(layer.masksToBounds, c.sheet);
       root->dismiss(animated);
       if (animated) {

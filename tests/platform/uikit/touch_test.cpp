@@ -20,17 +20,17 @@ class TouchTest : public testing::UIKitTest {
     controller_ = std::make_shared<UIViewController>();
     root_ = controller_->view();
     button_ = std::make_shared<UIButton>(UIButtonType::system, Rect{100, 200, 120, 44});
-    button_->setTitle("Send", UIControlStates::normal);
+    button_->setTitle("Send", UIControlState::normal());
     button_->accessibilityIdentifier = "send";
     root_->addSubview(button_);
     button_->addAction([this](UIControl&) { events_.push_back("up-inside"); },
-                       UIControlEvent::touchUpInside);
+                       UIControlEvents::touchUpInside());
     button_->addAction([this](UIControl&) { events_.push_back("down"); },
-                       UIControlEvent::touchDown);
+                       UIControlEvents::touchDown());
     button_->addAction([this](UIControl&) { events_.push_back("up-outside"); },
-                       UIControlEvent::touchUpOutside);
+                       UIControlEvents::touchUpOutside());
     button_->addAction([this](UIControl&) { events_.push_back("cancel"); },
-                       UIControlEvent::touchCancel);
+                       UIControlEvents::touchCancel());
     window_ = showInWindow(controller_);
     driver_ = std::make_unique<TouchDriver>(window_);
   }
@@ -134,7 +134,7 @@ TEST_F(TouchTest, LongPressAndSwipeFollowTheClock) {
   std::vector<std::string> swipes;
   auto left = std::make_shared<UISwipeGestureRecognizer>(
       [&](UIGestureRecognizer&) { swipes.push_back("left"); });
-  left->direction = static_cast<int>(UISwipeGestureRecognizerDirection::left);
+  left->direction = UISwipeGestureRecognizerDirection::left();
   auto right = std::make_shared<UISwipeGestureRecognizer>(
       [&](UIGestureRecognizer&) { swipes.push_back("right"); });
   target->addGestureRecognizer(left);

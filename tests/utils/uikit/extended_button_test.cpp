@@ -49,7 +49,7 @@ TEST_F(ExtendedButtonTest, TapOutsideTheFrameReachesTheButton) {
   auto button = std::make_shared<ExtendedButton>(UIButtonType::custom, Rect{100, 300, 40, 40});
   root->view()->addSubview(button);
   int taps = 0;
-  button->addAction([&](UIControl&) { ++taps; }, UIControlEvent::touchUpInside);
+  button->addAction([&](UIControl&) { ++taps; }, UIControlEvents::touchUpInside());
   TouchDriver driver(window);
   EXPECT_EQ(driver.tap(Point{90, 320}), button);
   EXPECT_EQ(taps, 1);

@@ -269,13 +269,13 @@ TEST_F(NavigationBarTest, ButtonItemTakesTapsOnlyWhileItHasATarget) {
   EXPECT_NE(driver.tap(centre), button->button());
   int owner = 0;
   button->addTarget(
-      &owner, [&](UIControl&) { ++taps; }, UIControlEvent::touchUpInside);
+      &owner, [&](UIControl&) { ++taps; }, UIControlEvents::touchUpInside());
   EXPECT_EQ(driver.tap(centre), button->button());
   EXPECT_EQ(taps, 1);
   // The touch area reaches 20 points beyond the button.
   EXPECT_EQ(driver.tap(centre.offsetBy(0, 20)), button->button());
   EXPECT_EQ(taps, 2);
-  button->removeTarget(&owner, UIControlEvent::touchUpInside);
+  button->removeTarget(&owner, UIControlEvents::touchUpInside());
   EXPECT_NE(driver.tap(centre), button->button());
   EXPECT_EQ(taps, 2);
 }
@@ -289,15 +289,15 @@ TEST_F(NavigationBarTest, ButtonItemBuiltWithTargetAndItsAccessors) {
   EXPECT_EQ(item.button()->tapAreaInsets, EdgeInsets::all(-20));
   EXPECT_EQ(item.title(), "Go");
   EXPECT_EQ(item.font().pointSize, 14);
-  EXPECT_EQ(item.button()->titleColor(UIControlStates::disabled), navigationDisabledColor());
-  item.button()->sendActions(UIControlEvent::touchUpInside);
+  EXPECT_EQ(item.button()->titleColor(UIControlState::disabled()), navigationDisabledColor());
+  item.button()->sendActions(UIControlEvents::touchUpInside());
   EXPECT_EQ(taps, 1);
   item.setState(NavigationItemState::disabled);
   EXPECT_FALSE(item.button()->isEnabled());
   EXPECT_EQ(item.state(), NavigationItemState::disabled);
   Color red(1, 0, 0);
   item.setTintColor(red);
-  EXPECT_EQ(item.button()->titleColor(UIControlStates::normal), red);
+  EXPECT_EQ(item.button()->titleColor(UIControlState::normal()), red);
   EXPECT_EQ(item.button()->tintColor(), red);
 }
 
