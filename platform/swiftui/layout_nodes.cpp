@@ -10,6 +10,7 @@
 #include "graphics/text_measurer.h"
 #include "swiftui/detail/graph_core.h"
 #include "swiftui/detail/lazy_stack.h"
+#include "uikit/label_fitting.h"
 
 namespace tz::ui::detail {
 
@@ -213,6 +214,9 @@ Size measureText(const std::string& text, const Font& font, double maxWidth) {
 
 double lineHeightOf(const Font& font) { return textMeasurer()->metrics(font).lineHeight(); }
 
+// Laid-out heights are fractional; text this close to its room still fits.
+constexpr double kLineTolerance = 0.5;
+
 }  // namespace
 
 double TextNode::fittingScale(const ProposedSize& proposal) const {
@@ -263,15 +267,35 @@ Size TextNode::computeSize(const ProposedSize& proposal) {
   const Font& font = text().font;
   const std::optional<int>& lineLimit = text().lineLimit;
   const Font shown = scale < 1 ? font.withSize(font.pointSize * scale) : font;
-  Size size = measureText(text().text, shown, maxWidth);
+  const Size whole = measureText(text().text, shown, maxWidth);
+  Size size = whole;
   const double lineHeight = lineHeightOf(shown);
   if (lineLimit && *lineLimit > 0) size.height = std::min(size.height, lineHeight * *lineLimit);
   // A lower offer cuts the text to the whole lines that fit, one at least.
   if (proposal.height && *proposal.height < size.height && lineHeight > 0) {
     size.height = std::max(lineHeight, std::floor(*proposal.height / lineHeight) * lineHeight);
   }
+  // The ellipsis that ends a cut text may reach past the lines it cut from.
+  if (size.height + kLineTolerance < whole.height) {
+    size.width = std::max(size.width, cutWidth(shown, maxWidth, std::ceil(size.height)));
+  }
   size.width = std::min(size.width, maxWidth);
   return {std::ceil(size.width), std::ceil(size.height)};
+}
+
+double TextNode::cutWidth(const Font& shown, double maxWidth, double height) const {
+  const double lineHeight = measureText("X", shown, infinity).height;
+  if (lineHeight <= 0) return 0;
+  const double lines = std::max(1.0, std::floor((height + kLineTolerance) / lineHeight));
+  TextAttributes attributes;
+  attributes.font = shown;
+  const AttributedString cut =
+      truncated(AttributedString(text().text, attributes), NSLineBreakMode::byTruncatingTail,
+                [&](const AttributedString& candidate) {
+                  return measureText(candidate.string(), shown, maxWidth).height <=
+                         lines * lineHeight + kLineTolerance;
+                });
+  return measureText(cut.string(), shown, maxWidth).width;
 }
 
 Size ImageNode::computeSize(const ProposedSize& proposal) {
