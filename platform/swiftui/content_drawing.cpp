@@ -77,15 +77,12 @@ const NodeDrawingCache::Text& fittedText(const TextContent& content, const Rect&
   attributes.font = font;
   attributes.foregroundColor = color;
   attributes.paragraphStyle = ParagraphStyle{detail::toTextAlignment(content.textAlignment), 0};
-  const double lineHeight = measure(AttributedString("X", attributes), kInfinity).height;
-  double lines = kInfinity;
-  if (content.lineLimit && *content.lineLimit > 0) lines = *content.lineLimit;
-  if (lineHeight > 0 && std::isfinite(height)) {
-    lines = std::min(lines, std::max(1.0, std::floor((height + kTolerance) / lineHeight)));
-  }
+  double lines = detail::wholeLinesIn(height, font);
+  if (content.lineLimit && *content.lineLimit > 0)
+    lines = std::min<double>(lines, *content.lineLimit);
   AttributedString string(text, attributes);
   if (std::isfinite(lines)) {
-    const double limit = lines * lineHeight;
+    const double limit = lines * measure(AttributedString("X", attributes), kInfinity).height;
     string = truncated(string, NSLineBreakMode::byTruncatingTail, [&](const auto& candidate) {
       return measure(candidate, width).height <= limit + kTolerance;
     });

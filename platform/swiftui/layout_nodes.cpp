@@ -10,6 +10,7 @@
 #include "graphics/text_measurer.h"
 #include "swiftui/detail/graph_core.h"
 #include "swiftui/detail/lazy_stack.h"
+#include "swiftui/detail/text_nodes.h"
 #include "uikit/label_fitting.h"
 
 namespace tz::ui::detail {
@@ -276,24 +277,24 @@ Size TextNode::computeSize(const ProposedSize& proposal) {
     size.height = std::max(lineHeight, std::floor(*proposal.height / lineHeight) * lineHeight);
   }
   // The ellipsis that ends a cut text may reach past the lines it cut from.
-  if (size.height + kLineTolerance < whole.height) {
-    size.width = std::max(size.width, cutWidth(shown, maxWidth, std::ceil(size.height)));
+  if (size.height < whole.height) {
+    const double lines = wholeLinesIn(std::ceil(size.height), shown);
+    if (lines < wholeLinesIn(std::ceil(whole.height), shown)) {
+      size.width = std::max(size.width, cutWidth(shown, maxWidth, lines));
+    }
   }
   size.width = std::min(size.width, maxWidth);
   return {std::ceil(size.width), std::ceil(size.height)};
 }
 
-double TextNode::cutWidth(const Font& shown, double maxWidth, double height) const {
-  const double lineHeight = measureText("X", shown, infinity).height;
-  if (lineHeight <= 0) return 0;
-  const double lines = std::max(1.0, std::floor((height + kLineTolerance) / lineHeight));
+double TextNode::cutWidth(const Font& shown, double maxWidth, double lines) const {
+  const double limit = lines * measureText("X", shown, infinity).height + kLineTolerance;
   TextAttributes attributes;
   attributes.font = shown;
   const AttributedString cut =
       truncated(AttributedString(text().text, attributes), NSLineBreakMode::byTruncatingTail,
                 [&](const AttributedString& candidate) {
-                  return measureText(candidate.string(), shown, maxWidth).height <=
-                         lines * lineHeight + kLineTolerance;
+                  return measureText(candidate.string(), shown, maxWidth).height <= limit;
                 });
   return measureText(cut.string(), shown, maxWidth).width;
 }

@@ -276,6 +276,18 @@ TEST_F(LayoutTest, TextShrinksToTheLargestSizeThatFitsDownToItsMinimumScale) {
   }
 }
 
+// Lines laid out by real fonts are rounded up to whole points, so they
+// measure a little taller than the font's line height: here by 0.6 points in
+// 17.
+class RoundedLinesMeasurer : public FixedTextMeasurer {
+ public:
+  FontMetrics metrics(const Font& font) const override {
+    FontMetrics metrics = FixedTextMeasurer::metrics(font);
+    metrics.leading -= 0.6 / 17 * font.pointSize;
+    return metrics;
+  }
+};
+
 // What a Text draws when its frame or its line limit holds fewer lines than
 // it needs: the last line shown ends with an ellipsis; the text itself stays.
 TEST_F(LayoutTest, TextCutByItsFrameOrLineLimitEndsWithAnEllipsis) {
@@ -289,6 +301,8 @@ TEST_F(LayoutTest, TextCutByItsFrameOrLineLimitEndsWithAnEllipsis) {
   const std::string five = words + " dddd eeee";  // three lines at 80 points
   const std::vector<Case> cases{
       {"room for every line: shown whole", Text(words).frame(80, 40), words, words},
+      {"a line limit holding every line: shown whole",
+       Text(words).lineLimit(2).frame(80, std::nullopt), words, words},
       {"a frame one line high", Text(words).frame(80, 20), words, "aaaa bbb\u2026"},
       {"a frame lower than a line still shows one", Text(words).frame(80, 5), words,
        "aaaa bbb\u2026"},
@@ -305,20 +319,27 @@ TEST_F(LayoutTest, TextCutByItsFrameOrLineLimitEndsWithAnEllipsis) {
       {"a text that shrinks to fit is not cut", Text(words).minimumScaleFactor(0.5).frame(80, 20),
        words, words},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ViewGraph graph(c.view, {200, 100}, {});
-    const Node& text = require(findType(graph, "Text"), "text");
-    EXPECT_EQ(shownTextOf(text), c.shown);
-    EXPECT_EQ(textOf(text), c.source);
-    // What is shown fits the frame it is drawn in.
-    const TextContent& content = contentOf<TextContent>(text);
-    TextAttributes attributes;
-    attributes.font = content.font.withSize(content.font.pointSize * content.textScale);
-    const Size shown =
-        textMeasurer()->measure(AttributedString(c.shown, attributes), text.frame.width());
-    EXPECT_LE(shown.width, text.frame.width());
-    EXPECT_LE(shown.height, text.frame.height() + 0.5);
+  const std::vector<std::pair<std::string, std::shared_ptr<const TextMeasurer>>> measurers{
+      {"lines as high as the font's", std::make_shared<FixedTextMeasurer>()},
+      {"lines taller than the font's", std::make_shared<RoundedLinesMeasurer>()},
+  };
+  for (const auto& [measurerName, measurer] : measurers) {
+    setTextMeasurer(measurer);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(measurerName + ": " + c.name);
+      ViewGraph graph(c.view, {200, 100}, {});
+      const Node& text = require(findType(graph, "Text"), "text");
+      EXPECT_EQ(shownTextOf(text), c.shown);
+      EXPECT_EQ(textOf(text), c.source);
+      // What is shown fits the frame it is drawn in.
+      const TextContent& content = contentOf<TextContent>(text);
+      TextAttributes attributes;
+      attributes.font = content.font.withSize(content.font.pointSize * content.textScale);
+      const Size shown =
+          textMeasurer()->measure(AttributedString(c.shown, attributes), text.frame.width());
+      EXPECT_LE(shown.width, text.frame.width());
+      EXPECT_LE(shown.height, text.frame.height() + 1);
+    }
   }
 }
 
