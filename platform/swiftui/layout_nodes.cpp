@@ -268,18 +268,17 @@ Size TextNode::computeSize(const ProposedSize& proposal) {
   const Font& font = text().font;
   const std::optional<int>& lineLimit = text().lineLimit;
   const Font shown = scale < 1 ? font.withSize(font.pointSize * scale) : font;
-  const Size whole = measureText(text().text, shown, maxWidth);
-  Size size = whole;
+  Size size = measureText(text().text, shown, maxWidth);
   const double lineHeight = lineHeightOf(shown);
   if (lineLimit && *lineLimit > 0) size.height = std::min(size.height, lineHeight * *lineLimit);
-  // A lower offer cuts the text to the whole lines that fit, one at least.
+  // A lower offer cuts the text to the whole lines that fit, one at least;
+  // the ellipsis that ends the last of them may reach past the lines it was
+  // cut from. (Text cut by its line limit alone keeps the width of its lines.)
   if (proposal.height && *proposal.height < size.height && lineHeight > 0) {
+    const double limited = size.height;
     size.height = std::max(lineHeight, std::floor(*proposal.height / lineHeight) * lineHeight);
-  }
-  // The ellipsis that ends a cut text may reach past the lines it cut from.
-  if (size.height < whole.height) {
     const double lines = wholeLinesIn(std::ceil(size.height), shown);
-    if (lines < wholeLinesIn(std::ceil(whole.height), shown)) {
+    if (lines < wholeLinesIn(std::ceil(limited), shown)) {
       size.width = std::max(size.width, cutWidth(shown, maxWidth, lines));
     }
   }
