@@ -19,6 +19,7 @@ struct NodeDrawingCache {
     std::string source;
     Color color;
     double width = 0;
+    double height = 0;
     Font font;
     AttributedString fitted;
     Size size;
@@ -31,6 +32,8 @@ struct NodeDrawingCache {
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
+// Laid-out heights are fractional; text this close to its room still fits.
+constexpr double kTolerance = 0.5;
 // The placeholder's faint grey of the scheme.
 Color placeholderGrey() { return Color(60 / 255.0, 60 / 255.0, 67 / 255.0, 0.3); }
 
@@ -56,33 +59,36 @@ Paint paintOf(const Fill& fill, const Rect& frame, UserInterfaceStyle style) {
   return gradient;
 }
 
-// `text` at the scale it was placed at, cut to its line limit, and its
-// laid-out size.
+// `text` at the scale it was placed at, cut to its line limit and to the
+// whole lines the frame's height holds, and its laid-out size.
 const NodeDrawingCache::Text& fittedText(const TextContent& content, const Rect& frame,
                                          const std::string& text, const Color& color) {
   NodeDrawingCache& cache = cacheOf(content);
   const double width = std::max(0.0, frame.width());
+  const double height = frame.height();
   const Font& base = content.font;
   const Font font =
       content.textScale < 1 ? base.withSize(base.pointSize * content.textScale) : base;
   if (cache.text && cache.text->source == text && cache.text->color == color &&
-      cache.text->width == width && cache.text->font == font) {
+      cache.text->width == width && cache.text->height == height && cache.text->font == font) {
     return *cache.text;
   }
   TextAttributes attributes;
   attributes.font = font;
   attributes.foregroundColor = color;
   attributes.paragraphStyle = ParagraphStyle{detail::toTextAlignment(content.textAlignment), 0};
+  double lines = detail::wholeLinesIn(height, font);
+  if (content.lineLimit && *content.lineLimit > 0)
+    lines = std::min<double>(lines, *content.lineLimit);
   AttributedString string(text, attributes);
-  if (content.lineLimit && *content.lineLimit > 0) {
-    const double limit =
-        *content.lineLimit * measure(AttributedString("X", attributes), kInfinity).height;
+  if (std::isfinite(lines)) {
+    const double limit = lines * measure(AttributedString("X", attributes), kInfinity).height;
     string = truncated(string, NSLineBreakMode::byTruncatingTail, [&](const auto& candidate) {
-      return measure(candidate, width).height <= limit + 0.5;
+      return measure(candidate, width).height <= limit + kTolerance;
     });
   }
   const Size size = measure(string, width);
-  cache.text = NodeDrawingCache::Text{text, color, width, font, std::move(string), size};
+  cache.text = NodeDrawingCache::Text{text, color, width, height, font, std::move(string), size};
   return *cache.text;
 }
 
@@ -142,6 +148,16 @@ void drawSpinner(Canvas& canvas, const Rect& frame, const Color& tint) {
 }
 
 }  // namespace
+
+namespace detail {
+
+std::string shownText(const TextContent& text, const Rect& frame) {
+  if (text.textLayout) return text.textLayout->text().string();
+  if (text.text.empty()) return {};
+  return fittedText(text, frame, text.text, text.foregroundColor).fitted.string();
+}
+
+}  // namespace detail
 
 void TextContent::draw(Canvas& canvas, const Node& node, UserInterfaceStyle style) const {
   if (textLayout) {

@@ -1,6 +1,7 @@
 #include "swiftui/inspection.h"
 
 #include "dispatch/main_queue.h"
+#include "swiftui/detail/text_nodes.h"
 
 namespace tz::ui {
 
@@ -56,6 +57,12 @@ const std::string& textOf(const Node& node) {
   if (const auto* text = node.contentAs<TextContent>()) return text->text;
   if (const auto* input = node.contentAs<TextInputContent>()) return input->text;
   return kNone;
+}
+
+std::string shownTextOf(const Node& node) {
+  const auto* text = node.contentAs<TextContent>();
+  if (!text) return {};
+  return detail::shownText(*text, node.frame);
 }
 
 const std::string& imageNameOf(const Node& node) {

@@ -19,6 +19,9 @@ std::vector<const Node*> findAllNodes(const ViewGraph& graph,
 const Node* findText(const ViewGraph& graph, const std::string& text);
 // The text a Text shows or a text input holds; empty for other nodes.
 const std::string& textOf(const Node& node);
+// The text a Text draws in its frame, with the ellipsis where its frame or
+// line limit cuts it; empty for other nodes.
+std::string shownTextOf(const Node& node);
 // The asset or symbol name of an Image; empty for other nodes.
 const std::string& imageNameOf(const Node& node);
 // The content of the kind `T` of a node a test found; throws when the node

@@ -10,6 +10,8 @@
 #include "graphics/text_measurer.h"
 #include "swiftui/detail/graph_core.h"
 #include "swiftui/detail/lazy_stack.h"
+#include "swiftui/detail/text_nodes.h"
+#include "uikit/label_fitting.h"
 
 namespace tz::ui::detail {
 
@@ -213,6 +215,9 @@ Size measureText(const std::string& text, const Font& font, double maxWidth) {
 
 double lineHeightOf(const Font& font) { return textMeasurer()->metrics(font).lineHeight(); }
 
+// Laid-out heights are fractional; text this close to its room still fits.
+constexpr double kLineTolerance = 0.5;
+
 }  // namespace
 
 double TextNode::fittingScale(const ProposedSize& proposal) const {
@@ -266,12 +271,31 @@ Size TextNode::computeSize(const ProposedSize& proposal) {
   Size size = measureText(text().text, shown, maxWidth);
   const double lineHeight = lineHeightOf(shown);
   if (lineLimit && *lineLimit > 0) size.height = std::min(size.height, lineHeight * *lineLimit);
-  // A lower offer cuts the text to the whole lines that fit, one at least.
+  // A lower offer cuts the text to the whole lines that fit, one at least;
+  // the ellipsis that ends the last of them may reach past the lines it was
+  // cut from. (Text cut by its line limit alone keeps the width of its lines.)
   if (proposal.height && *proposal.height < size.height && lineHeight > 0) {
+    const double limited = size.height;
     size.height = std::max(lineHeight, std::floor(*proposal.height / lineHeight) * lineHeight);
+    const double lines = wholeLinesIn(std::ceil(size.height), shown);
+    if (lines < wholeLinesIn(std::ceil(limited), shown)) {
+      size.width = std::max(size.width, cutWidth(shown, maxWidth, lines));
+    }
   }
   size.width = std::min(size.width, maxWidth);
   return {std::ceil(size.width), std::ceil(size.height)};
+}
+
+double TextNode::cutWidth(const Font& shown, double maxWidth, double lines) const {
+  const double limit = lines * measureText("X", shown, infinity).height + kLineTolerance;
+  TextAttributes attributes;
+  attributes.font = shown;
+  const AttributedString cut =
+      truncated(AttributedString(text().text, attributes), NSLineBreakMode::byTruncatingTail,
+                [&](const AttributedString& candidate) {
+                  return measureText(candidate.string(), shown, maxWidth).height <= limit;
+                });
+  return measureText(cut.string(), shown, maxWidth).width;
 }
 
 Size ImageNode::computeSize(const ProposedSize& proposal) {

@@ -50,6 +50,17 @@ TextLayoutOptions textLayoutOptions(const TextContent& text, double width) {
   return options;
 }
 
+double wholeLinesIn(double height, const Font& font) {
+  if (!std::isfinite(height)) return kInfinity;
+  TextAttributes attributes;
+  attributes.font = font;
+  const double measured = textMeasurer()->measure(AttributedString("X", attributes)).height;
+  const double line = std::min(lineHeightOf(font), measured);
+  if (line <= 0) return 1;
+  // Laid-out heights are rounded up to whole points.
+  return std::max(1.0, std::floor((height + 0.5) / line));
+}
+
 AttributedString attributedContent(const TextContent& text) {
   return text.attributedText ? *text.attributedText : AttributedString(text.text);
 }

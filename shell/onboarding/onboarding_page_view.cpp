@@ -58,7 +58,10 @@ ui::View OnboardingPageView::body(ui::Context&) const {
                       .font(Font::systemFont(22, FontWeight::light))
                       .padding(ui::Edges(ui::Edge::top), 10)})
           .padding(EdgeInsets{30, 25, 30, 25})
-          .frame(ui::FlexibleFrame{.maxWidth = 400, .alignment = ui::Alignment::leading()});
+          .frame(ui::FlexibleFrame{.maxWidth = 400, .alignment = ui::Alignment::leading()})
+          // Sized before the spacer and the button, so a short page takes its
+          // room from the spacer and cuts the texts only when nothing is left.
+          .layoutPriority(1);
   const ui::View column = ui::VStack(ui::HorizontalAlignment::center, std::nullopt,
                                      {ui::Spacer(), texts, continueButton(action)});
   // The pictures leave most of the page to its background, which stays dark

@@ -100,6 +100,17 @@ TextLayoutOptions textLayoutOptions(const TextContent& text, double width);
 // The text as attributed text.
 AttributedString attributedContent(const TextContent& text);
 
+// The whole lines of text in `font` that `height` holds, one at least
+// (infinity for an infinite height). A line counts by the lower of the font's
+// line height and the height of a measured line, so that heights laid out
+// from either hold all their lines.
+double wholeLinesIn(double height, const Font& font);
+
+// What a Text draws in `frame`: the laid-out text of rich text; plain text at
+// the scale it was placed at, cut at the tail with an ellipsis to its line
+// limit and to the whole lines the frame's height holds (one at least).
+std::string shownText(const TextContent& text, const Rect& frame);
+
 // Text made from attributed text, or selectable text: measured and laid out
 // with TextLayout, centred vertically in its frame.
 class RichTextNode : public Node {

@@ -276,6 +276,75 @@ TEST_F(LayoutTest, TextShrinksToTheLargestSizeThatFitsDownToItsMinimumScale) {
   }
 }
 
+// Lines laid out by real fonts are rounded up to whole points, so they
+// measure a little taller than the font's line height: here by 0.6 points in
+// 17.
+class RoundedLinesMeasurer : public FixedTextMeasurer {
+ public:
+  FontMetrics metrics(const Font& font) const override {
+    FontMetrics metrics = FixedTextMeasurer::metrics(font);
+    metrics.leading -= 0.6 / 17 * font.pointSize;
+    return metrics;
+  }
+};
+
+// What a Text draws when its frame or its line limit holds fewer lines than
+// it needs: the last line shown ends with an ellipsis; the text itself stays.
+TEST_F(LayoutTest, TextCutByItsFrameOrLineLimitEndsWithAnEllipsis) {
+  struct Case {
+    std::string name;
+    View view;
+    std::string source;
+    std::string shown;
+  };
+  const std::string words = "aaaa bbbb cccc";     // two lines at 80 points
+  const std::string five = words + " dddd eeee";  // three lines at 80 points
+  const std::vector<Case> cases{
+      {"room for every line: shown whole", Text(words).frame(80, 40), words, words},
+      {"a line limit holding every line: shown whole",
+       Text(words).lineLimit(2).frame(80, std::nullopt), words, words},
+      {"a frame one line high", Text(words).frame(80, 20), words, "aaaa bbb\u2026"},
+      {"a frame lower than a line still shows one", Text(words).frame(80, 5), words,
+       "aaaa bbb\u2026"},
+      {"a frame two lines high for three", Text(five).frame(80, 40), five,
+       "aaaa bbbb cccc dd\u2026"},
+      {"a line break past the frame: the frame widens for the ellipsis",
+       Text("Welcome to\nTezmo").frame(200, 20), "Welcome to\nTezmo", "Welcome to\u2026"},
+      {"the line limit alone keeps the width of the lines", Text("ab cd\nef").lineLimit(1),
+       "ab cd\nef", "ab c\u2026"},
+      {"the line limit cuts first", Text(five).lineLimit(2).frame(80, std::nullopt), five,
+       "aaaa bbbb cccc dd\u2026"},
+      {"the frame cuts below the line limit", Text(five).lineLimit(2).frame(80, 20), five,
+       "aaaa bbb\u2026"},
+      {"one line too long for its width", Text(words).lineLimit(1).frame(80, std::nullopt), words,
+       "aaaa bbb\u2026"},
+      {"a text that shrinks to fit is not cut", Text(words).minimumScaleFactor(0.5).frame(80, 20),
+       words, words},
+  };
+  const std::vector<std::pair<std::string, std::shared_ptr<const TextMeasurer>>> measurers{
+      {"lines as high as the font's", std::make_shared<FixedTextMeasurer>()},
+      {"lines taller than the font's", std::make_shared<RoundedLinesMeasurer>()},
+  };
+  for (const auto& [measurerName, measurer] : measurers) {
+    setTextMeasurer(measurer);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(measurerName + ": " + c.name);
+      ViewGraph graph(c.view, {200, 100}, {});
+      const Node& text = require(findType(graph, "Text"), "text");
+      EXPECT_EQ(shownTextOf(text), c.shown);
+      EXPECT_EQ(textOf(text), c.source);
+      // What is shown fits the frame it is drawn in.
+      const TextContent& content = contentOf<TextContent>(text);
+      TextAttributes attributes;
+      attributes.font = content.font.withSize(content.font.pointSize * content.textScale);
+      const Size shown =
+          textMeasurer()->measure(AttributedString(c.shown, attributes), text.frame.width());
+      EXPECT_LE(shown.width, text.frame.width());
+      EXPECT_LE(shown.height, text.frame.height() + 1);
+    }
+  }
+}
+
 TEST_F(LayoutTest, TextWrapsWithRealFonts) {
   setTextMeasurer(nullptr);
   const std::string words = "The quick brown fox jumps over the lazy dog again and again";
