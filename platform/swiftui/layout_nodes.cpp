@@ -12,6 +12,7 @@
 #include "swiftui/detail/lazy_stack.h"
 #include "swiftui/detail/text_nodes.h"
 #include "uikit/label_fitting.h"
+#include "uikit/scroll_indicator_metrics.h"
 
 namespace tz::ui::detail {
 
@@ -638,14 +639,13 @@ std::uint64_t ScrollNode::indicatorIdentity() const { return combine(identity, 0
 void ScrollNode::placeIndicator() {
   const double max = maxOffset();
   if (!showsIndicators || max <= 0 || !state->showsIndicator(MainQueue::shared().now())) return;
-  constexpr double kThickness = 3;
   constexpr double kInset = 3;
-  constexpr double kMinimumLength = 36;
+  constexpr double thickness = ScrollIndicatorMetrics::thickness;
   const bool vertical = axis == Axis::vertical;
   const double viewport = vertical ? frame.height() : frame.width();
   const double track = viewport - 2 * kInset;
-  const double length =
-      std::clamp(track * viewport / along(contentSize, axis), kMinimumLength, track);
+  const double length = std::clamp(track * viewport / along(contentSize, axis),
+                                   ScrollIndicatorMetrics::minimumLength, track);
   const double start = kInset + (track - length) * (state->along() / max);
   auto bar = std::make_shared<Node>("ScrollIndicator");
   bar->identity = indicatorIdentity();
@@ -653,11 +653,11 @@ void ScrollNode::placeIndicator() {
   bar->mutableInteraction().allowsHitTesting = false;
   ShapeContent& look = bar->setContent<ShapeContent>();
   look.fill = Fill{Fill::Kind::color, Color::white(0.5, 0.6), {}, {}, {}};
-  look.cornerRadius = kThickness / 2;
+  look.cornerRadius = thickness / 2;
   bar->frame =
-      vertical ? Rect(frame.maxX() - kInset - kThickness, frame.minY() + start, kThickness, length)
-               : Rect(frame.minX() + start, frame.maxY() - kInset - kThickness, length, kThickness);
-  look.path = Path::roundedRect(bar->frame, kThickness / 2);
+      vertical ? Rect(frame.maxX() - kInset - thickness, frame.minY() + start, thickness, length)
+               : Rect(frame.minX() + start, frame.maxY() - kInset - thickness, length, thickness);
+  look.path = Path::roundedRect(bar->frame, thickness / 2);
   adopt(*this, bar);
 }
 

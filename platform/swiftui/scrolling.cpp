@@ -24,7 +24,7 @@ void showIndicator(GraphCore& graph, std::uint64_t identity,
   state->hideIndicator.cancel();
   // A little after the linger so that the layout then sees it over.
   state->hideIndicator = MainQueue::shared().asyncAfter(
-      ScrollState::kIndicatorLinger + 1.0 / 120,
+      ScrollIndicatorMetrics::linger + 1.0 / 120,
       guardWeak(graph, [identity](GraphCore& alive) { alive.invalidateNode(identity); }));
 }
 

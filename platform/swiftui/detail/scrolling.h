@@ -10,6 +10,7 @@
 #include "dispatch/main_queue.h"
 #include "graphics/geometry.h"
 #include "swiftui/types.h"
+#include "uikit/scroll_indicator_metrics.h"
 
 namespace tz::ui::detail {
 
@@ -34,7 +35,6 @@ struct ScrollState {
   ScheduledWork motion;
   ScheduledWork hideIndicator;
 
-  static constexpr double kIndicatorLinger = 0.5;
   // The fraction of the speed kept each millisecond after a flick.
   static constexpr double kDecelerationRate = 0.998;
   static constexpr double kMinimumFlickSpeed = 50;
@@ -46,7 +46,7 @@ struct ScrollState {
     return motion.isValid() && !motion.isCancelled() && !motion.hasRun();
   }
   bool showsIndicator(double now) const {
-    return tracking || decelerating() || now - lastScrolled < kIndicatorLinger;
+    return tracking || decelerating() || now - lastScrolled < ScrollIndicatorMetrics::linger;
   }
   void stop() {
     motion.cancel();
