@@ -77,17 +77,23 @@ const NodeDrawingCache::Text& fittedText(const TextContent& content, const Rect&
   attributes.font = font;
   attributes.foregroundColor = color;
   attributes.paragraphStyle = ParagraphStyle{detail::toTextAlignment(content.textAlignment), 0};
-  double lines = detail::wholeLinesIn(height, font);
-  if (content.lineLimit && *content.lineLimit > 0)
-    lines = std::min<double>(lines, *content.lineLimit);
   AttributedString string(text, attributes);
-  if (std::isfinite(lines)) {
-    const double limit = lines * measure(AttributedString("X", attributes), kInfinity).height;
-    string = truncated(string, NSLineBreakMode::byTruncatingTail, [&](const auto& candidate) {
-      return measure(candidate, width).height <= limit + kTolerance;
-    });
+  Size size = measure(string, width);
+  // Only a line limit, or a frame lower than the text, can cut it.
+  const bool limited = content.lineLimit && *content.lineLimit > 0;
+  if (limited || size.height > height + kTolerance) {
+    double lines = detail::wholeLinesIn(height, font);
+    if (limited) lines = std::min<double>(lines, *content.lineLimit);
+    const double limit = std::isfinite(lines)
+                             ? lines * measure(AttributedString("X", attributes), kInfinity).height
+                             : kInfinity;
+    if (size.height > limit + kTolerance) {
+      string = truncated(string, NSLineBreakMode::byTruncatingTail, [&](const auto& candidate) {
+        return measure(candidate, width).height <= limit + kTolerance;
+      });
+      size = measure(string, width);
+    }
   }
-  const Size size = measure(string, width);
   cache.text = NodeDrawingCache::Text{text, color, width, height, font, std::move(string), size};
   return *cache.text;
 }

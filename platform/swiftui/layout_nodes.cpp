@@ -219,6 +219,57 @@ double lineHeightOf(const Font& font) { return textMeasurer()->metrics(font).lin
 // Laid-out heights are fractional; text this close to its room still fits.
 constexpr double kLineTolerance = 0.5;
 
+// Cut widths by text, font, width and the two heights; stacks ask a text for
+// its size at several heights on every layout pass.
+struct CutKey {
+  MeasureKey measured;
+  double height;
+  double fullHeight;
+  bool operator==(const CutKey&) const = default;
+};
+
+struct CutKeyHash {
+  std::size_t operator()(const CutKey& key) const {
+    std::size_t hash = MeasureKeyHash{}(key.measured);
+    hash ^= std::hash<double>{}(key.height) + 0x9e3779b9 + (hash << 6) + (hash >> 2);
+    hash ^= std::hash<double>{}(key.fullHeight) + 0x9e3779b9 + (hash << 6) + (hash >> 2);
+    return hash;
+  }
+};
+
+// The width of `text` cut at the tail with an ellipsis to the lines `height`
+// holds, at most `maxWidth` wide; 0 when those are not fewer than the lines
+// `fullHeight` holds.
+double cutTextWidth(const std::string& text, const Font& font, double maxWidth, double height,
+                    double fullHeight) {
+  constexpr std::size_t kCapacity = 1024;
+  thread_local std::unordered_map<CutKey, double, CutKeyHash> cache;
+  thread_local std::shared_ptr<const TextMeasurer> lastMeasurer;
+  const auto measurer = textMeasurer();
+  if (measurer != lastMeasurer) {
+    cache.clear();
+    lastMeasurer = measurer;
+  }
+  CutKey key{{measurer.get(), text, font, maxWidth}, height, fullHeight};
+  if (auto found = cache.find(key); found != cache.end()) return found->second;
+  double width = 0;
+  const double lines = wholeLinesIn(std::ceil(height), font);
+  if (lines < wholeLinesIn(std::ceil(fullHeight), font)) {
+    const double limit = lines * measureText("X", font, infinity).height + kLineTolerance;
+    TextAttributes attributes;
+    attributes.font = font;
+    const AttributedString cut =
+        truncated(AttributedString(text, attributes), NSLineBreakMode::byTruncatingTail,
+                  [&](const AttributedString& candidate) {
+                    return measureText(candidate.string(), font, maxWidth).height <= limit;
+                  });
+    width = measureText(cut.string(), font, maxWidth).width;
+  }
+  if (cache.size() >= kCapacity) cache.clear();
+  cache.emplace(std::move(key), width);
+  return width;
+}
+
 }  // namespace
 
 double TextNode::fittingScale(const ProposedSize& proposal) const {
@@ -278,25 +329,13 @@ Size TextNode::computeSize(const ProposedSize& proposal) {
   if (proposal.height && *proposal.height < size.height && lineHeight > 0) {
     const double limited = size.height;
     size.height = std::max(lineHeight, std::floor(*proposal.height / lineHeight) * lineHeight);
-    const double lines = wholeLinesIn(std::ceil(size.height), shown);
-    if (lines < wholeLinesIn(std::ceil(limited), shown)) {
-      size.width = std::max(size.width, cutWidth(shown, maxWidth, lines));
+    if (size.height < limited && size.width < maxWidth) {
+      size.width =
+          std::max(size.width, cutTextWidth(text().text, shown, maxWidth, size.height, limited));
     }
   }
   size.width = std::min(size.width, maxWidth);
   return {std::ceil(size.width), std::ceil(size.height)};
-}
-
-double TextNode::cutWidth(const Font& shown, double maxWidth, double lines) const {
-  const double limit = lines * measureText("X", shown, infinity).height + kLineTolerance;
-  TextAttributes attributes;
-  attributes.font = shown;
-  const AttributedString cut =
-      truncated(AttributedString(text().text, attributes), NSLineBreakMode::byTruncatingTail,
-                [&](const AttributedString& candidate) {
-                  return measureText(candidate.string(), shown, maxWidth).height <= limit;
-                });
-  return measureText(cut.string(), shown, maxWidth).width;
 }
 
 Size ImageNode::computeSize(const ProposedSize& proposal) {

@@ -121,9 +121,6 @@ class TextNode : public Node {
   double fittingScale(const ProposedSize& proposal) const;
   // The size of the text in `shown` at most `maxWidth` wide, within its line limit.
   Size sizeAt(const Font& shown, double maxWidth) const;
-  // The width of the text in `shown` cut to `lines` lines with an ellipsis
-  // at the tail, at most `maxWidth` wide.
-  double cutWidth(const Font& shown, double maxWidth, double lines) const;
 };
 
 class ImageNode : public Node {
