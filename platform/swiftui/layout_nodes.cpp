@@ -195,23 +195,40 @@ struct MeasureKeyHash {
   }
 };
 
-Size measureText(const std::string& text, const Font& font, double maxWidth) {
-  constexpr std::size_t kCapacity = 8192;
-  thread_local std::unordered_map<MeasureKey, Size, MeasureKeyHash> cache;
-  thread_local std::shared_ptr<const TextMeasurer> lastMeasurer;
-  const auto measurer = textMeasurer();
-  if (measurer != lastMeasurer) {
-    cache.clear();
-    lastMeasurer = measurer;
+// Results by key, kept per thread; dropped when the installed measurer
+// changes and when the capacity is reached.
+template <typename Key, typename Value, typename Hash>
+class MeasuredCache {
+ public:
+  explicit MeasuredCache(std::size_t capacity) : capacity_(capacity) {}
+
+  template <typename Compute>
+  Value get(Key key, const std::shared_ptr<const TextMeasurer>& measurer, Compute&& compute) {
+    if (measurer != measurer_) {
+      values_.clear();
+      measurer_ = measurer;
+    }
+    if (auto found = values_.find(key); found != values_.end()) return found->second;
+    const Value value = compute();
+    if (values_.size() >= capacity_) values_.clear();
+    values_.emplace(std::move(key), value);
+    return value;
   }
-  MeasureKey key{measurer.get(), text, font, maxWidth};
-  if (auto found = cache.find(key); found != cache.end()) return found->second;
-  TextAttributes attributes;
-  attributes.font = font;
-  const Size size = measurer->measure(AttributedString(text, attributes), maxWidth);
-  if (cache.size() >= kCapacity) cache.clear();
-  cache.emplace(std::move(key), size);
-  return size;
+
+ private:
+  std::size_t capacity_;
+  std::shared_ptr<const TextMeasurer> measurer_;
+  std::unordered_map<Key, Value, Hash> values_;
+};
+
+Size measureText(const std::string& text, const Font& font, double maxWidth) {
+  thread_local MeasuredCache<MeasureKey, Size, MeasureKeyHash> cache(8192);
+  const auto measurer = textMeasurer();
+  return cache.get({measurer.get(), text, font, maxWidth}, measurer, [&] {
+    TextAttributes attributes;
+    attributes.font = font;
+    return measurer->measure(AttributedString(text, attributes), maxWidth);
+  });
 }
 
 double lineHeightOf(const Font& font) { return textMeasurer()->metrics(font).lineHeight(); }
@@ -242,19 +259,12 @@ struct CutKeyHash {
 // `fullHeight` holds.
 double cutTextWidth(const std::string& text, const Font& font, double maxWidth, double height,
                     double fullHeight) {
-  constexpr std::size_t kCapacity = 1024;
-  thread_local std::unordered_map<CutKey, double, CutKeyHash> cache;
-  thread_local std::shared_ptr<const TextMeasurer> lastMeasurer;
+  thread_local MeasuredCache<CutKey, double, CutKeyHash> cache(1024);
   const auto measurer = textMeasurer();
-  if (measurer != lastMeasurer) {
-    cache.clear();
-    lastMeasurer = measurer;
-  }
-  CutKey key{{measurer.get(), text, font, maxWidth}, height, fullHeight};
-  if (auto found = cache.find(key); found != cache.end()) return found->second;
-  double width = 0;
-  const double lines = wholeLinesIn(std::ceil(height), font);
-  if (lines < wholeLinesIn(std::ceil(fullHeight), font)) {
+  const CutKey key{{measurer.get(), text, font, maxWidth}, height, fullHeight};
+  return cache.get(key, measurer, [&] {
+    const double lines = wholeLinesIn(std::ceil(height), font);
+    if (lines >= wholeLinesIn(std::ceil(fullHeight), font)) return 0.0;
     const double limit = lines * measureText("X", font, infinity).height + kLineTolerance;
     TextAttributes attributes;
     attributes.font = font;
@@ -263,11 +273,8 @@ double cutTextWidth(const std::string& text, const Font& font, double maxWidth, 
                   [&](const AttributedString& candidate) {
                     return measureText(candidate.string(), font, maxWidth).height <= limit;
                   });
-    width = measureText(cut.string(), font, maxWidth).width;
-  }
-  if (cache.size() >= kCapacity) cache.clear();
-  cache.emplace(std::move(key), width);
-  return width;
+    return measureText(cut.string(), font, maxWidth).width;
+  });
 }
 
 }  // namespace
