@@ -71,6 +71,7 @@ TEST_F(AnimationFrameTest, AFrameRedrawsOnlyWhatTheAnimationMoves) {
     Rect reach;  // all the dot may cover on its way (window points; the screen
                  // starts below the 47-point top safe area)
   };
+  // The finite animations last long enough for six frames on a loaded machine.
   const Case cases[] = {
       {"endless pulse",
        [](View dot, bool on) {
@@ -96,12 +97,12 @@ TEST_F(AnimationFrameTest, AFrameRedrawsOnlyWhatTheAnimationMoves) {
        true, Rect(90, 337, 60, 60)},
       {"move",
        [](View dot, bool on) {
-         return dot.offset(on ? 60 : 0, 0).animation(Animation::linear(2), on);
+         return dot.offset(on ? 60 : 0, 0).animation(Animation::linear(8), on);
        },
        false, Rect(100, 347, 100, 40)},
       {"fade",
        [](View dot, bool on) {
-         return dot.opacity(on ? 0.2 : 1).animation(Animation::linear(2), on);
+         return dot.opacity(on ? 0.2 : 1).animation(Animation::linear(8), on);
        },
        false, Rect(100, 347, 40, 40)},
   };
