@@ -32,9 +32,9 @@ TEST(FormulaImageTest, SizeComesFromTheViewBoxInEveryLocale) {
     ASSERT_TRUE(commaLocale.active()) << "localedef could not make the comma locale";
     expectSizeFromViewBox("comma locale");
   }
-  EXPECT_THROW(detail::drawFormulaSvg(R"(<svg viewBox="0 -1.2.3 10 10"></svg>)", 16,
-                                      Color(1, 0, 0), 2),
-               Error);
+  EXPECT_THROW(
+      detail::drawFormulaSvg(R"(<svg viewBox="0 -1.2.3 10 10"></svg>)", 16, Color(1, 0, 0), 2),
+      Error);
 }
 
 }  // namespace
