@@ -12,7 +12,11 @@ count. The rules and their few named exceptions:
   channel (reportMisuse, reportFailure, fatalFailure), whose implementation
   is the one writer;
 - test mode: the test-mode variables are read only by
-  platform/foundation/test_mode.cpp (runsUnderTestHarness, isRunningTests).
+  platform/foundation/test_mode.cpp (runsUnderTestHarness, isRunningTests);
+- numbers from text: nothing reads a floating number through the C
+  library's locale (strtod, stod, atof, scanf's %f and their kin), since a
+  desktop locale with a decimal comma changes what they read; use
+  decimalNumber (platform/foundation/decimal_number.h) or std::from_chars.
 """
 import os
 import re
@@ -35,6 +39,11 @@ RULES = (
     ("test-mode read", re.compile(r"TEZMO_RUNNING_TESTS|XCTestConfigurationFilePath"),
      "ask runsUnderTestHarness() or isRunningTests() (foundation/test_mode.h)",
      ("platform/foundation/test_mode.cpp",)),
+    ("locale-dependent number read",
+     re.compile(r"\b(?:std::)?(?:strto(?:d|f|ld)|wcsto(?:d|f|ld)|sto(?:d|f|ld)|atof)\s*\("
+                r"|\b(?:std::)?v?[sf]?w?scanf\s*\([^;]*?%[*]?[0-9]*(?:l|L|ll)?[aAeEfFgG]"),
+     "read with decimalNumber (foundation/decimal_number.h) or std::from_chars",
+     ()),
 )
 
 
@@ -109,7 +118,7 @@ def main():
     if breaches:
         print(f"idioms: {len(breaches)} breach(es)")
         return 1
-    print("idioms: weak callbacks, stderr writes and test-mode reads each go one way")
+    print("idioms: weak callbacks, stderr writes, test-mode reads and number reads each go one way")
     return 0
 
 

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "foundation/decimal_number.h"
+
 namespace tz {
 namespace {
 
@@ -35,19 +37,6 @@ std::optional<std::int64_t> decimalInteger(std::string_view text) {
   std::int64_t value = 0;
   auto [end, error] = std::from_chars(parsed.data(), parsed.data() + parsed.size(), value);
   if (error != std::errc() || end != parsed.data() + parsed.size()) return std::nullopt;
-  return value;
-}
-
-// A decimal number ("2.5", "-1e3", "+.5"), read the same in every locale.
-std::optional<double> decimalNumber(std::string_view text) {
-  if (!text.empty() && text.front() == '+') {
-    text.remove_prefix(1);
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) return std::nullopt;
-  }
-  if (text.empty()) return std::nullopt;
-  double value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
 }
 

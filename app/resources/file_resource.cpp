@@ -41,7 +41,7 @@ std::optional<std::filesystem::path> FileResource::locate(
 
 URL FileResource::url(const std::optional<std::string>& locale) const {
   auto path = locate(appResourceFolder(), locale);
-  if (!path) resourceFailure("Could not locate file named " + fileName() + ".");
+  if (!path) resourceFailure("Could not locate file named " + fileName());
   return URL::fileURLWithPath(path->string());
 }
 

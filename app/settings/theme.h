@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "foundation/json.h"
+#include "utils/core/raw_representable.h"
 
 namespace tz {
 
@@ -22,6 +23,11 @@ std::string_view rawValue(Theme theme);
 std::optional<Theme> themeFromRawValue(std::string_view raw);
 // The identity of a theme in lists: its raw value.
 inline std::string_view id(Theme theme) { return rawValue(theme); }
+// Stored in the user defaults by its raw value.
+template <>
+struct RawValueReader<Theme> {
+  static std::optional<Theme> fromRawValue(std::string_view raw) { return themeFromRawValue(raw); }
+};
 
 // JSON: the raw value as a string. Decoding anything else throws tz::Error.
 void to_json(Json& json, const Theme& theme);

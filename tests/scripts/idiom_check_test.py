@@ -48,6 +48,19 @@ class IdiomCheckTest(unittest.TestCase):
              "test-mode read"),
             ("platform/uikit/scratch.cpp",
              'ProcessInfo::environment("XCTestConfigurationFilePath");', "test-mode read"),
+            ("utils/uikit/scratch.cpp", "double v = std::strtod(text.c_str(), &end);",
+             "locale-dependent number read"),
+            ("platform/text/scratch.cpp", "return {std::stod(match[1]), 0};",
+             "locale-dependent number read"),
+            ("app/scratch.cpp", "float f = strtof (s, nullptr);", "locale-dependent number read"),
+            ("chat/scratch.cpp", "auto r = std::stof(text);", "locale-dependent number read"),
+            ("scan/scratch.cpp", "double d = atof(s);", "locale-dependent number read"),
+            ("shell/scratch.cpp", "long double d = std::strtold(s, nullptr);",
+             "locale-dependent number read"),
+            ("platform/media/scratch.cpp", 'std::sscanf(line, "%d %lf", &n, &x);',
+             "locale-dependent number read"),
+            ("platform/graphics/scratch.cpp", 'fscanf(file, "%g", &x);',
+             "locale-dependent number read"),
             # The exceptions are exact: a neighbour of the diagnostics file or
             # of dispatch is checked like any other file.
             ("platform/foundation/diagnostics_extra.cpp", "std::cerr << 1;", "stderr write"),
@@ -70,6 +83,13 @@ class IdiomCheckTest(unittest.TestCase):
             "apps/tezmo/main.cpp": 'std::cerr << "usage: tezmo";\n',
             "tests/app/scratch_test.cpp": 'setenv("TEZMO_RUNNING_TESTS", "1", 1);\n'
                                           "std::cerr << 1; weak_from_this();\n",
+            # Integers and writing numbers do not depend on the decimal point;
+            # the locale-free readers pass.
+            "platform/foundation/numbers.cpp": 'int n = std::stoi(s); long l = std::strtol(s, 0, 10);\n'
+                                               'std::sscanf(line, "%d:%d", &a, &b);\n'
+                                               "std::from_chars(b, e, value); decimalNumber(t);\n"
+                                               "strtod_l(s, nullptr, cLocale);\n",
+            "tests/utils/scratch_test.cpp": "double d = std::strtod(s, nullptr); atof(s);\n",
             "chat/commented.cpp": "// weak_from_this() was here; std::cerr too\n"
                                   "/* TEZMO_RUNNING_TESTS\n   stderr */ int x = 1;\n"
                                   'const char* url = "https://example.org/stderr_free";\n',

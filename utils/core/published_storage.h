@@ -16,6 +16,7 @@
 #include "combine/published.h"
 #include "foundation/user_defaults.h"
 #include "utils/core/json_coding.h"
+#include "utils/core/raw_representable.h"
 #include "utils/core/withable.h"
 
 namespace tz {
@@ -208,15 +209,22 @@ Published<T> publishedWithStorage(T defaultValue, const std::string& key, S stor
 }
 
 // The storage is chosen by the type: the user defaults' own kinds for text,
-// Booleans, numbers and their optionals, JSON data for every other codable
-// type.
+// Booleans, numbers and their optionals, the raw text for raw-representable
+// types (a theme is stored as "dark") and their optionals, JSON data for
+// every other codable type.
 template <typename T>
 Published<T> publishedWithStorage(T defaultValue, const std::string& key,
                                   std::shared_ptr<UserDefaults> defaults,
                                   const ObservableObject* owner = nullptr) {
+  using Element = typename detail::OptionalElement<T>::type;
   if constexpr (UserDefaultsStorable<T>) {
     return publishedWithStorage(std::move(defaultValue), key,
                                 StandardUserDefaultsStorage<T>{std::move(defaults)}, owner);
+  } else if constexpr (RawRepresentable<Element>) {
+    return publishedWithStorage(
+        std::move(defaultValue), key,
+        rawUserDefaultsStorage<T>(std::move(defaults), &RawValueReader<Element>::fromRawValue),
+        owner);
   } else {
     return publishedWithStorage(std::move(defaultValue), key,
                                 DataUserDefaultsStorage<T>{std::move(defaults)}, owner);

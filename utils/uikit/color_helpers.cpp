@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "foundation/decimal_number.h"
 #include "graphics/image_renderer.h"
 #include "graphics/path.h"
 #include "uikit/screen.h"
@@ -140,10 +141,9 @@ std::optional<Color> colorWithComponents(const std::string& text, const std::str
   for (const auto& part : parts) {
     std::string number = trimmed(part);
     if (number.empty()) return std::nullopt;
-    char* end = nullptr;
-    double value = std::strtod(number.c_str(), &end);
-    if (end != number.c_str() + number.size()) return std::nullopt;
-    numbers.push_back(value);
+    auto value = decimalNumber(number);
+    if (!value) return std::nullopt;
+    numbers.push_back(*value);
   }
   if (numbers.size() == 3) return Color(numbers[0], numbers[1], numbers[2], 1);
   if (numbers.size() == 4) return Color(numbers[0], numbers[1], numbers[2], numbers[3]);

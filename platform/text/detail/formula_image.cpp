@@ -8,6 +8,7 @@
 #include <cmath>
 #include <regex>
 
+#include "foundation/decimal_number.h"
 #include "graphics/detail/qt_bridge.h"
 
 namespace tz::detail {
@@ -31,7 +32,13 @@ ViewBox viewBoxOf(const std::string& svg) {
   const std::size_t end = svg.find('>');
   const std::string head = svg.substr(0, end);
   if (!std::regex_search(head, match, pattern)) fail("The formula has no size.");
-  return {std::stod(match[1]), std::stod(match[2]), std::stod(match[3]), std::stod(match[4])};
+  double numbers[4];
+  for (int i = 0; i < 4; ++i) {
+    auto number = decimalNumber(match[i + 1].str());
+    if (!number) fail("The formula has no size.");
+    numbers[i] = *number;
+  }
+  return {numbers[0], numbers[1], numbers[2], numbers[3]};
 }
 
 }  // namespace

@@ -64,9 +64,9 @@ TEST(FileResourceTest, ListeningAnimationsShipWithTheApp) {
 
 TEST(FileResourceDeathTest, MissingFileStopsTheProgram) {
   FileResource withExtension{"nowhere", "json", "", "application/json"};
-  EXPECT_DEATH(withExtension.url(), "Could not locate file named nowhere\\.json\\.");
+  EXPECT_DEATH(withExtension.url(), "Could not locate file named nowhere\\.json\n");
   FileResource bare{"nowhere", std::nullopt, "", ""};
-  EXPECT_DEATH(bare.url(), "Could not locate file named nowhere\\.\n");
+  EXPECT_DEATH(bare.url(), "Could not locate file named nowhere\n");
 }
 
 }  // namespace

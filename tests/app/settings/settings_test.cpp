@@ -8,6 +8,7 @@
 #include "app/settings/app_settings.h"
 #include "app/settings/dev_settings.h"
 #include "dispatch/main_queue.h"
+#include "utils/core/published_storage.h"
 
 namespace tz {
 namespace {
@@ -101,6 +102,22 @@ TEST_F(SettingsTest, UnreadableStoredValuesAreReplacedByTheDefaults) {
   EXPECT_EQ(defaults->boolean("is-onboard"), false);
   EXPECT_EQ(defaults->boolean("vibration-on"), true);
   EXPECT_EQ(defaults->integer("reviews-requested"), 0);
+}
+
+// The settings keep the theme and the consent by their raw text; a value
+// bound through the defaults alone is stored the same way, so each reads
+// what the other wrote.
+TEST_F(SettingsTest, ThemeAndConsentBoundByTheDefaultsAloneAreStoredAsRawText) {
+  auto theme = publishedWithStorage(Theme::dark, "theme", defaults);
+  auto consent = publishedWithStorage(ConsentStatus::agreed, "consent-status", defaults);
+  EXPECT_EQ(defaults->string("theme"), "dark");
+  EXPECT_EQ(defaults->string("consent-status"), "agreed");
+
+  AppSettings settings(defaults);
+  EXPECT_EQ(settings.theme.value(), Theme::dark);
+  EXPECT_EQ(settings.consentStatus.value(), ConsentStatus::agreed);
+  settings.theme = Theme::light;
+  EXPECT_EQ(publishedWithStorage(Theme::automatic, "theme", defaults).value(), Theme::light);
 }
 
 TEST_F(SettingsTest, StoredConsentIsKeptAndDeliveredAtOnce) {

@@ -32,6 +32,15 @@ std::optional<Shade> shadeFromRawValue(std::string_view raw) {
   return std::nullopt;
 }
 
+}  // namespace
+
+template <>
+struct RawValueReader<Shade> {
+  static std::optional<Shade> fromRawValue(std::string_view raw) { return shadeFromRawValue(raw); }
+};
+
+namespace {
+
 struct Meta {
   std::string id;
   double modified = 0;
@@ -146,6 +155,34 @@ TEST_F(StorageTest, StoredValuesAreReadBackByKind) {
   defaults->set(big, std::int64_t{1000});
   EXPECT_EQ(publishedWithStorage(std::int8_t{3}, big, defaults).value(), 3);
   EXPECT_EQ(defaults->integer(big), 3);
+}
+
+// Given only the defaults, a raw-representable value is kept as its raw text,
+// as the raw-value storage keeps it, and never as JSON data.
+TEST_F(StorageTest, RawRepresentableValuesAreStoredAsTheirRawText) {
+  const auto fresh = uniqueKey("fresh-shade");
+  auto shade = publishedWithStorage(Shade::dark, fresh, defaults);
+  EXPECT_EQ(restarted()->string(fresh), "dark");
+  shade = Shade::automatic;
+  EXPECT_EQ(restarted()->string(fresh), "auto");
+
+  // Text stored by the raw-value storage reads back the same way; a text
+  // that names no case reads as absent and is replaced.
+  const auto stored = uniqueKey("stored-shade");
+  auto written = publishedWithStorage(Shade::light, stored,
+                                      rawUserDefaultsStorage<Shade>(defaults, shadeFromRawValue));
+  written = Shade::dark;
+  EXPECT_EQ(publishedWithStorage(Shade::light, stored, restarted()).value(), Shade::dark);
+  const auto unknown = uniqueKey("unknown-shade");
+  defaults->set(unknown, "sepia");
+  EXPECT_EQ(publishedWithStorage(Shade::light, unknown, defaults).value(), Shade::light);
+  EXPECT_EQ(defaults->string(unknown), "light");
+
+  const auto optional = uniqueKey("optional-shade");
+  auto maybe = publishedWithStorage(std::optional<Shade>(Shade::light), optional, defaults);
+  EXPECT_EQ(defaults->string(optional), "light");
+  maybe = std::nullopt;
+  EXPECT_FALSE(defaults->object(optional).has_value());
 }
 
 TEST_F(StorageTest, AssigningNothingRemovesTheKey) {

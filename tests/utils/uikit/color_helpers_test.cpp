@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "comma_decimal_locale.h"
 #include "tests/utils/uikit/uikit_test_fixture.h"
 
 namespace tz {
@@ -65,30 +66,44 @@ TEST_F(ColorHelpersTest, HexStringTruncatesComponents) {
   expectColor(colorWithHex(hexString(Color(0, 1, 1))), RGBA{0, 1, 1, 1}, "round trip");
 }
 
-TEST_F(ColorHelpersTest, ComponentTexts) {
-  struct Case {
-    std::string text;
-    std::string separator;
-    std::optional<RGBA> expected;
-  };
-  const Case cases[] = {
-      {"0.5 0.25 1", " ", RGBA{0.5, 0.25, 1, 1}},
-      {"0.5 0.25 1 0.75", " ", RGBA{0.5, 0.25, 1, 0.75}},
-      {"0.5, 0.25, 1", ",", RGBA{0.5, 0.25, 1, 1}},
-      {"0.5 x 1 1", " ", std::nullopt},
-      {"0.1 0.2 0.3 0.4 0.5", " ", std::nullopt},
-      {"0.1 0.2", " ", std::nullopt},
-      {"0.1  0.2 0.3", " ", std::nullopt},  // an empty part is not a number
-      {"1e0 0 0", " ", RGBA{1, 0, 0, 1}},
-      {"0.5abc 0 0", " ", std::nullopt},
-  };
-  for (const auto& c : cases) {
-    expectColor(colorWithComponents(c.text, c.separator), c.expected, "'" + c.text + "'");
+struct ComponentCase {
+  std::string text;
+  std::string separator;
+  std::optional<RGBA> expected;
+};
+
+const ComponentCase kComponentCases[] = {
+    {"0.5 0.25 1", " ", RGBA{0.5, 0.25, 1, 1}},
+    {"0.5 0.25 1 0.75", " ", RGBA{0.5, 0.25, 1, 0.75}},
+    {"0.5, 0.25, 1", ",", RGBA{0.5, 0.25, 1, 1}},
+    {"0.5 x 1 1", " ", std::nullopt},
+    {"0.1 0.2 0.3 0.4 0.5", " ", std::nullopt},
+    {"0.1 0.2", " ", std::nullopt},
+    {"0.1  0.2 0.3", " ", std::nullopt},  // an empty part is not a number
+    {"1e0 0 0", " ", RGBA{1, 0, 0, 1}},
+    {"+.5 -0 1", " ", RGBA{0.5, 0, 1, 1}},
+    {"0.5abc 0 0", " ", std::nullopt},
+    {"0,5 0,25 1", " ", std::nullopt},  // the decimal point is a point
+};
+
+void expectComponentTexts(const std::string& where) {
+  for (const auto& c : kComponentCases) {
+    expectColor(colorWithComponents(c.text, c.separator), c.expected, where + " '" + c.text + "'");
   }
   // The description reads back.
   Color color(0.5, 0.25, 1, 0.75);
-  EXPECT_EQ(rgbaDescription(color), "0.5 0.25 1.0 0.75");
-  expectColor(colorWithComponents(rgbaDescription(color)), RGBA{0.5, 0.25, 1, 0.75}, "description");
+  EXPECT_EQ(rgbaDescription(color), "0.5 0.25 1.0 0.75") << where;
+  expectColor(colorWithComponents(rgbaDescription(color)), RGBA{0.5, 0.25, 1, 0.75},
+              where + " description");
+}
+
+TEST_F(ColorHelpersTest, ComponentTexts) { expectComponentTexts("C locale"); }
+
+// A desktop whose locale writes a decimal comma reads the same components.
+TEST_F(ColorHelpersTest, ComponentTextsReadTheSameUnderADecimalCommaLocale) {
+  testing::CommaDecimalLocale commaLocale;
+  ASSERT_TRUE(commaLocale.active()) << "localedef could not make the comma locale";
+  expectComponentTexts("comma locale");
 }
 
 TEST_F(ColorHelpersTest, PixelValuesRoundTrip) {

@@ -102,6 +102,18 @@ TEST(ImageOperationsTest, CroppedFollowsTheOrientationAndScale) {
       2, 4, [](int, int y) { return y < 2 ? kRed : kBlue; }, 1, ImageOrientation::right);
   EXPECT_TRUE(allPixels(cropped(turnedRight, {0, 0, 2, 2}), kBlue));
 
+  // Mirrored, the left half as shown is the stored right half; turned left
+  // and mirrored, the top row as shown is the stored left column (turned
+  // left alone, it is the right one). What is cut is what is shown.
+  Image mirrored = makeImage(4, 2, halves, 1, ImageOrientation::upMirrored);
+  EXPECT_TRUE(allPixels(cropped(mirrored, {0, 0, 2, 2}), kBlue));
+  EXPECT_EQ(cropped(mirrored, {0, 0, 2, 2}).orientation(), ImageOrientation::upMirrored);
+  auto leftColumnRed = [](int x, int) { return x < 1 ? kRed : kBlue; };
+  Image leftMirrored = makeImage(2, 4, leftColumnRed, 1, ImageOrientation::leftMirrored);
+  EXPECT_TRUE(allPixels(cropped(leftMirrored, {0, 0, 4, 1}), kRed));
+  Image leftTurned = makeImage(2, 4, leftColumnRed, 1, ImageOrientation::left);
+  EXPECT_TRUE(allPixels(cropped(leftTurned, {0, 0, 4, 1}), kBlue));
+
   // Points are multiplied by the scale.
   Image scaled = makeImage(4, 2, halves, 2);  // 2 x 1 points
   Image scaledRight = cropped(scaled, {1, 0, 1, 1});
