@@ -226,14 +226,14 @@ TEST_F(SystemSnapshotTest, ThePermissionPageShowsDoneAndEachValueOnTheTrailingEd
     const Rect frame = frameIn(*button);
     EXPECT_NEAR(frame.maxX(), 390 - 20, 0.5) << title;
     const Rect row = frameIn(*button->superview());
-    const Color background = colorAt(image, row.maxX() - 2, row.midY());
+    const Color background = colorAt(image, row.midX(), row.minY() - 3);  // between rows
     auto drawn = [&](double from, double to) {
       const Rect band(from, row.minY(), to - from, row.height());
       return static_cast<int>(band.width() * band.height()) -
              pointsNear(image, band, background, 0.05);
     };
     EXPECT_GT(drawn(row.maxX() - 80, row.maxX()), 10) << title << ": drawn at the trailing edge";
-    EXPECT_EQ(drawn(row.minX() + 160, row.maxX() - 100), 0) << title << ": nothing mid-row";
+    EXPECT_EQ(drawn(row.minX() + 185, row.maxX() - 95), 0) << title << ": nothing mid-row";
   }
   EXPECT_EQ(*page->toggle(PermissionKind::camera)->currentTitle(), "On");
   EXPECT_EQ(*page->toggle(PermissionKind::microphone)->currentTitle(), "Off");

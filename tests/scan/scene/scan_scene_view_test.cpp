@@ -466,6 +466,15 @@ class ScanAccessChangeTest : public ScanSceneViewTest {
     camera_->sessionQueue().waitUntilIdle();
     settle();
   }
+  // Another tab is shown, then the scan tab again.
+  void leaveAndComeBack() {
+    window_->setRootViewController(std::make_shared<UIViewController>());
+    settle();
+    window_->setRootViewController(root_);
+    settle();
+    camera_->sessionQueue().waitUntilIdle();
+    settle();
+  }
   std::shared_ptr<ScanModePickerView> picker() {
     return std::dynamic_pointer_cast<ScanModePickerView>(
         TouchDriver(window_).findByIdentifier("scan-mode-picker-view"));
@@ -518,8 +527,11 @@ TEST_F(ScanAccessChangeTest, ThePickerKeepsTheChosenModeWhenAccessReturns) {
   }
   ASSERT_EQ(picker()->selection(), ScanMode::plantDetector);
 
+  // Off, away and back, on, away and back: the picker is built again.
   setCameraAccess(false);
+  leaveAndComeBack();
   setCameraAccess(true);
+  leaveAndComeBack();
   MainQueue::shared().advance(1);
   settle();
   auto shown = picker();
