@@ -22,7 +22,6 @@
 #include "scan/style/scan_colors.h"
 #include "scan/style/scan_icon.h"
 #include "swiftui/drawing.h"
-#include "swiftui/equatable_view.h"
 #include "system/file_chooser.h"
 #include "uikit/application.h"
 #include "uikit/sheet_presentation_controller.h"
@@ -195,20 +194,13 @@ struct PulseScaledFrame {
   }
 };
 
-// The screen the frame is placed on, and the insets of its safe area.
-struct FrameRoom {
-  Size size;
-  EdgeInsets safeArea;
-  friend bool operator==(const FrameRoom&, const FrameRoom&) = default;
-};
-
 // The pulse scales the whole overlay about the frame's centre. Beyond the
 // box the scaled frame and its corners reach, the dimming never changes: it
 // is drawn apart, unscaled, and the scaled overlay is clipped to the box, so
 // that a step of the pulse redraws the box alone.
-ui::View pulsingFrameLayer(const std::shared_ptr<ScanFramePulse>& pulse, const FrameRoom& room) {
-  const Size size = room.size;
-  const Rect frame = ScanCaptureView::scanFrame(size, room.safeArea);
+ui::View pulsingFrameLayer(const std::shared_ptr<ScanFramePulse>& pulse, const Size& size,
+                           const EdgeInsets& safeArea) {
+  const Rect frame = ScanCaptureView::scanFrame(size, safeArea);
   const CropFrameView look = CropFrameView::overlay(frame);
   const double largest = ScanCaptureView::kPulseScale;
   const double growth = largest - 1;
@@ -245,15 +237,6 @@ ui::View pulsingFrameLayer(const std::shared_ptr<ScanFramePulse>& pulse, const F
       .allowsHitTesting(false);
 }
 
-// The layer as a view of its own: kept, with its drawing, while its room
-// stays the same.
-struct PulsingFrameLayer {
-  std::shared_ptr<ScanFramePulse> pulse;
-  FrameRoom room;
-
-  ui::View body(ui::Context&) const { return pulsingFrameLayer(pulse, room); }
-};
-
 // The scan frame and the dimming around it, placed on the whole screen; the
 // room for the frame is the safe area (`safeArea`: the insets around it).
 struct PulsingScanFrame {
@@ -263,11 +246,7 @@ struct PulsingScanFrame {
     const auto pulse = context.stateObject([] { return std::make_shared<ScanFramePulse>(); });
     const EdgeInsets room = safeArea;
     return ui::GeometryReader([pulse, room](const ui::GeometryProxy& proxy) {
-             // Laid out again, the same geometry keeps the drawn nodes.
-             return ui::EquatableView(FrameRoom{proxy.size(), room},
-                                      [pulse](const FrameRoom& frameRoom) {
-                                        return ui::View(PulsingFrameLayer{pulse, frameRoom});
-                                      });
+             return pulsingFrameLayer(pulse, proxy.size(), room);
            })
         .ignoresSafeArea()
         .onAppear([pulse] { pulse->start(ScanCaptureView::kPulseScale); })
