@@ -25,14 +25,21 @@ PermissionRequests::Services PermissionRequests::live() {
 
 PermissionRequests::PermissionRequests(Services services) : services_(std::move(services)) {}
 
+namespace {
+
+PermissionKind captureKind(CaptureMediaType type) {
+  return type == CaptureMediaType::audio ? PermissionKind::microphone : PermissionKind::camera;
+}
+
+}  // namespace
+
 void PermissionRequests::requestCaptureAccess(CaptureMediaType type,
                                               std::function<void(bool)> completion) const {
   if (services_.isRunningForPreviews && services_.isRunningForPreviews()) {
     completion(true);
     return;
   }
-  const auto kind =
-      type == CaptureMediaType::audio ? PermissionKind::microphone : PermissionKind::camera;
+  const auto kind = captureKind(type);
   const auto status = services_.center->status(kind);
   if (status != PermissionStatus::notDetermined) {
     completion(status == PermissionStatus::authorized);
@@ -45,6 +52,17 @@ void PermissionRequests::requestCaptureAccess(CaptureMediaType type,
             "Granted", granted ? "true" : "false");
     completion(granted);
   });
+}
+
+AnyCancellable PermissionRequests::observeCaptureAccess(CaptureMediaType type,
+                                                        std::function<void(bool)> changed) const {
+  const auto center = services_.center;
+  const auto kind = captureKind(type);
+  const int token = center->addObserver(
+      [kind, changed = std::move(changed)](PermissionKind changedKind, PermissionStatus status) {
+        if (changedKind == kind) changed(status == PermissionStatus::authorized);
+      });
+  return AnyCancellable([center, token] { center->removeObserver(token); });
 }
 
 void PermissionRequests::requestPhotoLibraryAccess(

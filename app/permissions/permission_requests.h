@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "combine/cancellable.h"
 #include "system/permission_center.h"
 
 namespace tz {
@@ -31,6 +32,11 @@ class PermissionRequests {
 
   // True when capture of the media is allowed; asks when undecided.
   void requestCaptureAccess(CaptureMediaType type, std::function<void(bool)> completion) const;
+  // Calls `changed` with whether capture of the media is allowed each time
+  // its answer changes (a prompt answered, the settings page), on the
+  // changing thread, until the result is cancelled.
+  AnyCancellable observeCaptureAccess(CaptureMediaType type,
+                                      std::function<void(bool)> changed) const;
   // The photo library's status after asking when undecided.
   void requestPhotoLibraryAccess(std::function<void(PermissionStatus)> completion) const;
 

@@ -56,6 +56,9 @@ void PermissionSettingsController::loadView() {
       },
       UIControlEvents::touchUpInside());
 
+  // The buttons hug their titles: the texts before them take the rest of
+  // the row, so each button sits on the trailing edge.
+  done->setContentHuggingPriority(UILayoutPriorityDefaultHigh, UILayoutConstraintAxis::horizontal);
   auto header = std::make_shared<UIStackView>(std::vector<std::shared_ptr<UIView>>{title, done});
   header->setAxis(UILayoutConstraintAxis::horizontal);
   auto rows = std::make_shared<UIStackView>(std::vector<std::shared_ptr<UIView>>{header});
@@ -68,6 +71,8 @@ void PermissionSettingsController::loadView() {
     name->setTextColor(labelColor());
     auto toggle = std::make_shared<UIButton>(UIButtonType::system);
     toggle->accessibilityIdentifier = rawValue(kind);
+    toggle->setContentHuggingPriority(UILayoutPriorityDefaultHigh,
+                                      UILayoutConstraintAxis::horizontal);
     toggle->addAction(
         [this, kind](UIControl&) {
           const auto now = center_->status(kind);

@@ -1,5 +1,6 @@
 #include "scan/capture_view/scan_capture_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "dispatch/worker_pool.h"
 #include "media/picked_image.h"
 #include "scan/capture_view/language_change_view.h"
+#include "scan/capture_view/scan_frame_pulse.h"
 #include "scan/crop_view/crop_frame_view.h"
 #include "scan/crop_view/scan_photo_crop_view.h"
 #include "scan/style/scan_colors.h"
@@ -76,8 +78,17 @@ ScanCaptureServices::PickPhoto ScanCaptureServices::photoPicker(
   };
 }
 
-Rect ScanCaptureView::scanFrame(const Size& size) {
-  return Rect(size.width / 2 - 125, size.height / 2 - 175, 250, 200);
+Rect ScanCaptureView::scanFrame(const Size& size, const EdgeInsets& safeArea) {
+  const Rect natural(size.width / 2 - 125, size.height / 2 - 175, 250, 200);
+  // Clear of the room's edges by what the pulse and the corner marks add.
+  const double margin = natural.height() * (kPulseScale - 1) / 2 + 8;
+  const double top = safeArea.top + margin;
+  const double bottom = size.height - safeArea.bottom - kControlsHeight - margin;
+  if (natural.minY() >= top && natural.maxY() <= bottom) return natural;
+  const double scale = std::clamp((bottom - top) / natural.height(), 0.2, 1.0);
+  const double width = natural.width() * scale;
+  const double height = natural.height() * scale;
+  return Rect(size.width / 2 - width / 2, (top + bottom) / 2 - height / 2, width, height);
 }
 
 void ScanCaptureView::importPhoto() const {
@@ -169,51 +180,90 @@ ui::View titleText(const std::string& text) {
       .foregroundColor(Color::white());
 }
 
+// The frame's overlay within its box, scaled by the pulse. A view of its
+// own, so that a step of the pulse updates it alone.
+struct PulseScaledFrame {
+  std::shared_ptr<ScanFramePulse> pulse;
+  CropFrameView look;
+  Size box;
+  ui::UnitPoint anchor;
+
+  ui::View body(ui::Context& context) const {
+    context.observe(pulse);
+    return ui::View(look).frame(box.width, box.height).scaleEffect(pulse->scale(), anchor);
+  }
+};
+
+// The pulse scales the whole overlay about the frame's centre. Beyond the
+// box the scaled frame and its corners reach, the dimming never changes: it
+// is drawn apart, unscaled, and the scaled overlay is clipped to the box, so
+// that a step of the pulse redraws the box alone.
+ui::View pulsingFrameLayer(const std::shared_ptr<ScanFramePulse>& pulse, const Size& size,
+                           const EdgeInsets& safeArea) {
+  const Rect frame = ScanCaptureView::scanFrame(size, safeArea);
+  const CropFrameView look = CropFrameView::overlay(frame);
+  const double largest = ScanCaptureView::kPulseScale;
+  const double growth = largest - 1;
+  const double reach = (look.cornerThickness + 2) * largest;
+  const double x0 = std::floor(frame.minX() - frame.width() * growth / 2 - reach);
+  const double y0 = std::floor(frame.minY() - frame.height() * growth / 2 - reach);
+  const double x1 = std::ceil(frame.maxX() + frame.width() * growth / 2 + reach);
+  const double y1 = std::ceil(frame.maxY() + frame.height() * growth / 2 + reach);
+  const Rect box{x0, y0, x1 - x0, y1 - y0};
+  const ui::UnitPoint anchor{(frame.midX() - box.minX()) / box.width(),
+                             (frame.midY() - box.minY()) / box.height()};
+  CropFrameView inside = look;
+  inside.frame = frame.offsetBy(-box.minX(), -box.minY());
+  // Plain bands of colour, which a rebuild leaves as drawn (a canvas's
+  // drawing cannot be compared).
+  const Color dimming = CropFrameView::dimmingColor(look.dim);
+  auto band = [&dimming](double x, double y, double width, double height) {
+    return ui::View(dimming)
+        .frame(std::max(0.0, width), std::max(0.0, height))
+        .padding(EdgeInsets{y, x, 0, 0});
+  };
+  const ui::View outside =
+      ui::ZStack(ui::Alignment::topLeading(),
+                 {band(0, 0, size.width, box.minY()),
+                  band(0, box.maxY(), size.width, size.height - box.maxY()),
+                  band(0, box.minY(), box.minX(), box.height()),
+                  band(box.maxX(), box.minY(), size.width - box.maxX(), box.height())});
+  const ui::View pulsing = ui::View(PulseScaledFrame{pulse, inside, box.size, anchor})
+                               .frame(box.width(), box.height())
+                               .clipped()
+                               .padding(EdgeInsets{box.minY(), box.minX(), 0, 0});
+  return ui::ZStack(ui::Alignment::topLeading(), {outside, pulsing})
+      .frame(size.width, size.height)
+      .allowsHitTesting(false);
+}
+
+// The scan frame and the dimming around it, placed on the whole screen; the
+// room for the frame is the safe area (`safeArea`: the insets around it).
+struct PulsingScanFrame {
+  EdgeInsets safeArea;
+
+  ui::View body(ui::Context& context) const {
+    const auto pulse = context.stateObject([] { return std::make_shared<ScanFramePulse>(); });
+    const EdgeInsets room = safeArea;
+    return ui::GeometryReader([pulse, room](const ui::GeometryProxy& proxy) {
+             return pulsingFrameLayer(pulse, proxy.size(), room);
+           })
+        .ignoresSafeArea()
+        .onAppear([pulse] { pulse->start(ScanCaptureView::kPulseScale); })
+        .onDisappear([pulse] { pulse->stop(); });
+  }
+};
+
 }  // namespace
 
 ui::View ScanCaptureView::body(ui::Context& context) const {
   context.observe(model);
   context.observe(model->importProgress());
-  const auto frameScaled = context.state(false);
   const ScanCaptureView self = *this;
 
-  // The pulse scales the whole overlay about the frame's centre. Beyond the
-  // box the scaled frame and its corners reach, the dimming never changes:
-  // it is drawn apart, unscaled, and the scaled overlay is clipped to the
-  // box, so that a step of the pulse redraws the box alone.
-  const ui::View scanFrameLayer =
-      ui::GeometryReader([frameScaled](const ui::GeometryProxy& proxy) {
-        const Size size = proxy.size();
-        const Rect frame = scanFrame(size);
-        const CropFrameView look = CropFrameView::overlay(frame);
-        const double growth = kPulseScale - 1;
-        const double reach = (look.cornerThickness + 2) * kPulseScale;
-        const double x0 = std::floor(frame.minX() - frame.width() * growth / 2 - reach);
-        const double y0 = std::floor(frame.minY() - frame.height() * growth / 2 - reach);
-        const double x1 = std::ceil(frame.maxX() + frame.width() * growth / 2 + reach);
-        const double y1 = std::ceil(frame.maxY() + frame.height() * growth / 2 + reach);
-        const Rect box{x0, y0, x1 - x0, y1 - y0};
-        const ui::UnitPoint anchor{(frame.midX() - box.minX()) / box.width(),
-                                   (frame.midY() - box.minY()) / box.height()};
-        ui::Animation pulse = ui::Animation::easeInOut(2);
-        pulse.repeatCount = 0;
-        pulse.autoreverses = true;
-        CropFrameView inside = look;
-        inside.frame = frame.offsetBy(-box.minX(), -box.minY());
-        const ui::View outside = ui::CanvasView([box, look](Canvas& canvas, const Size& area) {
-          CropFrameView::drawDimming(canvas, area, box, 0, look.dim);
-        });
-        const ui::View pulsing = ui::View(inside)
-                                     .frame(box.width(), box.height())
-                                     .scaleEffect(*frameScaled ? kPulseScale : 1, anchor)
-                                     .animation(pulse, *frameScaled)
-                                     .frame(box.width(), box.height())
-                                     .clipped()
-                                     .padding(EdgeInsets{box.minY(), box.minX(), 0, 0});
-        return ui::ZStack(ui::Alignment::topLeading(), {outside, pulsing})
-            .frame(size.width, size.height)
-            .allowsHitTesting(false);
-      }).ignoresSafeArea();
+  const ui::View scanFrameLayer = ui::GeometryReader([](const ui::GeometryProxy& proxy) {
+    return ui::View(PulsingScanFrame{proxy.safeAreaInsets()});
+  });
 
   ui::View title = titleText(std::string(captureTitle(mode)));
   if (mode == ScanMode::translator) {
@@ -267,8 +317,7 @@ ui::View ScanCaptureView::body(ui::Context& context) const {
                                  .allowsHitTesting(false)
                                  .accessibilityIdentifier("import-progress");
   return ui::ZStack(
-             {scanFrameLayer, ui::If(model->importProgress()->isVisible(), importing), controls})
-      .onAppear([frameScaled] { frameScaled.set(!frameScaled.get()); });
+      {scanFrameLayer, ui::If(model->importProgress()->isVisible(), importing), controls});
 }
 
 }  // namespace tz

@@ -53,10 +53,14 @@ struct ScanCaptureView {
   std::shared_ptr<ScanCaptureViewModel> model;
   ScanCaptureServices services;
 
-  // The scan frame on a screen of `size`: 250 x 200, centred 75 points above
-  // the middle.
-  static Rect scanFrame(const Size& size);
+  // The scan frame on a screen of `size` with `safeArea`: 250 x 200, centred
+  // 75 points above the middle. Where that would reach the mode's title (or
+  // the picker under it), the frame is shrunk, keeping its shape, and
+  // centred in the room between the safe area's top and the title.
+  static Rect scanFrame(const Size& size, const EdgeInsets& safeArea);
   static constexpr double kPulseScale = 1.075;
+  // The title row and the picker under it, up from the safe area's bottom.
+  static constexpr double kControlsHeight = 170;
 
   ui::View body(ui::Context& context) const;
 

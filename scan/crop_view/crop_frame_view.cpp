@@ -70,13 +70,16 @@ Path cropCornerPath(const Point& position, double angle, double radius, double l
   return path;
 }
 
+Color CropFrameView::dimmingColor(double dim) {
+  return AssetSymbols::backgroundPrimary()
+      .color()
+      .resolved(UserInterfaceStyle::dark)
+      .withAlphaComponent(dim);
+}
+
 void CropFrameView::drawDimming(Canvas& canvas, const Size& size, const Rect& window, double radius,
                                 double dim) {
-  const Color mask = AssetSymbols::backgroundPrimary()
-                         .color()
-                         .resolved(UserInterfaceStyle::dark)
-                         .withAlphaComponent(dim);
-  canvas.fillPath(dimmingPath(size, window, radius), mask);
+  canvas.fillPath(dimmingPath(size, window, radius), dimmingColor(dim));
 }
 
 void CropFrameView::draw(Canvas& canvas, const Size& size) const {

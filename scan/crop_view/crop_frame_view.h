@@ -28,6 +28,8 @@ struct CropFrameView {
   ui::View body(ui::Context& context) const;
   // Draws in an area of `size`, origin at its top-left corner.
   void draw(Canvas& canvas, const Size& size) const;
+  // The colour of the dimming of strength `dim`.
+  static Color dimmingColor(double dim);
   // The dimming alone: all of `size` but `window`, rounded by `radius`.
   static void drawDimming(Canvas& canvas, const Size& size, const Rect& window, double radius,
                           double dim);

@@ -11,9 +11,13 @@ namespace tz {
 
 ScanSceneModel::Services ScanSceneModel::Services::live() {
   return {[](std::function<void(bool)> completion) {
-    PermissionRequests(PermissionRequests::live())
-        .requestCaptureAccess(CaptureMediaType::video, std::move(completion));
-  }};
+            PermissionRequests(PermissionRequests::live())
+                .requestCaptureAccess(CaptureMediaType::video, std::move(completion));
+          },
+          [](std::function<void(bool)> changed) {
+            return PermissionRequests(PermissionRequests::live())
+                .observeCaptureAccess(CaptureMediaType::video, std::move(changed));
+          }};
 }
 
 std::shared_ptr<ScanSceneModel> ScanSceneModel::make(
@@ -26,6 +30,11 @@ std::shared_ptr<ScanSceneModel> ScanSceneModel::make(
       model->captureModel_->events().sink([weak](const ScanCaptureViewModel::Event& event) {
         if (auto self = weak.lock()) self->handleCaptureEvent(event);
       });
+  if (model->services_.observeCameraAccess) {
+    model->cameraAccess_ = model->services_.observeCameraAccess(guardWeakOnMain(
+        *model,
+        [](ScanSceneModel& self, bool granted) { self.handleCameraAccessChanged(granted); }));
+  }
   return model;
 }
 
@@ -91,6 +100,21 @@ void ScanSceneModel::endCameraWait(std::uint64_t appearance) {
   if (appearance == appearance_) cameraProgress_->end();
 }
 
+void ScanSceneModel::handleCameraAccessChanged(bool granted) {
+  // A hidden tab asks again when it is shown.
+  const auto& camera = captureModel_->camera();
+  if (!shown_ || camera->authorized.value() == granted) return;
+  if (granted) {
+    finishCameraStart(appearance_, true);
+    return;
+  }
+  objectWillChange().send();
+  camera->authorized = false;
+  cameraProgress_->end();
+  firstFrame_ = AnyCancellable();
+  camera->stop();
+}
+
 void ScanSceneModel::disappear() {
   objectWillChange().send();
   shown_ = false;
@@ -110,7 +134,7 @@ void ScanSceneModel::setModeActive(bool active) {
 
 void ScanSceneModel::handleModePressed(ScanMode mode) {
   if (mode != ScanMode::songSearch) {
-    captureModel_->takePhoto(mode);
+    if (captureModel_->camera()->authorized.value()) captureModel_->takePhoto(mode);
     return;
   }
   if (!songSearch_) return;
@@ -147,6 +171,8 @@ void ScanSceneModel::handleSongSearchEvent(const SongSearchEvent& event) {
 void ScanSceneModel::handleCaptureEvent(const ScanCaptureViewModel::Event& event) {
   if (!presentCrop) return;
   const bool captured = event.kind == ScanCaptureViewModel::Event::Kind::captured;
+  // A photo taken just before access was taken away is dropped.
+  if (captured && !captureModel_->camera()->authorized.value()) return;
   presentCrop(event.image, captured ? kCapturedCropOffset : kImportedCropOffset);
 }
 

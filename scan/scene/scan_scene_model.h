@@ -19,8 +19,8 @@
 namespace tz {
 
 // The scan tab without its drawing: the camera runs only while the tab is
-// shown and access is granted; the picker's presses take photos; photos go
-// to the crop screen; a cropped photo becomes a new chat handed up; the song
+// shown and access is granted, and follows a change of access at once; the picker's presses take
+// photos; photos go to the crop screen; a cropped photo becomes a new chat handed up; the song
 // mode's presses start and stop song search, and a match goes to the match
 // screen. Announces its changes before they happen. Main queue only.
 class ScanSceneModel : public ObservableObject,
@@ -34,6 +34,9 @@ class ScanSceneModel : public ObservableObject,
     // Asks for camera access (asking the user the first time); the answer
     // may come on any thread.
     std::function<void(std::function<void(bool granted)>)> requestCameraAccess;
+    // Calls its argument, on any thread, each time camera access is granted
+    // or taken away (the settings page), until the result is cancelled.
+    std::function<AnyCancellable(std::function<void(bool granted)>)> observeCameraAccess;
 
     // The app's permission requests for video capture.
     static Services live();
@@ -69,7 +72,13 @@ class ScanSceneModel : public ObservableObject,
   // The tab is hidden: the pending start is dropped and the camera stops.
   void disappear();
 
-  // The picker's press of the current mode: a photo in the photo modes;
+  // Camera access changed while the app runs: taken away, the camera stops
+  // at once and takes no photo; given back while the tab is shown, the
+  // camera starts again.
+  void handleCameraAccessChanged(bool granted);
+
+  // The picker's press of the current mode: a photo in the photo modes
+  // (none without camera access);
   // in the song mode song search starts, or stops while it listens.
   void handleModePressed(ScanMode mode);
   // The picker's new current mode.
@@ -105,6 +114,7 @@ class ScanSceneModel : public ObservableObject,
   // Counts appearances and disappearances; a start belongs to one appearance.
   std::uint64_t appearance_ = 0;
   AnyCancellable captureEvents_;
+  AnyCancellable cameraAccess_;
   std::shared_ptr<ProgressDelay> cameraProgress_ = std::make_shared<ProgressDelay>();
   AnyCancellable firstFrame_;
   std::shared_ptr<SongSearchViewModel> songSearch_;

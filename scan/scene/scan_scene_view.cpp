@@ -188,8 +188,7 @@ ui::View ScanSceneView::body(ui::Context& context) const {
         ui::If(song, songFace, ui::View(ScanCaptureView{mode, captureModel, services->capture}));
     const ui::View pickerColumn = ui::VStack(
         0,
-        {ui::Spacer(),
-         modePicker(services, weak, ScanMode::homework).padding(ui::Edges(ui::Edge::bottom), 20)});
+        {ui::Spacer(), modePicker(services, weak, mode).padding(ui::Edges(ui::Edge::bottom), 20)});
     // The camera is slow to start: a spinner over the dark picture until its
     // first frame.
     const bool starting = scene->cameraProgress()->isVisible() && !song;

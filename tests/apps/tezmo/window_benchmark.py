@@ -10,7 +10,9 @@ Under its own Xvfb, against the window test's fake model server:
 - exit: from SIGTERM to the end of the process, after the window has come to
   rest, the same way;
 - idle CPU: share of one core over 5 s at rest on each tab, the scan tab with
-  the camera's file source; the bare window at rest beside it;
+  the camera's file source (a still picture); the bare window at rest beside
+  it; and the scan tab's photo mode with its still picture beside the same
+  screen without a camera, where only the scan frame pulses;
 - a long session: after onboarding, a walk repeated ten times (a chat with a
   photo and its answer, the photo full screen and closed, a new chat and the
   photo's chat pushed from the history and popped, a photo scan through
@@ -19,7 +21,9 @@ Under its own Xvfb, against the window test's fake model server:
   walk 10 (each at rest on the settings tab) beside the bare window's at
   rest, and the exit time after the ten walks beside the fresh one.
 Exit is timed from SIGTERM, which closes the window as its close button does.
+Each figure is printed as soon as it is measured; a step that fails is named.
 """
+import contextlib
 import ctypes
 import os
 import signal
@@ -79,6 +83,18 @@ class ScreenPixel:
         self.x11.XFree(image)  # the 4 bytes of its data stay: a few KB per run
         return value
 
+    def raw(self, x, y, width, height):
+        """The bytes of a rectangle of the screen, as the server sends them."""
+        pointer = self.x11.XGetImage(self.display, self.root, x, y, width, height, 0xFFFFFFFF, 2)
+        if not pointer:
+            raise AssertionError("cannot read the screen")
+        image = ctypes.cast(pointer, ctypes.POINTER(XImage)).contents
+        try:
+            return ctypes.string_at(image.data, image.bytes_per_line * height)
+        finally:
+            self.x11.XFree(image.data)
+            self.x11.XFree(pointer)
+
     def rows(self, x, y, width, height):
         """The (r, g, b) rows of a rectangle of the screen (32-bit pixels, blue first)."""
         pointer = self.x11.XGetImage(self.display, self.root, x, y, width, height, 0xFFFFFFFF, 2)
@@ -128,6 +144,7 @@ class Bench(walk.Walk):
         super().__init__(binary, shots=None)
         self.bare = bare
         self.known = (None, None)  # a window and its geometry
+        self.camera_source = None  # replaces the walk's camera picture when set
 
     def start_display(self):
         # A black background: an unpainted window shows black until its first picture.
@@ -153,11 +170,33 @@ class Bench(walk.Walk):
         # Read straight from the server: the walk's xwd dumps cost most of a walk's time.
         return self.pixel.rows(*self.geometry())
 
+    def settled(self, box=None):
+        """A screenshot once two reads a moment apart are the same.
+
+        Reads of the raw bytes, 50 ms apart: a focused text field's caret
+        blinks every half second for ever, and screenshots taken about that
+        far apart (the conversion to rows takes a good part of it) can see
+        it in turns, never twice alike."""
+        x, y, width, height = self.geometry()
+        if box:
+            x, y, width, height = x + box[0], y + box[1], box[2], box[3]
+        last = [None]
+
+        def same():
+            read = self.pixel.raw(x, y, width, height)
+            equal = read == last[0]
+            last[0] = read
+            return equal
+        e2e.eventually(same, "the window to settle", patience=e2e.PATIENCE, interval=0.05)
+        return self.screenshot()
+
     def environment(self):
         env = super().environment()
         # Timed as users run it: without the test's redraw check.
         env.pop("TEZMO_REDRAW_CHECK", None)
         env.pop("TEZMO_REDRAW_CHECK_PICTURES", None)  # no folder (None) to pass on
+        if self.camera_source is not None:
+            env["TEZMO_CAMERA_SOURCE"] = self.camera_source
         return env
 
     def spawn(self, program):
@@ -205,11 +244,17 @@ class Bench(walk.Walk):
 
 def long_session_walk(bench, steps):
     """One walk of the long session; it ends on the settings tab with a new, empty home chat."""
+    walk_name = STEP[0]
+
+    def part(name):
+        STEP[0] = "%s, %s" % (walk_name, name)
+    part("the chat tab")
     bench.click((e2e.TABS["chat"], e2e.TAB_Y))
     e2e.eventually(lambda: e2e.selected_tab(bench.screenshot()) == "chat", "the chat tab")
-    steps["chat_with_photo"]()
-    steps["full_screen_image"]()
-    steps["history_push_and_pop"]()
+    for name in ("chat_with_photo", "full_screen_image", "history_push_and_pop"):
+        part(name)
+        steps[name]()
+    part("scan through crop")
     bench.click((e2e.TABS["scan"], e2e.TAB_Y))
     e2e.eventually(steps["capture_ready"], "the scan tab")
     if steps["song_mode"]():
@@ -222,6 +267,7 @@ def long_session_walk(bench, steps):
         e2e.eventually(steps["capture_ready"], "the capture button")
     steps["scan_through_crop"](0, drag=False)
     e2e.eventually(steps["capture_ready"], "the scan tab again")
+    part("the settings tab")
     bench.click((e2e.TABS["settings"], e2e.TAB_Y))
     e2e.eventually(lambda: e2e.selected_tab(bench.screenshot()) == "settings",
                    "the settings tab")
@@ -231,7 +277,120 @@ def long_session_walk(bench, steps):
 
 def row(label, ours, baseline, unit):
     ratio = ours / baseline if baseline > 0 else float("nan")
-    print("%-36s %10.1f %10.1f %8.2fx  %s" % (label, ours, baseline, ratio, unit))
+    print("%-40s %10.1f %10.1f %8.2fx  %s" % (label, ours, baseline, ratio, unit), flush=True)
+
+
+def header(baseline):
+    print("%-40s %10s %10s %9s" % ("", "tezmo", baseline, "ratio"), flush=True)
+
+
+STEP = ["start"]
+
+
+@contextlib.contextmanager
+def step(name):
+    """Names the step that runs, for the failure report."""
+    STEP[0] = name
+    yield
+
+
+def start_and_exit(bench):
+    """First frame and exit, tezmo and the bare window taking turns."""
+    # One untimed start of each, so both find their files in the page cache.
+    for program in (bench.binary, bench.bare):
+        _, process = bench.first_frame(program)
+        time.sleep(1)
+        bench.exit_time(process)
+    starts = {bench.binary: [], bench.bare: []}
+    exits = {bench.binary: [], bench.bare: []}
+    for _ in range(ROUNDS):
+        for program in (bench.binary, bench.bare):
+            seconds, process = bench.first_frame(program)
+            starts[program].append(seconds * 1000)
+            time.sleep(1.5)  # at rest before it is closed
+            exits[program].append(bench.exit_time(process) * 1000)
+    print("the real window, 390 x 844 under Xvfb, medians of %d taking turns" % ROUNDS)
+    header("bare Qt")
+    row("first frame on screen", statistics.median(starts[bench.binary]),
+        statistics.median(starts[bench.bare]), "ms")
+    bare_exit = statistics.median(exits[bench.bare])
+    row("exit after SIGTERM", statistics.median(exits[bench.binary]), bare_exit, "ms")
+    return bare_exit
+
+
+def bare_at_rest(bench):
+    """The bare window's idle CPU (%) and resident size (MB) at rest."""
+    _, bare = bench.first_frame(bench.bare)
+    time.sleep(1)
+    idle = idle_share(bare.pid) * 100
+    resident = resident_megabytes(bare.pid)
+    bench.exit_time(bare)
+    return idle, resident
+
+
+def start_app(bench):
+    _, app = bench.first_frame(bench.binary)
+    bench.app = app
+    bench.window = e2e.eventually(bench.find_window, "the Tezmo window")
+    time.sleep(1.5)
+    return app
+
+
+def idle_tabs(bench, app, bare_idle):
+    for tab in ("chat", "scan", "settings"):
+        with step("idle CPU on the %s tab" % tab):
+            bench.click((e2e.TABS[tab], e2e.TAB_Y))
+            time.sleep(1.5)
+            share = idle_share(app.pid) * 100
+            print("%-40s %10.1f %10.1f %9s  %% of a core" % ("idle CPU, %s tab" % tab, share,
+                                                            bare_idle, ""), flush=True)
+
+
+def scan_photo_mode_at_rest(bench):
+    """The scan tab's photo mode: tezmo's idle CPU (%) with the camera's still
+    picture, and on the same screen without a camera, where only the scan
+    frame pulses."""
+    shares = []
+    for source in (None, os.path.join(bench.folder, "no-camera.png")):
+        bench.camera_source = source
+        try:
+            app = start_app(bench)
+            bench.click((e2e.TABS["scan"], e2e.TAB_Y))
+            e2e.eventually(lambda: e2e.selected_tab(bench.screenshot()) == "scan", "the scan tab")
+            time.sleep(1.5)
+            shares.append(idle_share(app.pid) * 100)
+            bench.exit_time(app)
+            bench.app = None
+        finally:
+            bench.camera_source = None
+    row("idle CPU, scan photo mode vs pulse only", shares[0], shares[1], "% of a core")
+
+
+def long_session(bench, app, bare_exit, bare_resident):
+    resident_start = resident_megabytes(app.pid)
+    steps = walk.walk_steps(bench)
+    resident = []
+    walk_seconds = time.monotonic()
+    for number in range(1, WALKS + 1):
+        with step("long session, walk %d" % number):
+            long_session_walk(bench, steps)
+            time.sleep(REST_SECONDS)  # at rest on the settings tab
+            resident.append(resident_megabytes(app.pid))
+            print("%-40s %10.1f MB" % ("resident after walk %d" % number, resident[-1]),
+                  flush=True)
+    walk_seconds = (time.monotonic() - walk_seconds) / WALKS
+    with step("exit after the long session"):
+        exit_long = bench.exit_time(app) * 1000
+        bench.app = None
+    header("bare Qt")
+    row("exit after %d walks (one run)" % WALKS, exit_long, bare_exit, "ms")
+    # The bare window at rest beside each: what any Qt window costs.
+    row("resident after start", resident_start, bare_resident, "MB")
+    row("resident after walk 1", resident[0], bare_resident, "MB")
+    row("resident after walk %d" % WALKS, resident[-1], bare_resident, "MB")
+    print("%-40s %10.1f MB" % ("growth from walk 1 to walk %d" % WALKS,
+                               resident[-1] - resident[0]))
+    print("%-40s %10.1f s" % ("one walk of the long session", walk_seconds), flush=True)
 
 
 def main():
@@ -239,73 +398,22 @@ def main():
         sys.exit(__doc__)
     bench = Bench(sys.argv[1], sys.argv[2])
     try:
-        bench.start_display()
-        bench.onboard()
-        # One untimed start of each, so both find their files in the page cache.
-        for program in (bench.binary, bench.bare):
-            _, process = bench.first_frame(program)
-            time.sleep(1)
-            bench.exit_time(process)
-
-        starts = {bench.binary: [], bench.bare: []}
-        exits = {bench.binary: [], bench.bare: []}
-        for _ in range(ROUNDS):
-            for program in (bench.binary, bench.bare):
-                seconds, process = bench.first_frame(program)
-                starts[program].append(seconds * 1000)
-                time.sleep(1.5)  # at rest before it is closed
-                exits[program].append(bench.exit_time(process) * 1000)
-
-        _, bare = bench.first_frame(bench.bare)
-        time.sleep(1)
-        bare_idle = idle_share(bare.pid) * 100
-        bare_resident = resident_megabytes(bare.pid)
-        bench.exit_time(bare)
-
-        _, app = bench.first_frame(bench.binary)
-        bench.app = app
-        bench.window = e2e.eventually(bench.find_window, "the Tezmo window")
-        time.sleep(1.5)
-        resident_start = resident_megabytes(app.pid)
-        idle = {}
-        for tab in ("chat", "scan", "settings"):
-            bench.click((e2e.TABS[tab], e2e.TAB_Y))
-            time.sleep(1.5)
-            idle[tab] = idle_share(app.pid) * 100
-        steps = walk.walk_steps(bench)
-        resident = []
-        walk_seconds = time.monotonic()
-        for _ in range(WALKS):
-            long_session_walk(bench, steps)
-            time.sleep(REST_SECONDS)  # at rest on the settings tab
-            resident.append(resident_megabytes(app.pid))
-        walk_seconds = (time.monotonic() - walk_seconds) / WALKS
-        exit_long = bench.exit_time(app) * 1000
-        bench.app = None
-
-        print("the real window, 390 x 844 under Xvfb, medians of %d taking turns" % ROUNDS)
-        print("%-36s %10s %10s %9s" % ("", "tezmo", "bare Qt", "ratio"))
-        row("first frame on screen", statistics.median(starts[bench.binary]),
-            statistics.median(starts[bench.bare]), "ms")
-        row("exit after SIGTERM", statistics.median(exits[bench.binary]),
-            statistics.median(exits[bench.bare]), "ms")
-        for tab, share in idle.items():
-            print("%-36s %10.1f %10.1f %9s  %% of a core" % ("idle CPU, %s tab" % tab, share,
-                                                            bare_idle, ""))
-        row("exit after %d walks (one run)" % WALKS, exit_long,
-            statistics.median(exits[bench.bare]), "ms")
-        # The bare window at rest beside each: what any Qt window costs.
-        row("resident after start", resident_start, bare_resident, "MB")
-        row("resident after walk 1", resident[0], bare_resident, "MB")
-        row("resident after walk %d" % WALKS, resident[-1], bare_resident, "MB")
-        print("%-36s %10.1f MB" % ("growth from walk 1 to walk %d" % WALKS,
-                                   resident[-1] - resident[0]))
-        print("%-36s %s" % ("resident after each walk (MB)",
-                            " ".join("%.0f" % size for size in resident)))
-        print("%-36s %10.1f s" % ("one walk of the long session", walk_seconds))
+        with step("display and onboarding"):
+            bench.start_display()
+            bench.onboard()
+        with step("first frame and exit"):
+            bare_exit = start_and_exit(bench)
+        with step("the bare window at rest"):
+            bare_idle, bare_resident = bare_at_rest(bench)
+        with step("scan photo mode at rest"):
+            scan_photo_mode_at_rest(bench)
+        with step("start for the long session"):
+            app = start_app(bench)
+        idle_tabs(bench, app, bare_idle)
+        long_session(bench, app, bare_exit, bare_resident)
         print("load average: %.2f %.2f %.2f" % os.getloadavg())
     except AssertionError as failure:
-        print("FAILED:", failure)
+        print("FAILED in step '%s': %s" % (STEP[0], failure), flush=True)
         sys.exit(1)
     finally:
         bench.stop()

@@ -13,6 +13,12 @@ window to draw by itself, with no further input. The window runs with its
 redraw check on (each frame compared with the window drawn afresh); any
 difference it reports fails the test. The camera is a file source of one
 green picture.
+
+A second run on fresh data turns camera access off and on again on the
+app's own permission page, opened from the scan tab (the photo library's
+"No Access" alert, Settings): off, the camera picture gives way to "No
+Access" at once and the mode button's place takes no photo; on, the picture
+comes back on the same tab and the mode button opens the crop screen.
 """
 import http.server
 import json
@@ -48,6 +54,15 @@ APPEARANCE_ROW = (100, 221)
 SHEET = (0, 600, 390, 200)
 DARK_ROW = (200, 756)  # the gap between the row's title and its mark
 ABOVE_SHEET = (0, 300, 390, 200)
+# The camera access step.
+IMPORT = (45, 605)  # the photo library button of the scan tab
+ALERT_SETTINGS = (262, 461)  # Settings of the photo library's "No Access" alert
+PAGE_DONE = (347, 98)  # Done of the app's permission page
+CAMERA_ROW_VALUE = (358, 139)  # the camera's "On" or "Off" on that page
+CAPTURE = (195, 680)  # the mode button under the ring
+PAGE_HEADER = (20, 80, 100, 35)  # the page's bold title on its pale sheet
+RETAKE_EDGE = (58, 772)  # inside the crop screen's red Retake button
+CROP_DONE_EDGE = (222, 772)  # inside its blue Done button
 
 
 def send_answer(handler, text):
@@ -75,13 +90,13 @@ class FakeModel(http.server.BaseHTTPRequestHandler):
         pass
 
 
-def eventually(condition, what, patience=PATIENCE):
+def eventually(condition, what, patience=PATIENCE, interval=0.2):
     deadline = time.monotonic() + patience
     while time.monotonic() < deadline:
         value = condition()
         if value:
             return value
-        time.sleep(0.2)
+        time.sleep(interval)
     raise AssertionError("timed out waiting for " + what)
 
 
@@ -290,6 +305,204 @@ def changed_pixels(before, after):
                if sum(abs(p - q) for p, q in zip(a, b)) > 60)
 
 
+def near(pixel, colour, tolerance=30):
+    return all(abs(p - c) <= tolerance for p, c in zip(pixel, colour))
+
+
+def crop_screen(picture):
+    return (near(picture[RETAKE_EDGE[1]][RETAKE_EDGE[0]], (255, 59, 48))
+            and near(picture[CROP_DONE_EDGE[1]][CROP_DONE_EDGE[0]], (46, 111, 242)))
+
+
+def dark_pixels(picture, box):
+    return sum(1 for row in region(picture, box) for p in row if max(p) < 80)
+
+
+def permission_page(picture):
+    return brightness(picture, PAGE_HEADER) > 150 and dark_pixels(picture, PAGE_HEADER) > 100
+
+
+def camera_access(session):
+    """Camera access turned off and on while the scan tab stays shown."""
+    # The photo library was refused before: its button offers the settings.
+    with open(os.path.join(session.data, "permissions.json"), "w") as out:
+        json.dump({"photos": "denied"}, out)
+    session.start_display()
+    session.start_app()
+
+    def onboarded():
+        if session.stored("is-onboard") is True:
+            return True
+        session.click(CONTINUE)
+        return False
+    eventually(onboarded, "onboarding to finish")
+    eventually(lambda: selected_tab(session.screenshot()) == "chat", "the chat tab")
+    session.click((TABS["scan"], TAB_Y))
+    eventually(lambda: shows_camera(session.screenshot(), ABOVE_FRAME), "the camera picture")
+
+    def stored_camera():
+        with open(os.path.join(session.data, "permissions.json")) as stored:
+            return json.load(stored).get("camera")
+
+    # The page, from the photo library's "No Access" alert.
+    session.click(IMPORT)
+    before = session.screenshot()
+    alert = (60, 360, 270, 125)
+    eventually(lambda: changed_pixels(region(before, alert),
+                                      region(session.screenshot(), alert)) > 1000,
+               "the No Access alert")
+    session.click(ALERT_SETTINGS)
+    eventually(lambda: permission_page(session.screenshot()), "the permission page")
+
+    # Off: the picture gives way to "No Access" at once, on the same tab.
+    session.click(CAMERA_ROW_VALUE)
+    eventually(lambda: stored_camera() == "denied", "camera access to be turned off")
+    session.click(PAGE_DONE)
+
+    def no_access():
+        shot = session.screenshot()
+        return (selected_tab(shot) == "scan" and not permission_page(shot)
+                and not shows_camera(shot, ABOVE_FRAME) and brightness(shot, ABOVE_FRAME) > 180)
+    eventually(no_access, "the No Access face in place of the camera picture")
+    # The mode button's place takes no photo: the face's Settings button lies
+    # there now and opens the page again, not the crop screen.
+    session.click(CAPTURE)
+    eventually(lambda: permission_page(session.screenshot()), "the permission page again")
+    assert not crop_screen(session.screenshot()), "no photo without camera access"
+
+    # On: the picture comes back on the same tab, and the mode button takes a photo.
+    session.click(CAMERA_ROW_VALUE)
+    eventually(lambda: stored_camera() == "authorized", "camera access to be turned on")
+    session.click(PAGE_DONE)
+    eventually(lambda: selected_tab(session.screenshot()) == "scan"
+               and shows_camera(session.screenshot(), ABOVE_FRAME),
+               "the camera picture back on the scan tab")
+    session.click(CAPTURE)
+    eventually(lambda: crop_screen(session.screenshot()), "the crop screen of a new photo")
+
+    session.app.send_signal(signal.SIGTERM)
+    assert session.app.wait(PATIENCE) == 0, session.output()
+    reports = session.redraw_reports()
+    assert not reports, "frames differ from the window drawn afresh:\n" + "\n".join(reports)
+
+
+def run(step, binary):
+    """Runs one step on a session of its own; False when it failed."""
+    session = Session(binary)
+    try:
+        step(session)
+        return True
+    except AssertionError as failure:
+        print("FAILED in %s: %s" % (step.__name__, failure))
+        print(session.output())
+        return False
+    finally:
+        session.stop()
+
+
+def tabs_and_theme(session):
+    """Onboarding, a question, the scan and settings tabs, the dark theme kept."""
+    session.start_display()
+    session.start_app()
+
+    # Onboarding: Continue until the stored flag says it is done.
+    def onboarded():
+        if session.stored("is-onboard") is True:
+            return True
+        session.click(CONTINUE)
+        return False
+    eventually(onboarded, "onboarding to finish")
+
+    # The chat tab, where the remote configuration opens the home scene:
+    # a question typed and sent with Enter.
+    eventually(lambda: selected_tab(session.screenshot()) == "chat", "the chat tab")
+    before = session.screenshot()
+    assert brightness(before, CONVERSATION) > 180, "the light theme is shown"
+    session.click(INPUT)
+    session.xdotool("type", "--delay", "30", QUESTION)
+    session.xdotool("key", "Return")
+    eventually(lambda: FakeModel.requests, "the question to reach the model")
+    asked = FakeModel.requests[0]
+    assert asked["key"] == "window-test-key", "the key goes in its header"
+    texts = [part.get("text", "") for content in asked["body"]["contents"]
+             for part in content.get("parts", [])]
+    assert QUESTION in texts, "the question is sent: %s" % texts
+
+    chat_folder = os.path.join(session.data, "documents", "chat")
+
+    def saved_answer():
+        if not os.path.isdir(chat_folder):
+            return False
+        for name in os.listdir(chat_folder):
+            if name == "metas.json" or name.startswith("."):
+                continue
+            with open(os.path.join(chat_folder, name)) as chat:
+                text = chat.read()
+            if ANSWER in text and QUESTION in text:
+                return True
+        return False
+    eventually(saved_answer, "the chat file with the answer")
+
+    # The window draws on its own time: wait, without any input, for the
+    # question and answer to be shown.
+    def drawn():
+        after = session.screenshot()
+        return changed_pixels(region(before, CONVERSATION), region(after, CONVERSATION)) > 2000
+    eventually(drawn, "the question and answer to be drawn")
+    assert brightness(session.screenshot(), SCAN_CORNER) > 180, "the chat is light there"
+
+    # The scan tab: the light chat gives way to the dark camera screen
+    # with the white corner of its frame.
+    session.click((TABS["scan"], TAB_Y))
+
+    def scan_shown():
+        shot = session.screenshot()
+        return (selected_tab(shot) == "scan" and brightness(shot, SCAN_CORNER) < 120
+                and whitish_pixels(shot, SCAN_CORNER) > 20 and shot)
+    scan = eventually(scan_shown, "the scan tab to be drawn")
+    # The camera's picture fills the screen, outside the frame too.
+    eventually(lambda: shows_camera(session.screenshot(), ABOVE_FRAME),
+               "the camera picture above the scan frame")
+
+    # The settings tab: its title replaces the dimmed scan screen.
+    session.click((TABS["settings"], TAB_Y))
+
+    def settings_shown():
+        shot = session.screenshot()
+        return (selected_tab(shot) == "settings"
+                and changed_pixels(region(scan, SETTINGS_TITLE),
+                                   region(shot, SETTINGS_TITLE)) > 300 and shot)
+    settings = eventually(settings_shown, "the settings tab to be drawn")
+    assert brightness(settings, ABOVE_SHEET) > 180, "settings are light"
+
+    # The appearance sheet comes up over the lower part of the screen.
+    session.click(APPEARANCE_ROW)
+    eventually(lambda: changed_pixels(region(settings, SHEET),
+                                      region(session.screenshot(), SHEET)) > 2000,
+               "the appearance sheet to be drawn")
+
+    # Dark, picked on its row (not on its mark): stored, and the window turns dark.
+    session.click(DARK_ROW)
+    eventually(lambda: session.stored("theme") == "dark", "the dark theme to be stored")
+    eventually(lambda: brightness(session.screenshot(), ABOVE_SHEET) < 60,
+               "the window to turn dark")
+
+    session.app.send_signal(signal.SIGTERM)
+    assert session.app.wait(PATIENCE) == 0, session.output()
+    reports = session.redraw_reports()
+    assert not reports, "frames differ from the window drawn afresh:\n" + "\n".join(reports)
+
+    # Started again, the app comes up in the stored dark theme.
+    session.start_app()
+    eventually(lambda: selected_tab(session.screenshot()) == "chat", "the chat tab again")
+    eventually(lambda: brightness(session.screenshot(), CONVERSATION) < 60,
+               "the stored dark theme at launch")
+    session.app.send_signal(signal.SIGTERM)
+    assert session.app.wait(PATIENCE) == 0, session.output()
+    reports = session.redraw_reports()
+    assert not reports, "frames differ from the window drawn afresh:\n" + "\n".join(reports)
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -297,114 +510,10 @@ def main():
         if shutil.which(tool) is None:
             print("skipped: %s is not installed" % tool)
             sys.exit(SKIP)
-    session = Session(sys.argv[1])
-    try:
-        session.start_display()
-        session.start_app()
-
-        # Onboarding: Continue until the stored flag says it is done.
-        def onboarded():
-            if session.stored("is-onboard") is True:
-                return True
-            session.click(CONTINUE)
-            return False
-        eventually(onboarded, "onboarding to finish")
-
-        # The chat tab, where the remote configuration opens the home scene:
-        # a question typed and sent with Enter.
-        eventually(lambda: selected_tab(session.screenshot()) == "chat", "the chat tab")
-        before = session.screenshot()
-        assert brightness(before, CONVERSATION) > 180, "the light theme is shown"
-        session.click(INPUT)
-        session.xdotool("type", "--delay", "30", QUESTION)
-        session.xdotool("key", "Return")
-        eventually(lambda: FakeModel.requests, "the question to reach the model")
-        asked = FakeModel.requests[0]
-        assert asked["key"] == "window-test-key", "the key goes in its header"
-        texts = [part.get("text", "") for content in asked["body"]["contents"]
-                 for part in content.get("parts", [])]
-        assert QUESTION in texts, "the question is sent: %s" % texts
-
-        chat_folder = os.path.join(session.data, "documents", "chat")
-
-        def saved_answer():
-            if not os.path.isdir(chat_folder):
-                return False
-            for name in os.listdir(chat_folder):
-                if name == "metas.json" or name.startswith("."):
-                    continue
-                with open(os.path.join(chat_folder, name)) as chat:
-                    text = chat.read()
-                if ANSWER in text and QUESTION in text:
-                    return True
-            return False
-        eventually(saved_answer, "the chat file with the answer")
-
-        # The window draws on its own time: wait, without any input, for the
-        # question and answer to be shown.
-        def drawn():
-            after = session.screenshot()
-            return changed_pixels(region(before, CONVERSATION), region(after, CONVERSATION)) > 2000
-        eventually(drawn, "the question and answer to be drawn")
-        assert brightness(session.screenshot(), SCAN_CORNER) > 180, "the chat is light there"
-
-        # The scan tab: the light chat gives way to the dark camera screen
-        # with the white corner of its frame.
-        session.click((TABS["scan"], TAB_Y))
-
-        def scan_shown():
-            shot = session.screenshot()
-            return (selected_tab(shot) == "scan" and brightness(shot, SCAN_CORNER) < 120
-                    and whitish_pixels(shot, SCAN_CORNER) > 20 and shot)
-        scan = eventually(scan_shown, "the scan tab to be drawn")
-        # The camera's picture fills the screen, outside the frame too.
-        eventually(lambda: shows_camera(session.screenshot(), ABOVE_FRAME),
-                   "the camera picture above the scan frame")
-
-        # The settings tab: its title replaces the dimmed scan screen.
-        session.click((TABS["settings"], TAB_Y))
-
-        def settings_shown():
-            shot = session.screenshot()
-            return (selected_tab(shot) == "settings"
-                    and changed_pixels(region(scan, SETTINGS_TITLE),
-                                       region(shot, SETTINGS_TITLE)) > 300 and shot)
-        settings = eventually(settings_shown, "the settings tab to be drawn")
-        assert brightness(settings, ABOVE_SHEET) > 180, "settings are light"
-
-        # The appearance sheet comes up over the lower part of the screen.
-        session.click(APPEARANCE_ROW)
-        eventually(lambda: changed_pixels(region(settings, SHEET),
-                                          region(session.screenshot(), SHEET)) > 2000,
-                   "the appearance sheet to be drawn")
-
-        # Dark, picked on its row (not on its mark): stored, and the window turns dark.
-        session.click(DARK_ROW)
-        eventually(lambda: session.stored("theme") == "dark", "the dark theme to be stored")
-        eventually(lambda: brightness(session.screenshot(), ABOVE_SHEET) < 60,
-                   "the window to turn dark")
-
-        session.app.send_signal(signal.SIGTERM)
-        assert session.app.wait(PATIENCE) == 0, session.output()
-        reports = session.redraw_reports()
-        assert not reports, "frames differ from the window drawn afresh:\n" + "\n".join(reports)
-
-        # Started again, the app comes up in the stored dark theme.
-        session.start_app()
-        eventually(lambda: selected_tab(session.screenshot()) == "chat", "the chat tab again")
-        eventually(lambda: brightness(session.screenshot(), CONVERSATION) < 60,
-                   "the stored dark theme at launch")
-        session.app.send_signal(signal.SIGTERM)
-        assert session.app.wait(PATIENCE) == 0, session.output()
-        reports = session.redraw_reports()
-        assert not reports, "frames differ from the window drawn afresh:\n" + "\n".join(reports)
-        print("window test passed")
-    except AssertionError as failure:
-        print("FAILED:", failure)
-        print(session.output())
+    passed = all([run(tabs_and_theme, sys.argv[1]), run(camera_access, sys.argv[1])])
+    if not passed:
         sys.exit(1)
-    finally:
-        session.stop()
+    print("window test passed")
 
 
 if __name__ == "__main__":

@@ -12,6 +12,8 @@
 #include "render_fixture.h"
 #include "system/activity_view_controller.h"
 #include "system/alert_permission_prompter.h"
+#include "system/permission_settings.h"
+#include "temporary_folder.h"
 #include "uikit/alert_controller.h"
 #include "uikit/button.h"
 #include "uikit/label.h"
@@ -202,6 +204,40 @@ TEST_F(SystemSnapshotTest, ThePermissionAlertAsksOverTheScreen) {
   EXPECT_FALSE(
       colorNear(colorAt(darkImage, darkLeft.midX(), darkLeft.minY() - 0.25), darkPanel, 0.05));
   window_->setOverrideUserInterfaceStyle(UserInterfaceStyle::unspecified);
+}
+
+// The app's settings page: each permission's name at the leading edge and
+// its value at the trailing one, under a header whose Done sits there too.
+TEST_F(SystemSnapshotTest, ThePermissionPageShowsDoneAndEachValueOnTheTrailingEdge) {
+  TemporaryFolder folder;
+  auto center = std::make_shared<PermissionCenter>(folder / "permissions.json");
+  center->setStatus(PermissionKind::camera, PermissionStatus::authorized);
+  center->setStatus(PermissionKind::microphone, PermissionStatus::denied);
+  auto page = std::make_shared<PermissionSettingsController>(center);
+  present(page);
+  const Image image = snapshot(*window_, "permission_settings.png");
+
+  const UIView* done = find(*page->view(), "done");
+  ASSERT_NE(done, nullptr);
+  std::vector<const UIView*> buttons{done};
+  for (const auto kind : kAllPermissionKinds) buttons.push_back(page->toggle(kind).get());
+  for (const UIView* button : buttons) {
+    const std::string title = *static_cast<const UIButton*>(button)->currentTitle();
+    const Rect frame = frameIn(*button);
+    EXPECT_NEAR(frame.maxX(), 390 - 20, 0.5) << title;
+    const Rect row = frameIn(*button->superview());
+    const Color background = colorAt(image, row.midX(), row.minY() - 3);  // between rows
+    auto drawn = [&](double from, double to) {
+      const Rect band(from, row.minY(), to - from, row.height());
+      return static_cast<int>(band.width() * band.height()) -
+             pointsNear(image, band, background, 0.05);
+    };
+    EXPECT_GT(drawn(row.maxX() - 80, row.maxX()), 10) << title << ": drawn at the trailing edge";
+    EXPECT_EQ(drawn(row.minX() + 185, row.maxX() - 95), 0) << title << ": nothing mid-row";
+  }
+  EXPECT_EQ(*page->toggle(PermissionKind::camera)->currentTitle(), "On");
+  EXPECT_EQ(*page->toggle(PermissionKind::microphone)->currentTitle(), "Off");
+  EXPECT_EQ(*page->toggle(PermissionKind::photos)->currentTitle(), "Not asked");
 }
 
 // Alerts of three or more actions stack them, cancel last; action sheets set

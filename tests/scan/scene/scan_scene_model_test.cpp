@@ -43,11 +43,14 @@ class ScanSceneModelTest : public ::testing::Test {
                    return Size{390, 844};
                  }});
     PermissionRequests requests({center_, [this] { return analytics_; }, [] { return false; }});
-    scene_ = ScanSceneModel::make(capture, [this](const Chat& chat) { chats_.push_back(chat); },
-                                  {[requests](std::function<void(bool)> done) {
-                                    requests.requestCaptureAccess(CaptureMediaType::video,
-                                                                  std::move(done));
-                                  }});
+    scene_ = ScanSceneModel::make(
+        capture, [this](const Chat& chat) { chats_.push_back(chat); },
+        {[requests](std::function<void(bool)> done) {
+           requests.requestCaptureAccess(CaptureMediaType::video, std::move(done));
+         },
+         [requests](std::function<void(bool)> changed) {
+           return requests.observeCaptureAccess(CaptureMediaType::video, std::move(changed));
+         }});
     scene_->presentCrop = [this](const Image& image, Point offset) {
       crops_.push_back({image.size(), offset});
     };
@@ -189,10 +192,12 @@ TEST_F(ScanSceneModelTest, ProgressEndsWhenTheTabHidesAndNeverShowsForACameraTha
                  return Size{390, 844};
                }});
   PermissionRequests requests({center_, [this] { return analytics_; }, [] { return false; }});
-  auto scene = ScanSceneModel::make(
-      capture, [](const Chat&) {}, {[requests](std::function<void(bool)> done) {
-        requests.requestCaptureAccess(CaptureMediaType::video, std::move(done));
-      }});
+  auto scene = ScanSceneModel::make(capture, [](const Chat&) {},
+                                    {[requests](std::function<void(bool)> done) {
+                                       requests.requestCaptureAccess(CaptureMediaType::video,
+                                                                     std::move(done));
+                                     },
+                                     {}});
   scene->appear();
   MainQueue::shared().runUntilIdle();
   camera->sessionQueue().waitUntilIdle();
@@ -241,6 +246,44 @@ TEST_F(ScanSceneModelTest, RefusedAccessShowsNoAccessAndLeavesTheCameraOff) {
   settle();
   EXPECT_TRUE(camera().authorized.value());
   EXPECT_TRUE(cameraRunning());
+}
+
+// Access changed on the settings page while the tab is shown: taken away,
+// the camera stops at once, a press takes no photo and a photo already on
+// its way is dropped; given back, the camera starts again. A hidden tab
+// only picks the change up when it is shown.
+TEST_F(ScanSceneModelTest, AccessChangedWhileShownTakesEffectAtOnce) {
+  center_->setStatus(PermissionKind::camera, PermissionStatus::authorized);
+  scene_->appear();
+  settle();
+  ASSERT_TRUE(cameraRunning());
+  scene_->handleModePressed(ScanMode::homework);
+  ASSERT_EQ(device_->pendingPhotoCount(), 1u);
+
+  // The photo arrives just after access was taken away.
+  center_->setStatus(PermissionKind::camera, PermissionStatus::denied);
+  ASSERT_TRUE(device_->deliverPhoto({Image(Bitmap::make(300, 400)).pngData(), std::nullopt}));
+  settle();
+  EXPECT_FALSE(camera().authorized.value());
+  EXPECT_FALSE(cameraRunning());
+  scene_->handleModePressed(ScanMode::homework);
+  settle();
+  EXPECT_EQ(device_->pendingPhotoCount(), 0u) << "no photo asked for without access";
+  EXPECT_TRUE(crops_.empty()) << "the photo on its way is dropped";
+
+  center_->setStatus(PermissionKind::camera, PermissionStatus::authorized);
+  settle();
+  EXPECT_TRUE(camera().authorized.value());
+  EXPECT_TRUE(cameraRunning());
+  scene_->handleModePressed(ScanMode::homework);
+  EXPECT_EQ(device_->pendingPhotoCount(), 1u);
+
+  scene_->disappear();
+  settle();
+  center_->setStatus(PermissionKind::camera, PermissionStatus::denied);
+  center_->setStatus(PermissionKind::camera, PermissionStatus::authorized);
+  settle();
+  EXPECT_FALSE(cameraRunning()) << "a hidden tab keeps its camera off";
 }
 
 TEST_F(ScanSceneModelTest, APressTakesAPhotoThatGoesToTheCropScreenAndThenToAChat) {

@@ -22,6 +22,7 @@
 #include "render/window_host.h"
 #include "scan/capture/camera.h"
 #include "scan/capture_view/language_change_view.h"
+#include "scan/capture_view/scan_frame_pulse.h"
 #include "scan/picker_view/scan_mode_picker_view.h"
 #include "scan/style/scan_colors.h"
 #include "scan_screen_fixture.h"
@@ -58,8 +59,12 @@ class ScanSceneViewTest : public ScanScreenTest {
     };
     PermissionRequests requests({center_, [analytics] { return analytics; }, [] { return false; }});
     services->scene = {[requests](std::function<void(bool)> done) {
-      requests.requestCaptureAccess(CaptureMediaType::video, std::move(done));
-    }};
+                         requests.requestCaptureAccess(CaptureMediaType::video, std::move(done));
+                       },
+                       [requests](std::function<void(bool)> changed) {
+                         return requests.observeCaptureAccess(CaptureMediaType::video,
+                                                              std::move(changed));
+                       }};
     services->picker = ScanModePickerModel::Services::live(settings_, haptics_);
     services->capture.analytics = analytics_;
     services->capture.requestPhotoLibraryAccess = [this](auto done) { done(photoStatus_); };
@@ -451,6 +456,143 @@ TEST_F(ScanSceneViewTest, DeniedCameraShowsTheNoAccessFaceWhoseButtonOpensSettin
   EXPECT_EQ(settingsOpened_, 1);
 }
 
+// Camera access changed on the settings page while the tab stays shown.
+class ScanAccessChangeTest : public ScanSceneViewTest {
+ protected:
+  void setCameraAccess(bool granted) {
+    center_->setStatus(PermissionKind::camera,
+                       granted ? PermissionStatus::authorized : PermissionStatus::denied);
+    settle();
+    camera_->sessionQueue().waitUntilIdle();
+    settle();
+  }
+  // Another tab is shown, then the scan tab again.
+  void leaveAndComeBack() {
+    window_->setRootViewController(std::make_shared<UIViewController>());
+    settle();
+    window_->setRootViewController(root_);
+    settle();
+    camera_->sessionQueue().waitUntilIdle();
+    settle();
+  }
+  std::shared_ptr<ScanModePickerView> picker() {
+    return std::dynamic_pointer_cast<ScanModePickerView>(
+        TouchDriver(window_).findByIdentifier("scan-mode-picker-view"));
+  }
+};
+
+TEST_F(ScanAccessChangeTest, TakenAwayTheCameraStopsAtOnceAndGivenBackItReturns) {
+  showScene(true);
+  device_->sendFrame(uniformPhoto(300, 400, {128, 128, 128, 255}));
+  settle();
+  ASSERT_TRUE(device_->isStreaming());
+  const Color gray(128 / 255.0, 128 / 255.0, 128 / 255.0);
+  ASSERT_TRUE(colorNear(colorAt(snapshot("scan_access_before.png"), 195, 347), gray, 0.02));
+
+  setCameraAccess(false);
+  EXPECT_FALSE(device_->isStreaming()) << "the picture stops";
+  EXPECT_FALSE(camera_->session()->isRunning());
+  ASSERT_NE(ui::findText(root_->graph(), "No Access"), nullptr) << "at once, on the same tab";
+  EXPECT_EQ(picker(), nullptr) << "no mode button to press";
+  Image image = snapshot("scan_access_taken_away.png");
+  EXPECT_FALSE(colorNear(colorAt(image, 195, 347), gray, 0.1)) << "no camera picture";
+  EXPECT_TRUE(colorNear(
+      colorAt(image, 20, 20),
+      AssetSymbols::backgroundPrimary().color().resolved(UserInterfaceStyle::light), 0.02));
+
+  setCameraAccess(true);
+  EXPECT_TRUE(device_->isStreaming()) << "the camera is back on the same tab";
+  EXPECT_EQ(ui::findText(root_->graph(), "No Access"), nullptr);
+  device_->sendFrame(uniformPhoto(300, 400, {128, 128, 128, 255}));
+  settle();
+  image = snapshot("scan_access_given_back.png");
+  EXPECT_TRUE(colorNear(colorAt(image, 195, 347), gray, 0.02)) << "the picture again";
+  auto shown = picker();
+  ASSERT_NE(shown, nullptr);
+  TouchDriver(window_).tap(shown->buttons().at(ScanMode::homework));
+  EXPECT_EQ(device_->pendingPhotoCount(), 1u) << "the mode button takes a photo again";
+}
+
+// The picker built again when access returns keeps the mode that was
+// chosen: the carousel, the title and the chat agree.
+TEST_F(ScanAccessChangeTest, ThePickerKeepsTheChosenModeWhenAccessReturns) {
+  showScene(true);
+  TouchDriver touches(window_);
+  // One button along at a time: the next one sits beside the ring.
+  for (const ScanMode mode :
+       {ScanMode::translator, ScanMode::objectDetector, ScanMode::plantDetector}) {
+    touches.tap(picker()->buttons().at(mode));
+    MainQueue::shared().advance(1);
+    settle();
+  }
+  ASSERT_EQ(picker()->selection(), ScanMode::plantDetector);
+
+  // Off, away and back, on, away and back: the picker is built again.
+  setCameraAccess(false);
+  leaveAndComeBack();
+  setCameraAccess(true);
+  leaveAndComeBack();
+  MainQueue::shared().advance(1);
+  settle();
+  auto shown = picker();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->selection(), ScanMode::plantDetector);
+  const auto& plant = shown->buttons().at(ScanMode::plantDetector);
+  const Rect centred = plant->convertRectTo(plant->bounds(), window_.get());
+  EXPECT_NEAR(centred.midX(), 195, 0.5) << "the plant button under the ring";
+  EXPECT_EQ(plant->look(),
+            scanModeButtonLook(ScanMode::plantDetector, ScanModeState::selected, false));
+  EXPECT_EQ(shown->buttons().at(ScanMode::homework)->look(),
+            scanModeButtonLook(ScanMode::homework, ScanModeState::normal, false));
+  EXPECT_NE(ui::findText(root_->graph(), "Identify Plant"), nullptr);
+
+  // The ring's button takes the photo; its chat asks about the plant.
+  touches.tap(centred.center());
+  ASSERT_EQ(device_->pendingPhotoCount(), 1u);
+  device_->deliverPhoto({quarteredPhoto(1170, 2532).pngData(), std::nullopt});
+  settle();
+  auto crop = std::dynamic_pointer_cast<UIHostingController>(root_->presentedViewController());
+  ASSERT_NE(crop, nullptr);
+  touches.tap(middleOf(*crop, "crop-done"));
+  settle();
+  ASSERT_EQ(chats_.size(), 1u);
+  EXPECT_EQ(chats_[0].meta.source.scanMode(), ScanMode::plantDetector);
+  EXPECT_EQ(chats_[0].messages.at(0).text, "What plant is it?");
+  std::vector<std::string> logged;
+  for (const auto& event : analytics_->events()) {
+    if (event.asPlain() && event.asPlain()->name == "Scan Vantle") {
+      logged.push_back(event.asPlain()->params.at("Mode"));
+    }
+  }
+  EXPECT_EQ(logged, std::vector<std::string>{std::string(rawValue(ScanMode::plantDetector))});
+}
+
+// A window too short for the frame's usual place (390 x 420 under the tab
+// bar): the frame keeps to the room above the mode's title and the picker.
+TEST_F(ScanSceneViewTest, InAShortWindowTheScanFrameStaysAboveTheTitleAndThePicker) {
+  showScene(true);
+  root_->setAdditionalSafeAreaInsets({0, 0, 60, 0});  // the home scene's tab bar
+  window_->setFrame(Rect(0, 0, 390, 420));
+  device_->sendFrame(uniformPhoto(300, 400, {128, 128, 128, 255}));
+  settle();
+  const Image image = snapshot("scan_overlay_390x420_light.png");
+  ASSERT_EQ(image.size(), (Size{390, 420}));
+  const Rect title = ui::findIdentifier(root_->graph(), "capture-title")->frame;
+  const Rect picker = ui::findIdentifier(root_->graph(), "scan-mode-picker")->frame;
+  ASSERT_LT(title.maxY(), picker.minY() + 1);
+  // The camera's picture shows undimmed inside the frame only (a few edge
+  // pixels of the buttons and the title pass for its grey).
+  const Color gray(128 / 255.0, 128 / 255.0, 128 / 255.0);
+  auto undimmedShare = [&](double top, double bottom) {
+    const double samples = 390 * 2 * (bottom - top) * 2;
+    return pixelsNear(image, Rect(0, top, 390, bottom - top), gray, 0.01) / samples;
+  };
+  EXPECT_GT(undimmedShare(47, title.minY()), 0.1) << "the frame's window above the title";
+  EXPECT_LT(undimmedShare(title.minY(), title.maxY()), 0.01) << "the title's row";
+  EXPECT_LT(undimmedShare(picker.minY(), picker.maxY()), 0.01) << "the picker";
+  EXPECT_LT(undimmedShare(0, 47), 0.01) << "under the status bar";
+}
+
 TEST_F(ScanSceneViewTest, SongSearchListensUntilAMatchFadesTheMatchScreenIn) {
   showScene(true);
   TouchDriver touches(window_);
@@ -667,6 +809,35 @@ TEST_F(ScanTabWindowTest, CameraFramesAreDrawnWholeWhileTheFramePulses) {
     ASSERT_TRUE(device_->sendFrame(uniformPhoto(39, 84, pixel)));
     frame(0.25);
   }
+  EXPECT_TRUE(noReportsIn(kRedrawCheckDomain));
+}
+
+// At rest in a photo mode with a still camera picture, two seconds of
+// display frames (60 a second): only the pulsing frame's box is drawn, a few
+// times a second, and the same camera picture again draws nothing.
+TEST_F(ScanTabWindowTest, AtRestOnlyThePulsingFrameIsDrawnAFewTimesASecond) {
+  openWindow();
+  const Image still = uniformPhoto(300, 400, {128, 128, 128, 255});
+  ASSERT_TRUE(device_->sendFrame(still));
+  frame(0.5);
+  const Rect scanFrame = ScanCaptureView::scanFrame({390, 844}, {47, 0, 34, 0});
+  const double box = (scanFrame.width() * ScanCaptureView::kPulseScale + 14) *
+                     (scanFrame.height() * ScanCaptureView::kPulseScale + 14);
+  int drawn = 0;
+  double largest = 0;
+  for (int i = 0; i < 120; ++i) {
+    MainQueue::shared().advance(1.0 / 60);
+    settle();
+    if (!host_->drawPendingFrame()) continue;
+    ++drawn;
+    largest = std::max(largest, host_->lastFrame().drawnArea);
+    ASSERT_TRUE(device_->sendFrame(still));
+    settle();
+    EXPECT_FALSE(host_->drawPendingFrame()) << "the same picture again";
+  }
+  EXPECT_LE(largest, box) << "the frame's box at most";
+  EXPECT_GT(drawn, 10) << "the frame pulses";
+  EXPECT_LE(drawn, 2 * ScanFramePulse::kStepsPerSecond + 1);
   EXPECT_TRUE(noReportsIn(kRedrawCheckDomain));
 }
 

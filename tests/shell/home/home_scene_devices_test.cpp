@@ -49,7 +49,7 @@ class HomeSceneDevicesTest : public testing::HomeChatTest {
       song.stubEnabled = [] { return false; };
       return SongSearchViewModel::make(song);
     };
-    services->scene = {[](std::function<void(bool)> done) { done(true); }};
+    services->scene = {[](std::function<void(bool)> done) { done(true); }, {}};
     services->picker = ScanModePickerModel::Services::live(settings_, nullptr);
     services->analytics = analytics_;
     return std::make_shared<UIHostingController>(
