@@ -568,7 +568,7 @@ def walk_steps(w):
     def alert_keys():
         """Escape and Return close alerts through their own buttons."""
         chat_tab()
-        before = w.settled()
+        before = w.settled(ALERT_BOX)
         assert answer_bubble(before), "the chat with its answers is shown"
 
         def alert_over(picture):
@@ -582,22 +582,21 @@ def walk_steps(w):
         # "Start New Chat?": Cancel and OK both in the default style, OK preferred.
         w.click(NEW_CHAT)
         eventually(alert_over(before), "the new chat alert")
-        w.save("new-chat-alert", w.settled())
+        w.save("new-chat-alert", w.settled(ALERT_BOX))
         w.xdotool("key", "Escape")
         eventually(gone_back_to(before), "Escape to close the new chat alert")
-        kept = w.settled()
-        assert answer_bubble(kept), "Escape keeps the chat, not a new one"
+        assert answer_bubble(w.screenshot()), "Escape keeps the chat, not a new one"
 
         # "Oops...": one OK button, not the preferred action.
         w.click((TABS["settings"], TAB_Y))
         settings = eventually(lambda: selected_tab(w.screenshot()) == "settings"
-                              and w.settled(), "the settings tab")
+                              and w.settled(ALERT_BOX), "the settings tab")
         for key in ("Escape", "Return"):
             opened = len(w.links_opened())
             w.click(PRIVACY_ROW)
             eventually(lambda: len(w.links_opened()) > opened, "the opener to get the link")
             eventually(alert_over(settings), "the Oops alert of the unopened link")
-            w.save("oops-alert", w.settled())
+            w.save("oops-alert", w.settled(ALERT_BOX))
             w.xdotool("key", key)
             eventually(gone_back_to(settings), "%s to close the Oops alert" % key)
         chat_tab()
