@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the app and runs it; arguments go to the app.
+# Installs what is missing, builds the app in the users' build (the one
+# scripts/test.sh builds too) and runs it; arguments go to the app.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
-build="$root/build/app"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEZMO_TESTS=OFF -DTEZMO_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target tezmo
-exec "$build/apps/tezmo/tezmo" "$@"
+"$root/scripts/users_build.sh" tezmo
+exec "$root/build/users/apps/tezmo/tezmo" "$@"

@@ -21,8 +21,6 @@ ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
 users="$root/build/users"
 users_tests=(render_tests chat_conversation_view_tests chat_scroll_frame_tests chat_history_view_tests
   scan_scene_tests scan_crop_view_tests)
-cmake -S "$root" -B "$users" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEZMO_BENCHMARKS=OFF \
-  >/dev/null
-cmake --build "$users" --parallel "$(nproc)" --target "${users_tests[@]}" tezmo
+"$root/scripts/users_build.sh" "${users_tests[@]}" tezmo
 pattern="^($(IFS='|'; echo "${users_tests[*]}")|tezmo_window_test)\$"
 ctest --test-dir "$users" --output-on-failure --parallel "$(nproc)" -R "$pattern"

@@ -34,7 +34,6 @@
 #include "render/detail/input_translation.h"
 #include "render/detail/qt_canvas.h"
 #include "render/detail/redraw_check.h"
-#include "swiftui/hosting_controller.h"
 #include "uikit/animation.h"
 #include "uikit/layer.h"
 #include "uikit/presentation_escape.h"
@@ -131,13 +130,14 @@ struct DrawingPlan {
   QRegion kept;
 };
 
-// Marks where the shown declarative screens' animations were drawn at the
-// last frame and where they are at the time this one is drawn.
-void markGraphAnimations(UIView& view) {
+// Lets each shown view whose content animates on steps of its own (a
+// declarative screen) mark where it was drawn at the last frame and where it
+// is at the time this one is drawn.
+void markOwnAnimations(UIView& view) {
   if (view.isHidden() || !(view.alpha() > 0)) return;
-  if (auto* hosting = dynamic_cast<UIHostingView*>(&view)) hosting->markAnimationFrame();
+  view.markAnimationFrame();
   for (const auto& subview : view.subviews()) {
-    if (subview) markGraphAnimations(*subview);
+    if (subview) markOwnAnimations(*subview);
   }
 }
 
@@ -165,16 +165,15 @@ class ClockHold {
   std::chrono::steady_clock::time_point since_;
 };
 
-// Hands Escape to the declarative screens of the top controller, frontmost
-// first; one showing a sheet closes it.
-bool escapeToGraphs(UIView& view, const KeyEvent& key) {
+// Offers Escape to the views of the top controller, frontmost first; a
+// declarative screen showing a sheet closes it.
+bool offerEscape(UIView& view, const KeyEvent& key) {
   if (view.isHidden()) return false;
   const auto& subviews = view.subviews();
   for (auto it = subviews.rbegin(); it != subviews.rend(); ++it) {
-    if (*it && escapeToGraphs(**it, key)) return true;
+    if (*it && offerEscape(**it, key)) return true;
   }
-  auto* hosting = dynamic_cast<UIHostingView*>(&view);
-  return hosting != nullptr && hosting->graph().keyPressed(key);
+  return view.escapeNotTaken(key);
 }
 
 }  // namespace
@@ -244,7 +243,7 @@ class WindowHost::Surface : public QRasterWindow {
       redrawAll_ = true;
     }
     animating_ = window_->markAnimatedViews();
-    markGraphAnimations(*window_);
+    markOwnAnimations(*window_);
     const std::vector<UIWindow::ContentMove> moves = window_->takeContentMoves();
     std::vector<Rect> areas = window_->takeDirtyRects();
     areas.insert(areas.end(), continuous_.begin(), continuous_.end());
@@ -398,7 +397,7 @@ class WindowHost::Surface : public QRasterWindow {
     auto top = window_->rootViewController();
     if (!top) return false;
     while (auto presented = top->presentedViewController()) top = presented;
-    return top->isViewLoaded() && escapeToGraphs(*top->view(), key);
+    return top->isViewLoaded() && offerEscape(*top->view(), key);
   }
 
   Point location(const QPointF& position) const {

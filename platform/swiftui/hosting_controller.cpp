@@ -199,6 +199,8 @@ void UIHostingView::touchesCancelled(const UITouchSet& touches, const UIEvent&) 
 
 bool UIHostingView::keyPressed(const KeyEvent& event) { return graph_->keyPressed(event); }
 
+bool UIHostingView::escapeNotTaken(const KeyEvent& event) { return graph_->keyPressed(event); }
+
 void UIHostingView::updateFirstResponder() {
   if (!window()) return;
   if (graph_->wantsKeyboard()) {

@@ -48,11 +48,14 @@ class UIHostingView : public UIView {
   // Wheel and touchpad scrolling go to the innermost declarative scroll view
   // under the point that scrolls along a moved axis.
   bool scrollWheel(const ScrollWheelEvent& event) override;
+  // Escape goes to the graph as any key does: its focused text first, else
+  // it closes the graph's top sheet.
+  bool escapeNotTaken(const KeyEvent& event) override;
   // Marks where the graph's animations were drawn at the last frame and
   // where they are now. A window host calls it as it starts each frame, so
   // that the marked areas are those of the moment the frame is drawn at
   // (the graph's own animation steps may run well before it).
-  void markAnimationFrame();
+  void markAnimationFrame() override;
 
  private:
   void syncGeometry();

@@ -1,5 +1,8 @@
 #include "uikit/presentation_escape.h"
 
+#include <memory>
+#include <vector>
+
 #include "uikit/alert_controller.h"
 
 namespace tz {
@@ -28,16 +31,40 @@ std::shared_ptr<UIViewController> topPresented(UIWindow& window) {
   return top == root ? nullptr : top;
 }
 
+// The action that backs out of an alert: its cancel-style action; else,
+// beside a preferred action, the one other action (a confirmation whose
+// Cancel has the default style); else its only action. None when no rule
+// picks exactly one, as among several equal choices.
+std::shared_ptr<UIAlertAction> escapeAction(const UIAlertController& alert) {
+  const auto& actions = alert.actions();
+  for (const auto& action : actions) {
+    if (action->style() == UIAlertActionStyle::cancel) return action;
+  }
+  if (const auto preferred = alert.preferredAction()) {
+    std::vector<std::shared_ptr<UIAlertAction>> others;
+    for (const auto& action : actions) {
+      if (action != preferred) others.push_back(action);
+    }
+    if (others.size() == 1) return others.front();
+  }
+  return actions.size() == 1 ? actions.front() : nullptr;
+}
+
+// The action that accepts an alert: its preferred action, else its only one.
+std::shared_ptr<UIAlertAction> returnAction(const UIAlertController& alert) {
+  if (auto preferred = alert.preferredAction()) return preferred;
+  const auto& actions = alert.actions();
+  return actions.size() == 1 ? actions.front() : nullptr;
+}
+
 }  // namespace
 
 bool cancelTopPresentation(UIWindow& window) {
   auto top = topPresented(window);
   if (!top) return false;
   if (auto* alert = dynamic_cast<UIAlertController*>(top.get())) {
-    for (const auto& action : alert->actions()) {
-      if (action && action->style() == UIAlertActionStyle::cancel) return alert->tapAction(action);
-    }
-    return false;
+    const auto action = escapeAction(*alert);
+    return action && alert->tapAction(action);
   }
   if (!closesOnEscape(*top) || top->isModalInPresentation()) return false;
   top->dismiss(true);
@@ -48,8 +75,8 @@ bool confirmTopAlert(UIWindow& window) {
   auto top = topPresented(window);
   auto* alert = dynamic_cast<UIAlertController*>(top.get());
   if (!alert) return false;
-  auto preferred = alert->preferredAction();
-  return preferred && alert->tapAction(preferred);
+  const auto action = returnAction(*alert);
+  return action && alert->tapAction(action);
 }
 
 }  // namespace tz

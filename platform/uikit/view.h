@@ -159,6 +159,10 @@ class UIView : public LayoutItem {
   // How far (points of its bounds) that blur spreads what lies beneath;
   // negative when not known, and the view is then redrawn whole.
   virtual double backdropBlurRadius() const { return -1; }
+  // Called by a window host on each shown view as it starts a frame: a view
+  // whose content animates on steps of its own marks where the last frame
+  // drew it and where it is now, for the moment this frame is drawn at.
+  virtual void markAnimationFrame() {}
 
   // Touches.
   bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
@@ -183,6 +187,13 @@ class UIView : public LayoutItem {
   virtual void didResignFirstResponder() {}
   // A key press; true when handled.
   virtual bool keyPressed(const KeyEvent& event) {
+    (void)event;
+    return false;
+  }
+  // Escape that no responder took, offered by a window host to each shown
+  // view of the frontmost controller, frontmost first: a view showing sheets
+  // of its own closes the top one. True when handled.
+  virtual bool escapeNotTaken(const KeyEvent& event) {
     (void)event;
     return false;
   }

@@ -12,8 +12,10 @@ The program runs with a temporary data folder, a fake model server on
 spoken WAV file as the microphone that is also the one song of the catalogue.
 The walk: onboarding; a chat with a photo and a Markdown answer; the photo
 full screen, closed with its X and with Escape; regenerate, stopped while it
-waits; a second question; a new chat and the first one pushed from the history
-and popped; every photo scan mode through capture, crop (with a dragged
+waits; a second question; Escape on the "Start New Chat?" alert, and Escape
+and Return on the one-button "Oops..." alert of a link that nothing opens (the
+walk's `xdg-open` opens none); a new chat and the first one pushed from the
+history and popped; every photo scan mode through capture, crop (with a dragged
 corner) and its chat; the language sheet scrolled and a new language chosen;
 song search to a match and play; settings and the appearance sheet (dark); a
 restart that keeps the theme; a resize. Checks are made on the window's
@@ -62,6 +64,8 @@ CLOSE_IMAGE = (26, 77)
 HISTORY = (325, 77)
 NEW_CHAT = (358, 77)
 ALERT_OK = (262, 461)
+ALERT_BOX = (60, 360, 270, 125)  # the middle of a centred alert
+PRIVACY_ROW = (100, 526)  # the settings row that opens the privacy page
 FIRST_HISTORY_ROW = (195, 157)
 GREETING = (25, 147)  # inside the greeting's bubble, left of its text
 MODE_BUTTONS = (0, 645, 390, 72)
@@ -229,6 +233,25 @@ class Walk(Session):
         self.camera = os.path.join(self.folder, "page.png")
         self.song = os.path.join(self.folder, "song.wav")
         write_page_picture(self.camera)
+        self.opened = os.path.join(self.folder, "opened.txt")
+        self.refusing_opener = self.write_refusing_opener()
+
+    def write_refusing_opener(self):
+        """A folder holding an `xdg-open` that notes its link and opens nothing."""
+        folder = os.path.join(self.folder, "refusing-opener")
+        os.makedirs(folder)
+        opener = os.path.join(folder, "xdg-open")
+        with open(opener, "w") as out:
+            out.write('#!/bin/sh\necho "$1" >> "%s"\nexit 3\n' % self.opened)
+        os.chmod(opener, 0o755)
+        return folder
+
+    def links_opened(self):
+        try:
+            with open(self.opened) as noted:
+                return noted.read().split()
+        except OSError:
+            return []
 
     def environment(self):
         env = super().environment()
@@ -243,6 +266,8 @@ class Walk(Session):
             "TEZMO_REDRAW_CHECK": "1",
             # A frame that differs leaves what it showed and the fresh picture here.
             "TEZMO_REDRAW_CHECK_PICTURES": self.shots,
+            # Links go to an opener that opens none, so their "Oops..." alert shows.
+            "PATH": self.refusing_opener + os.pathsep + env.get("PATH", os.defpath),
         })
         return env
 
@@ -540,6 +565,42 @@ def walk_steps(w):
                     and FakeModel.finished == len(FakeModel.requests))
         eventually(answered_last, "the second answer after its question")
 
+    def alert_keys():
+        """Escape and Return close alerts through their own buttons."""
+        chat_tab()
+        before = w.settled(ALERT_BOX)
+        assert answer_bubble(before), "the chat with its answers is shown"
+
+        def alert_over(picture):
+            return lambda: changed_pixels(region(picture, ALERT_BOX),
+                                          region(w.screenshot(), ALERT_BOX)) > 1000
+
+        def gone_back_to(picture):
+            return lambda: changed_pixels(region(picture, ALERT_BOX),
+                                          region(w.screenshot(), ALERT_BOX)) < 10
+
+        # "Start New Chat?": Cancel and OK both in the default style, OK preferred.
+        w.click(NEW_CHAT)
+        eventually(alert_over(before), "the new chat alert")
+        w.save("new-chat-alert", w.settled(ALERT_BOX))
+        w.xdotool("key", "Escape")
+        eventually(gone_back_to(before), "Escape to close the new chat alert")
+        assert answer_bubble(w.screenshot()), "Escape keeps the chat, not a new one"
+
+        # "Oops...": one OK button, not the preferred action.
+        w.click((TABS["settings"], TAB_Y))
+        settings = eventually(lambda: selected_tab(w.screenshot()) == "settings"
+                              and w.settled(ALERT_BOX), "the settings tab")
+        for key in ("Escape", "Return"):
+            opened = len(w.links_opened())
+            w.click(PRIVACY_ROW)
+            eventually(lambda: len(w.links_opened()) > opened, "the opener to get the link")
+            eventually(alert_over(settings), "the Oops alert of the unopened link")
+            w.save("oops-alert", w.settled(ALERT_BOX))
+            w.xdotool("key", key)
+            eventually(gone_back_to(settings), "%s to close the Oops alert" % key)
+        chat_tab()
+
     def history_push_and_pop():
         chat_tab()
         w.click(NEW_CHAT)
@@ -776,6 +837,7 @@ def walk_steps(w):
 def run_walk(w):
     steps = walk_steps(w)
     for name in ("onboarding", "chat_with_photo", "full_screen_image", "regenerate_and_stop",
+                 "alert_keys",
                  "history_push_and_pop", "scan_modes", "song_search", "settings_and_appearance",
                  "restart_keeps_theme", "resize"):
         w.step(name.replace("_", "-"), steps[name])

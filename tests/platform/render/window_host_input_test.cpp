@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/file_manager.h"
@@ -81,6 +82,41 @@ int pixelsUnlikeAFullDrawing(const Image& shown, UIWindow& window) {
     }
   }
   return differing;
+}
+
+// The alerts the app shows, by how their buttons differ.
+enum class AlertShape {
+  cancelStyleCancel,  // Cancel in the cancel style, OK preferred
+  confirmation,       // Cancel and OK both in the default style, OK preferred
+  nonePreferred,      // Cancel in the cancel style, OK not preferred
+  oneButton,          // "Oops...": one OK, not preferred
+};
+
+// An alert of `shape`; each action's handler puts its title in `ran`.
+std::shared_ptr<UIAlertController> makeAlert(AlertShape shape, std::string& ran) {
+  auto alert = std::make_shared<UIAlertController>("Start over?", std::nullopt,
+                                                   UIAlertControllerStyle::alert);
+  auto action = [&ran](const char* title, UIAlertActionStyle style) {
+    return std::make_shared<UIAlertAction>(title, style,
+                                           [&ran, title](UIAlertAction&) { ran = title; });
+  };
+  auto ok = action("OK", UIAlertActionStyle::defaultStyle);
+  switch (shape) {
+    case AlertShape::cancelStyleCancel:
+    case AlertShape::nonePreferred:
+      alert->addAction(action("Cancel", UIAlertActionStyle::cancel));
+      break;
+    case AlertShape::confirmation:
+      alert->addAction(action("Cancel", UIAlertActionStyle::defaultStyle));
+      break;
+    case AlertShape::oneButton:
+      break;
+  }
+  alert->addAction(ok);
+  if (shape == AlertShape::cancelStyleCancel || shape == AlertShape::confirmation) {
+    alert->setPreferredAction(ok);
+  }
+  return alert;
 }
 
 class WindowHostInputTest : public RenderTest {
@@ -193,15 +229,20 @@ TEST_F(WindowHostInputTest, WheelAndTouchpadScrollInPoints) {
 TEST_F(WindowHostInputTest, EscapeCancelsAPresentedAlertUnlessAViewInItTakesIt) {
   struct Case {
     const char* name;
+    AlertShape shape;
     bool fieldInAlert;  // else the field lies under the alert, covered
     bool fieldTakesEscape;
     std::size_t keysToField;
-    bool cancels;
+    const char* runs;  // the action tapped; "" for none
   };
   const Case cases[] = {
-      {"a field in the alert takes it", true, true, 1, false},
-      {"a field in the alert lets it pass", true, false, 1, true},
-      {"a covered field gets no key", false, true, 0, true},
+      {"a field in the alert takes it", AlertShape::cancelStyleCancel, true, true, 1, ""},
+      {"a field in the alert lets it pass", AlertShape::cancelStyleCancel, true, false, 1,
+       "Cancel"},
+      {"a covered field gets no key", AlertShape::cancelStyleCancel, false, true, 0, "Cancel"},
+      {"a confirmation's default-style Cancel", AlertShape::confirmation, false, true, 0, "Cancel"},
+      {"a one-button alert's only action", AlertShape::oneButton, false, true, 0, "OK"},
+      {"a field in a one-button alert takes it", AlertShape::oneButton, true, true, 1, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -211,10 +252,8 @@ TEST_F(WindowHostInputTest, EscapeCancelsAPresentedAlertUnlessAViewInItTakesIt) 
     host.show();
     QWindow* surface = hostWindow("host escape");
     ASSERT_NE(surface, nullptr);
-    auto alert =
-        std::make_shared<UIAlertController>("Delete?", std::nullopt, UIAlertControllerStyle::alert);
-    alert->addAction(std::make_shared<UIAlertAction>("Delete", UIAlertActionStyle::destructive));
-    alert->addAction(std::make_shared<UIAlertAction>("Cancel", UIAlertActionStyle::cancel));
+    std::string ran;
+    auto alert = makeAlert(c.shape, ran);
     controller->present(alert, false);
     ASSERT_EQ(controller->presentedViewController(), alert);
     if (c.fieldInAlert) alert->view()->addSubview(field);
@@ -226,17 +265,20 @@ TEST_F(WindowHostInputTest, EscapeCancelsAPresentedAlertUnlessAViewInItTakesIt) 
     if (!field->keys.empty()) {
       EXPECT_EQ(field->keys[0].key, KeyCode::escape);
     }
-    EXPECT_EQ(alert->isBeingDismissed(), c.cancels);
+    const bool cancels = *c.runs != '\0';
+    EXPECT_EQ(alert->isBeingDismissed(), cancels);
     // Waiting for a dismissal that never began would block the loop.
-    if (c.cancels && alert->isBeingDismissed()) {
-      // The host's loop plays the dismissal to its end.
-      for (int turn = 0; turn < 500 && controller->presentedViewController(); ++turn) {
+    if (cancels && alert->isBeingDismissed()) {
+      // The host's loop plays the dismissal to its end, then runs the action.
+      for (int turn = 0; turn < 500 && (controller->presentedViewController() || ran.empty());
+           ++turn) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
       }
       EXPECT_EQ(controller->presentedViewController(), nullptr);
     } else {
       controller->dismiss(false);
     }
+    EXPECT_EQ(ran, c.runs);
     host.close();
   }
 }
@@ -244,15 +286,18 @@ TEST_F(WindowHostInputTest, EscapeCancelsAPresentedAlertUnlessAViewInItTakesIt) 
 TEST_F(WindowHostInputTest, ReturnRunsThePreferredActionOfAPresentedAlertUnlessAViewInItTakesIt) {
   struct Case {
     const char* name;
+    AlertShape shape;
     bool fieldInAlert;  // else the field lies under the alert, covered
-    bool hasPreferredAction;
     std::size_t keysToField;
-    bool confirms;
+    const char* runs;  // the action tapped; "" for none
   };
   const Case cases[] = {
-      {"a field in the alert takes it", true, true, 1, false},
-      {"a covered field gets no key", false, true, 0, true},
-      {"an alert with no preferred action stays", false, false, 0, false},
+      {"a field in the alert takes it", AlertShape::cancelStyleCancel, true, 1, ""},
+      {"a covered field gets no key", AlertShape::cancelStyleCancel, false, 0, "OK"},
+      {"a confirmation's preferred action", AlertShape::confirmation, false, 0, "OK"},
+      {"an alert with no preferred action stays", AlertShape::nonePreferred, false, 0, ""},
+      {"a one-button alert's only action", AlertShape::oneButton, false, 0, "OK"},
+      {"a field in a one-button alert takes it", AlertShape::oneButton, true, 1, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -262,14 +307,7 @@ TEST_F(WindowHostInputTest, ReturnRunsThePreferredActionOfAPresentedAlertUnlessA
     QWindow* surface = hostWindow("host return");
     ASSERT_NE(surface, nullptr);
     std::string ran;
-    auto alert = std::make_shared<UIAlertController>("Start over?", std::nullopt,
-                                                     UIAlertControllerStyle::alert);
-    auto confirm = std::make_shared<UIAlertAction>("OK", UIAlertActionStyle::defaultStyle,
-                                                   [&](UIAlertAction&) { ran = "OK"; });
-    alert->addAction(std::make_shared<UIAlertAction>("Cancel", UIAlertActionStyle::cancel,
-                                                     [&](UIAlertAction&) { ran = "Cancel"; }));
-    alert->addAction(confirm);
-    if (c.hasPreferredAction) alert->setPreferredAction(confirm);
+    auto alert = makeAlert(c.shape, ran);
     controller->present(alert, false);
     ASSERT_EQ(controller->presentedViewController(), alert);
     if (c.fieldInAlert) alert->view()->addSubview(field);
@@ -278,19 +316,19 @@ TEST_F(WindowHostInputTest, ReturnRunsThePreferredActionOfAPresentedAlertUnlessA
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
     QCoreApplication::sendEvent(surface, &enter);
     EXPECT_EQ(field->keys.size(), c.keysToField);
-    EXPECT_EQ(alert->isBeingDismissed(), c.confirms);
-    if (c.confirms && alert->isBeingDismissed()) {
+    const bool confirms = *c.runs != '\0';
+    EXPECT_EQ(alert->isBeingDismissed(), confirms);
+    if (confirms && alert->isBeingDismissed()) {
       // The host's loop plays the dismissal to its end, then runs the action.
       for (int turn = 0; turn < 500 && (controller->presentedViewController() || ran.empty());
            ++turn) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
       }
       EXPECT_EQ(controller->presentedViewController(), nullptr);
-      EXPECT_EQ(ran, "OK");
     } else {
-      EXPECT_EQ(ran, "");
       controller->dismiss(false);
     }
+    EXPECT_EQ(ran, c.runs);
     host.close();
   }
 }

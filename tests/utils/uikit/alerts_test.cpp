@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/utils/uikit/uikit_test_fixture.h"
+#include "uikit/presentation_escape.h"
 
 namespace tz {
 namespace {
@@ -120,6 +122,60 @@ TEST_F(AlertsTest, ButtonsAnswerTheirCompletions) {
       EXPECT_EQ(answers, std::vector<bool>{c.expected});
     }
   }
+}
+
+// Escape and Return on each built alert answer as one of its buttons would.
+TEST_F(AlertsTest, EscapeAndReturnAnswerAsTheirButtonsWould) {
+  using Builder = std::shared_ptr<UIAlertController> (*)(std::function<void(std::string)>);
+  struct Form {
+    const char* name;
+    Builder build;
+    const char* onEscape;
+    const char* onReturn;
+  };
+  const Form forms[] = {
+      {"confirmation",
+       [](std::function<void(std::string)> done) {
+         return confirmationAlert("Start New Chat?", "M", "Yes", "No",
+                                  [done](bool yes) { done(yes ? "yes" : "no"); });
+       },
+       "no", "yes"},
+      {"settings",
+       [](std::function<void(std::string)> done) {
+         return settingsAlert("T", "M", "Settings", "Cancel",
+                              [done](bool yes) { done(yes ? "settings" : "cancel"); });
+       },
+       "cancel", "settings"},
+      {"destructive",
+       [](std::function<void(std::string)> done) {
+         return destructiveActionSheet("T", "M", "Delete", "Keep",
+                                       [done](bool yes) { done(yes ? "delete" : "keep"); });
+       },
+       "keep", "keep"},
+      {"single plain",
+       [](std::function<void(std::string)> done) {
+         return singleActionAlert("Oops...", "M", "OK", false,
+                                  [done](UIAlertAction&) { done("ok"); });
+       },
+       "ok", "ok"},
+  };
+  for (const auto& form : forms) {
+    for (const bool escape : {true, false}) {
+      SCOPED_TRACE(std::string(form.name) + (escape ? ", Escape" : ", Return"));
+      auto root = std::make_shared<UIViewController>();
+      auto window = showInKeyWindow(root);
+      std::vector<std::string> answers;
+      auto alert = form.build([&](std::string answer) { answers.push_back(std::move(answer)); });
+      root->present(alert, false);
+      MainQueue::shared().runUntilIdle();
+      EXPECT_TRUE(escape ? cancelTopPresentation(*window) : confirmTopAlert(*window));
+      MainQueue::shared().advance(2);  // the dismissal's animation
+      EXPECT_FALSE(root->presentedViewController()) << "the alert is gone";
+      EXPECT_EQ(answers, std::vector<std::string>{escape ? form.onEscape : form.onReturn});
+    }
+  }
+  // Only Return on the settings alert opened the settings.
+  EXPECT_EQ(opener_->opened.size(), 1u);
 }
 
 TEST_F(AlertsTest, SingleActionHandlerReceivesItsAction) {
