@@ -2,8 +2,10 @@
 
 #include <utility>
 
+#include "app/resources/generated_strings.h"
 #include "dispatch/main_queue.h"
 #include "uikit/application.h"
+#include "utils/uikit/alerts.h"
 
 namespace tz {
 
@@ -19,6 +21,12 @@ void openWebPage(UIApplication& application, const URL& url, std::function<void(
     return;
   }
   application.open(url, {}, std::move(completion));
+}
+
+std::shared_ptr<UIAlertController> linkNotOpenedAlert(const std::string& link) {
+  return singleActionAlert(GeneratedStrings::General::oops(),
+                           std::string(kLinkNotOpenedMessage) + "\n" + link,
+                           GeneratedStrings::General::ok(), false);
 }
 
 }  // namespace tz

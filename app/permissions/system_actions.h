@@ -1,11 +1,17 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <string>
 
 namespace tz {
 
+class UIAlertController;
 class UIApplication;
 class URL;
+
+// The oops alert's message, over the link, when no program opened a link.
+inline constexpr const char* kLinkNotOpenedMessage = "No program here could open this link:";
 
 // Opens the app's page of the system settings, when the application can open
 // the settings URL.
@@ -15,5 +21,9 @@ void openAppSettings(UIApplication& application);
 // http and https pages are opened; `completion` gets whether it was.
 void openWebPage(UIApplication& application, const URL& url,
                  std::function<void(bool)> completion = {});
+
+// The "Oops..." alert with one OK button saying that no program opened
+// `link`; presents nothing.
+std::shared_ptr<UIAlertController> linkNotOpenedAlert(const std::string& link);
 
 }  // namespace tz

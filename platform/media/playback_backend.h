@@ -29,8 +29,11 @@ class PlaybackBackend {
   virtual void stop() = 0;
 };
 
-// Qt Multimedia's player with the default audio output.
+// Qt Multimedia's player with the default audio output. Without a sound
+// output a load fails with MediaError::noDevice.
 std::shared_ptr<PlaybackBackend> makeQtPlaybackBackend();
+// Whether the system has a sound output to play to.
+bool hasSoundOutput();
 
 // A scripted back-end for tests: it records the calls; the test reports the
 // status changes and failures the real one would.

@@ -1,5 +1,7 @@
 // Playback through Qt Multimedia; the player lives on the Qt media thread.
+#include <QAudioDevice>
 #include <QAudioOutput>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QUrl>
 #include <mutex>
@@ -50,24 +52,31 @@ class QtPlaybackBackend : public PlaybackBackend {
     events_ = std::move(events);
   }
 
+  // Without a sound output Qt would still "play" into nothing, so a song
+  // is loaded only while the system has one.
   void load(const std::filesystem::path& file) override {
+    bool hasOutput = false;
     const bool ran = detail::runOnQtMediaThread([&] {
+      hasOutput = !QMediaDevices::audioOutputs().isEmpty();
+      loaded_ = hasOutput;
+      if (!hasOutput && player_) player_->setSource(QUrl());
+      if (!hasOutput) return;
       ensurePlayer();
       failed_ = false;
       player_->setSource(QUrl::fromLocalFile(QString::fromStdString(file.string())));
     });
-    if (!ran) {
-      report([](const Events& e) {
-        if (e.failed) {
-          e.failed(MediaError::make(MediaError::noDevice, "Audio playback is not available."));
-        }
+    if (!ran || !hasOutput) {
+      const std::string description =
+          ran ? "No sound output device was found." : "Audio playback is not available.";
+      report([description](const Events& e) {
+        if (e.failed) e.failed(MediaError::make(MediaError::noDevice, description));
       });
     }
   }
 
   void play() override {
     detail::runOnQtMediaThread([&] {
-      if (player_) player_->play();
+      if (player_ && loaded_) player_->play();
     });
   }
   void pause() override {
@@ -133,9 +142,16 @@ class QtPlaybackBackend : public PlaybackBackend {
   QAudioOutput* output_ = nullptr;
   std::optional<MusicPlaybackStatus> reported_;
   bool failed_ = false;  // one error per loaded file is reported
+  bool loaded_ = false;  // the last load set a source
 };
 
 }  // namespace
+
+bool hasSoundOutput() {
+  bool found = false;
+  detail::runOnQtMediaThread([&] { found = !QMediaDevices::audioOutputs().isEmpty(); });
+  return found;
+}
 
 std::shared_ptr<PlaybackBackend> makeQtPlaybackBackend() {
   return std::make_shared<QtPlaybackBackend>();

@@ -285,7 +285,24 @@ std::optional<SongIndexMatch> SongIndex::match(const SongLandmarks& query,
   if (candidate->score < rules.minimumLead * candidate->runnerUpScore) return std::nullopt;
   candidate->spread = spreadOf(query, *candidate);
   if (candidate->spread < rules.minimumSpread) return std::nullopt;
+  candidate->querySpans = spansOf(query);
+  if (static_cast<double>(candidate->spread) <
+      rules.minimumSpreadShare * static_cast<double>(candidate->querySpans)) {
+    return std::nullopt;
+  }
   return candidate;
+}
+
+std::size_t SongIndex::spansOf(const SongLandmarks& query) {
+  std::uint32_t first = kSongIndexMaxTime;
+  std::uint32_t last = 0;
+  for (const SongLandmark& landmark : query) {
+    if (landmark.time > kSongIndexMaxTime) continue;
+    first = std::min(first, landmark.time);
+    last = std::max(last, landmark.time);
+  }
+  if (first > last) return 0;
+  return last / kSpreadSpanFrames - first / kSpreadSpanFrames + 1;
 }
 
 std::size_t SongIndex::spreadOf(const SongLandmarks& query, const SongIndexMatch& match) const {

@@ -23,6 +23,11 @@ struct SongMatchRules {
   // the aligned landmarks come from: pairs from one moment (a chord or a hit
   // that happens to sound alike) are not enough.
   std::size_t minimumSpread = 2;
+  // The same spread as a share of the query's spans: a song that plays
+  // through the query leaves aligned landmarks all along it, a passage that
+  // only resembles one for a moment or two does not, however many landmarks
+  // that moment aligns.
+  double minimumSpreadShare = 0.125;
 };
 
 // The best song for a query: how many landmarks line up at one offset.
@@ -40,9 +45,11 @@ struct SongIndexMatch {
   double runnerUpScore = 0;
   // The same song's best count at an offset more than two frames away.
   std::size_t otherOffset = 0;
-  // Distinct 8-frame spans of the query holding the aligned landmarks;
-  // counted by match() once the other rules hold.
+  // Distinct 8-frame spans of the query holding the aligned landmarks, and
+  // the spans from its first landmark to its last; counted by match() once
+  // the other rules hold.
   std::size_t spread = 0;
+  std::size_t querySpans = 0;
 
   double offsetSeconds() const { return static_cast<double>(offsetFrames) / kSongFramesPerSecond; }
 };
@@ -133,6 +140,7 @@ class SongIndex {
   void sealLocked() const;
   std::span<const SongIndexEntry> entriesOf(std::uint32_t hash) const;
   std::size_t spreadOf(const SongLandmarks& query, const SongIndexMatch& match) const;
+  static std::size_t spansOf(const SongLandmarks& query);
 
   mutable std::vector<Pending> pending_;
   mutable std::vector<std::uint64_t> ownDirectory_;

@@ -7,6 +7,7 @@
 #include "app/haptics/haptics.h"
 #include "app/permissions/system_actions.h"
 #include "dispatch/main_queue.h"
+#include "dispatch/task.h"
 #include "foundation/url.h"
 #include "media/song_session.h"
 #include "uikit/alert_controller.h"
@@ -85,6 +86,10 @@ void MediaSongMatchPlayer::pause() { player_.pause(); }
 
 namespace {
 
+void presentAlertOnTop(std::shared_ptr<UIAlertController> alert) {
+  presentOnTop(std::shared_ptr<UIViewController>(std::move(alert)), true);
+}
+
 MusicAuthorizationStatus musicStatus(PermissionStatus status) {
   switch (status) {
     case PermissionStatus::notDetermined:
@@ -128,6 +133,14 @@ SongSearchServices liveSongSearchServices(std::shared_ptr<SongCatalogue> catalog
   services.session = std::make_shared<SongSession>([catalogue] { return catalogue->snapshot(); });
   services.analytics = Analytics::shared();
   services.haptics = appHaptics();
+  services.countCatalogueSongs = [catalogue](
+                                     std::function<void(std::optional<std::size_t>)> answer) {
+    runTask([catalogue](const CancellationToken&) { return catalogue->entries().size(); },
+            [answer](TaskResult<std::size_t> result) {
+              answer(result.hasValue() ? std::optional<std::size_t>(result.value()) : std::nullopt);
+            });
+  };
+  services.presentAlert = presentAlertOnTop;
   return services;
 }
 
@@ -137,12 +150,15 @@ SongMatchServices liveSongMatchServices(std::shared_ptr<SongCatalogue> catalogue
   services.authorization = permissionCenterMusicAuthorization(PermissionCenter::shared());
   services.lookup = catalogueSongLookup(std::move(catalogue));
   services.analytics = Analytics::shared();
-  services.presentAlert = [](std::shared_ptr<UIAlertController> alert) {
-    presentOnTop(std::shared_ptr<UIViewController>(std::move(alert)), true);
-  };
+  services.presentAlert = presentAlertOnTop;
   // Links come from the tags of the catalogued files: only web pages open.
-  services.openURL = [](const std::string& text) {
-    if (auto url = URL::parse(text)) openWebPage(UIApplication::shared(), *url);
+  services.openURL = [](const std::string& text, std::function<void(bool)> completion) {
+    const std::optional<URL> url = URL::parse(text);
+    if (!url) {
+      MainQueue::shared().async([completion] { completion(false); });
+      return;
+    }
+    openWebPage(UIApplication::shared(), *url, std::move(completion));
   };
   services.openSettings = [] { openAppSettings(UIApplication::shared()); };
   return services;

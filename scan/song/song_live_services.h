@@ -66,16 +66,17 @@ std::shared_ptr<SongCatalogue> sharedSongCatalogue();
 
 // What the app's song search listens with: the system's audio input (the
 // WAV file of $TEZMO_MICROPHONE_SOURCE, else the microphone), the shared
-// audio session, a recognition session over the catalogue, the shared
-// analytics and the app's haptics.
+// audio session, a recognition session over the catalogue, its song count
+// (read on a worker), alerts over the top screen, the shared analytics and
+// the app's haptics.
 SongSearchServices liveSongSearchServices(
     std::shared_ptr<SongCatalogue> catalogue = sharedSongCatalogue());
 
 // What the app's match screen plays and asks with: the shared music player,
 // the permission centre, the catalogue, the shared analytics, alerts over the
 // top screen, web links through the desktop's opener (http and https
-// only: links come from the tags of catalogued files) and the app's
-// permission settings.
+// only: links come from the tags of catalogued files; any other link counts
+// as not opened) and the app's permission settings.
 SongMatchServices liveSongMatchServices(
     std::shared_ptr<SongCatalogue> catalogue = sharedSongCatalogue());
 

@@ -1,7 +1,9 @@
 #include "scan/song/song_match_view_model.h"
 
+#include "app/permissions/system_actions.h"
 #include "app/resources/generated_strings.h"
 #include "dispatch/task.h"
+#include "dispatch/weak_guard.h"
 #include "media/catalogue_index_file.h"
 #include "utils/uikit/alerts.h"
 
@@ -83,7 +85,10 @@ void SongMatchViewModel::play() {
 void SongMatchViewModel::continuePlay(const std::string& id) {
   auto self = shared_from_this();
   if (playerPrepared_) {
-    services_.player->play([self](const std::optional<Error>&) { self->playing_ = false; });
+    services_.player->play([self](const std::optional<Error>& error) {
+      self->playing_ = false;
+      self->playerAnswered(error);
+    });
     return;
   }
   loading = true;
@@ -101,9 +106,10 @@ void SongMatchViewModel::continuePlay(const std::string& id) {
     }
     self->services_.player->setQueue(*song);
     self->playerPrepared_ = true;
-    self->services_.player->play([self](const std::optional<Error>&) {
+    self->services_.player->play([self](const std::optional<Error>& error) {
       self->log(AnalyticsEvent::plain(kPlaybackStartEvent));
       self->finishPlay();
+      self->playerAnswered(error);
     });
   });
 }
@@ -111,6 +117,14 @@ void SongMatchViewModel::continuePlay(const std::string& id) {
 void SongMatchViewModel::finishPlay() {
   playing_ = false;
   loading = false;
+}
+
+void SongMatchViewModel::playerAnswered(const std::optional<Error>& error) {
+  if (!error) return;
+  present(
+      singleActionAlert(GeneratedStrings::General::oops(),
+                        std::string(kPlaybackFailedMessage) + "\n" + error->localizedDescription(),
+                        GeneratedStrings::General::ok(), false));
 }
 
 void SongMatchViewModel::requestMusicAuthorization(std::function<void(bool)> completion) {
@@ -142,7 +156,9 @@ void SongMatchViewModel::open() {
   log(AnalyticsEvent::plain(kURLOpenedEvent));
   const std::optional<std::string>& url = match_.musicURL ? match_.musicURL : match_.webURL;
   if (!url || !services_.openURL) return;
-  services_.openURL(*url);
+  services_.openURL(*url, guardWeak(*this, [link = *url](SongMatchViewModel& self, bool opened) {
+    if (!opened) self.present(linkNotOpenedAlert(link));
+  }));
 }
 
 std::string SongMatchViewModel::shareText() const {

@@ -25,8 +25,9 @@ struct SongMatchServices {
   std::shared_ptr<Analytics> analytics;
   // Shows an alert over the top screen.
   std::function<void(std::shared_ptr<UIAlertController>)> presentAlert;
-  // Opens a web or music link.
-  std::function<void(const std::string& url)> openURL;
+  // Opens a web or music link; answers on the main queue whether a program
+  // opened it.
+  std::function<void(const std::string& url, std::function<void(bool opened)>)> openURL;
   // Opens the app's permission settings.
   std::function<void()> openSettings;
 };
@@ -52,11 +53,13 @@ class SongMatchViewModel : public ObservableObject,
   // Without a catalogue id, opens the link instead. Otherwise asks for
   // music access (the "No Access" alert when refused), then resumes a
   // prepared player, or looks the song up, queues it and plays it. A press
-  // while an earlier one is still working does nothing.
+  // while an earlier one is still working does nothing. A play that fails
+  // shows the "Oops..." alert with the reason.
   void play();
   // The play button: pauses a playing player, else play().
   void playButtonPressed();
-  // Logs "Song Match URL Opened", then opens the music link, else the web link.
+  // Logs "Song Match URL Opened", then opens the music link, else the web
+  // link; a link no program opens shows the "Oops..." alert naming it.
   void open();
   // Title, artist and link, those present, joined with " - ".
   std::string shareText() const;
@@ -73,12 +76,15 @@ class SongMatchViewModel : public ObservableObject,
   static constexpr const char* kURLOpenedEvent = "Song Match URL Opened";
   static constexpr const char* kSharedEvent = "Song Match Shared";
   static constexpr const char* kPermissionEvent = "Music Permision";
+  // The "Oops..." message, over the player's reason, when a play failed.
+  static constexpr const char* kPlaybackFailedMessage = "The song could not be played.";
 
  private:
   SongMatchViewModel(SongMediaItem match, SongMatchServices services);
   void requestMusicAuthorization(std::function<void(bool)> completion);
   void continuePlay(const std::string& id);
   void finishPlay();
+  void playerAnswered(const std::optional<Error>& error);
   void log(const AnalyticsEvent& event) const;
   void present(std::shared_ptr<UIAlertController> alert) const;
 

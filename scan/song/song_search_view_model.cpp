@@ -1,7 +1,9 @@
 #include "scan/song/song_search_view_model.h"
 
+#include "app/resources/generated_strings.h"
 #include "dispatch/weak_guard.h"
 #include "utils/core/soft_assertion.h"
+#include "utils/uikit/alerts.h"
 
 namespace tz {
 
@@ -23,7 +25,48 @@ void SongSearchViewModel::log(const char* name) const {
   if (services_.analytics) services_.analytics->log(AnalyticsEvent::plain(name));
 }
 
+void SongSearchViewModel::countCatalogueSongs(std::function<void()> then) {
+  if (!services_.countCatalogueSongs) return;
+  if (then) afterCount_.push_back(std::move(then));
+  if (counting_) return;
+  counting_ = true;
+  services_.countCatalogueSongs(
+      guardWeak(*this, [](SongSearchViewModel& model, std::optional<std::size_t> songs) {
+        model.counting_ = false;
+        model.catalogueSongs = songs;
+        for (auto& then : std::exchange(model.afterCount_, {})) then();
+      }));
+}
+
+void SongSearchViewModel::presentEmptyCatalogueAlert() const {
+  if (!services_.presentAlert) return;
+  services_.presentAlert(
+      singleActionAlert(std::string(kEmptyCatalogueTitle),
+                        std::string(kEmptyCatalogueAlertMessage) + "\n" + kAddSongsCommand,
+                        GeneratedStrings::General::ok(), false));
+}
+
 void SongSearchViewModel::start() {
+  if (!authorized.value() || isListening.value()) return;
+  const bool stub = services_.stubEnabled && services_.stubEnabled();
+  if (!stub && catalogueSongs.value() == std::optional<std::size_t>(0)) {
+    // Songs may have been added since the last count.
+    if (startAwaitsCount_) return;
+    startAwaitsCount_ = true;
+    countCatalogueSongs(guardWeak(*this, [](SongSearchViewModel& model) {
+      model.startAwaitsCount_ = false;
+      if (model.catalogueSongs.value() == std::optional<std::size_t>(0)) {
+        model.presentEmptyCatalogueAlert();
+      } else {
+        model.startWithSongs();
+      }
+    }));
+    return;
+  }
+  startWithSongs();
+}
+
+void SongSearchViewModel::startWithSongs() {
   if (!authorized.value() || isListening.value()) return;
   const bool stub = services_.stubEnabled && services_.stubEnabled();
   if (stub) {

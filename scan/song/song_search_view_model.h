@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/analytics/analytics.h"
 #include "app/haptics/haptics.h"
@@ -19,6 +20,8 @@
 
 namespace tz {
 
+class UIAlertController;
+
 // What song search works with; the app passes its own.
 struct SongSearchServices {
   std::shared_ptr<SongSearchAudioEngine> audioEngine;
@@ -33,6 +36,12 @@ struct SongSearchServices {
   std::function<bool()> stubEnabled = [] {
     return Tweaks::shared().value(Tweaks::songSearchStub());
   };
+  // Counts the songs of the catalogue the session matches against and
+  // answers on the main queue; nothing when it cannot tell. Unset, the
+  // catalogue is never taken for empty.
+  std::function<void(std::function<void(std::optional<std::size_t> songs)>)> countCatalogueSongs;
+  // Shows an alert over the top screen.
+  std::function<void(std::shared_ptr<UIAlertController>)> presentAlert;
 };
 
 // The engine of the song-search mode: listens through the audio engine,
@@ -55,6 +64,9 @@ class SongSearchViewModel : public ObservableObject,
   Published<bool> authorized{this, true};
   // The latest buffer's level; not published (the screen samples it).
   AudioMeterLevel meterLevel;
+  // The catalogue's songs when last counted; none until then or when the
+  // count failed.
+  Published<std::optional<std::size_t>> catalogueSongs{this, std::nullopt};
 
   // Every event from now on, delivered synchronously as it is sent; the
   // same publisher on every read.
@@ -62,9 +74,15 @@ class SongSearchViewModel : public ObservableObject,
 
   // Does nothing while not authorized or already listening. With the stub
   // on, listens at once and reports the sample song 3 seconds later if still
-  // listening; otherwise starts the audio (a failure is a soft assertion
-  // "failed to start song search" and leaves it idle), then sends started.
+  // listening. Otherwise, while the catalogue was last counted empty, counts
+  // it again: still empty, it starts nothing and shows an alert saying how
+  // to add songs. Then starts the audio (a failure is a soft assertion
+  // "failed to start song search" and leaves it idle) and sends started.
   void start();
+  // Counts the catalogue's songs into catalogueSongs (the screen does on
+  // each appearance: songs may have been added meanwhile), then runs
+  // `then`; one count at a time.
+  void countCatalogueSongs(std::function<void()> then = {});
   // The audio set-up: logs "Song Search Started", sets the audio session's
   // category and activates it, installs the tap and starts the engine. A
   // failing engine start removes the tap and deactivates the session again
@@ -83,18 +101,26 @@ class SongSearchViewModel : public ObservableObject,
   static constexpr int kTapBus = 0;
   static constexpr std::uint32_t kTapBufferSize = 2048;
   static constexpr double kStubDelay = 3;
+  static constexpr const char* kEmptyCatalogueTitle = "No songs to search yet";
+  static constexpr const char* kAddSongsCommand = "tezmo catalogue add FILE...";
+  static constexpr const char* kEmptyCatalogueAlertMessage = "Add songs to your catalogue with:";
 
  private:
   explicit SongSearchViewModel(SongSearchServices services);
   void handleMatch(const SongMatch& match);
   void log(const char* name) const;
   void deactivateAudioSession();
+  void startWithSongs();
+  void presentEmptyCatalogueAlert() const;
 
   SongSearchServices services_;
   PassthroughSubject<Event> eventsSubject_;
   std::optional<Publisher<Event>> events_;
   std::optional<ScheduledWork> stubMatch_;
   bool audioSessionActive_ = false;
+  bool counting_ = false;                          // a count of the catalogue is under way
+  std::vector<std::function<void()>> afterCount_;  // run once it answers
+  bool startAwaitsCount_ = false;                  // a start waits for that count
 };
 
 }  // namespace tz

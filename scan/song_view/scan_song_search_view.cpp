@@ -12,7 +12,6 @@
 #include "app/resources/file_resource.h"
 #include "app/resources/generated_strings.h"
 #include "dispatch/main_queue.h"
-#include "dispatch/task.h"
 #include "dispatch/timer.h"
 #include "scan/song/song_live_services.h"
 #include "scan/song_view/audio_meter_view.h"
@@ -143,13 +142,6 @@ ScanSongSearchServices ScanSongSearchServices::live() {
         });
   };
   services.openSettings = [] { openAppSettings(UIApplication::shared()); };
-  services.countCatalogueSongs = [](std::function<void(std::optional<std::size_t>)> answer) {
-    runTask([catalogue = sharedSongCatalogue()](
-                const CancellationToken&) { return catalogue->entries().size(); },
-            [answer](TaskResult<std::size_t> result) {
-              answer(result.hasValue() ? std::optional<std::size_t>(result.value()) : std::nullopt);
-            });
-  };
   return services;
 }
 
@@ -159,12 +151,10 @@ ScanSongSearchView::ScanSongSearchView(std::shared_ptr<SongSearchViewModel> mode
 
 ui::View ScanSongSearchView::body(ui::Context& context) const {
   const ui::State<AudioMeterLevel> meterLevel = context.state(AudioMeterLevel{});
-  const ui::State<std::optional<std::size_t>> catalogueSongs =
-      context.state(std::optional<std::size_t>{});
   context.observe(model_);
   const bool authorized = model_->authorized.value();
   const bool listening = model_->isListening.value();
-  const bool emptyCatalogue = catalogueSongs.get() == std::optional<std::size_t>(0);
+  const bool emptyCatalogue = model_->catalogueSongs.value() == std::optional<std::size_t>(0);
 
   const ui::View face = ui::If(
       !authorized, deniedFace(services_.openSettings),
@@ -174,13 +164,11 @@ ui::View ScanSongSearchView::body(ui::Context& context) const {
 
   std::weak_ptr<SongSearchViewModel> weak = model_;
   const auto request = services_.requestMicrophoneAccess;
-  const auto count = services_.countCatalogueSongs;
   return ui::VStack(ui::HorizontalAlignment::center, std::nullopt, {face})
       .padding(ui::Edges(ui::Edge::bottom), 120)
-      .onAppear([weak, request, count, catalogueSongs] {
+      .onAppear([weak, request] {
         // Songs may have been added since the screen was last shown.
-        if (count)
-          count([catalogueSongs](std::optional<std::size_t> songs) { catalogueSongs.set(songs); });
+        if (auto model = weak.lock()) model->countCatalogueSongs();
         if (!request) return;
         request([weak](bool granted) {
           if (auto model = weak.lock()) model->authorized = granted;

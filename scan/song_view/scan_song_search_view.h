@@ -17,10 +17,6 @@ struct ScanSongSearchServices {
   std::function<void(std::function<void(bool granted)>)> requestMicrophoneAccess;
   // Opens the app's permission settings.
   std::function<void()> openSettings;
-  // Counts the songs of the catalogue that song search matches against and
-  // answers on the main queue; nothing when it cannot tell. Unset, the
-  // screen never says the catalogue is empty.
-  std::function<void(std::function<void(std::optional<std::size_t> songs)>)> countCatalogueSongs;
   // The meter's random source.
   std::function<AudioMeterRandom()> meterRandom = [] { return systemAudioMeterRandom(); };
 
@@ -31,9 +27,9 @@ struct ScanSongSearchServices {
 // The face of the song-search mode: an invitation to start while idle, the
 // live audio meter while listening, "No Access" when the microphone is
 // denied, and the command that adds songs while the catalogue holds none.
-// It asks for the microphone and counts the catalogue's songs each time it
-// appears, writing the answer into the model, and stops listening when it
-// goes away. Starting and stopping belong to the mode picker.
+// It asks for the microphone and has the model count the catalogue's songs
+// each time it appears, writing the answer into the model, and stops
+// listening when it goes away. Starting and stopping belong to the mode picker.
 class ScanSongSearchView {
  public:
   explicit ScanSongSearchView(std::shared_ptr<SongSearchViewModel> model,
@@ -47,10 +43,10 @@ class ScanSongSearchView {
   static constexpr const char* kIdleText = "Find any song in seconds";
   static constexpr const char* kBubbleText = "Tap to start searching";
   static constexpr const char* kListeningText = "Listening...";
-  static constexpr const char* kEmptyCatalogueTitle = "No songs to search yet";
+  static constexpr const char* kEmptyCatalogueTitle = SongSearchViewModel::kEmptyCatalogueTitle;
   static constexpr const char* kEmptyCatalogueMessage =
       "Song search recognises the songs of your catalogue. Add your music files to it with:";
-  static constexpr const char* kAddSongsCommand = "tezmo catalogue add FILE...";
+  static constexpr const char* kAddSongsCommand = SongSearchViewModel::kAddSongsCommand;
 
  private:
   std::shared_ptr<SongSearchViewModel> model_;

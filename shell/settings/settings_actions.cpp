@@ -33,8 +33,7 @@ void reportUnopenedLink(UIApplication& application, const URL& url) {
   const std::shared_ptr<UIWindow> window = activeKeyWindow(application);
   std::shared_ptr<UIViewController> root = window ? window->rootViewController() : nullptr;
   if (!root) return;
-  presentOops(root,
-              std::string(SettingsActions::kLinkNotOpenedMessage) + "\n" + url.absoluteString());
+  topmostPresented(root)->present(linkNotOpenedAlert(url.absoluteString()), true);
 }
 
 // Opens the link through the application's opener; says so when it cannot.

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "app/permissions/system_actions.h"
 #include "foundation/url.h"
 #include "shell/settings/settings_row.h"
 #include "shell/settings/settings_services.h"
@@ -19,7 +20,7 @@ class UIViewController;
 class SettingsActions : public std::enable_shared_from_this<SettingsActions> {
  public:
   // The oops alert's message, over the link, when no program opened a link.
-  static constexpr const char* kLinkNotOpenedMessage = "No program here could open this link:";
+  static constexpr const char* kLinkNotOpenedMessage = tz::kLinkNotOpenedMessage;
 
   explicit SettingsActions(SettingsServices services) : services_(std::move(services)) {}
 

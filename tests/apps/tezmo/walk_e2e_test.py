@@ -83,6 +83,8 @@ CROP_CORNER = (72, 250)  # the crop frame's top-left corner mark
 CROP_CORNER_TO = (30, 170)
 SONG_CLOSE = (34, 30)
 SONG_PLAY = (335, 648)
+ALERT = (70, 360, 250, 120)  # the middle of an alert over the dark match screen
+ALERT_OK = (195, 470)
 PHOTO_MODES = ["homework", "translator", "objectDetector", "plantDetector", "animalDetector",
                "coinDetector"]  # left to right after song search
 PAPER = (245, 240, 230)  # the page of the camera's picture
@@ -177,6 +179,15 @@ def write_song(path):
                    stdout=subprocess.DEVNULL)
     with wave.open(path) as song:
         assert song.getnframes() / song.getframerate() > 8, "the song lasts long enough"
+
+
+def has_sound_server():
+    """Whether a sound server runs here: the window's player plays only through one."""
+    if os.environ.get("PULSE_SERVER"):
+        return True
+    runtime = os.environ.get("XDG_RUNTIME_DIR") or "/run/user/%d" % os.getuid()
+    return any(os.path.exists(os.path.join(runtime, path))
+               for path in ("pulse/native", "pipewire-0"))
 
 
 def near(pixel, colour, tolerance=24):
@@ -783,10 +794,20 @@ def walk_steps(w):
                     and near(shot[SONG_PLAY[1]][SONG_PLAY[0] - 8], (255, 45, 85), 30) and shot)
         w.save("song-match", eventually(matched, "the song's match screen"))
         w.click(SONG_PLAY)
-        # Playing: the triangle gives way to two bars with a gap in the middle.
-        eventually(lambda: near(w.screenshot()[SONG_PLAY[1]][SONG_PLAY[0]], (255, 45, 85), 30),
-                   "the pause symbol of a playing song")
-        w.save("song-playing")
+        if has_sound_server():
+            # Playing: the triangle gives way to two bars with a gap in the middle.
+            eventually(lambda: near(w.screenshot()[SONG_PLAY[1]][SONG_PLAY[0]], (255, 45, 85), 30),
+                       "the pause symbol of a playing song")
+            w.save("song-playing")
+        else:
+            # Nothing to play to: the oops alert says so and the triangle stays.
+            w.save("song-not-played", eventually(
+                lambda: brightness(w.screenshot(), ALERT) > 200 and w.screenshot(),
+                "the alert that the song could not be played"))
+            w.click(ALERT_OK)
+            eventually(lambda: brightness(w.screenshot(), ALERT) < 60, "the alert to close")
+            assert near(w.screenshot()[SONG_PLAY[1]][SONG_PLAY[0]], (255, 255, 255), 10), \
+                "the play triangle stays"
         w.click(SONG_CLOSE)
         eventually(lambda: selected_tab(w.screenshot()) == "scan", "the scan tab after the song")
 

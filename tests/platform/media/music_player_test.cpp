@@ -104,14 +104,21 @@ TEST_F(MusicPlayerTest, RefusalsAndFailuresComeBackAsErrors) {
   }
 }
 
-// The real player: this machine may have no sound card; Qt then plays into
-// a sink that discards the audio, and the states are the same.
-TEST_F(MusicPlayerTest, QtPlayerPlaysAGeneratedWavAndPauses) {
+// The real player. Without a sound card (this machine) Qt would play into
+// nothing and report playing; the player refuses instead.
+TEST_F(MusicPlayerTest, QtPlayerPlaysAGeneratedWavAndPausesOnlyWithASoundOutput) {
   MusicPlayer player(makeQtPlaybackBackend());
   player.setQueue({"1", "Tone", "Test", folder_.write("tone.wav", toneWav(5))});
   PlayOutcome outcome;
   player.play(recordInto(outcome));
   ASSERT_TRUE(testing::drainMainQueueUntil([&] { return outcome.called; }));
+  if (!hasSoundOutput()) {
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->code(), MediaError::noDevice);
+    EXPECT_EQ(outcome.error->localizedDescription(), "No sound output device was found.");
+    EXPECT_EQ(player.playbackStatus(), MusicPlaybackStatus::stopped);
+    return;
+  }
   ASSERT_FALSE(outcome.error) << outcome.error->localizedDescription();
   EXPECT_EQ(player.playbackStatus(), MusicPlaybackStatus::playing);
   player.pause();

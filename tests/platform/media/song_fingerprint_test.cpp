@@ -245,5 +245,45 @@ TEST(SongIndexTest, AlignedLandmarksFromOneMomentAreNotEnough) {
   }
 }
 
+TEST(SongIndexTest, AlignedLandmarksMustSpanAnEighthOfTheQuery) {
+  // 30 landmarks line up with the song over `alignedFrames`; the query's
+  // other landmarks (hashes the song lacks) reach `queryFrames`. 8 frames
+  // make one span.
+  struct Case {
+    std::uint32_t alignedFrames;
+    std::uint32_t queryFrames;
+    bool found;
+  };
+  const Case cases[] = {
+      {40, 40, true},    // 5 of 5 spans
+      {40, 320, true},   // 5 of 40
+      {40, 400, false},  // 5 of 50
+      {80, 400, true},   // 10 of 50
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.alignedFrames) + " of " + std::to_string(c.queryFrames));
+    SongLandmarks query;
+    SongLandmarks song;
+    for (std::uint32_t i = 0; i < 30; ++i) {
+      const std::uint32_t time = i * c.alignedFrames / 30;
+      query.push_back({2000 + i, time});
+      song.push_back({2000 + i, time + 300});
+    }
+    for (std::uint32_t time = 0; time < c.queryFrames; time += 4)
+      query.push_back({0x900000 + time, time});
+    SongIndex index;
+    index.add(0, song);
+    const auto found = index.match(query);
+    EXPECT_EQ(found.has_value(), c.found);
+    if (found) {
+      EXPECT_EQ(found->spread, c.alignedFrames / 8);
+      EXPECT_EQ(found->querySpans, (c.queryFrames - 1) / 8 + 1);
+    }
+    SongMatchRules withoutShare;
+    withoutShare.minimumSpreadShare = 0;
+    EXPECT_TRUE(index.match(query, withoutShare)) << "the former bar";
+  }
+}
+
 }  // namespace
 }  // namespace tz

@@ -56,14 +56,15 @@ std::pair<std::optional<std::string>, double> stream(const GeneratedCatalogue& c
 
 }  // namespace
 
-GeneratedCatalogue makeGeneratedCatalogue(std::size_t songCount, double sampleRate) {
+GeneratedCatalogue makeGeneratedCatalogue(std::size_t songCount, double sampleRate,
+                                          std::uint64_t firstSeed) {
   GeneratedCatalogue catalogue;
   catalogue.sampleRate = sampleRate;
   std::vector<CatalogueEntry> entries;
-  SongRandom lengths(4242);
+  SongRandom lengths(4242 + firstSeed - 1000);
   for (std::size_t i = 0; i < songCount; ++i) {
     const double seconds = lengths.uniform(30, 60);
-    catalogue.songs.push_back(makeSong(1000 + i, seconds, sampleRate));
+    catalogue.songs.push_back(makeSong(firstSeed + i, seconds, sampleRate));
     SongResampler resampler(sampleRate, kSongFingerprintRate);
     std::vector<float> resampled;
     resampler.process(catalogue.songs.back().data(), catalogue.songs.back().size(), resampled);
@@ -136,6 +137,21 @@ std::size_t falseMatches(const GeneratedCatalogue& catalogue, std::size_t unrela
     if (stream(catalogue, signal, rules).first) ++matches;
   }
   return matches;
+}
+
+std::size_t namedUnrelatedSongs(const GeneratedCatalogue& catalogue, std::size_t count,
+                                double seconds, double snrDb, std::uint64_t firstSeed,
+                                const SongSessionRules& rules) {
+  const auto length = static_cast<std::size_t>(seconds * catalogue.sampleRate);
+  std::size_t named = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::vector<float> song = makeSong(firstSeed + i, seconds, catalogue.sampleRate);
+    const std::vector<float> noise =
+        i % 2 == 0 ? makeWhiteNoise(firstSeed + 500 + i, length)
+                   : makeBabble(firstSeed + 500 + i, length, catalogue.sampleRate);
+    if (stream(catalogue, mixAtSnr(song, noise, snrDb), rules).first) ++named;
+  }
+  return named;
 }
 
 }  // namespace tz::testing

@@ -9,14 +9,16 @@
 
 namespace tz::testing {
 
-// A catalogue of generated songs (30 to 60 seconds each, seeded by their
-// number) at `sampleRate`, with their audio kept for making queries.
+// A catalogue of generated songs (30 to 60 seconds each, seeded by
+// `firstSeed` plus their number) at `sampleRate`, with their audio kept for
+// making queries.
 struct GeneratedCatalogue {
   double sampleRate = 0;
   std::vector<std::vector<float>> songs;
   std::shared_ptr<const CatalogueSnapshot> snapshot;
 };
-GeneratedCatalogue makeGeneratedCatalogue(std::size_t songCount, double sampleRate);
+GeneratedCatalogue makeGeneratedCatalogue(std::size_t songCount, double sampleRate,
+                                          std::uint64_t firstSeed = 1000);
 
 // What a run of noisy excerpts gave.
 struct RecognitionTrial {
@@ -34,6 +36,13 @@ struct RecognitionTrial {
 RecognitionTrial runRecognitionTrial(const GeneratedCatalogue& catalogue, std::size_t queries,
                                      double snrDb, double maxSeconds,
                                      const SongSessionRules& rules = {});
+
+// How many of `count` generated songs that are not in the catalogue (seeded
+// from `firstSeed`), `seconds` each under white or babble noise (alternately)
+// at `snrDb`, were given a name.
+std::size_t namedUnrelatedSongs(const GeneratedCatalogue& catalogue, std::size_t count,
+                                double seconds, double snrDb, std::uint64_t firstSeed,
+                                const SongSessionRules& rules = {});
 
 // How many of these gave any match: silence, white noise, babble, and songs
 // that are not in the catalogue, `seconds` of each.

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "media/catalogue_snapshot.h"
 #include "media/song_fingerprint.h"
 #include "song_recognition_trial.h"
 #include "song_test_audio.h"
@@ -135,6 +136,48 @@ TEST(SongRecognitionTest, TwoSongsAsLoudAsEachOtherMatchNothing) {
   ASSERT_TRUE(mixed);
   EXPECT_GT(mixed->runnerUp, mixed->aligned / 3) << "both songs line up";
   EXPECT_FALSE(index.match(landmarks(layered(catalogue, 2, 3, 0))));
+}
+
+// A generated song that is not in the catalogue, under white noise 5 dB
+// below it, whose last second resembles a catalogue song: eleven seconds of
+// it align 46 landmarks with that song, all from three quarter-second spans.
+// The former bar (no share of the query's spans) named the catalogue song;
+// now nothing is named, and excerpts of the catalogue's songs under noise
+// 10 dB below them are still found.
+TEST(SongRecognitionTest, AResemblanceOfAMomentIsNotNamedButNoisyExcerptsAre) {
+  std::vector<std::vector<float>> songs;
+  std::vector<CatalogueEntry> entries;
+  for (std::uint64_t i = 0; i < 4; ++i) {
+    songs.push_back(testing::makeSong(i == 0 ? 7042 : 7000 + i, i == 0 ? 60 : 40, 8000));
+    CatalogueEntry entry;
+    entry.id = std::to_string(i);
+    entry.landmarks = fingerprintSamples(songs.back().data(), songs.back().size());
+    entries.push_back(std::move(entry));
+  }
+  const CatalogueSnapshot catalogue(std::move(entries), "/nonexistent");
+  const SongIndex& index = catalogue.index();
+
+  const std::vector<float> other = testing::mixAtSnr(testing::makeSong(7900006, 12, 8000),
+                                                     testing::makeWhiteNoise(77006, 12 * 8000), 5);
+  const SongLandmarks lookalike =
+      testing::queryLandmarks(std::vector<float>(other.begin(), other.begin() + 11 * 8000));
+  SongMatchRules former;
+  former.minimumSpreadShare = 0;
+  const auto formerMatch = index.match(lookalike, former);
+  ASSERT_TRUE(formerMatch) << "the former bar names it";
+  EXPECT_EQ(formerMatch->song, 0u);
+  EXPECT_LT(formerMatch->spread, formerMatch->querySpans / 8);
+  EXPECT_FALSE(index.match(lookalike));
+
+  for (std::uint32_t song = 0; song < songs.size(); ++song) {
+    SCOPED_TRACE(song);
+    const auto first = songs[song].begin() + 10 * 8000;
+    const std::vector<float> excerpt(first, first + 4 * 8000);
+    const auto found = index.match(testing::queryLandmarks(
+        testing::mixAtSnr(excerpt, testing::makeWhiteNoise(56 + song, excerpt.size()), 10)));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->song, song);
+  }
 }
 
 TEST(SongSessionTest, AMatchIsReportedOnTheSessionsThreadAndAgainAfterMoreAudio) {

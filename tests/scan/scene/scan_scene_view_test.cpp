@@ -81,7 +81,7 @@ class ScanSceneViewTest : public ScanScreenTest {
     services->openAppSettings = [this] { ++settingsOpened_; };
     // Song search through the developer stub: it listens at once and finds
     // the sample song three seconds later.
-    services->makeSongSearchModel = [] {
+    services->makeSongSearchModel = makeSongSearchModel_ ? makeSongSearchModel_ : [] {
       SongSearchServices song;
       song.stubEnabled = [] { return true; };
       return SongSearchViewModel::make(song);
@@ -119,6 +119,8 @@ class ScanSceneViewTest : public ScanScreenTest {
   int scenes_ = 0;
 
   std::vector<SongMediaItem> matches_;
+  // Replaces the song engine of the developer stub.
+  std::function<std::shared_ptr<SongSearchViewModel>()> makeSongSearchModel_;
 };
 
 // The window point at the middle of a declarative node of a hosting controller
@@ -633,6 +635,55 @@ TEST_F(ScanSceneViewTest, SongSearchListensUntilAMatchFadesTheMatchScreenIn) {
       match->transitioningDelegate.lock());
   ASSERT_NE(fade, nullptr);
   EXPECT_DOUBLE_EQ(fade->duration, 0.25);
+}
+
+// With no song in the catalogue the press explains, over the tab, how songs
+// are added, and nothing listens: the button keeps its microphone.
+TEST_F(ScanSceneViewTest, AnEmptyCatalogueExplainsThePressAndStartsNothing) {
+  int counts = 0;
+  makeSongSearchModel_ = [this, &counts] {
+    SongSearchServices song;
+    song.stubEnabled = [] { return false; };
+    song.countCatalogueSongs = [&counts](std::function<void(std::optional<std::size_t>)> answer) {
+      ++counts;
+      MainQueue::shared().async([answer] { answer(0); });
+    };
+    song.presentAlert = [this](std::shared_ptr<UIAlertController> alert) {
+      topmost()->present(alert, false);
+    };
+    return SongSearchViewModel::make(song);
+  };
+  showScene(true);
+  TouchDriver touches(window_);
+  auto picker = std::dynamic_pointer_cast<ScanModePickerView>(
+      touches.findByIdentifier("scan-mode-picker-view"));
+  ASSERT_NE(picker, nullptr);
+  touches.tap(picker->buttons().at(ScanMode::songSearch));
+  MainQueue::shared().advance(1);
+  settle();
+  ASSERT_EQ(picker->selection(), ScanMode::songSearch);
+  ASSERT_NE(ui::findText(root_->graph(), "No songs to search yet"), nullptr);
+  const ScanModeIcon idleIcon = picker->buttons().at(ScanMode::songSearch)->look().icon;
+
+  touches.tap(picker->buttons().at(ScanMode::songSearch));
+  settle();
+  EXPECT_EQ(counts, 2) << "counted on appearance and again on the press";
+  auto alert = std::dynamic_pointer_cast<UIAlertController>(root_->presentedViewController());
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(alert->alertTitle(), "No songs to search yet");
+  EXPECT_EQ(alert->message(), "Add songs to your catalogue with:\ntezmo catalogue add FILE...");
+  EXPECT_FALSE(picker->selectionActive());
+  EXPECT_EQ(picker->buttons().at(ScanMode::songSearch)->look().icon, idleIcon);
+  EXPECT_NE(idleIcon, scanModeStopIcon());
+  snapshot("scan_song_empty_catalogue_alert.png");
+  EXPECT_EQ(ui::findText(root_->graph(), "Listening..."), nullptr);
+  EXPECT_NE(ui::findText(root_->graph(), "No songs to search yet"), nullptr);
+
+  ASSERT_TRUE(alert->tapAction(alert->actions().at(0)));
+  MainQueue::shared().advance(1);
+  settle();
+  EXPECT_EQ(root_->presentedViewController(), nullptr);
+  EXPECT_FALSE(picker->selectionActive());
 }
 
 // The homework face pulses for ever; once the song mode replaced it, the

@@ -69,7 +69,10 @@ class SongMatchViewModelTest : public ::testing::Test {
     services.presentAlert = [this](std::shared_ptr<UIAlertController> alert) {
       alerts.push_back(alert);
     };
-    services.openURL = [this](const std::string& url) { opened.push_back(url); };
+    services.openURL = [this](const std::string& url, std::function<void(bool)> completion) {
+      opened.push_back(url);
+      completion(linksOpen);
+    };
     services.openSettings = [this] { ++settingsOpened; };
     return SongMatchViewModel::make(std::move(item), services);
   }
@@ -95,6 +98,7 @@ class SongMatchViewModelTest : public ::testing::Test {
       std::make_shared<HistoryAnalytics>(UserDefaults::inMemory());
   std::vector<std::shared_ptr<UIAlertController>> alerts;
   std::vector<std::string> opened;
+  bool linksOpen = true;
   int settingsOpened = 0;
   CatalogueSong found{"7", "Blue Hour", "The Lanterns", std::nullopt, "/music/blue-hour.flac"};
 };
@@ -255,14 +259,43 @@ TEST_F(SongMatchViewModelTest, TheNoAccessAlertsSettingsButtonOpensTheAppSetting
   EXPECT_EQ(settingsOpened, 1);
 }
 
-TEST_F(SongMatchViewModelTest, AFailedFirstPlayStillCountsAsStarted) {
+// A play that fails (no sound output, a file that is not audio) says why
+// with the oops alert, first play and resume alike, and stays paused.
+TEST_F(SongMatchViewModelTest, AFailedPlaySaysWhyAndStillCountsAsStarted) {
   auto model = make(fullItem());
   model->play();
   answerLookup(found);
   player->finishPlay(false);
   EXPECT_TRUE(model->playerPrepared());
   EXPECT_FALSE(model->loading.value());
+  EXPECT_EQ(model->paused(), std::optional<bool>(true));
   EXPECT_EQ(loggedNames(), (std::vector<std::string>{"Song Match Playback Start"}));
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0]->alertTitle(), "Oops...");
+  EXPECT_EQ(alerts[0]->message(), "The song could not be played.\ncannot play");
+  ASSERT_EQ(alerts[0]->actions().size(), 1u);
+  EXPECT_EQ(alerts[0]->actions()[0]->title(), "OK");
+
+  model->playButtonPressed();
+  player->finishPlay(false);
+  EXPECT_EQ(alerts.size(), 2u) << "a failed resume says so too";
+  model->playButtonPressed();
+  player->finishPlay(true);
+  EXPECT_EQ(alerts.size(), 2u) << "a play that starts shows nothing";
+  EXPECT_EQ(model->paused(), std::optional<bool>(false));
+}
+
+TEST_F(SongMatchViewModelTest, ALinkThatNoProgramOpensShowsTheOopsAlertNamingIt) {
+  auto model = make(fullItem());
+  model->open();
+  EXPECT_TRUE(alerts.empty()) << "an opened link shows nothing";
+  linksOpen = false;
+  model->open();
+  EXPECT_EQ(opened.size(), 2u);
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0]->alertTitle(), "Oops...");
+  EXPECT_EQ(alerts[0]->message(),
+            "No program here could open this link:\nhttps://music.example.com/7");
 }
 
 TEST_F(SongMatchViewModelTest, OpenShareAndTitlesByWhatTheMatchHas) {

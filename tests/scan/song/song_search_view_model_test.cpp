@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "song_search_fakes.h"
+#include "uikit/alert_controller.h"
 #include "utils/core/recording_error_tracker.h"
 
 namespace tz {
@@ -37,6 +38,13 @@ class SongSearchViewModelTest : public ::testing::Test {
     services.analytics = analytics;
     services.haptics = haptics;
     services.stubEnabled = [this] { return stub; };
+    services.countCatalogueSongs = [this](std::function<void(std::optional<std::size_t>)> answer) {
+      ++catalogueCounts;
+      pendingCount = std::move(answer);
+    };
+    services.presentAlert = [this](std::shared_ptr<UIAlertController> alert) {
+      alerts.push_back(std::move(alert));
+    };
     model = SongSearchViewModel::make(services);
     subscription = model->events().sink(
         [this](const SongSearchEvent& event) { events.push_back(event.kind); });
@@ -60,6 +68,9 @@ class SongSearchViewModelTest : public ::testing::Test {
   std::shared_ptr<AppSettings> settings = std::make_shared<AppSettings>(UserDefaults::inMemory());
   std::shared_ptr<Haptics> haptics = std::make_shared<Haptics>(settings);
   bool stub = false;
+  int catalogueCounts = 0;
+  std::function<void(std::optional<std::size_t>)> pendingCount;
+  std::vector<std::shared_ptr<UIAlertController>> alerts;
   std::shared_ptr<SongSearchViewModel> model;
   std::vector<Kind> events;
   AnyCancellable subscription;
@@ -99,6 +110,58 @@ TEST_F(SongSearchViewModelTest, GuardsAgainstStartsAndStopsThatDoNotApply) {
   model->stop();
   model->stop();
   EXPECT_EQ(events, (std::vector<Kind>{Kind::started, Kind::stopped}));
+}
+
+// A catalogue last counted empty is counted again on a start: still empty,
+// nothing starts and an alert says how to add songs; once songs were added,
+// the start listens. An unknown count, or the stub, starts at once.
+TEST_F(SongSearchViewModelTest, AnEmptyCatalogueExplainsInsteadOfListening) {
+  model->countCatalogueSongs();
+  ASSERT_TRUE(pendingCount);
+  std::exchange(pendingCount, nullptr)(0);
+  EXPECT_EQ(model->catalogueSongs.value(), std::optional<std::size_t>(0));
+
+  model->start();
+  model->start();  // a second press while counting adds nothing
+  EXPECT_EQ(catalogueCounts, 2);
+  std::exchange(pendingCount, nullptr)(0);
+  EXPECT_EQ(alerts.size(), 1u);
+  model->start();
+  std::exchange(pendingCount, nullptr)(0);
+  EXPECT_FALSE(model->isListening.value());
+  EXPECT_TRUE(events.empty());
+  EXPECT_TRUE(engine->calls.empty());
+  EXPECT_TRUE(audioSession->calls.empty());
+  EXPECT_TRUE(analytics->events().empty());
+  ASSERT_EQ(alerts.size(), 2u) << "each later press says so again";
+  EXPECT_EQ(alerts[0]->alertTitle(), "No songs to search yet");
+  EXPECT_EQ(alerts[0]->message(), "Add songs to your catalogue with:\ntezmo catalogue add FILE...");
+  ASSERT_EQ(alerts[0]->actions().size(), 1u);
+  EXPECT_EQ(alerts[0]->actions()[0]->title(), "OK");
+
+  // Songs added since: the press counts them and listens.
+  model->start();
+  std::exchange(pendingCount, nullptr)(3);
+  EXPECT_TRUE(model->isListening.value());
+  EXPECT_EQ(events, (std::vector<Kind>{Kind::started}));
+  EXPECT_EQ(alerts.size(), 2u);
+  model->stop();
+
+  // Known songs or an unknown count: no count before listening.
+  for (const std::optional<std::size_t> songs :
+       {std::optional<std::size_t>(3), std::optional<std::size_t>()}) {
+    model->catalogueSongs = songs;
+    const int counts = catalogueCounts;
+    model->start();
+    EXPECT_TRUE(model->isListening.value());
+    EXPECT_EQ(catalogueCounts, counts);
+    model->stop();
+  }
+  model->catalogueSongs = 0;
+  stub = true;
+  model->start();
+  EXPECT_TRUE(model->isListening.value()) << "the stub needs no catalogue";
+  EXPECT_EQ(alerts.size(), 2u);
 }
 
 TEST_F(SongSearchViewModelTest, AFailedStartIsReportedLeavesNoTapAndALaterStartWorks) {
@@ -179,8 +242,8 @@ TEST_F(SongSearchViewModelTest, MatchesCountOnlyWhileListeningAndWithItems) {
     HapticLog::shared().clear();
     analytics = std::make_shared<HistoryAnalytics>(UserDefaults::inMemory());
     settings->vibrationOn = c.vibration;
-    SongSearchServices services{engine,    audioSession, session,
-                                analytics, haptics,      [] { return false; }};
+    SongSearchServices services{engine,  audioSession,         session, analytics,
+                                haptics, [] { return false; }, {},      {}};
     engine->tap = nullptr;
     model = SongSearchViewModel::make(services);
     std::optional<SongMediaItem> matched;

@@ -5,6 +5,7 @@
 #include "app/resources/icon_rendering.h"
 #include "app/resources/image_assets.h"
 #include "graphics/text_measurer.h"
+#include "media/media_error.h"
 #include "song_match_fixture.h"
 #include "swiftui/inspection.h"
 
@@ -68,6 +69,33 @@ TEST_F(SongMatchScreenTest, RefusedMusicAccessShowsTheNoAccessAlert) {
   EXPECT_EQ(alerts[0]->message(), "Please allow access to Media Library");
   EXPECT_TRUE(lookups.empty());
   EXPECT_TRUE(showsImage("play.fill"));
+}
+
+// Without a sound output the player refuses; the press says why and the
+// button keeps its play icon. A link that no program opens says so too.
+TEST_F(SongMatchScreenTest, APlayThatCannotStartAndALinkNothingOpensSaySo) {
+  show(item());
+  tap(ScanSongMatchView::kPlayIdentifier);
+  answerLookup();
+  backend->fail(MediaError::make(MediaError::noDevice, "No sound output device was found."));
+  settle();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0]->alertTitle(), "Oops...");
+  EXPECT_EQ(alerts[0]->message(),
+            "The song could not be played.\nNo sound output device was found.");
+  EXPECT_FALSE(showsProgress());
+  EXPECT_TRUE(showsImage("play.fill"));
+  EXPECT_FALSE(showsImage("pause.fill"));
+
+  tap(ScanSongMatchView::kOpenIdentifier);
+  EXPECT_EQ(alerts.size(), 1u) << "an opened link shows nothing";
+  linksOpen = false;
+  tap(ScanSongMatchView::kOpenIdentifier);
+  EXPECT_EQ(opened.size(), 2u);
+  ASSERT_EQ(alerts.size(), 2u);
+  EXPECT_EQ(alerts[1]->alertTitle(), "Oops...");
+  EXPECT_EQ(alerts[1]->message(),
+            "No program here could open this link:\nhttps://example.com/blue-hour");
 }
 
 TEST_F(SongMatchScreenTest, OpenShareAndCloseReachTheirServices) {

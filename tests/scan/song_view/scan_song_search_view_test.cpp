@@ -11,6 +11,7 @@
 #include "scan/song_view/audio_meter_view.h"
 #include "scan/song_view/vector_animation_view.h"
 #include "song_views_support.h"
+#include "uikit/alert_controller.h"
 
 namespace tz::testing {
 namespace {
@@ -26,6 +27,13 @@ class ScanSongSearchViewTest : public SongViewTest {
     services.audioSession = std::make_shared<ScriptedAudioSession>();
     services.session = std::make_shared<ScriptedRecognitionSession>();
     services.stubEnabled = [] { return false; };
+    services.countCatalogueSongs = [this](std::function<void(std::optional<std::size_t>)> answer) {
+      ++catalogueCounts;
+      answer(catalogueSongs);
+    };
+    services.presentAlert = [this](std::shared_ptr<UIAlertController> alert) {
+      alerts.push_back(std::move(alert));
+    };
     model = SongSearchViewModel::make(services);
     subscription =
         model->events().sink([this](const SongSearchEvent& e) { events.push_back(e.kind); });
@@ -38,11 +46,6 @@ class ScanSongSearchViewTest : public SongViewTest {
       pendingAnswer = std::move(completion);
     };
     searchServices.openSettings = [this] { ++settingsOpened; };
-    searchServices.countCatalogueSongs =
-        [this](std::function<void(std::optional<std::size_t>)> answer) {
-          ++catalogueCounts;
-          answer(catalogueSongs);
-        };
     searchServices.meterRandom = [] {
       return AudioMeterRandom([](double low, double) { return low >= 1 ? 1.25 : 0.0; });
     };
@@ -67,6 +70,7 @@ class ScanSongSearchViewTest : public SongViewTest {
   int permissionRequests = 0;
   int settingsOpened = 0;
   int catalogueCounts = 0;
+  std::vector<std::shared_ptr<UIAlertController>> alerts;
   std::optional<std::size_t> catalogueSongs = 5;
   std::function<void(bool)> pendingAnswer;
 };
@@ -114,6 +118,7 @@ TEST_F(ScanSongSearchViewTest, AnEmptyCatalogueNamesTheCommandThatAddsSongs) {
     for (const bool listening : {false, true}) {
       if (listening) model->start();
       settle();
+      EXPECT_EQ(model->isListening.value(), listening && !empty) << "an empty catalogue: no start";
       const auto shown = texts();
       EXPECT_EQ(contains(shown, ScanSongSearchView::kEmptyCatalogueTitle), empty);
       EXPECT_EQ(contains(shown, ScanSongSearchView::kAddSongsCommand), empty);
@@ -138,7 +143,7 @@ TEST_F(ScanSongSearchViewTest, AnEmptyCatalogueNamesTheCommandThatAddsSongs) {
   answer(true);
   EXPECT_FALSE(contains(texts(), ScanSongSearchView::kAddSongsCommand));
   EXPECT_TRUE(contains(texts(), ScanSongSearchView::kIdleText));
-  EXPECT_EQ(catalogueCounts, 5) << "counted on each appearance";
+  EXPECT_EQ(catalogueCounts, 6) << "counted on each appearance and on the press at none";
 
   // Without microphone access, the access problem comes first.
   catalogueSongs = 0;

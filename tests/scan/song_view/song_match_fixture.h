@@ -77,7 +77,10 @@ class SongMatchScreenTest : public SongViewTest {
     services.presentAlert = [this](std::shared_ptr<UIAlertController> alert) {
       alerts.push_back(alert);
     };
-    services.openURL = [this](const std::string& url) { opened.push_back(url); };
+    services.openURL = [this](const std::string& url, std::function<void(bool)> completion) {
+      opened.push_back(url);
+      completion(linksOpen);
+    };
     services.openSettings = [] {};
     return services;
   }
@@ -153,6 +156,7 @@ class SongMatchScreenTest : public SongViewTest {
   SongLookupCompletion pendingLookup;
   std::vector<std::shared_ptr<UIAlertController>> alerts;
   std::vector<std::string> opened;
+  bool linksOpen = true;
   std::vector<std::string> shared;
   ScanSongMatchServices::ShareCompletion shareCompletion;
   int closes = 0;

@@ -79,6 +79,10 @@ TEST_F(SongRecognitionEndToEndTest, ANoisyExcerptThroughTheMicrophoneEndsWithThe
   matchServices.player = std::make_shared<MediaSongMatchPlayer>(realPlayer);
   matchServices.authorization = permissionCenterMusicAuthorization(center);
   matchServices.analytics = analytics;
+  std::vector<std::shared_ptr<UIAlertController>> alerts;
+  matchServices.presentAlert = [&alerts](std::shared_ptr<UIAlertController> alert) {
+    alerts.push_back(std::move(alert));
+  };
   auto events = search->events().sink([&](const SongSearchEvent& event) {
     if (event.kind != SongSearchEvent::Kind::matched || found) return;
     found = event.item;
@@ -115,15 +119,32 @@ TEST_F(SongRecognitionEndToEndTest, ANoisyExcerptThroughTheMicrophoneEndsWithThe
   const ui::Node* play = ui::findIdentifier(graph, ScanSongMatchView::kPlayIdentifier);
   ASSERT_NE(play, nullptr);
   ui::TouchDriver(graph).tap(*play);
+  auto showsIcon = [&](const std::string& name) {
+    return ui::findNode(matchScreen->graph(),
+                        [&](const ui::Node& n) { return ui::imageNameOf(n) == name; }) != nullptr;
+  };
+  if (!hasSoundOutput()) {
+    // No sound card (as on the build machine): the press says so and the
+    // button keeps offering to play.
+    ASSERT_TRUE(drainMainQueueUntil([&] { return !alerts.empty(); }));
+    EXPECT_EQ(alerts[0]->alertTitle(), "Oops...");
+    EXPECT_EQ(alerts[0]->message(),
+              "The song could not be played.\nNo sound output device was found.");
+    settle();
+    EXPECT_NE(realPlayer.playbackStatus(), MusicPlaybackStatus::playing);
+    EXPECT_TRUE(showsIcon("play.fill"));
+    EXPECT_FALSE(showsIcon("pause.fill"));
+    matchScreen.reset();
+    controller_->dismiss(false);
+    return;
+  }
   ASSERT_TRUE(drainMainQueueUntil([&] {
     return realPlayer.playbackStatus() == MusicPlaybackStatus::playing;
   })) << (realPlayer.lastError() ? realPlayer.lastError()->localizedDescription() : "no error");
   ASSERT_TRUE(realPlayer.currentEntry());
   EXPECT_EQ(realPlayer.currentEntry()->file, folder / "song-3.flac");
   settle();
-  EXPECT_NE(ui::findNode(matchScreen->graph(),
-                         [](const ui::Node& n) { return ui::imageNameOf(n) == "pause.fill"; }),
-            nullptr);
+  EXPECT_TRUE(showsIcon("pause.fill"));
   realPlayer.pause();
   drainMainQueueUntil([&] { return realPlayer.playbackStatus() != MusicPlaybackStatus::playing; });
   matchScreen.reset();

@@ -52,6 +52,9 @@ class SongSearchSnapshotTest : public SongViewTest {
     services.audioEngine = std::make_shared<ScriptedAudioEngine>();
     services.session = std::make_shared<ScriptedRecognitionSession>();
     services.stubEnabled = [] { return false; };
+    services.countCatalogueSongs = [this](std::function<void(std::optional<std::size_t>)> answer) {
+      answer(catalogueSongs);
+    };
     model = SongSearchViewModel::make(services);
   }
   void show(const Look& look) {
@@ -60,8 +63,6 @@ class SongSearchSnapshotTest : public SongViewTest {
       completion(granted);
     };
     searchServices.openSettings = [] {};
-    searchServices.countCatalogueSongs =
-        [this](std::function<void(std::optional<std::size_t>)> answer) { answer(catalogueSongs); };
     searchServices.meterRandom = [] {
       return AudioMeterRandom([](double low, double high) { return (low + high) / 2; });
     };
