@@ -284,7 +284,8 @@ void LazyStackNode::placeChildren(const Rect& given, const EdgeInsets&) {
   heights_->freezeEstimate();
   if (scroll && std::abs(shiftAbove) > 0.01) scroll->pendingShift += shiftAbove;
   // Rows measured for the first time change the length: the scroll view
-  // around measures again.
+  // around measures again, and the containers up to it place their children
+  // again, so that a lazy stack around this one records its row's new height.
   if (std::abs((y - given.minY()) - given.height()) > 0.5) {
     invalidateSize();
     for (Node* node = parent; node; node = node->parent) {
@@ -293,6 +294,7 @@ void LazyStackNode::placeChildren(const Rect& given, const EdgeInsets&) {
         break;
       }
       node->invalidateSize();
+      node->setNeedsPlacement();
     }
   }
 }

@@ -103,6 +103,67 @@ TEST_F(ChatViewTest, SendingLogsTwoEventsAndScrollsToTheEndAfterItsDelay) {
   EXPECT_TRUE(std::filesystem::exists(chatFile(model->chat().id()))) << "saved with the answer";
 }
 
+// An answer of `paragraphs` paragraphs of words, tall enough to be laid out
+// in lazy sections.
+std::string longAnswerText(int paragraphs) {
+  std::string text;
+  for (int p = 0; p < paragraphs; ++p) {
+    if (p > 0) text += "\n\n";
+    text += "Paragraph " + std::to_string(p + 1) + ".";
+    for (int w = 0; w < 50; ++w) text += " word" + std::to_string((p + w) % 7);
+  }
+  return text;
+}
+
+// However tall the answer and whatever was shown before it, the list comes
+// to rest with the end anchor at the bottom of the list, and the
+// scroll-to-end button brings it back there from the top.
+TEST_F(ChatViewTest, ALongAnswerEndsAtItsEnd) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> answersBefore;  // the saved answers
+    int arriving;                            // long answers asked for in turn
+    bool fromTheTopByTheButton;
+  };
+  const std::string longAnswer = longAnswerText(60);
+  const std::vector<Case> cases = {
+      {"after short answers", std::vector<std::string>(8, "A short answer."), 1, false},
+      {"after a saved long answer", {longAnswer, longAnswer}, 1, false},
+      {"two arriving in turn", std::vector<std::string>(8, "A short answer."), 2, false},
+      {"the button after a long answer", {longAnswer}, 1, true},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    Chat chat = Chat::make([this] { return Date::fromReferenceDate(clock += 1); });
+    for (const std::string& before : test.answersBefore) {
+      chat.messages.push_back(userMessage("Tell me more"));
+      chat.messages.push_back(modelMessage(before));
+    }
+    chat.updateMetaMessage();
+    auto model = makeViewModel(chat);
+    showChat(model);
+    ASSERT_TRUE(atEnd()) << "opens at its end: " << distanceFromEnd();
+
+    for (int arrived = 1; arrived <= test.arriving; ++arrived) {
+      server.enqueue(answer(longAnswer));
+      typeAndSend("And the long story?");
+      finish(*model);
+      MainQueue::shared().advance(1);
+      EXPECT_TRUE(atEnd()) << "answer " << arrived << " ends at its end: " << distanceFromEnd();
+      EXPECT_EQ(ui::findIdentifier(*graph, "chat-scroll-bottom-button"), nullptr);
+    }
+    if (test.fromTheTopByTheButton) {
+      scrollToTop();
+      MainQueue::shared().advance(1);
+      tapLast("chat-scroll-bottom-button");
+      MainQueue::shared().advance(1);
+      EXPECT_TRUE(atEnd()) << "the button reaches the end: " << distanceFromEnd();
+    }
+    graph.reset();
+    MainQueue::shared().advance(5);
+  }
+}
+
 TEST_F(ChatViewTest, AnErrorScrollsToItsBubbleButTheTypingBubbleAloneDoesNot) {
   auto model = makeViewModel(longChat(20));
   showChat(model);
