@@ -259,7 +259,9 @@ TEST_F(HomeChatSceneViewTest, TheHeaderTitleStaysOnOneLineAtEveryWidth) {
       EXPECT_EQ(shown.substr(shown.size() - ellipsis.size()), ellipsis) << shown;
       EXPECT_EQ(name.rfind(shown.substr(0, shown.size() - ellipsis.size()), 0), 0u) << shown;
     }
-    if (width >= 260) EXPECT_EQ(shown, name) << "room enough for the whole name";
+    if (width >= 260) {
+      EXPECT_EQ(shown, name) << "room enough for the whole name";
+    }
     history_->waitForFileWork();
     window_.reset();
     MainQueue::shared().runUntilIdle();
