@@ -13,6 +13,7 @@ ui::View TitledBarView::body(ui::Context&) const {
       ui::Text(title)
           .foregroundColor(labelColor())
           .font(Font::systemFont(titleSize, FontWeight::heavy))
+          .lineLimit(1)
           .frame(ui::FlexibleFrame{
               .maxWidth = kInfinity, .maxHeight = kInfinity, .alignment = titleAlignment})
           .padding(titleInsets);

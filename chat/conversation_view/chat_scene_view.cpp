@@ -51,7 +51,8 @@ ui::View ChatSceneView::body(ui::Context& context) const {
                       .accessibilityIdentifier("chat-back-button");
   ui::View title = ui::Text(Target::main().displayName())
                        .font(Font::systemFont(24, FontWeight::heavy))
-                       .foregroundColor(labelColor());
+                       .foregroundColor(labelColor())
+                       .lineLimit(1);
   ui::View header = ChatSceneHeaderView{*opacity, ui::Group({back, title})};
 
   ui::View screen = ui::View(ChatView(model, services)).safeAreaInset(ui::Edge::top, 20, header);

@@ -622,8 +622,21 @@ class WindowHost::Surface : public QRasterWindow {
       std::memset(backing_.scanLine(y) + static_cast<std::size_t>(area.x()) * pixelBytes, 0, width);
   }
 
+  // The pass is clipped to its bounding rectangle, then what lies outside
+  // its areas is put back: under a clip of several rectangles the painter
+  // smooths the edges of clip paths (a round button) differently from a
+  // drawing of the whole window.
   void drawRegion(const QRegion& region, double ratio) {
-    for (const QRect& rect : region) clearToTransparent(rect);
+    const QRect box = region.boundingRect().intersected(backing_.rect());
+    std::vector<std::pair<QRect, QImage>> outside;
+    for (const QRect& rect : QRegion(box).subtracted(region))
+      outside.emplace_back(rect, backing_.copy(rect));
+    clearToTransparent(box);
+    drawViews(QRegion(box), ratio);
+    for (const auto& [rect, pixels] : outside) putBack(rect, pixels);
+  }
+
+  void drawViews(const QRegion& region, double ratio) {
     try {
       render_support::QtCanvas canvas(backing_, AffineTransform::scale(ratio, ratio), region);
       ViewDrawingReport report;

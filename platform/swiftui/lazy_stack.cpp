@@ -14,6 +14,18 @@ namespace detail {
 namespace {
 
 constexpr std::size_t kFewNewKeys = 16;
+// Layouts at a new width that put the top row back before giving up (when
+// the content is too short to scroll there).
+constexpr int kKeptTopPasses = 6;
+
+// Whether a lazy stack in this subtree (not inside a scroll view of its own)
+// put its top row back in place for a new width in its last placement.
+bool keepsPlaceInside(const Node& node) {
+  if (const LazyStackNode* lazy = node.lazyStack(); lazy && lazy->keptItsPlace()) return true;
+  if (node.scrollView()) return false;
+  return std::any_of(node.children.begin(), node.children.end(),
+                     [](const NodePtr& child) { return keepsPlaceInside(*child); });
+}
 
 }  // namespace
 
@@ -252,6 +264,15 @@ void LazyStackNode::placeChildren(const Rect& given, const EdgeInsets&) {
     built_.clear();
     builtGeneration_ = graph->generation;
   }
+  // At a new width the rows wrap anew: the row that was at the top of the
+  // visible area is put back there, as far into it as before, until the
+  // layout settles (rows measured in the meantime move the rows after them).
+  if (heights_->width >= 0 && given.width() != heights_->width && heights_->topRow) {
+    heights_->keptTop = heights_->topRow;
+    heights_->keptTopPasses = 0;
+  }
+  const std::optional<RowHeights::TopRow> keptTop = heights_->keptTop;
+  keptItsPlace_ = false;
   heights_->useWidth(given.width());
   ScrollNode* scroll = nullptr;
   for (Node* node = parent; node && !scroll; node = node->parent) scroll = node->scrollView();
@@ -267,24 +288,52 @@ void LazyStackNode::placeChildren(const Rect& given, const EdgeInsets&) {
   const ProposedSize proposal{given.width(), std::nullopt};
   double y = given.minY();
   const std::size_t count = rows_->size();
+  std::optional<RowHeights::TopRow> top;
+  std::optional<Rect> keptTopSlot;
+  const Node* keptTopNode = nullptr;
   for (std::size_t i = 0; i < count; ++i) {
     double height = heights_->height(i);
+    const std::uint64_t identity = rows_->identity(i);
+    const Node* built = nullptr;
     if (y + height >= window.minY() && y <= window.maxY()) {
       NodePtr node = buildRow(*builder, i);
       const Size size = node->sizeThatFits(proposal);
       if (y + size.height <= visibleTop) shiftAbove += size.height - height;
-      heights_->record(i, rows_->identity(i), size);
+      heights_->record(i, identity, size);
       adopt(*this, node);
       const Rect slot(given.minX(), y, given.width(), size.height);
       node->place(Rect(alignedOrigin(slot, size, alignment_), size), EdgeInsets{});
       height = size.height;
+      built = node.get();
+    }
+    if (!top && y + height > visibleTop && height > 0) {
+      top = RowHeights::TopRow{identity, (visibleTop - y) / height};
+    }
+    if (keptTop && identity == keptTop->identity) {
+      keptTopSlot = Rect(given.minX(), y, given.width(), height);
+      keptTopNode = built;
     }
     y += height + (i + 1 < count ? spacing_ : 0);
   }
   heights_->freezeEstimate();
+  if (scroll && keptTopSlot) {
+    // A lazy stack inside that row puts its own rows back; the rows above
+    // are already where this one places them.
+    const bool inner = keptTopNode && keepsPlaceInside(*keptTopNode);
+    shiftAbove =
+        inner ? 0 : keptTopSlot->minY() + keptTop->shareAbove * keptTopSlot->height() - visibleTop;
+    keptItsPlace_ = true;
+    if (std::abs(shiftAbove) < 0.5 || ++heights_->keptTopPasses >= kKeptTopPasses) {
+      heights_->keptTop.reset();
+    }
+  } else {
+    heights_->keptTop.reset();
+  }
+  if (scroll && !heights_->keptTop) heights_->topRow = top;
   if (scroll && std::abs(shiftAbove) > 0.01) scroll->pendingShift += shiftAbove;
   // Rows measured for the first time change the length: the scroll view
-  // around measures again.
+  // around measures again, and the containers up to it place their children
+  // again, so that a lazy stack around this one records its row's new height.
   if (std::abs((y - given.minY()) - given.height()) > 0.5) {
     invalidateSize();
     for (Node* node = parent; node; node = node->parent) {
@@ -293,6 +342,7 @@ void LazyStackNode::placeChildren(const Rect& given, const EdgeInsets&) {
         break;
       }
       node->invalidateSize();
+      node->setNeedsPlacement();
     }
   }
 }

@@ -55,9 +55,12 @@ ui::View HomeChatSceneView::body(ui::Context& context) const {
   ui::View header =
       ui::HStack(ui::VerticalAlignment::center,
                  {
+                     // One line, offered the row's width before the spacer.
                      ui::Text(Target::main().displayName())
                          .font(Font::systemFont(24, FontWeight::heavy))
-                         .foregroundColor(labelColor()),
+                         .foregroundColor(labelColor())
+                         .lineLimit(1)
+                         .layoutPriority(1),
                      ui::Spacer(),
                      headerButton(AssetSymbols::chatHistoryIcon(), "home-chat-history",
                                   [self] { self.openHistory(); }),

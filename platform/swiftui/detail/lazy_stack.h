@@ -62,6 +62,16 @@ struct RowHeights {
   double widest = 0;
   std::optional<double> frozenEstimate;
   static constexpr double kDefaultEstimate = 44;
+  // The row at the top of the scroll view's visible area at the last
+  // placement, and the share of its height above that top; after a change of
+  // width, the one to put back there while the layout settles.
+  struct TopRow {
+    std::uint64_t identity = 0;
+    double shareAbove = 0;
+  };
+  std::optional<TopRow> topRow;
+  std::optional<TopRow> keptTop;
+  int keptTopPasses = 0;
 
   // The rows of `children`: the last ones when the children are the same;
   // otherwise rows made from them, taking what is unchanged from the last.
@@ -144,6 +154,9 @@ class LazyStackNode : public Node {
   const LazyStackNode* lazyStack() const override { return this; }
   // Where the row with this key lies, measured or estimated.
   std::optional<Rect> estimatedFrame(const std::string& key) const;
+  // Whether the last placement put the row that was at the top of the
+  // visible area before a change of width back there.
+  bool keptItsPlace() const { return keptItsPlace_; }
 
  protected:
   Size computeSize(const ProposedSize& proposal) override;
@@ -163,6 +176,7 @@ class LazyStackNode : public Node {
   // Rows built in this update, reused when the node is placed again.
   std::unordered_map<std::uint64_t, NodePtr> built_;
   std::uint64_t builtGeneration_ = 0;
+  bool keptItsPlace_ = false;
 };
 
 }  // namespace tz::ui::detail

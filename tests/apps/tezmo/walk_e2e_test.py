@@ -15,8 +15,11 @@ full screen, closed with its X and with Escape; regenerate, stopped while it
 waits; a second question; Escape on the "Start New Chat?" alert, and Escape
 and Return on the one-button "Oops..." alert of a link that nothing opens (the
 walk's `xdg-open` opens none); a new chat and the first one pushed from the
-history and popped; every photo scan mode through capture, crop (with a dragged
-corner) and its chat; the language sheet scrolled and a new language chosen;
+history and popped; a long answer that comes to rest at its end, scrolled up
+and back by the scroll-to-end button; the history opened over the scrolled-up
+chat and closed, the chat in the same place; every photo scan mode through
+capture, crop (with a dragged corner) and its chat; the language sheet scrolled
+and a new language chosen;
 song search to a match and play; settings and the appearance sheet (dark); a
 restart that keeps the theme; a resize. Checks are made on the window's
 pixels, the stored files and the requests the fake server received. A failed
@@ -87,16 +90,21 @@ ALERT = (70, 360, 250, 120)  # the middle of an alert over the dark match screen
 ALERT_OK = (195, 470)
 PHOTO_MODES = ["homework", "translator", "objectDetector", "plantDetector", "animalDetector",
                "coinDetector"]  # left to right after song search
+LIST = (0, 130, 390, 540)  # the message list between the header and the input bar
+LIST_TOP = 110
+INPUT_BAR_TOP = 689
+SCROLL_TO_END = (362, 663)
 PAPER = (245, 240, 230)  # the page of the camera's picture
 BUBBLE_GREY = (218, 220, 224)  # the model's bubbles in the light theme
 ACCENT_BLUE = (46, 111, 242)
 
 
 class FakeModel(http.server.BaseHTTPRequestHandler):
-    """Answers every request with ANSWER; holds its answer while `hold` is clear."""
+    """Answers with the next of `scripted`, else ANSWER; holds its answer while `hold` is clear."""
     requests = []
     hold = threading.Event()
     finished = 0  # requests answered or hung up on
+    scripted = []  # answers for the next requests, in order
 
     def do_POST(self):  # noqa: N802 (the library's name)
         body = json.loads(self.rfile.read(int(self.headers.get("Content-Length", "0"))) or b"{}")
@@ -104,7 +112,7 @@ class FakeModel(http.server.BaseHTTPRequestHandler):
         try:
             while FakeModel.hold.is_set():
                 time.sleep(0.05)
-            send_answer(self, ANSWER)
+            send_answer(self, FakeModel.scripted.pop(0) if FakeModel.scripted else ANSWER)
         except OSError:
             pass  # the program hung up: a stopped request
         finally:
@@ -112,6 +120,19 @@ class FakeModel(http.server.BaseHTTPRequestHandler):
 
     def log_message(self, *args):
         pass
+
+
+def long_answer(paragraphs=60, size=20000):
+    """About `size` characters of plain paragraphs: taller than many screens."""
+    words = "lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor".split()
+    texts = []
+    for p in range(paragraphs):
+        text, i = "Paragraph %d." % (p + 1), p
+        while len(text) < size // paragraphs - 2:
+            text += " " + words[i % len(words)]
+            i += 1
+        texts.append(text)
+    return "\n\n".join(texts)
 
 
 def texts_of(request):
@@ -648,6 +669,66 @@ def walk_steps(w):
         eventually(lambda: selected_tab(w.screenshot()) == "chat"
                    and not paper_rows(w.screenshot()), "the new home chat after the back button")
 
+    def list_end(picture):
+        """The last row of the model's grey bubble at x 20 above the input bar."""
+        grey = [y for y in range(LIST_TOP, INPUT_BAR_TOP) if near(picture[y][20], BUBBLE_GREY, 6)]
+        return grey[-1] if grey else None
+
+    def at_answer_end():
+        # The answer's bubble ends, with its buttons, the list's gap above the input bar.
+        shot = w.settled(LIST)
+        end = list_end(shot)
+        return end is not None and INPUT_BAR_TOP - 35 < end < INPUT_BAR_TOP - 8 and shot
+
+    def scroll_list_up():
+        """Eight wheel steps up over the list; the window once it rests."""
+        before = region(w.settled(LIST), LIST)
+        x, y = w.origin()
+        w.xdotool("mousemove", "--sync", str(x + LIST[0] + LIST[2] // 2), str(y + 400))
+        for _ in range(8):
+            w.xdotool("click", "4")
+        w.expect(lambda: changed_pixels(before, region(w.screenshot(), LIST)) > 2000,
+                 "the list to scroll up")
+        return w.settled(LIST)
+
+    def long_answer_ends_at_its_end():
+        chat_tab()
+        asked = len(FakeModel.requests)
+        FakeModel.scripted.append(long_answer())
+        w.click(INPUT)
+        w.xdotool("type", "--delay", "30", "Tell me a long story")
+        w.xdotool("key", "Return")
+        w.requests_after(asked)
+        w.save("long-answer", w.expect(at_answer_end, "the long answer to rest at its end"))
+        # Up by the wheel, and back by the scroll-to-end button.
+        w.save("long-answer-scrolled-up", scroll_list_up())
+        w.click(SCROLL_TO_END)
+        w.expect(at_answer_end, "the scroll-to-end button to reach the end")
+
+    def history_and_back_keeps_the_place():
+        chat_tab()
+        left = scroll_list_up()
+        w.save("home-chat-left", left)
+        w.click(HISTORY)
+        w.expect(lambda: selected_tab(w.screenshot()) is None, "the history")
+        w.save("history-over-the-long-chat", w.settled())
+        w.click(BACK)
+        w.expect(lambda: selected_tab(w.screenshot()) == "chat", "the chat tab after the history")
+        shown = w.settled(LIST)
+        w.save("home-chat-again", shown)
+        moved = changed_pixels(region(left, LIST), region(shown, LIST))
+        assert moved < 50, "the chat comes back where it was left (%d pixels moved)" % moved
+        # A new home chat, as the walk had it before.
+        before = w.screenshot()
+        w.click(NEW_CHAT)
+        w.expect(lambda: changed_pixels(region(before, (60, 360, 270, 125)),
+                                        region(w.screenshot(), (60, 360, 270, 125))) > 1000,
+                 "the new chat alert")
+        w.click(ALERT_OK)
+        w.expect(lambda: answer_bubble(w.screenshot()) is None
+                 and near(w.screenshot()[GREETING[1]][GREETING[0]], BUBBLE_GREY, 6),
+                 "a new chat with only the greeting")
+
     def capture_ready():
         shot = w.screenshot()
         ring = region(shot, (160, 645, 70, 70))
@@ -858,9 +939,9 @@ def walk_steps(w):
 def run_walk(w):
     steps = walk_steps(w)
     for name in ("onboarding", "chat_with_photo", "full_screen_image", "regenerate_and_stop",
-                 "alert_keys",
-                 "history_push_and_pop", "scan_modes", "song_search", "settings_and_appearance",
-                 "restart_keeps_theme", "resize"):
+                 "alert_keys", "history_push_and_pop", "long_answer_ends_at_its_end",
+                 "history_and_back_keeps_the_place", "scan_modes", "song_search",
+                 "settings_and_appearance", "restart_keeps_theme", "resize"):
         w.step(name.replace("_", "-"), steps[name])
 
 

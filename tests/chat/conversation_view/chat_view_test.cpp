@@ -34,6 +34,18 @@ class ChatViewTest : public ChatScreenTest {
   }
 };
 
+// An answer of `paragraphs` paragraphs of words, tall enough to be laid out
+// in lazy sections.
+std::string longAnswerText(int paragraphs) {
+  std::string text;
+  for (int p = 0; p < paragraphs; ++p) {
+    if (p > 0) text += "\n\n";
+    text += "Paragraph " + std::to_string(p + 1) + ".";
+    for (int w = 0; w < 50; ++w) text += " word" + std::to_string((p + w) % 7);
+  }
+  return text;
+}
+
 TEST_F(ChatViewTest, OpensAtTheEndOfALongChat) {
   auto model = makeViewModel(longChat(20));
   showChat(model);
@@ -42,34 +54,81 @@ TEST_F(ChatViewTest, OpensAtTheEndOfALongChat) {
 }
 
 // Going to another screen and back, as to the history and back, slides the
-// chat out and in: it is laid out narrower for a while, and comes back still
-// at its end.
-TEST_F(ChatViewTest, ComingBackFromAPushedScreenKeepsTheEndInView) {
-  auto model = makeViewModel(longChat(20));
-  auto chat = std::make_shared<UIHostingController>(
-      ui::View(ChatView(model, screenServices)).environment<ChatInputServicesKey>(inputServices));
-  auto navigation = std::make_shared<UINavigationController>(chat);
-  window->setRootViewController(navigation);
-  auto distanceFromTheEnd = [&] {
-    const ui::Node* anchor = ui::findIdentifier(chat->graph(), ChatView::kScrollBottomId);
-    const ui::Node* scroll = ui::findType(chat->graph(), "ScrollView");
-    if (!anchor || !scroll) return 1e9;  // the end is too far to be built
-    return anchor->frame.maxY() - scroll->frame.maxY();
+// chat out and in: it is laid out narrower for a while, and comes back where
+// it was left, at its end or scrolled up, also in a long answer.
+TEST_F(ChatViewTest, ComingBackFromAPushedScreenKeepsThePlace) {
+  struct Case {
+    const char* name;
+    bool longAnswer;
+    double scrolledUp;  // points from the end
   };
-  auto runTransition = [&] {
-    for (int frame = 0; frame < 10; ++frame) {
-      window->layoutIfNeeded();
-      MainQueue::shared().advance(0.1);
+  const std::vector<Case> cases = {
+      {"at the end", false, 0},
+      {"scrolled up", false, 300},
+      {"at the end of a long answer", true, 0},
+      {"scrolled up in a long answer", true, 700},
+      {"far up in a long answer", true, 4000},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    Chat chat = longChat(20);
+    if (test.longAnswer) {
+      chat.messages.push_back(userMessage("And the long story?"));
+      chat.messages.push_back(modelMessage(longAnswerText(60)));
+      chat.updateMetaMessage();
     }
-  };
-  runTransition();
-  ASSERT_NEAR(distanceFromTheEnd(), 0, 1);
-  for (int round = 0; round < 2; ++round) {
-    navigation->pushViewController(std::make_shared<UIViewController>(), true);
+    auto model = makeViewModel(chat);
+    auto screen = std::make_shared<UIHostingController>(
+        ui::View(ChatView(model, screenServices)).environment<ChatInputServicesKey>(inputServices));
+    auto navigation = std::make_shared<UINavigationController>(screen);
+    window->setRootViewController(navigation);
+    auto distanceFromTheEnd = [&] {
+      const ui::Node* anchor = ui::findIdentifier(screen->graph(), ChatView::kScrollBottomId);
+      const ui::Node* scroll = ui::findType(screen->graph(), "ScrollView");
+      if (!anchor || !scroll) return 1e9;  // the end is too far to be built
+      return anchor->frame.maxY() - scroll->frame.maxY();
+    };
+    auto runTransition = [&] {
+      for (int frame = 0; frame < 10; ++frame) {
+        window->layoutIfNeeded();
+        MainQueue::shared().advance(0.1);
+      }
+    };
     runTransition();
-    navigation->popViewController(true);
-    runTransition();
-    EXPECT_NEAR(distanceFromTheEnd(), 0, 1) << round;
+    ASSERT_NEAR(distanceFromTheEnd(), 0, 1);
+    if (test.scrolledUp > 0) {
+      const ui::Node* scroll = ui::findType(screen->graph(), "ScrollView");
+      screen->graph().scrollWheel(scroll->frame.center(), 0, -test.scrolledUp);
+      runTransition();
+    }
+    const ui::Node* scroll = ui::findType(screen->graph(), "ScrollView");
+    const ui::Node* shownBefore = ui::findNode(screen->graph(), [&](const ui::Node& node) {
+      return !ui::textOf(node).empty() && node.frame.midY() > scroll->frame.midY();
+    });
+    ASSERT_NE(shownBefore, nullptr);
+    const std::string shownText = ui::textOf(*shownBefore);
+    const double shownY = shownBefore->frame.minY();
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round);
+      navigation->pushViewController(std::make_shared<UIViewController>(), true);
+      runTransition();
+      navigation->popViewController(true);
+      runTransition();
+      const ui::Node* list = ui::findType(screen->graph(), "ScrollView");
+      ASSERT_NE(list, nullptr);
+      if (test.scrolledUp == 0) {
+        EXPECT_NEAR(distanceFromTheEnd(), 0, 1);
+        continue;
+      }
+      const ui::Node* shown = ui::findNode(screen->graph(), [&](const ui::Node& node) {
+        return ui::textOf(node) == shownText && std::abs(node.frame.minY() - shownY) < 1;
+      });
+      const ui::Node* moved = ui::findText(screen->graph(), shownText);
+
+      EXPECT_NE(shown, nullptr) << "the same text at the same place: " << shownText << " was at "
+                                << shownY << " now " << (moved ? moved->frame.minY() : -1e9)
+                                << " end " << distanceFromTheEnd();
+    }
   }
 }
 
@@ -101,6 +160,55 @@ TEST_F(ChatViewTest, SendingLogsTwoEventsAndScrollsToTheEndAfterItsDelay) {
   EXPECT_NE(ui::findText(*graph, "The answer"), nullptr);
   settle();
   EXPECT_TRUE(std::filesystem::exists(chatFile(model->chat().id()))) << "saved with the answer";
+}
+
+// However tall the answer and whatever was shown before it, the list comes
+// to rest with the end anchor at the bottom of the list, and the
+// scroll-to-end button brings it back there from the top.
+TEST_F(ChatViewTest, ALongAnswerEndsAtItsEnd) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> answersBefore;  // the saved answers
+    int arriving;                            // long answers asked for in turn
+    bool fromTheTopByTheButton;
+  };
+  const std::string longAnswer = longAnswerText(60);
+  const std::vector<Case> cases = {
+      {"after short answers", std::vector<std::string>(8, "A short answer."), 1, false},
+      {"after a saved long answer", {longAnswer, longAnswer}, 1, false},
+      {"two arriving in turn", std::vector<std::string>(8, "A short answer."), 2, false},
+      {"the button after a long answer", {longAnswer}, 1, true},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    Chat chat = Chat::make([this] { return Date::fromReferenceDate(clock += 1); });
+    for (const std::string& before : test.answersBefore) {
+      chat.messages.push_back(userMessage("Tell me more"));
+      chat.messages.push_back(modelMessage(before));
+    }
+    chat.updateMetaMessage();
+    auto model = makeViewModel(chat);
+    showChat(model);
+    ASSERT_TRUE(atEnd()) << "opens at its end: " << distanceFromEnd();
+
+    for (int arrived = 1; arrived <= test.arriving; ++arrived) {
+      server.enqueue(answer(longAnswer));
+      typeAndSend("And the long story?");
+      finish(*model);
+      MainQueue::shared().advance(1);
+      EXPECT_TRUE(atEnd()) << "answer " << arrived << " ends at its end: " << distanceFromEnd();
+      EXPECT_EQ(ui::findIdentifier(*graph, "chat-scroll-bottom-button"), nullptr);
+    }
+    if (test.fromTheTopByTheButton) {
+      scrollToTop();
+      MainQueue::shared().advance(1);
+      tapLast("chat-scroll-bottom-button");
+      MainQueue::shared().advance(1);
+      EXPECT_TRUE(atEnd()) << "the button reaches the end: " << distanceFromEnd();
+    }
+    graph.reset();
+    MainQueue::shared().advance(5);
+  }
 }
 
 TEST_F(ChatViewTest, AnErrorScrollsToItsBubbleButTheTypingBubbleAloneDoesNot) {

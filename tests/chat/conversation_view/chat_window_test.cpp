@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
 #include <chrono>
 #include <filesystem>
@@ -126,6 +127,46 @@ TEST_F(ChatWindowTest, TypedQuestionIsAnsweredSavedFoundAfterARestartAndDeleted)
   history->waitForFileWork();
   runUntil([&] { return !std::filesystem::exists(chatFile(chat.id())); });
   EXPECT_FALSE(std::filesystem::exists(chatFile(chat.id()))) << "deleted";
+  windowHost.close();
+}
+
+// Scrolled up by the wheel, the scroll-to-end button fades in over the list,
+// and its tap brings the list back to the end: every frame of the fade and
+// the scroll matches the window drawn afresh.
+TEST_F(ChatWindowTest, TheScrollToEndButtonFadesInAndOutAsAFreshDrawingWould) {
+  ScopedAppDrawing drawing;
+  auto chatScreen = host(ui::View(ChatSceneView(
+      longChat(20), [] {}, screenServices)));
+  WindowHostOptions options{"scroll button window test", {390, 844}};
+  options.redrawCheck = true;
+  WindowHost windowHost(window, options);
+  windowHost.show();
+  QWindow* surface = hostWindow("scroll button window test");
+  ASSERT_NE(surface, nullptr);
+  auto button = [&] {
+    return ui::findIdentifier(chatScreen->graph(), "chat-scroll-bottom-button");
+  };
+  // Nothing moving or fading any more, and the last frame drawn.
+  auto still = [&] {
+    return chatScreen->graph().animatingAreasSince(MainQueue::shared().now()).empty();
+  };
+  ASSERT_TRUE(runUntil([&] { return ui::findType(chatScreen->graph(), "TextEditor") && still(); }));
+  windowHost.drawPendingFrame();
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    for (int notch = 0; notch < 8; ++notch) {
+      QWheelEvent event(QPointF(195, 400), surface->mapToGlobal(QPointF(195, 400)), QPoint(),
+                        QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+      QCoreApplication::sendEvent(surface, &event);
+    }
+    ASSERT_TRUE(runUntil([&] { return button() && still(); })) << "the button shows";
+    windowHost.drawPendingFrame();
+    click(surface, button()->frame.center());
+    ASSERT_TRUE(runUntil([&] { return !button() && still(); })) << "back at the end";
+    windowHost.drawPendingFrame();
+    EXPECT_TRUE(noReportsIn(kRedrawCheckReports)) << "a frame differs from a fresh drawing";
+    clearRecordedMisuse();
+  }
   windowHost.close();
 }
 

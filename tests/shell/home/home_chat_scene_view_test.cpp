@@ -15,6 +15,8 @@
 #include "swiftui/inspection.h"
 #include "temporary_folder.h"
 #include "uikit/alert_controller.h"
+#include "uikit/screen.h"
+#include "utils/core/environment.h"
 
 namespace tz {
 namespace {
@@ -225,6 +227,46 @@ TEST_F(HomeChatSceneViewTest, ASavedHomeChatMovesToTheHistoryOnRestart) {
   ASSERT_EQ(history_->metas().value().size(), 1u);
   EXPECT_EQ(history_->metas().value()[0].id, saved.meta.id);
   EXPECT_NE(model_->chat().meta.id, saved.meta.id);
+}
+
+}  // namespace
+}  // namespace tz
+
+namespace tz {
+namespace {
+
+// The app's name heads the chat tab on one line at every window width: whole
+// while it fits, else cut with an ellipsis, never broken inside the word.
+TEST_F(HomeChatSceneViewTest, TheHeaderTitleStaysOnOneLineAtEveryWidth) {
+  const std::string name = Target::main().displayName();
+  double oneLine = 0;
+  for (const double width : {390.0, 260.0, 200.0, 150.0}) {
+    SCOPED_TRACE(width);
+    UIScreen::main().configure({width, 844}, 3, EdgeInsets{47, 0, 34, 0});
+    startHistory();
+    show(makeView());
+    auto* hosting = dynamic_cast<UIHostingController*>(window_->rootViewController().get());
+    ASSERT_NE(hosting, nullptr);
+    const ui::Node* title = ui::findNode(
+        hosting->graph(), [&](const ui::Node& node) { return ui::textOf(node) == name; });
+    ASSERT_NE(title, nullptr);
+    if (oneLine == 0) oneLine = title->frame.height();
+    EXPECT_NEAR(title->frame.height(), oneLine, 0.5) << "one line";
+    const std::string shown = ui::shownTextOf(*title);
+    if (shown != name) {
+      const std::string ellipsis = "\u2026";
+      ASSERT_GE(shown.size(), ellipsis.size()) << shown;
+      EXPECT_EQ(shown.substr(shown.size() - ellipsis.size()), ellipsis) << shown;
+      EXPECT_EQ(name.rfind(shown.substr(0, shown.size() - ellipsis.size()), 0), 0u) << shown;
+    }
+    if (width >= 260) {
+      EXPECT_EQ(shown, name) << "room enough for the whole name";
+    }
+    history_->waitForFileWork();
+    window_.reset();
+    MainQueue::shared().runUntilIdle();
+  }
+  UIScreen::main().reset();
 }
 
 }  // namespace
