@@ -87,7 +87,7 @@ CROP_CORNER_TO = (30, 170)
 SONG_CLOSE = (34, 30)
 SONG_PLAY = (335, 648)
 ALERT = (70, 360, 250, 120)  # the middle of an alert over the dark match screen
-ALERT_OK = (195, 470)
+ONE_BUTTON_ALERT_OK = (195, 470)
 PHOTO_MODES = ["homework", "translator", "objectDetector", "plantDetector", "animalDetector",
                "coinDetector"]  # left to right after song search
 LIST = (0, 130, 390, 540)  # the message list between the header and the input bar
@@ -885,7 +885,7 @@ def walk_steps(w):
             w.save("song-not-played", eventually(
                 lambda: brightness(w.screenshot(), ALERT) > 200 and w.screenshot(),
                 "the alert that the song could not be played"))
-            w.click(ALERT_OK)
+            w.click(ONE_BUTTON_ALERT_OK)
             eventually(lambda: brightness(w.screenshot(), ALERT) < 60, "the alert to close")
             assert near(w.screenshot()[SONG_PLAY[1]][SONG_PLAY[0]], (255, 255, 255), 10), \
                 "the play triangle stays"
