@@ -24,6 +24,7 @@
 
 #include "benchmark_timing.h"
 #include "graphics/detail/qt_bridge.h"
+#include "graphics/font_families.h"
 #include "graphics/text_layout.h"
 
 namespace tz {
@@ -156,6 +157,8 @@ BENCHMARK(BM_Words)
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QGuiApplication app(argc, argv);
+  // The app's fonts: their shaping costs more than the fallback's.
+  tz::setFontFamilies(tz::FontFamilies{{"Inter"}, {"DejaVu Sans Mono"}});
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
