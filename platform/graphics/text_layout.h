@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -60,8 +61,11 @@ class TextLayout {
 
   // The widest line and the total height; zero for empty text.
   Size size() const;
-  // At least one line (empty text has one empty line).
+  // At least one line (empty text has one empty line). Made when first
+  // asked: a layout only measured never makes them.
   const std::vector<TextLine>& lines() const;
+  // The first line's height, without making the lines.
+  double firstLineHeight() const;
   // The line that shows the caret at `offset`.
   std::size_t lineIndexAt(std::size_t offset) const;
 
@@ -75,10 +79,23 @@ class TextLayout {
   // The link of the character under the point, if it has one.
   std::optional<std::string> linkAt(Point point) const;
 
+  // Process-wide figures for tests: the lines Qt has broken for layouts so
+  // far (laying lines out again to draw them does not count), and the UTF-16
+  // units of the Qt layouts held now.
+  static std::uint64_t linesLaidOut();
+  static std::size_t heldUnits();
+
   struct Impl;
   const Impl& impl() const { return *impl_; }
 
  private:
+  explicit TextLayout(std::shared_ptr<const Impl> impl);
+  // Lays the text out, building on `previous` (a layout of an earlier text
+  // with the same options) where the text is the same.
+  static std::shared_ptr<const Impl> build(const AttributedString& text,
+                                           const TextLayoutOptions& options,
+                                           const Impl* previous);
+
   std::shared_ptr<const Impl> impl_;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 
 namespace tz::utf8 {
 namespace {
@@ -47,6 +48,14 @@ bool isWordByte(std::string_view text, std::size_t i) {
 
 bool isValid(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
+    // Runs of ASCII, eight bytes at a time.
+    std::uint64_t chunk = 0;
+    while (i + sizeof chunk <= text.size()) {
+      std::memcpy(&chunk, text.data() + i, sizeof chunk);
+      if (chunk & 0x8080808080808080ull) break;
+      i += sizeof chunk;
+    }
+    if (i == text.size()) break;
     const std::size_t length = validLength(text, i);
     if (length == 0) return false;
     i += length;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <concepts>
 #include <functional>
+#include <memory>
 
 #include "graphics/canvas.h"
 #include "swiftui/node.h"
@@ -23,24 +25,47 @@ void drawGraph(Canvas& canvas, const ViewGraph& graph);
 using CanvasRenderer = std::function<void(Canvas& canvas, const Size& size)>;
 View CanvasView(CanvasRenderer renderer);
 
-// What a CanvasView paints: its closure's drawing, which cannot be compared.
-// It takes no touches of its own, and the layer of a group around it is
-// sized by the group's other drawing.
+// What a canvas draws from, when the closure draws from nothing else (and
+// its size): canvases of equal keys in the same frame draw the same.
+struct CanvasKey {
+  std::shared_ptr<const void> value;
+  bool (*equal)(const void*, const void*) = nullptr;
+};
+namespace detail {
+View canvasView(CanvasRenderer renderer, CanvasKey key);
+}  // namespace detail
+// A canvas whose closure draws from `value` alone: built again with an equal
+// value in the same frame, it counts as unchanged (no redrawing).
+template <std::equality_comparable T>
+View CanvasView(T value, CanvasRenderer renderer) {
+  return detail::canvasView(
+      std::move(renderer),
+      {std::make_shared<const T>(std::move(value)), [](const void* a, const void* b) {
+         return *static_cast<const T*>(a) == *static_cast<const T*>(b);
+       }});
+}
+
+// What a CanvasView paints: its closure's drawing, which cannot be compared
+// (unless it has a key). It takes no touches of its own, and the layer of a
+// group around it is sized by the group's other drawing.
 class CanvasContent : public ContentKind<CanvasContent> {
  public:
   CanvasRenderer renderer;
+  CanvasKey key;
 
   void draw(Canvas& canvas, const Node& node, UserInterfaceStyle style) const override;
   bool takesTouch(const Node&, Point) const override { return false; }
   std::optional<Rect> drawnArea(const Node&) const override { return Rect::null(); }
-  bool sameAs(const NodeContent&) const override { return false; }
+  bool sameAs(const NodeContent& other) const override;
 };
 
 // The node of a CanvasView.
 class DrawingNode : public Node {
  public:
-  explicit DrawingNode(CanvasRenderer renderer) : Node("Canvas") {
-    setContent<CanvasContent>().renderer = std::move(renderer);
+  explicit DrawingNode(CanvasRenderer renderer, CanvasKey key = {}) : Node("Canvas") {
+    auto& content = setContent<CanvasContent>();
+    content.renderer = std::move(renderer);
+    content.key = std::move(key);
   }
 
  protected:

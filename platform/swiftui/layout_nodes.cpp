@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "graphics/attributed_string.h"
@@ -173,58 +174,122 @@ void DividerNode::placeChildren(const Rect& frame, const EdgeInsets&) {
 
 namespace {
 
-// Measured texts by text, font and width, so that texts that did not change
-// are not measured again by the next layout pass. One per thread, bounded.
-struct MeasureKey {
+// A long text is hashed by its length, its ends and bytes spread over it:
+// texts that differ elsewhere only cost a comparison, and a long text is not
+// read whole on every look-up.
+std::size_t textHash(std::string_view text) {
+  constexpr std::size_t kWhole = 1024;
+  constexpr std::size_t kEnds = 256;
+  constexpr std::size_t kSamples = 64;
+  if (text.size() <= kWhole) return std::hash<std::string_view>{}(text);
+  std::string sampled;
+  sampled.reserve(2 * kEnds + kSamples);
+  sampled.append(text.substr(0, kEnds)).append(text.substr(text.size() - kEnds));
+  for (std::size_t i = 0; i < kSamples; ++i) sampled += text[text.size() * i / kSamples];
+  return std::hash<std::string>{}(sampled) ^ (text.size() * 0x9e3779b97f4a7c15ull);
+}
+
+std::size_t mixed(std::size_t hash, std::size_t more) {
+  return hash ^ (more + 0x9e3779b9 + (hash << 6) + (hash >> 2));
+}
+
+// What a text is measured with besides itself.
+struct MeasureWith {
   const TextMeasurer* measurer;
-  std::string text;
   Font font;
   double width;
-  bool operator==(const MeasureKey&) const = default;
-};
-
-struct MeasureKeyHash {
-  std::size_t operator()(const MeasureKey& key) const {
-    std::size_t hash = std::hash<std::string>{}(key.text);
-    hash ^= std::hash<double>{}(key.font.pointSize) + 0x9e3779b9 + (hash << 6) + (hash >> 2);
-    hash ^= static_cast<std::size_t>(key.font.weight) * 31 +
-            static_cast<std::size_t>(key.font.design) * 7 + (key.font.italic ? 1 : 0);
-    hash ^= std::hash<double>{}(key.width) + 0x9e3779b9 + (hash << 6) + (hash >> 2);
-    hash ^= std::hash<const void*>{}(key.measurer);
-    return hash;
+  bool operator==(const MeasureWith&) const = default;
+  std::size_t hash() const {
+    std::size_t hash = std::hash<double>{}(font.pointSize);
+    hash = mixed(hash, static_cast<std::size_t>(font.weight) * 31 +
+                           static_cast<std::size_t>(font.design) * 7 + (font.italic ? 1 : 0));
+    hash = mixed(hash, std::hash<double>{}(width));
+    return mixed(hash, std::hash<const void*>{}(measurer));
   }
 };
 
-// Results by key, kept per thread; dropped when the installed measurer
-// changes and when the capacity is reached.
-template <typename Key, typename Value, typename Hash>
+// Cut widths also by the two heights; stacks ask a text for its size at
+// several heights on every layout pass.
+struct CutWith {
+  MeasureWith measured;
+  double height;
+  double fullHeight;
+  bool operator==(const CutWith&) const = default;
+  std::size_t hash() const {
+    return mixed(mixed(measured.hash(), std::hash<double>{}(height)),
+                 std::hash<double>{}(fullHeight));
+  }
+};
+
+// Results by text and what else they were worked out with, so that texts
+// that did not change are not measured again by the next layout pass. Kept
+// per thread; dropped when the installed measurer changes, and when the
+// capacity or the bytes of text kept are reached. Looking a text up neither
+// copies nor reads it whole.
+template <typename With, typename Value>
 class MeasuredCache {
  public:
   explicit MeasuredCache(std::size_t capacity) : capacity_(capacity) {}
 
   template <typename Compute>
-  Value get(Key key, const std::shared_ptr<const TextMeasurer>& measurer, Compute&& compute) {
+  Value get(std::string_view text, const With& with,
+            const std::shared_ptr<const TextMeasurer>& measurer, Compute&& compute) {
     if (measurer != measurer_) {
-      values_.clear();
+      clear();
       measurer_ = measurer;
     }
-    if (auto found = values_.find(key); found != values_.end()) return found->second;
+    if (auto found = values_.find(Probe{text, with}); found != values_.end()) return found->second;
     const Value value = compute();
-    if (values_.size() >= capacity_) values_.clear();
-    values_.emplace(std::move(key), value);
+    if (values_.size() >= capacity_ || bytes_ + text.size() > kBytes) clear();
+    values_.emplace(Key{std::string(text), with}, value);
+    bytes_ += text.size();
     return value;
   }
 
  private:
+  static constexpr std::size_t kBytes = 2 << 20;
+  struct Key {
+    std::string text;
+    With with;
+  };
+  struct Probe {
+    std::string_view text;
+    const With& with;
+  };
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(const Key& key) const {
+      return mixed(textHash(key.text), key.with.hash());
+    }
+    std::size_t operator()(const Probe& probe) const {
+      return mixed(textHash(probe.text), probe.with.hash());
+    }
+  };
+  struct Equal {
+    using is_transparent = void;
+    bool operator()(const Key& a, const Key& b) const {
+      return a.with == b.with && a.text == b.text;
+    }
+    bool operator()(const Probe& a, const Key& b) const {
+      return a.with == b.with && a.text == b.text;
+    }
+    bool operator()(const Key& a, const Probe& b) const { return (*this)(b, a); }
+  };
+  void clear() {
+    values_.clear();
+    bytes_ = 0;
+  }
+
   std::size_t capacity_;
+  std::size_t bytes_ = 0;
   std::shared_ptr<const TextMeasurer> measurer_;
-  std::unordered_map<Key, Value, Hash> values_;
+  std::unordered_map<Key, Value, Hash, Equal> values_;
 };
 
 Size measureText(const std::string& text, const Font& font, double maxWidth) {
-  thread_local MeasuredCache<MeasureKey, Size, MeasureKeyHash> cache(8192);
+  thread_local MeasuredCache<MeasureWith, Size> cache(8192);
   const auto measurer = textMeasurer();
-  return cache.get({measurer.get(), text, font, maxWidth}, measurer, [&] {
+  return cache.get(text, {measurer.get(), font, maxWidth}, measurer, [&] {
     TextAttributes attributes;
     attributes.font = font;
     return measurer->measure(AttributedString(text, attributes), maxWidth);
@@ -236,33 +301,14 @@ double lineHeightOf(const Font& font) { return textMeasurer()->metrics(font).lin
 // Laid-out heights are fractional; text this close to its room still fits.
 constexpr double kLineTolerance = 0.5;
 
-// Cut widths by text, font, width and the two heights; stacks ask a text for
-// its size at several heights on every layout pass.
-struct CutKey {
-  MeasureKey measured;
-  double height;
-  double fullHeight;
-  bool operator==(const CutKey&) const = default;
-};
-
-struct CutKeyHash {
-  std::size_t operator()(const CutKey& key) const {
-    std::size_t hash = MeasureKeyHash{}(key.measured);
-    hash ^= std::hash<double>{}(key.height) + 0x9e3779b9 + (hash << 6) + (hash >> 2);
-    hash ^= std::hash<double>{}(key.fullHeight) + 0x9e3779b9 + (hash << 6) + (hash >> 2);
-    return hash;
-  }
-};
-
 // The width of `text` cut at the tail with an ellipsis to the lines `height`
 // holds, at most `maxWidth` wide; 0 when those are not fewer than the lines
 // `fullHeight` holds.
 double cutTextWidth(const std::string& text, const Font& font, double maxWidth, double height,
                     double fullHeight) {
-  thread_local MeasuredCache<CutKey, double, CutKeyHash> cache(1024);
+  thread_local MeasuredCache<CutWith, double> cache(1024);
   const auto measurer = textMeasurer();
-  const CutKey key{{measurer.get(), text, font, maxWidth}, height, fullHeight};
-  return cache.get(key, measurer, [&] {
+  return cache.get(text, {{measurer.get(), font, maxWidth}, height, fullHeight}, measurer, [&] {
     const double lines = wholeLinesIn(std::ceil(height), font);
     if (lines >= wholeLinesIn(std::ceil(fullHeight), font)) return 0.0;
     const double limit = lines * measureText("X", font, infinity).height + kLineTolerance;

@@ -68,6 +68,99 @@ bool TextContent::textLooksAlike(const TextContent& o) const {
          caretOffset == o.caretOffset;
 }
 
+namespace {
+
+// Room a line's glyphs, caret and selection may take past its box.
+constexpr double kLineSlack = 4;
+
+// Whether the bytes [from, from + length) of two texts carry the same attributes.
+bool sameAttributes(const AttributedString& a, std::size_t aFrom, const AttributedString& b,
+                    std::size_t bFrom, std::size_t length) {
+  if (a.runs().size() <= 1 && b.runs().size() <= 1)
+    return a.runs().size() == b.runs().size() &&
+           (a.runs().empty() || a.runs().front().attributes == b.runs().front().attributes);
+  return a.substring(aFrom, length) == b.substring(bFrom, length);
+}
+
+}  // namespace
+
+std::optional<std::vector<Rect>> TextContent::changedLines(const TextContent& before,
+                                                           const Node& node) const {
+  if (!textLayout || !before.textLayout || !(textOrigin == before.textOrigin)) return std::nullopt;
+  const TextLayout& was = *before.textLayout;
+  const TextLayout& now = *textLayout;
+  if (!(was.options() == now.options()) || was.text().empty() || now.text().empty())
+    return std::nullopt;
+  const std::vector<TextLine>& a = was.lines();
+  const std::vector<TextLine>& b = now.lines();
+  const std::string& x = was.text().string();
+  const std::string& y = now.text().string();
+  // Lines are matched by their place: one that shows the same text in the
+  // same box draws the same.
+  std::vector<std::pair<double, double>> bands;
+  const auto band = [&](const TextLine& line) {
+    bands.emplace_back(line.frame.minY(), line.frame.maxY());
+  };
+  for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+    if (i < a.size() && i < b.size()) {
+      const TextLine& l = a[i];
+      const TextLine& m = b[i];
+      const std::size_t length = l.end - l.start;
+      if (l.frame == m.frame && l.baseline == m.baseline && m.end - m.start == length &&
+          x.compare(l.start, length, y, m.start, length) == 0 &&
+          sameAttributes(was.text(), l.start, now.text(), m.start, length))
+        continue;
+    }
+    if (i < a.size()) band(a[i]);
+    if (i < b.size()) band(b[i]);
+  }
+  // The caret and the selection, where they were and where they are.
+  if (caretOffset != before.caretOffset) {
+    if (before.caretOffset) band(a[was.lineIndexAt(*before.caretOffset)]);
+    if (caretOffset) band(b[now.lineIndexAt(*caretOffset)]);
+  }
+  if (selectedRange != before.selectedRange) {
+    const auto covered = [&](const TextLayout& layout,
+                             const std::optional<std::pair<std::size_t, std::size_t>>& range) {
+      if (!range) return;
+      const std::size_t first = layout.lineIndexAt(std::min(range->first, range->second));
+      const std::size_t last = layout.lineIndexAt(std::max(range->first, range->second));
+      bands.emplace_back(layout.lines()[first].frame.minY(), layout.lines()[last].frame.maxY());
+    };
+    covered(was, before.selectedRange);
+    covered(now, selectedRange);
+  }
+  std::sort(bands.begin(), bands.end());
+  std::vector<Rect> areas;
+  const Rect& frame = node.frame;
+  for (std::size_t i = 0; i < bands.size();) {
+    double top = bands[i].first;
+    double bottom = bands[i].second;
+    for (++i; i < bands.size() && bands[i].first <= bottom + 2 * kLineSlack; ++i)
+      bottom = std::max(bottom, bands[i].second);
+    areas.push_back({frame.minX() - kLineSlack, textOrigin.y + top - kLineSlack,
+                     frame.width() + 2 * kLineSlack, bottom - top + 2 * kLineSlack});
+  }
+  return areas;
+}
+
+std::optional<std::vector<Rect>> TextContent::changedAreas(const NodeContent& before,
+                                                           const Node& node) const {
+  const auto* o = before.as<TextContent>();
+  if (!o) return std::nullopt;
+  return changedLines(*o, node);
+}
+
+std::optional<std::vector<Rect>> TextInputContent::changedAreas(const NodeContent& before,
+                                                                const Node& node) const {
+  const auto* o = before.as<TextInputContent>();
+  // An empty field shows its placeholder.
+  if (!o || placeholder != o->placeholder || isFocused != o->isFocused || text.empty() ||
+      o->text.empty())
+    return std::nullopt;
+  return changedLines(*o, node);
+}
+
 bool TextContent::sameAs(const NodeContent& other) const {
   const auto* o = other.as<TextContent>();
   return o && sameText(*o);

@@ -74,6 +74,14 @@ class NodeContent {
   virtual bool sameAs(const NodeContent& other) const = 0;
   // Whether `other` looks the same once moved: what it shows, not where.
   virtual bool looksAlike(const NodeContent& other) const { return sameAs(other); }
+  // Where the content paints otherwise than `before` did in the same frame
+  // (root coordinates), when it can tell; none: anywhere in its frame.
+  virtual std::optional<std::vector<Rect>> changedAreas(const NodeContent& before,
+                                                        const Node& node) const {
+    (void)before;
+    (void)node;
+    return std::nullopt;
+  }
 
   // The content as the kind `T`, or null when it is of another kind.
   template <typename T>
@@ -133,9 +141,14 @@ class TextContent : public ContentKind<TextContent> {
   void draw(Canvas& canvas, const Node& node, UserInterfaceStyle style) const override;
   bool sameAs(const NodeContent& other) const override;
   bool looksAlike(const NodeContent& other) const override;
+  std::optional<std::vector<Rect>> changedAreas(const NodeContent& before,
+                                                const Node& node) const override;
 
  protected:
   bool sameText(const TextContent& other) const;
+  // Laid-out text that changed only in some lines, its caret or its
+  // selection: the bands of those lines across the frame.
+  std::optional<std::vector<Rect>> changedLines(const TextContent& before, const Node& node) const;
   bool textLooksAlike(const TextContent& other) const;
   // The laid-out text with its selection and caret; `placeholder` in place
   // of an empty text.
@@ -154,6 +167,8 @@ class TextInputContent : public ContentKind<TextInputContent, TextContent> {
   void draw(Canvas& canvas, const Node& node, UserInterfaceStyle style) const override;
   bool sameAs(const NodeContent& other) const override;
   bool looksAlike(const NodeContent& other) const override;
+  std::optional<std::vector<Rect>> changedAreas(const NodeContent& before,
+                                                const Node& node) const override;
 };
 
 // A picture, or a named asset or symbol resolved at its drawn size.

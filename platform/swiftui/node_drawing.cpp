@@ -244,11 +244,23 @@ Size DrawingNode::computeSize(const ProposedSize& proposal) {
   return proposal.replacingUnspecified({10, 10});
 }
 
-View CanvasView(CanvasRenderer renderer) {
-  return View("Canvas", [renderer = std::move(renderer)](detail::Builder& b, std::uint64_t id,
-                                                         std::vector<NodePtr>& out) {
-    out.push_back(b.make<DrawingNode>(id, renderer));
+bool CanvasContent::sameAs(const NodeContent& other) const {
+  const auto* o = other.as<CanvasContent>();
+  return o && key.value && o->key.value && key.equal == o->key.equal &&
+         (key.value == o->key.value || key.equal(key.value.get(), o->key.value.get()));
+}
+
+View CanvasView(CanvasRenderer renderer) { return detail::canvasView(std::move(renderer), {}); }
+
+namespace detail {
+
+View canvasView(CanvasRenderer renderer, CanvasKey key) {
+  return View("Canvas", [renderer = std::move(renderer), key = std::move(key)](
+                            detail::Builder& b, std::uint64_t id, std::vector<NodePtr>& out) {
+    out.push_back(b.make<DrawingNode>(id, renderer, key));
   });
 }
+
+}  // namespace detail
 
 }  // namespace tz::ui

@@ -108,7 +108,7 @@ Size TextInputNode::computeSize(const ProposedSize& proposal) {
   const std::optional<int>& lineLimit = content.lineLimit;
   if (!lineLimit || *lineLimit <= 0) return {width, proposal.height.value_or(shown)};
   // Grows with its lines up to the limit; beyond it the text scrolls inside.
-  const double limit = std::ceil(layout->lines().front().frame.height() * *lineLimit);
+  const double limit = std::ceil(layout->firstLineHeight() * *lineLimit);
   double height = std::min(shown, limit);
   if (proposal.height) height = std::min(height, *proposal.height);
   return {width, height};

@@ -76,6 +76,7 @@ class Painter {
     }
     out_[index].area = own;
     out_[index].subtree = all;
+    out_[index].untransformed = transform.isIdentity();
     return all;
   }
 
@@ -189,9 +190,20 @@ GraphDamage updateDamage(const std::vector<PaintedNode>& before,
     } else if ((draws(*old.node) || draws(*now.node)) &&
                (!(old.area == now.area) || !paintsTheSame(*old.node, *now.node) ||
                 (any && old.order < lastOrder))) {
-      // Moved, changed, or now drawn over what it lay beneath.
-      add(areas, old.area);
-      add(areas, now.area);
+      // Moved, changed, or now drawn over what it lay beneath; a content
+      // that changed in place may tell which parts changed (a keystroke in
+      // a long text: its line).
+      std::optional<std::vector<Rect>> parts;
+      if (old.area == now.area && !(any && old.order < lastOrder) && old.untransformed &&
+          now.untransformed && old.node->frame == now.node->frame && old.node->content &&
+          now.node->content && draws(*old.node) && draws(*now.node))
+        parts = now.node->content->changedAreas(*old.node->content, *now.node);
+      if (parts) {
+        for (const Rect& part : *parts) add(areas, part.intersection(now.area));
+      } else {
+        add(areas, old.area);
+        add(areas, now.area);
+      }
     }
     lastOrder = std::max(lastOrder, old.order);
     any = true;

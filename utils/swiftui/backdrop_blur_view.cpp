@@ -32,8 +32,10 @@ struct BackdropBlurLayers {
             .view()
             .blur(radius, opaque);
     if (!(radius > 0)) backdrop = backdrop.hidden();
+    // The blur draws from its radius alone (what lies beneath is the
+    // window's to follow): built again, it marks nothing for drawing.
     return ui::ZStack(
-        {backdrop, ui::CanvasView([radius = radius](Canvas& canvas, const Size& size) {
+        {backdrop, ui::CanvasView(radius, [radius = radius](Canvas& canvas, const Size& size) {
            if (!(radius > 0)) return;
            canvas.drawBackdropBlur(Path::rect(Rect(0, 0, size.width, size.height)), radius);
          })});

@@ -25,6 +25,7 @@ struct PaintedNode {
   bool clipsToBounds = false;
   std::optional<Path> clipPath;
   NodePtr mask;
+  bool untransformed = true;  // drawn without a scale or rotation around it
 };
 
 // The shown nodes of `layer` in drawing order (`expected`: about how many).

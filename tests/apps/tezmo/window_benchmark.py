@@ -19,7 +19,11 @@ Under its own Xvfb, against the window test's fake model server:
   capture and crop to its answer, the settings tab), driven like the walk
   test and with its steps; resident size after start, after walk 1 and after
   walk 10 (each at rest on the settings tab) beside the bare window's at
-  rest, and the exit time after the ten walks beside the fresh one.
+  rest, and the exit time after the ten walks beside the fresh one;
+- long texts: a chat whose answer is one unbroken run of 1 MB, shown at
+  start: first frame and ready (at rest), and exit from SIGTERM, beside the
+  fresh figures; then 100 KB pasted into the input bar and cleared: resident
+  size before the paste and after the clearing, at rest.
 Exit is timed from SIGTERM, which closes the window as its close button does.
 Each figure is printed as soon as it is measured; a step that fails is named.
 """
@@ -38,6 +42,9 @@ import window_e2e_test as e2e  # noqa: E402
 
 ROUNDS = 7
 WALKS = 10
+LONG_ANSWER_BYTES = 1000 * 1000
+PASTED_BYTES = 100 * 1024
+CHAT_TEXT = (20, 130, 350, 500)  # where the long answer's lines show
 REST_SECONDS = 3.0  # the window hands freed memory back after 2 s without a frame
 PROBE = (195, 600)  # a point of the window that every first picture covers
 IDLE_SECONDS = 5.0
@@ -393,6 +400,99 @@ def long_session(bench, app, bare_exit, bare_resident):
     print("%-40s %10.1f s" % ("one walk of the long session", walk_seconds), flush=True)
 
 
+def unbroken_run(size):
+    """One run of base64 letters with no break opportunity."""
+    alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
+    state = 12345
+    letters = []
+    for _ in range(size):
+        state = (state * 1664525 + 1013904223) & 0xFFFFFFFF
+        letters.append(alphabet[(state >> 24) % 64])
+    return "".join(letters)
+
+
+def pasted_words(size):
+    words = ("the", "model", "answered", "with", "a", "longer", "text", "than", "usual")
+    text = []
+    length = 0
+    while length < size:
+        word = words[len(text) % len(words)] + ("\n" if len(text) % 14 == 13 else " ")
+        text.append(word)
+        length += len(word)
+    return "".join(text)[:size]
+
+
+def ready_time(bench, program):
+    """Seconds to the first picture and to the window showing the chat's text
+    at rest, and the process."""
+    start = time.monotonic()
+    first, process = bench.first_frame(program)
+    bench.app = process
+    bench.window = e2e.eventually(bench.find_window, "the Tezmo window")
+    e2e.eventually(lambda: e2e.dark_pixels(bench.screenshot(), CHAT_TEXT) > 2000,
+                   "the chat's text", interval=0.01)
+    bench.settled()
+    return first, time.monotonic() - start, process
+
+
+def long_texts(bench, bare_exit):
+    """A 1 MB unbroken answer shown at start, and 100 KB pasted and cleared."""
+    with step("a 1 MB unbroken answer arriving"):
+        walk.FakeModel.scripted.append(unbroken_run(LONG_ANSWER_BYTES))
+        try:
+            app = start_app(bench)
+            bench.click(walk.INPUT)
+            bench.xdotool("type", "--delay", "30", "hi")
+            bench.xdotool("key", "Return")
+            chats = os.path.join(bench.data, "documents", "chat")
+
+            def saved():
+                return any(os.path.getsize(os.path.join(chats, name)) > LONG_ANSWER_BYTES
+                           for name in os.listdir(chats)) if os.path.isdir(chats) else False
+            e2e.eventually(saved, "the long answer to be saved")
+            bench.settled()
+            bench.exit_time(app)
+            bench.app = None
+        finally:
+            walk.FakeModel.scripted.clear()
+    with step("start and exit with the long answer shown"):
+        firsts, readies, exits = [], [], []
+        for _ in range(3):
+            first, ready, app = ready_time(bench, bench.binary)
+            firsts.append(first * 1000)
+            readies.append(ready * 1000)
+            time.sleep(1)
+            exits.append(bench.exit_time(app) * 1000)
+            bench.app = None
+        print("a chat with a 1 MB unbroken answer shown at start, medians of 3")
+        header("bare Qt")
+        row("first frame on screen", statistics.median(firsts), float("nan"), "ms")
+        row("ready (at rest)", statistics.median(readies), float("nan"), "ms")
+        row("exit after SIGTERM", statistics.median(exits), bare_exit, "ms")
+    with step("100 KB pasted into the input bar and cleared"):
+        app = start_app(bench)
+        bench.click(walk.INPUT)
+        time.sleep(REST_SECONDS)
+        before = resident_megabytes(app.pid)
+        clip = subprocess.Popen(["xclip", "-selection", "clipboard", "-loops", "5"],
+                                stdin=subprocess.PIPE, env=dict(os.environ, DISPLAY=bench.display))
+        clip.communicate(pasted_words(PASTED_BYTES).encode())
+        bench.xdotool("key", "ctrl+v")
+        time.sleep(REST_SECONDS)
+        pasted = resident_megabytes(app.pid)
+        bench.xdotool("key", "ctrl+a")
+        bench.xdotool("key", "BackSpace")
+        time.sleep(REST_SECONDS)
+        cleared = resident_megabytes(app.pid)
+        print("%-40s %10.1f MB" % ("resident before the paste", before))
+        print("%-40s %10.1f MB" % ("resident with 100 KB pasted", pasted))
+        print("%-40s %10.1f MB" % ("resident after clearing it", cleared))
+        print("%-40s %10.1f MB" % ("cleared minus before the paste", cleared - before),
+              flush=True)
+        bench.exit_time(app)
+        bench.app = None
+
+
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
@@ -411,6 +511,7 @@ def main():
             app = start_app(bench)
         idle_tabs(bench, app, bare_idle)
         long_session(bench, app, bare_exit, bare_resident)
+        long_texts(bench, bare_exit)
         print("load average: %.2f %.2f %.2f" % os.getloadavg())
     except AssertionError as failure:
         print("FAILED in step '%s': %s" % (STEP[0], failure), flush=True)

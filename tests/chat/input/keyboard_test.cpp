@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "chat_input_fixture.h"
+#include "graphics/text_layout.h"
 #include "swiftui/hosting_controller.h"
+#include "uikit/pasteboard.h"
 #include "uikit/touch_driver.h"
 
 namespace tz {
@@ -68,6 +70,47 @@ TEST_F(InputKeyboardTest, EnterDoesNothingWhileSendIsNotOffered) {
     send({KeyCode::enter, ""});
     EXPECT_TRUE(actions.empty());
     EXPECT_EQ(text(), c.typed) << "no line break either";
+  }
+}
+
+// 100 KB pasted (words in lines, or one unbroken run): each key lays out
+// only the lines around the caret, and marks only those lines for drawing.
+TEST_F(InputKeyboardTest, KeysInALongTextLayOutAndMarkOnlyTheLinesAroundTheCaret) {
+  std::string words;
+  for (int i = 0; words.size() < 100 * 1024; ++i) words += i % 14 == 13 ? "word\n" : "word ";
+  const std::string unbroken(100 * 1024, 'x');
+  for (const std::string& pasted : {words, unbroken}) {
+    SCOPED_TRACE(pasted.front() == 'x' ? "unbroken" : "words");
+    open();
+    UIPasteboard::general().setString(pasted);
+    send({KeyCode::character, "v", KeyModifiers::control()});
+    ASSERT_EQ(text(), pasted);
+    const Rect editor = require(ui::findType(controller->graph(), "TextEditor"), "editor").frame;
+    const struct {
+      const char* name;
+      KeyEvent key;
+      std::string expected;
+      bool staysOnItsLine;  // else the field scrolls: all of it is drawn again
+    } keys[] = {
+        {"a letter", {KeyCode::character, "q"}, pasted + "q", true},
+        {"a line break", {KeyCode::enter, "", KeyModifiers::shift()}, pasted + "q\n", false},
+        {"backspace", {KeyCode::backspace, ""}, pasted + "q", false},
+        {"another letter", {KeyCode::character, "r"}, pasted + "qr", true},
+    };
+    for (const auto& key : keys) {
+      SCOPED_TRACE(key.name);
+      const auto laidBefore = TextLayout::linesLaidOut();
+      send(key.key);
+      EXPECT_EQ(text(), key.expected);
+      EXPECT_LT(TextLayout::linesLaidOut() - laidBefore, 300u);
+      if (!key.staysOnItsLine) continue;
+      const ui::GraphDamage& damage = controller->graph().lastDamage();
+      ASSERT_FALSE(damage.everything);
+      double marked = 0;
+      for (const Rect& area : damage.areas) marked += area.width() * area.height();
+      // About two of the field's lines: the one typed on and the caret's.
+      EXPECT_LT(marked, editor.width() * 64);
+    }
   }
 }
 

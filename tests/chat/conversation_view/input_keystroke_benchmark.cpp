@@ -1,0 +1,213 @@
+// A keystroke in the chat screen's input bar, in a real window (390 x 844
+// points at the screen's pixel ratio), timed from the key to the frame the
+// window draws for it: the field holding 100 KB pasted (ordinary words in
+// lines, and one unbroken run), the caret at its end, against the same
+// keystroke in an empty field as the baseline.
+// How the baseline is timed: both fields are open at once in two windows and
+// take turns key by key, so both see the same process state; each key is
+// taken back with Backspace (untimed) before the next.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "benchmark_timing.h"
+#include "chat/conversation_view/chat_scene_view.h"
+#include "chat/conversation_view/chat_screen_services.h"
+#include "chat/conversation_view/open_chats.h"
+#include "chat_benchmark_chats.h"
+#include "dispatch/main_queue.h"
+#include "foundation/data_root.h"
+#include "render/window_host.h"
+#include "swiftui/hosting_controller.h"
+#include "swiftui/inspection.h"
+#include "temporary_folder.h"
+#include "uikit/pasteboard.h"
+#include "uikit/touch_driver.h"
+#include "uikit/window.h"
+
+namespace tz {
+namespace {
+
+using testing::millis;
+
+constexpr std::size_t kPasted = 100 * 1024;
+constexpr int kKeys = 40;
+
+// Lines of ordinary words, as a pasted log or document brings them.
+std::string wordsText(std::size_t bytes) {
+  static const char* const kWords[] = {"the",    "model", "answered", "with",  "a",
+                                       "longer", "text",  "than",     "usual", "today,"};
+  std::string text;
+  for (std::size_t i = 0; text.size() < bytes; ++i) {
+    text += kWords[(i * 7 + i / 10) % 10];
+    text += i % 14 == 13 ? '\n' : ' ';
+  }
+  text.resize(bytes);
+  return text;
+}
+
+// One run with no break opportunity: a base64 blob.
+std::string unbrokenText(std::size_t bytes) {
+  static const char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text(bytes, 'A');
+  std::uint32_t state = 12345;
+  for (char& c : text) {
+    state = state * 1664525u + 1013904223u;
+    c = kAlphabet[(state >> 24) % 64];
+  }
+  return text;
+}
+
+void settle(WindowHost& host, double seconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < until) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    MainQueue::shared().runUntilIdle();
+    host.drawPendingFrame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+// The chat screen of a short chat in a window, its input focused and
+// holding `text` pasted (nothing for an empty text).
+struct Screen {
+  std::shared_ptr<ChatScreenServices> services;
+  std::shared_ptr<UIHostingController> controller;
+  std::shared_ptr<UIWindow> window;
+  std::unique_ptr<WindowHost> host;
+
+  Screen(const Chat& chat, const std::string& text) {
+    services = std::make_shared<ChatScreenServices>();
+    services->openChats = std::make_shared<OpenChats>();
+    controller = std::make_shared<UIHostingController>(ui::View(ChatSceneView(
+        chat, [] {}, services)));
+    window = std::make_shared<UIWindow>(Rect(0, 0, 390, 844));
+    window->setRootViewController(controller);
+    window->makeKeyAndVisible();
+    host = std::make_unique<WindowHost>(window,
+                                        WindowHostOptions{"input keystroke benchmark", {390, 844}});
+    host->show();
+    MainQueue::shared().runUntilIdle();
+    host->drawPendingFrame();
+    settle(*host, 0.3);
+    const ui::Node* editor = ui::findType(controller->graph(), "TextEditor");
+    if (!editor) throw std::runtime_error("no input editor");
+    // The touch driver steps the virtual clock.
+    MainQueue::shared().useVirtualClock();
+    TouchDriver(window).tap(editor->frame.center());
+    MainQueue::shared().useRealClock();
+    settle(*host, 0.1);
+    if (!text.empty()) {
+      UIPasteboard::general().setString(text);
+      window->sendKeyEvent({KeyCode::character, "v", KeyModifiers::control()});
+      settle(*host, 0.5);
+    }
+  }
+
+  std::size_t shownBytes() const {
+    const ui::Node* editor = ui::findType(controller->graph(), "TextEditor");
+    return editor ? ui::contentOf<ui::TextInputContent>(*editor).text.size() : 0;
+  }
+
+  // One character typed at the end, to the frame drawn for it; then taken
+  // back (untimed), so the field keeps what it held. Each key is another
+  // letter: no text shown before comes back, and no layout of an earlier
+  // frame serves it.
+  double keystroke() {
+    static const std::string kLetters =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const std::string letter(1, kLetters[static_cast<std::size_t>(typed++) % kLetters.size()]);
+    const double ms = millis([&] {
+      updates.push_back(millis([&] {
+        window->sendKeyEvent({KeyCode::character, letter});
+        MainQueue::shared().runUntilIdle();
+      }));
+      host->drawPendingFrame();
+    });
+    shares.push_back(host->lastFrame().drawnArea / (390.0 * 844));
+    window->sendKeyEvent({KeyCode::backspace, ""});
+    MainQueue::shared().runUntilIdle();
+    host->drawPendingFrame();
+    return ms;
+  }
+  int typed = 0;
+  std::vector<double> updates;  // of each keystroke: the update before drawing
+  std::vector<double> shares;   // of the window drawn for each keystroke
+};
+
+const Chat& shortChat() {
+  static const Chat chat =
+      testing::makeChat(4, ImageAttachment::make(testing::photo(), Files::live()));
+  return chat;
+}
+
+void keystrokes(benchmark::State& state, const std::string& pasted) {
+  Screen empty(shortChat(), "");
+  Screen full(shortChat(), pasted);
+  if (full.shownBytes() != pasted.size()) {
+    state.SkipWithError("the paste did not reach the field");
+    return;
+  }
+  std::vector<double> ours, baseline;
+  for (auto _ : state) {
+    for (int i = 0; i < kKeys; ++i) {
+      baseline.push_back(empty.keystroke());
+      ours.push_back(full.keystroke());
+    }
+  }
+  const double median = testing::median(ours);
+  const double base = testing::median(baseline);
+  state.counters["bytes"] = static_cast<double>(pasted.size());
+  state.counters["key_to_frame_ms"] = median;
+  state.counters["key_to_frame_p90_ms"] = testing::percentile(ours, 0.9);
+  state.counters["empty_field_ms"] = base;
+  state.counters["ratio"] = median / base;
+  state.counters["update_ms"] = testing::median(full.updates);
+  state.counters["drawn_share"] = testing::median(full.shares);
+  state.counters["empty_field_drawn_share"] = testing::median(empty.shares);
+  state.counters["empty_field_update_ms"] = testing::median(empty.updates);
+}
+
+void BM_KeystrokeWith100KBOfWords(benchmark::State& state) {
+  keystrokes(state, wordsText(kPasted));
+}
+BENCHMARK(BM_KeystrokeWith100KBOfWords)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_KeystrokeWith100KBUnbroken(benchmark::State& state) {
+  keystrokes(state, unbrokenText(kPasted));
+}
+BENCHMARK(BM_KeystrokeWith100KBUnbroken)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_KeystrokeWithTenShortLines(benchmark::State& state) {
+  std::string text;
+  for (int i = 0; i < 10; ++i) text += "short line\n";
+  keystrokes(state, text);
+}
+BENCHMARK(BM_KeystrokeWithTenShortLines)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tz
+
+int main(int argc, char** argv) {
+  using namespace tz;
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  setenv("TEZMO_RUNNING_TESTS", "1", 0);
+  setenv("QT_SCALE_FACTOR", "2", 1);
+  QGuiApplication app(argc, argv);
+  MainQueueTestScope queue;
+  testing::TemporaryFolder folder;
+  setDataRootOverride(folder.path());
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  setDataRootOverride(std::nullopt);
+  return 0;
+}
