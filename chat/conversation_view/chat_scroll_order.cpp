@@ -42,7 +42,12 @@ ChatScrollStateChange chatScrollStateChange(const ScrollViewState& old,
   ChatScrollStateChange change;
   // A narrower or wider window wraps the messages anew, which moves the end.
   const bool resized = now.size.height < old.size.height || now.size.width != old.size.width;
-  if (resized && chatDistanceToEnd(old) < 10) {
+  // So does a message that grows by more than a screen under a list left at
+  // its end (a long answer whose whole layout arrives after its beginning);
+  // a message that grows a little is followed when the messages change.
+  const bool leapt = now.contentSize.height - old.contentSize.height > now.size.height &&
+                     now.contentOffset == old.contentOffset;
+  if ((resized || leapt) && chatDistanceToEnd(old) < 10) {
     change.order = ChatScrollOrder::scrollBottom(false, 0);
   }
   change.showScrollBottomButton = chatDistanceToEnd(now) > 100;

@@ -1,5 +1,6 @@
 #include "graphics/text_layout.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPainter>
@@ -7,13 +8,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <list>
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <tuple>
 #include <utility>
 
@@ -57,6 +61,16 @@ constexpr std::int64_t kLiveBudget = 32768;
 constexpr std::size_t kReuseMinimum = 8192;
 
 std::atomic<std::uint64_t> linesLaidOutCount{0};
+
+// Set when the application ends: the worker's layout in progress stops.
+std::atomic<bool> backgroundCancelled{false};
+thread_local bool onLayoutWorker = false;
+struct LayoutCancelled {};
+
+void stopIfCancelled() {
+  if (onLayoutWorker && backgroundCancelled.load(std::memory_order_relaxed))
+    throw LayoutCancelled{};
+}
 std::atomic<std::int64_t> heldUnitsCount{0};
 
 Font defaultFont() { return Font::systemFont(AttributedString::kDefaultFontSize); }
@@ -901,6 +915,7 @@ class LineMaker {
       at = b;
     }
     while (at >= 0 && at < impl_.unitCount) {
+      stopIfCancelled();
       if (full()) return true;
       if (resynced(at)) break;
       if (at >= b) std::tie(a, b) = impl_.paragraphAt(at);
@@ -1118,6 +1133,7 @@ class LineMaker {
   bool stretches(int a, int from, int b) {
     bool joins = from > a;
     while (from < b) {
+      stopIfCancelled();
       int end = b;
       if (b - from > kStretch + kStretch / 4) {
         const QString units = impl_.unitsOf(from, std::min(b, from + kStretch + 8));
@@ -1440,6 +1456,137 @@ std::shared_ptr<const TextLayout> TextLayout::make(const AttributedString& text,
   }
   return layout;
 }
+
+namespace {
+
+// Long texts laid out one at a time on a worker thread, and the last few
+// layouts it made. The worker stops, its layout in progress cancelled, when
+// the application ends.
+class BackgroundLayouts {
+ public:
+  static BackgroundLayouts& shared() {
+    static auto* layouts = new BackgroundLayouts;  // outlives the worker it joins
+    return *layouts;
+  }
+
+  std::shared_ptr<const TextLayout> made(const AttributedString& text,
+                                         const TextLayoutOptions& options) {
+    std::lock_guard lock(mutex_);
+    for (auto it = made_.begin(); it != made_.end(); ++it) {
+      if ((*it)->options() == options && (*it)->text().length() == text.length() &&
+          (*it)->text() == text) {
+        made_.splice(made_.begin(), made_, it);
+        return made_.front();
+      }
+    }
+    return nullptr;
+  }
+
+  // Lays the text out unless it is already on its way; `ready` runs on the
+  // worker when it is done.
+  void request(const AttributedString& text, const TextLayoutOptions& options,
+               std::function<void()> ready) {
+    std::lock_guard lock(mutex_);
+    if (stopped_) return;
+    for (Job& job : jobs_) {
+      if (job.options == options && job.text.length() == text.length() && job.text == text) {
+        if (ready) job.ready.push_back(std::move(ready));
+        return;
+      }
+    }
+    Job job{text, options, {}};
+    if (ready) job.ready.push_back(std::move(ready));
+    jobs_.push_back(std::move(job));
+    if (!worker_.joinable()) {
+      qAddPostRoutine([] { BackgroundLayouts::shared().stop(); });
+      worker_ = std::thread([this] { work(); });
+    }
+    wake_.notify_one();
+  }
+
+  void stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stopped_ = true;
+      backgroundCancelled = true;
+    }
+    wake_.notify_one();
+    if (worker_.joinable()) worker_.join();
+    std::lock_guard lock(mutex_);
+    made_.clear();
+    jobs_.clear();
+  }
+
+ private:
+  struct Job {
+    AttributedString text;
+    TextLayoutOptions options;
+    std::vector<std::function<void()>> ready;
+  };
+  // Whole layouts kept: a megabyte of text holds a few megabytes of lines.
+  static constexpr std::size_t kKept = 2;
+
+  void work() {
+    onLayoutWorker = true;
+    std::unique_lock lock(mutex_);
+    while (true) {
+      wake_.wait(lock, [this] { return stopped_ || !jobs_.empty(); });
+      if (stopped_) return;
+      // The job stays queued while it runs, so that asking again joins it.
+      const AttributedString text = jobs_.front().text;
+      const TextLayoutOptions options = jobs_.front().options;
+      lock.unlock();
+      std::shared_ptr<const TextLayout> layout;
+      try {
+        layout = std::make_shared<const TextLayout>(text, options);
+      } catch (const LayoutCancelled&) {
+        return;
+      } catch (...) {
+        layout = nullptr;  // dropped: the text keeps showing its beginning
+      }
+      lock.lock();
+      std::vector<std::function<void()>> ready = std::move(jobs_.front().ready);
+      jobs_.pop_front();
+      if (!layout) {
+        ready.clear();
+      } else {
+        made_.push_front(std::move(layout));
+        if (made_.size() > kKept) made_.pop_back();
+      }
+      lock.unlock();
+      for (auto& callback : ready) callback();
+      lock.lock();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Job> jobs_;
+  std::list<std::shared_ptr<const TextLayout>> made_;
+  std::thread worker_;
+  bool stopped_ = false;
+};
+
+// How much of a long text shows while the whole is laid out.
+constexpr std::size_t kPartialBytes = 8 * 1024;
+
+}  // namespace
+
+std::shared_ptr<const TextLayout> TextLayout::makeSoon(const AttributedString& text,
+                                                       const TextLayoutOptions& options,
+                                                       std::function<void()> whenReady) {
+  if (text.length() < kBackgroundMinimum || options.lineLimit > 0) return make(text, options);
+  BackgroundLayouts& background = BackgroundLayouts::shared();
+  if (auto layout = background.made(text, options)) return layout;
+  background.request(text, options, std::move(whenReady));
+  const std::size_t cut = utf8::snapBack(text.string(), kPartialBytes);
+  auto start =
+      std::shared_ptr<TextLayout>(new TextLayout(make(text.substring(0, cut), options)->impl_));
+  start->partial_ = true;
+  return start;
+}
+
+bool TextLayout::isPartial() const { return partial_; }
 
 std::uint64_t TextLayout::linesLaidOut() { return linesLaidOutCount.load(); }
 

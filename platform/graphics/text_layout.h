@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -52,6 +53,19 @@ class TextLayout {
   static std::shared_ptr<const TextLayout> make(const AttributedString& text,
                                                 const TextLayoutOptions& options = {});
 
+  // Texts at least this long (bytes) are better laid out by makeSoon: Qt
+  // shapes about a megabyte a second.
+  static constexpr std::size_t kBackgroundMinimum = 128 * 1024;
+  // The layout of a long text when it is ready; else the text is laid out on
+  // a worker (once, however often it is asked for) and this gives a layout
+  // of its beginning (isPartial), and `whenReady` runs on the worker once
+  // makeSoon has the whole. Shorter texts are laid out at once, as by make.
+  static std::shared_ptr<const TextLayout> makeSoon(const AttributedString& text,
+                                                    const TextLayoutOptions& options,
+                                                    std::function<void()> whenReady);
+  // Whether this is the beginning of a text still laid out on the worker.
+  bool isPartial() const;
+
   // The text shown: the text given, or its beginning and an ellipsis when
   // the line limit cut it. Offsets below visibleLength() mean the same in both.
   const AttributedString& text() const;
@@ -93,10 +107,10 @@ class TextLayout {
   // Lays the text out, building on `previous` (a layout of an earlier text
   // with the same options) where the text is the same.
   static std::shared_ptr<const Impl> build(const AttributedString& text,
-                                           const TextLayoutOptions& options,
-                                           const Impl* previous);
+                                           const TextLayoutOptions& options, const Impl* previous);
 
   std::shared_ptr<const Impl> impl_;
+  bool partial_ = false;
 };
 
 }  // namespace tz

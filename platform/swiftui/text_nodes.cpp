@@ -5,7 +5,10 @@
 #include <cmath>
 #include <limits>
 
+#include "dispatch/main_queue.h"
+#include "dispatch/weak_guard.h"
 #include "graphics/text_measurer.h"
+#include "swiftui/detail/graph_core.h"
 
 namespace tz::ui::detail {
 namespace {
@@ -19,6 +22,17 @@ double revealed(double scroll, double start, double end, double length) {
   if (end > scroll + length) scroll = end - length;
   if (start < scroll) scroll = start;
   return scroll;
+}
+
+// The layout of a text view's text: a long one is laid out on a worker,
+// its beginning shown meanwhile; the graph updates when the whole is ready.
+std::shared_ptr<const TextLayout> richTextLayout(const Node& node, const AttributedString& text,
+                                                 const TextLayoutOptions& options) {
+  if (!node.graph || text.length() < TextLayout::kBackgroundMinimum)
+    return TextLayout::make(text, options);
+  return TextLayout::makeSoon(text, options, guardWeakOnMain(*node.graph, [](GraphCore& graph) {
+                                graph.setNeedsUpdate();
+                              }));
 }
 
 }  // namespace
@@ -68,14 +82,14 @@ AttributedString attributedContent(const TextContent& text) {
 Size RichTextNode::computeSize(const ProposedSize& proposal) {
   const double maxWidth = std::max(0.0, proposal.width.value_or(kInfinity));
   const Size size =
-      TextLayout::make(attributedContent(text()), textLayoutOptions(text(), maxWidth))->size();
+      richTextLayout(*this, attributedContent(text()), textLayoutOptions(text(), maxWidth))->size();
   return {std::ceil(std::min(size.width, maxWidth)), std::ceil(size.height)};
 }
 
 void RichTextNode::placeChildren(const Rect& frame, const EdgeInsets&) {
   TextContent& content = text();
   content.textLayout =
-      TextLayout::make(attributedContent(content), textLayoutOptions(content, frame.width()));
+      richTextLayout(*this, attributedContent(content), textLayoutOptions(content, frame.width()));
   const double room = frame.height() - content.textLayout->size().height;
   content.textOrigin = {frame.minX(), frame.minY() + std::max(0.0, room / 2)};
   if (session) {

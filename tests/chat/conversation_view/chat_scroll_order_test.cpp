@@ -132,6 +132,32 @@ TEST(ChatScrollRulesTest, AWindowOfAnotherWidthKeepsTheEndInViewOnlyWhenItWasThe
   }
 }
 
+TEST(ChatScrollRulesTest, ContentGrowingByScreensKeepsTheEndInViewOnlyWhenItWasThere) {
+  struct Case {
+    const char* what;
+    double oldOriginY;
+    double newOriginY;
+    double newContent;
+    bool keepsEnd;
+  };
+  // 2,000 points of content in a 700-point viewport: the end is at -1,300.
+  const Case cases[] = {
+      {"grown by screens, at the end", -1300, -1300, 9000, true},
+      {"grown by screens, away from the end", -1000, -1000, 9000, false},
+      {"grown by a line, at the end", -1300, -1300, 2020, false},
+      {"the same, at the end", -1300, -1300, 2000, false},
+      {"grown by screens while scrolled to the top", -1300, 0, 9000, false},
+  };
+  for (const Case& c : cases) {
+    const ChatScrollStateChange change = chatScrollStateChange(
+        scrollState(700, 2000, c.oldOriginY), scrollState(700, c.newContent, c.newOriginY));
+    EXPECT_EQ(change.order.has_value(), c.keepsEnd) << c.what;
+    if (change.order) {
+      EXPECT_EQ(*change.order, ChatScrollOrder::scrollBottom(false, 0)) << c.what;
+    }
+  }
+}
+
 TEST(ChatScrollRulesTest, HeaderOpacityFollowsTheListTop) {
   struct Case {
     double minY;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -209,6 +212,53 @@ TEST_F(ChatViewTest, ALongAnswerEndsAtItsEnd) {
     graph.reset();
     MainQueue::shared().advance(5);
   }
+}
+
+// An answer of a megabyte with no break in it (a pasted blob, or what a
+// hostile server sends): the chat opens at once with the answer's
+// beginning, then shows all of it, at its end, once a worker has laid it out.
+TEST_F(ChatViewTest, AHugeAnswerShowsItsBeginningAtOnceThenAllOfItAtItsEnd) {
+  std::string blob(1'000'000, 'A');
+  for (std::size_t i = 0; i < blob.size(); ++i) blob[i] = "ABCDEFGHIJ+/0123456789"[(i * 7) % 22];
+  Chat chat = longChat(3);
+  chat.messages.push_back(userMessage("Paste it back"));
+  chat.messages.push_back(modelMessage(blob));
+  chat.updateMetaMessage();
+  auto model = makeViewModel(chat);
+  // Work the worker posts to the main queue wakes the test.
+  std::mutex mutex;
+  std::condition_variable posted;
+  bool woken = false;
+  MainQueue::shared().setWakeUpHandler([&] {
+    std::lock_guard lock(mutex);
+    woken = true;
+    posted.notify_all();
+  });
+  showChat(model);
+  const auto answerLayout = [&]() -> std::shared_ptr<const TextLayout> {
+    const ui::Node* node = ui::findNode(*graph, [](const ui::Node& n) {
+      const auto* text = n.content ? n.content->as<ui::TextContent>() : nullptr;
+      return text && text->textLayout && text->attributedText &&
+             text->attributedText->length() > 500'000;
+    });
+    return node ? ui::contentOf<ui::TextContent>(*node).textLayout : nullptr;
+  };
+  ASSERT_NE(answerLayout(), nullptr);
+  EXPECT_TRUE(answerLayout()->isPartial()) << "the beginning first";
+  EXPECT_TRUE(atEnd()) << distanceFromEnd();
+  for (int round = 0; round < 100 && answerLayout()->isPartial(); ++round) {
+    std::unique_lock lock(mutex);
+    posted.wait_for(lock, std::chrono::seconds(5), [&] { return woken; });
+    woken = false;
+    lock.unlock();
+    MainQueue::shared().runUntilIdle();
+    MainQueue::shared().advance(0.1);
+  }
+  MainQueue::shared().setWakeUpHandler(nullptr);
+  ASSERT_FALSE(answerLayout()->isPartial()) << "all of it in the end";
+  EXPECT_EQ(answerLayout()->lines().back().end, blob.size());
+  MainQueue::shared().advance(1);
+  EXPECT_TRUE(atEnd()) << "still at its end: " << distanceFromEnd();
 }
 
 TEST_F(ChatViewTest, AnErrorScrollsToItsBubbleButTheTypingBubbleAloneDoesNot) {

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QTextLayout>
+#include <chrono>
 #include <cstdint>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -193,6 +195,28 @@ TEST(LongTextLayoutTest, HugeTextsHoldFewQtLayoutsAndUnwrappedLinesStayWhole) {
   EXPECT_NEAR(unwrapped.size().width, whole.naturalTextWidth(), 1.0);
   const std::size_t middle = line.size() / 2;
   EXPECT_NEAR(unwrapped.caretRect(middle).minX(), whole.cursorToX(static_cast<int>(middle)), 1.0);
+}
+
+TEST(LongTextLayoutTest, AHugeTextIsLaidOutOnAWorkerItsBeginningShownMeanwhile) {
+  const std::string huge = words(300'000, 0) + unbroken(900'000);
+  const AttributedString text(huge, plain());
+  std::promise<void> first;
+  std::promise<void> second;
+  const auto start = TextLayout::makeSoon(text, wrapped(), [&] { first.set_value(); });
+  ASSERT_TRUE(start->isPartial());
+  EXPECT_LE(start->text().length(), 8u * 1024);
+  EXPECT_EQ(huge.compare(0, start->text().length(), start->text().string()), 0);
+  // Asked again while on its way: laid out once, both told.
+  EXPECT_TRUE(TextLayout::makeSoon(text, wrapped(), [&] { second.set_value(); })->isPartial());
+  ASSERT_EQ(first.get_future().wait_for(std::chrono::minutes(2)), std::future_status::ready);
+  ASSERT_EQ(second.get_future().wait_for(std::chrono::minutes(2)), std::future_status::ready);
+  const auto whole = TextLayout::makeSoon(text, wrapped(), [] { FAIL() << "laid out again"; });
+  ASSERT_FALSE(whole->isPartial());
+  EXPECT_EQ(whole->lines().back().end, huge.size());
+  EXPECT_EQ(whole->lines(), TextLayout(text, wrapped()).lines());
+  // Shorter texts are laid out at once.
+  const AttributedString shorter(words(100'000, 0), plain());
+  EXPECT_FALSE(TextLayout::makeSoon(shorter, wrapped(), [] { FAIL(); })->isPartial());
 }
 
 }  // namespace
