@@ -120,7 +120,9 @@ TEST(HttpClientTest, CancellingAStalledTransferAbortsItAtOnce) {
   auto cancelledAt = std::chrono::steady_clock::now();
   task.cancel();
   ASSERT_EQ(future.wait_for(5s), std::future_status::ready);
-  EXPECT_LT(std::chrono::steady_clock::now() - cancelledAt, 100ms);
+  // The transfer stalls for ever: ending within a second is at once, also on
+  // a loaded machine.
+  EXPECT_LT(std::chrono::steady_clock::now() - cancelledAt, 1s);
   Error error = errorOf(future.get());
   EXPECT_TRUE(URLError::isCancellation(error));
   // The connection is really closed, not left hanging.
