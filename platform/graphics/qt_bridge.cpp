@@ -55,8 +55,8 @@ class QtTextMeasurer : public TextMeasurer {
     const QFontMetricsF m(toQFont(font));
     return {m.ascent(), -m.descent(), m.leading(), m.capHeight(), m.xHeight()};
   }
-  Size measure(const AttributedString& text, double maxWidth) const override {
-    return layoutSize(text, maxWidth);
+  Size measure(const AttributedString& text, double maxWidth, int lineLimit) const override {
+    return layoutSize(text, maxWidth, lineLimit);
   }
 };
 
@@ -225,9 +225,10 @@ void drawPreparedText(QPainter& painter, const PreparedText& text, const Point& 
   drawTextLayout(painter, *text.layout, origin, text.style);
 }
 
-Size layoutSize(const AttributedString& text, double maxWidth) {
+Size layoutSize(const AttributedString& text, double maxWidth, int lineLimit) {
   TextLayoutOptions options;
   options.width = maxWidth;
+  options.lineLimit = lineLimit;
   return TextLayout::make(text, options)->size();
 }
 

@@ -40,13 +40,14 @@ constexpr double kLineBreakSelectionWidth = 4;
 
 // Sizes in UTF-16 units. A text up to kLongParagraph is laid out whole by
 // one Qt layout, and so is each paragraph of a longer text up to that size.
-// A longer paragraph is wrapped in windows of kWindow units (more when a
-// window holds no whole line), each keeping the lines that end at least
-// kWindowMargin before its cut; without wrapping it is one line laid out in
-// stretches of about kStretch units, each shaped with kStretchContext units
-// of the text on either side.
+// A longer paragraph is wrapped in windows of kWindow units (kLimitedWindow
+// under a line limit; more when a window holds no whole line), each keeping
+// the lines that end at least kWindowMargin before its cut; without wrapping
+// it is one line laid out in stretches of about kStretch units, each shaped
+// with kStretchContext units of the text on either side.
 constexpr int kLongParagraph = 4096;
 constexpr int kWindow = 2048;
+constexpr int kLimitedWindow = 512;  // when only a few lines are wanted
 constexpr int kWindowMargin = 64;
 constexpr int kStretch = 512;
 constexpr int kStretchContext = 16;
@@ -59,6 +60,12 @@ constexpr int kSmallText = 16384;
 constexpr std::int64_t kLiveBudget = 32768;
 // TextLayout::make builds on an earlier layout of texts at least this long.
 constexpr std::size_t kReuseMinimum = 8192;
+// What pieces and Qt layouts hold besides their texts, measured roughly
+// with glibc's allocator for paragraphs of about 80 units.
+constexpr std::size_t kPieceOverhead = 1024;
+constexpr std::size_t kFormatBytes = 64;
+constexpr std::size_t kQtLayoutOverhead = 3072;
+constexpr std::size_t kQtBytesPerUnit = 16;
 
 std::atomic<std::uint64_t> linesLaidOutCount{0};
 
@@ -292,6 +299,16 @@ struct Piece {
     return static_cast<std::uint32_t>(metrics.size() - 1);
   }
   const LineMetrics& metricsOf(std::size_t line) const { return metrics[lines[line].metrics]; }
+  // About what it holds in memory; a piece that is never let go counts its
+  // Qt layout too (the others' are bounded by kLiveBudget).
+  std::size_t bytes() const {
+    std::size_t total = sizeof(Piece) + kPieceOverhead + 2 * static_cast<std::size_t>(length) +
+                        static_cast<std::size_t>(formats.size()) * kFormatBytes +
+                        metrics.capacity() * sizeof(LineMetrics) +
+                        lines.capacity() * sizeof(PieceLine);
+    if (!evictable) total += kQtLayoutOverhead + kQtBytesPerUnit * static_cast<std::size_t>(length);
+    return total;
+  }
   ~Piece();
 };
 
@@ -478,6 +495,22 @@ struct TextLayout::Impl {
   // `previous` (laid out whole, with the same options) where the text is
   // the same; true when text was left over.
   bool layOutLines(int limit, const Impl* previous);
+
+  // About what the layout holds in memory, its pieces included (counted
+  // again by each layout that shares them).
+  std::size_t bytes() const {
+    std::size_t total =
+        sizeof(Impl) + text.string().capacity() + spans.capacity() * (sizeof(Span) + kFormatBytes) +
+        checkpoints.capacity() * sizeof(checkpoints[0]) + runs.capacity() * sizeof(Run) +
+        lineTotal * (sizeof(TextLine) + sizeof(double) + sizeof(LineRef));
+    const Piece* counted = nullptr;
+    for (const Run& run : runs) {
+      if (run.piece.get() == counted) continue;
+      counted = run.piece.get();
+      total += counted->bytes();
+    }
+    return total;
+  }
 
   // Runs of lines, in order.
   void addRun(std::shared_ptr<const Piece> piece, int unitBase, std::uint32_t first,
@@ -1054,7 +1087,7 @@ class LineMaker {
   // before its cut are the paragraph's own (the text past the cut cannot
   // change them). Where the next line starts; -1 when the old lines took over.
   int window(int from, int b) {
-    int size = kWindow;
+    int size = limit_ > 0 ? kLimitedWindow : kWindow;
     while (true) {
       const bool last = b - from <= size;
       int end = b;
@@ -1064,7 +1097,9 @@ class LineMaker {
       }
       auto piece = impl_.makePiece(from, end);
       auto layout = piece->makeQtLayout();
-      const std::vector<int> ends = createLines(*piece, *layout, 0);
+      // Under a line limit, one line past the room left tells where it ends.
+      const int room = limit_ > 0 ? limit_ - static_cast<int>(impl_.lineTotal) + 1 : 0;
+      const std::vector<int> ends = createLines(*piece, *layout, room);
       int kept = static_cast<int>(ends.size());
       if (!last) {
         kept = 0;
@@ -1384,8 +1419,10 @@ TextLayout::TextLayout(const AttributedString& text, const TextLayoutOptions& op
 
 TextLayout::TextLayout(std::shared_ptr<const Impl> impl) : impl_(std::move(impl)) {}
 
-std::shared_ptr<const TextLayout> TextLayout::make(const AttributedString& text,
-                                                   const TextLayoutOptions& options) {
+namespace {
+
+// The layouts TextLayout::make hands out, most recently used first.
+struct MadeLayouts {
   struct Entry {
     std::size_t key = 0;                   // of the text's length, some of its bytes and the width
     std::optional<AttributedString> text;  // when the layout shows another (cut) text
@@ -1394,13 +1431,47 @@ std::shared_ptr<const TextLayout> TextLayout::make(const AttributedString& text,
     std::size_t weight = 0;
     const AttributedString& given() const { return text ? *text : layout->text(); }
   };
-  static std::mutex mutex;
-  static std::list<Entry> cache;
-  static std::size_t weight = 0;
-  // At most this many layouts, while all weigh (their texts and runs of
-  // lines; the pieces they share are not counted) less than kWeight bytes.
-  constexpr std::size_t kCapacity = 256;
-  constexpr std::size_t kWeight = 8 << 20;
+  // At most this many layouts, while all weigh (about what they hold in
+  // memory) less than kWeight bytes: enough for the few widths a long text
+  // being edited is measured at on each keystroke.
+  static constexpr std::size_t kCapacity = 256;
+  static constexpr std::size_t kWeight = 32 << 20;
+
+  static MadeLayouts& shared() {
+    static auto* layouts = new MadeLayouts;
+    return *layouts;
+  }
+  void add(Entry entry) {
+    weight += entry.weight;
+    cache.push_front(std::move(entry));
+    while (cache.size() > kCapacity || (weight > kWeight && cache.size() > 1)) {
+      weight -= cache.back().weight;
+      cache.pop_back();
+    }
+  }
+  void releaseUnused() {
+    std::lock_guard lock(mutex);
+    for (auto it = cache.begin(); it != cache.end();) {
+      if (it->layout.use_count() == 1) {
+        weight -= it->weight;
+        it = cache.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  std::mutex mutex;
+  std::list<Entry> cache;
+  std::size_t weight = 0;
+};
+
+}  // namespace
+
+std::shared_ptr<const TextLayout> TextLayout::make(const AttributedString& text,
+                                                   const TextLayoutOptions& options) {
+  MadeLayouts& made = MadeLayouts::shared();
+  auto& cache = made.cache;
   std::shared_ptr<const TextLayout> previous;
   // Entries whose key differs are passed over without reading their texts.
   const std::string& bytes = text.string();
@@ -1410,7 +1481,7 @@ std::shared_ptr<const TextLayout> TextLayout::make(const AttributedString& text,
     key = key * 31 + static_cast<unsigned char>(bytes[bytes.size() * i / 64]);
   key = key * 31 + static_cast<unsigned char>(bytes.empty() ? 0 : bytes.back());
   {
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(made.mutex);
     for (auto it = cache.begin(); it != cache.end(); ++it) {
       if (it->key == key && it->given().length() == text.length() && it->options == options &&
           it->given() == text) {
@@ -1424,7 +1495,7 @@ std::shared_ptr<const TextLayout> TextLayout::make(const AttributedString& text,
       const std::string& wanted = text.string();
       std::size_t best = 0;
       int looked = 0;
-      for (const Entry& entry : cache) {
+      for (const MadeLayouts::Entry& entry : cache) {
         if (!(entry.options == options) || entry.layout->isTruncated() ||
             entry.layout->text().length() < kReuseMinimum)
           continue;
@@ -1444,16 +1515,10 @@ std::shared_ptr<const TextLayout> TextLayout::make(const AttributedString& text,
       new TextLayout(build(text, options, previous ? previous->impl_.get() : nullptr)));
   previous.reset();
   const bool cut = layout->isTruncated();
-  const std::size_t entryWeight =
-      (cut ? 2 : 1) * text.length() + layout->impl_->runs.size() * sizeof(Impl::Run) + 256;
-  std::lock_guard lock(mutex);
-  cache.push_front({key, cut ? std::optional<AttributedString>(text) : std::nullopt, options,
-                    layout, entryWeight});
-  weight += entryWeight;
-  while (cache.size() > kCapacity || (weight > kWeight && cache.size() > 1)) {
-    weight -= cache.back().weight;
-    cache.pop_back();
-  }
+  const std::size_t entryWeight = (cut ? text.length() : 0) + layout->impl_->bytes();
+  std::lock_guard lock(made.mutex);
+  made.add({key, cut ? std::optional<AttributedString>(text) : std::nullopt, options, layout,
+            entryWeight});
   return layout;
 }
 
@@ -1502,6 +1567,11 @@ class BackgroundLayouts {
       worker_ = std::thread([this] { work(); });
     }
     wake_.notify_one();
+  }
+
+  void releaseUnused() {
+    std::lock_guard lock(mutex_);
+    made_.remove_if([](const auto& layout) { return layout.use_count() == 1; });
   }
 
   void stop() {
@@ -1571,6 +1641,11 @@ class BackgroundLayouts {
 constexpr std::size_t kPartialBytes = 8 * 1024;
 
 }  // namespace
+
+void TextLayout::releaseUnused() {
+  MadeLayouts::shared().releaseUnused();
+  BackgroundLayouts::shared().releaseUnused();
+}
 
 std::shared_ptr<const TextLayout> TextLayout::makeSoon(const AttributedString& text,
                                                        const TextLayoutOptions& options,

@@ -93,6 +93,10 @@ class TextLayout {
   // The link of the character under the point, if it has one.
   std::optional<std::string> linkAt(Point point) const;
 
+  // Lets go of the layouts make and makeSoon keep that nothing else holds:
+  // the window calls it once it comes to rest.
+  static void releaseUnused();
+
   // Process-wide figures for tests: the lines Qt has broken for layouts so
   // far (laying lines out again to draw them does not count), and the UTF-16
   // units of the Qt layouts held now.

@@ -43,7 +43,8 @@ FontMetrics FixedTextMeasurer::metrics(const Font& font) const {
   return {ascender, descender, lineHeight_ * size - (ascender - descender), 0.7 * size, 0.5 * size};
 }
 
-Size FixedTextMeasurer::measure(const AttributedString& text, double maxWidth) const {
+Size FixedTextMeasurer::measure(const AttributedString& text, double maxWidth,
+                                int lineLimit) const {
   if (text.empty()) return {};
   const std::string& s = text.string();
   const bool wraps = std::isfinite(maxWidth) && maxWidth >= 0;
@@ -53,6 +54,7 @@ Size FixedTextMeasurer::measure(const AttributedString& text, double maxWidth) c
   double lineHeight = 0;
   double lineSpacing = 0;
   bool anyLine = false;
+  int lines = 0;
   auto endLine = [&] {
     if (anyLine) height += lineSpacing;
     height += lineHeight;
@@ -60,7 +62,9 @@ Size FixedTextMeasurer::measure(const AttributedString& text, double maxWidth) c
     anyLine = true;
     lineWidth = 0;
     lineHeight = 0;
+    ++lines;
   };
+  const auto full = [&] { return lineLimit > 0 && lines >= lineLimit; };
   // Greedy wrapping at spaces: a word that does not fit moves to a new line.
   std::size_t i = 0;
   while (i < s.size()) {
@@ -71,6 +75,7 @@ Size FixedTextMeasurer::measure(const AttributedString& text, double maxWidth) c
     if (s[i] == '\n') {
       lineHeight = std::max(lineHeight, lineHeight_ * size);
       endLine();
+      if (full()) return {widest, height};
       ++i;
       continue;
     }
@@ -86,7 +91,10 @@ Size FixedTextMeasurer::measure(const AttributedString& text, double maxWidth) c
       ++wordEnd;
       if (s[wordEnd - 1] == ' ') break;
     }
-    if (wraps && lineWidth > 0 && lineWidth + wordWidth > maxWidth) endLine();
+    if (wraps && lineWidth > 0 && lineWidth + wordWidth > maxWidth) {
+      endLine();
+      if (full()) return {widest, height};
+    }
     lineWidth += wordWidth;
     lineHeight = std::max(lineHeight, wordHeight);
     i = wordEnd;

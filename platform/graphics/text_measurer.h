@@ -17,9 +17,10 @@ class TextMeasurer {
 
   virtual FontMetrics metrics(const Font& font) const = 0;
   // The size of the text laid out with lines wrapped at maxWidth (infinity:
-  // lines break only at newlines).
+  // lines break only at newlines), of its first lineLimit lines (0: all).
   virtual Size measure(const AttributedString& text,
-                       double maxWidth = std::numeric_limits<double>::infinity()) const = 0;
+                       double maxWidth = std::numeric_limits<double>::infinity(),
+                       int lineLimit = 0) const = 0;
 };
 
 // Measures with Qt's fonts (the system font family, weights and designs).
@@ -35,7 +36,8 @@ class FixedTextMeasurer : public TextMeasurer {
 
   FontMetrics metrics(const Font& font) const override;
   Size measure(const AttributedString& text,
-               double maxWidth = std::numeric_limits<double>::infinity()) const override;
+               double maxWidth = std::numeric_limits<double>::infinity(),
+               int lineLimit = 0) const override;
 
  private:
   double advance_;

@@ -30,6 +30,7 @@
 #include "foundation/file_manager.h"
 #include "foundation/process_info.h"
 #include "graphics/detail/qt_bridge.h"
+#include "graphics/text_layout.h"
 #include "render/detail/canvas.h"
 #include "render/detail/input_translation.h"
 #include "render/detail/qt_canvas.h"
@@ -49,10 +50,12 @@ constexpr int kRestMilliseconds = 2000;
 // Above this share of the window, changed areas are redrawn as one.
 constexpr double kWholeWindowShare = 0.6;
 
-// Hands the free pages malloc keeps back to the system. Pictures are decoded
-// and drawn on worker threads, whose arenas otherwise keep their freed
-// megabytes for the rest of the session.
+// Lets go of cached text layouts nothing shows, and hands the free pages
+// malloc keeps back to the system. Pictures are decoded and drawn on worker
+// threads, whose arenas otherwise keep their freed megabytes for the rest of
+// the session.
 void releaseFreeMemory() {
+  TextLayout::releaseUnused();
 #if defined(__GLIBC__)
   malloc_trim(0);
 #endif
@@ -195,6 +198,10 @@ class WindowHost::Surface : public QRasterWindow {
     rest_.setSingleShot(true);
     rest_.setInterval(kRestMilliseconds);
     QObject::connect(&rest_, &QTimer::timeout, this, [] { releaseFreeMemory(); });
+    // A pause in the user's input is a rest too, though a caret may blink on.
+    inputPause_.setSingleShot(true);
+    inputPause_.setInterval(kRestMilliseconds);
+    QObject::connect(&inputPause_, &QTimer::timeout, this, [] { releaseFreeMemory(); });
 
     MainQueue& queue = MainQueue::shared();
     queue.useRealClock();
@@ -705,6 +712,7 @@ class WindowHost::Surface : public QRasterWindow {
   // thrown through Qt, and what changed is drawn afterwards.
   template <typename Body>
   void deliver(Body&& body) {
+    inputPause_.start();
     try {
       body();
     } catch (const std::exception& error) {
@@ -749,7 +757,8 @@ class WindowHost::Surface : public QRasterWindow {
   std::shared_ptr<UIWindow> window_;
   std::shared_ptr<WakeUpTarget> wakeUp_;
   QTimer timer_;
-  QTimer rest_;  // restarted by every frame drawn
+  QTimer rest_;        // restarted by every frame drawn
+  QTimer inputPause_;  // restarted by every input event
   std::shared_ptr<UITouch> touch_;
   QImage backing_;
   double backingRatio_ = 0;

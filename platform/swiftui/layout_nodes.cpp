@@ -198,12 +198,14 @@ struct MeasureWith {
   const TextMeasurer* measurer;
   Font font;
   double width;
+  int lineLimit = 0;
   bool operator==(const MeasureWith&) const = default;
   std::size_t hash() const {
     std::size_t hash = std::hash<double>{}(font.pointSize);
     hash = mixed(hash, static_cast<std::size_t>(font.weight) * 31 +
                            static_cast<std::size_t>(font.design) * 7 + (font.italic ? 1 : 0));
     hash = mixed(hash, std::hash<double>{}(width));
+    hash = mixed(hash, static_cast<std::size_t>(lineLimit));
     return mixed(hash, std::hash<const void*>{}(measurer));
   }
 };
@@ -286,14 +288,25 @@ class MeasuredCache {
   std::unordered_map<Key, Value, Hash, Equal> values_;
 };
 
-Size measureText(const std::string& text, const Font& font, double maxWidth) {
+Size measureText(const std::string& text, const Font& font, double maxWidth, int lineLimit = 0) {
   thread_local MeasuredCache<MeasureWith, Size> cache(8192);
   const auto measurer = textMeasurer();
-  return cache.get(text, {measurer.get(), font, maxWidth}, measurer, [&] {
+  return cache.get(text, {measurer.get(), font, maxWidth, lineLimit}, measurer, [&] {
     TextAttributes attributes;
     attributes.font = font;
-    return measurer->measure(AttributedString(text, attributes), maxWidth);
+    return measurer->measure(AttributedString(text, attributes), maxWidth, lineLimit);
   });
+}
+
+// Wrapped lines of a long text past its line limit are not laid out to size
+// it (stacks ask for sizes at widths as narrow as a letter); one more than
+// the limit is, so that a cut text still measures taller than its limit.
+// Unwrapped, its whole layout is kept and built on as the text is edited.
+constexpr std::size_t kLongText = 4096;
+int measuredLines(const std::string& text, const std::optional<int>& lineLimit, double maxWidth) {
+  return text.size() > kLongText && std::isfinite(maxWidth) && lineLimit && *lineLimit > 0
+             ? *lineLimit + 1
+             : 0;
 }
 
 double lineHeightOf(const Font& font) { return textMeasurer()->metrics(font).lineHeight(); }
@@ -308,7 +321,7 @@ double cutTextWidth(const std::string& text, const Font& font, double maxWidth, 
                     double fullHeight) {
   thread_local MeasuredCache<CutWith, double> cache(1024);
   const auto measurer = textMeasurer();
-  return cache.get(text, {{measurer.get(), font, maxWidth}, height, fullHeight}, measurer, [&] {
+  return cache.get(text, {{measurer.get(), font, maxWidth, 0}, height, fullHeight}, measurer, [&] {
     const double lines = wholeLinesIn(std::ceil(height), font);
     if (lines >= wholeLinesIn(std::ceil(fullHeight), font)) return 0.0;
     const double limit = lines * measureText("X", font, infinity).height + kLineTolerance;
@@ -357,7 +370,8 @@ double TextNode::fittingScale(const ProposedSize& proposal) const {
 
 Size TextNode::sizeAt(const Font& shown, double maxWidth) const {
   const std::optional<int>& lineLimit = text().lineLimit;
-  Size size = measureText(text().text, shown, maxWidth);
+  Size size =
+      measureText(text().text, shown, maxWidth, measuredLines(text().text, lineLimit, maxWidth));
   if (lineLimit && *lineLimit > 0)
     size.height = std::min(size.height, lineHeightOf(shown) * *lineLimit);
   return {std::ceil(std::min(size.width, maxWidth)), std::ceil(size.height)};
@@ -373,7 +387,8 @@ Size TextNode::computeSize(const ProposedSize& proposal) {
   const Font& font = text().font;
   const std::optional<int>& lineLimit = text().lineLimit;
   const Font shown = scale < 1 ? font.withSize(font.pointSize * scale) : font;
-  Size size = measureText(text().text, shown, maxWidth);
+  Size size =
+      measureText(text().text, shown, maxWidth, measuredLines(text().text, lineLimit, maxWidth));
   const double lineHeight = lineHeightOf(shown);
   if (lineLimit && *lineLimit > 0) size.height = std::min(size.height, lineHeight * *lineLimit);
   // A lower offer cuts the text to the whole lines that fit, one at least;

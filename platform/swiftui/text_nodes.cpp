@@ -112,14 +112,22 @@ Size TextInputNode::computeSize(const ProposedSize& proposal) {
   }
   TextLayoutOptions options = textLayoutOptions(content, kInfinity);
   options.lineLimit = 0;
-  double width = proposal.width.value_or(0);
-  if (!proposal.width) {
-    width = std::ceil(TextLayout::make(AttributedString(text), options)->size().width);
-  }
-  options.width = std::max(0.0, width);
-  const auto layout = TextLayout::make(AttributedString(text), options);
-  const double shown = std::max(lineHeight, std::ceil(layout->size().height));
   const std::optional<int>& lineLimit = content.lineLimit;
+  std::shared_ptr<const TextLayout> layout;
+  double width = 0;
+  if (proposal.width) {
+    width = *proposal.width;
+    options.width = std::max(0.0, width);
+    // Past its line limit the field scrolls: wrapped lines beyond it need not
+    // be laid out to size it (stacks ask at widths as narrow as a letter).
+    if (lineLimit && *lineLimit > 0 && std::isfinite(width)) options.lineLimit = *lineLimit + 1;
+    layout = TextLayout::make(AttributedString(text), options);
+  } else {
+    // As wide as its widest line, it has the lines it has unwrapped.
+    layout = TextLayout::make(AttributedString(text), options);
+    width = std::ceil(layout->size().width);
+  }
+  const double shown = std::max(lineHeight, std::ceil(layout->size().height));
   if (!lineLimit || *lineLimit <= 0) return {width, proposal.height.value_or(shown)};
   // Grows with its lines up to the limit; beyond it the text scrolls inside.
   const double limit = std::ceil(layout->firstLineHeight() * *lineLimit);

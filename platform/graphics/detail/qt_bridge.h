@@ -54,8 +54,9 @@ std::shared_ptr<const PreparedText> prepareAttributedString(const AttributedStri
                                                             UserInterfaceStyle style);
 // Draws prepared text with its top-left at `origin` (painter coordinates).
 void drawPreparedText(QPainter& painter, const PreparedText& text, const Point& origin);
-// The laid-out size of the text wrapped at maxWidth.
-Size layoutSize(const AttributedString& text, double maxWidth);
+// The laid-out size of the text wrapped at maxWidth, of its first lineLimit
+// lines (0: all).
+Size layoutSize(const AttributedString& text, double maxWidth, int lineLimit = 0);
 
 // The resolution text is laid out for; paint devices that draw text use it.
 double textDotsPerInch();

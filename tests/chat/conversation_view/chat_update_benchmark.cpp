@@ -25,16 +25,17 @@
 #include <vector>
 
 #include "benchmark_timing.h"
+#include "chat/conversation/chat_view_model.h"
 #include "chat/conversation_view/chat_scene_view.h"
 #include "chat/conversation_view/chat_screen_services.h"
 #include "chat/conversation_view/open_chats.h"
-#include "chat/conversation/chat_view_model.h"
 #include "chat_benchmark_chats.h"
 #include "dispatch/main_queue.h"
 #include "foundation/uuid.h"
 #include "render/window_host.h"
 #include "swiftui/hosting_controller.h"
 #include "uikit/window.h"
+#include "window_settle.h"
 
 namespace tz::testing {
 namespace {
@@ -52,18 +53,6 @@ struct Screen {
   std::unique_ptr<WindowHost> host;
   std::shared_ptr<ChatViewModel> model;
 };
-
-// Lets the window run on the real clock for a while: scrolls and animations
-// started by the last change finish.
-void settle(WindowHost& host, double seconds) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < until) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    MainQueue::shared().runUntilIdle();
-    host.drawPendingFrame();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-}
 
 Screen openScreen(const Chat& chat) {
   Screen screen;

@@ -28,6 +28,8 @@
 #include "swiftui/hosting_controller.h"
 #include "swiftui/inspection.h"
 #include "temporary_folder.h"
+#include "unbroken_text.h"
+#include "window_settle.h"
 #include "uikit/pasteboard.h"
 #include "uikit/touch_driver.h"
 #include "uikit/window.h"
@@ -36,6 +38,8 @@ namespace tz {
 namespace {
 
 using testing::millis;
+using testing::settle;
+using testing::unbrokenText;
 
 constexpr std::size_t kPasted = 100 * 1024;
 constexpr int kKeys = 40;
@@ -51,29 +55,6 @@ std::string wordsText(std::size_t bytes) {
   }
   text.resize(bytes);
   return text;
-}
-
-// One run with no break opportunity: a base64 blob.
-std::string unbrokenText(std::size_t bytes) {
-  static const char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string text(bytes, 'A');
-  std::uint32_t state = 12345;
-  for (char& c : text) {
-    state = state * 1664525u + 1013904223u;
-    c = kAlphabet[(state >> 24) % 64];
-  }
-  return text;
-}
-
-void settle(WindowHost& host, double seconds) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < until) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    MainQueue::shared().runUntilIdle();
-    host.drawPendingFrame();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
 }
 
 // The chat screen of a short chat in a window, its input focused and

@@ -73,8 +73,10 @@ TEST_F(InputKeyboardTest, EnterDoesNothingWhileSendIsNotOffered) {
   }
 }
 
-// 100 KB pasted (words in lines, or one unbroken run): each key lays out
-// only the lines around the caret, and marks only those lines for drawing.
+// 100 KB pasted (words in lines, or one unbroken run): the paste lays out
+// the lines the field shows, not the many more the text would have at the
+// narrow widths the input bar is sized at; each key lays out only the lines
+// around the caret, and marks only those lines for drawing.
 TEST_F(InputKeyboardTest, KeysInALongTextLayOutAndMarkOnlyTheLinesAroundTheCaret) {
   std::string words;
   for (int i = 0; words.size() < 100 * 1024; ++i) words += i % 14 == 13 ? "word\n" : "word ";
@@ -83,8 +85,11 @@ TEST_F(InputKeyboardTest, KeysInALongTextLayOutAndMarkOnlyTheLinesAroundTheCaret
     SCOPED_TRACE(pasted.front() == 'x' ? "unbroken" : "words");
     open();
     UIPasteboard::general().setString(pasted);
+    const auto pasteBefore = TextLayout::linesLaidOut();
     send({KeyCode::character, "v", KeyModifiers::control()});
     ASSERT_EQ(text(), pasted);
+    // A few thousand lines at the field's width; a letter wide, 100,000.
+    EXPECT_LT(TextLayout::linesLaidOut() - pasteBefore, 30'000u);
     const Rect editor = require(ui::findType(controller->graph(), "TextEditor"), "editor").frame;
     const struct {
       const char* name;

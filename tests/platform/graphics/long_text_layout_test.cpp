@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,33 @@ TEST(LongTextLayoutTest, HugeTextsHoldFewQtLayoutsAndUnwrappedLinesStayWhole) {
   EXPECT_NEAR(unwrapped.size().width, whole.naturalTextWidth(), 1.0);
   const std::size_t middle = line.size() / 2;
   EXPECT_NEAR(unwrapped.caretRect(middle).minX(), whole.cursorToX(static_cast<int>(middle)), 1.0);
+}
+
+// A long text measured at many widths, as a growing field is, must not stay
+// in memory many times over: the cache weighs a layout by what it holds,
+// and lets go of the layouts nothing else holds when asked (at rest).
+TEST(LongTextLayoutTest, CachedLayoutsAreWeighedByWhatTheyHoldAndLetGoOnceUnused) {
+  const AttributedString text(words(100'000, 14), plain());
+  const auto at = [&](int i) {
+    TextLayoutOptions options;
+    options.width = 200 + 5 * i;
+    return TextLayout::make(text, options);
+  };
+  std::vector<std::weak_ptr<const TextLayout>> made;
+  for (int i = 0; i < 20; ++i) made.push_back(at(i));
+  const auto kept = [&] {
+    std::size_t count = 0;
+    for (const auto& layout : made) count += layout.expired() ? 0 : 1;
+    return count;
+  };
+  // Each holds megabytes: a dozen at most stay.
+  EXPECT_LE(kept(), 12u);
+  // The newest is still the one handed out again, and stays while shown.
+  const std::shared_ptr<const TextLayout> shown = at(19);
+  EXPECT_EQ(shown, made.back().lock());
+  TextLayout::releaseUnused();
+  EXPECT_EQ(kept(), 1u);
+  EXPECT_EQ(at(19), shown);
 }
 
 TEST(LongTextLayoutTest, AHugeTextIsLaidOutOnAWorkerItsBeginningShownMeanwhile) {

@@ -26,12 +26,14 @@
 #include "graphics/detail/qt_bridge.h"
 #include "graphics/font_families.h"
 #include "graphics/text_layout.h"
+#include "unbroken_text.h"
 
 namespace tz {
 namespace {
 
 using testing::millis;
 using testing::steadyMillis;
+using testing::unbrokenText;
 
 constexpr double kWidth = 358;
 constexpr std::size_t kKilobyte = 1024;
@@ -40,18 +42,6 @@ TextAttributes bubbleText() {
   TextAttributes attributes;
   attributes.font = Font::systemFont(17);
   return attributes;
-}
-
-std::string unbrokenText(std::size_t bytes) {
-  static const char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string text(bytes, 'A');
-  std::uint32_t state = 12345;
-  for (char& c : text) {
-    state = state * 1664525u + 1013904223u;
-    c = kAlphabet[(state >> 24) % 64];
-  }
-  return text;
 }
 
 std::string wordsText(std::size_t bytes) {

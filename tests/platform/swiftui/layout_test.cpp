@@ -299,6 +299,8 @@ TEST_F(LayoutTest, TextCutByItsFrameOrLineLimitEndsWithAnEllipsis) {
   };
   const std::string words = "aaaa bbbb cccc";     // two lines at 80 points
   const std::string five = words + " dddd eeee";  // three lines at 80 points
+  std::string many;                               // a thousand lines at 80 points
+  while (many.size() < 10'000) many += "aaaa aaaa ";
   const std::vector<Case> cases{
       {"room for every line: shown whole", Text(words).frame(80, 40), words, words},
       {"a line limit holding every line: shown whole",
@@ -316,6 +318,8 @@ TEST_F(LayoutTest, TextCutByItsFrameOrLineLimitEndsWithAnEllipsis) {
        "aaaa bbbb cccc dd\u2026"},
       {"the frame cuts below the line limit", Text(five).lineLimit(2).frame(80, 20), five,
        "aaaa bbb\u2026"},
+      {"a long text cut by its line limit", Text(many).lineLimit(2).frame(80, std::nullopt), many,
+       "aaaa aaaa aaaa aa\u2026"},
       {"one line too long for its width", Text(words).lineLimit(1).frame(80, std::nullopt), words,
        "aaaa bbb\u2026"},
       {"a text that shrinks to fit is not cut", Text(words).minimumScaleFactor(0.5).frame(80, 20),
