@@ -325,13 +325,15 @@ double cutTextWidth(const std::string& text, const Font& font, double maxWidth, 
     const double lines = wholeLinesIn(std::ceil(height), font);
     if (lines >= wholeLinesIn(std::ceil(fullHeight), font)) return 0.0;
     const double limit = lines * measureText("X", font, infinity).height + kLineTolerance;
+    // A long text's candidates are laid out only to one line past the room.
+    const int measuredLines = text.size() > kLongText ? static_cast<int>(lines) + 1 : 0;
     TextAttributes attributes;
     attributes.font = font;
-    const AttributedString cut =
-        truncated(AttributedString(text, attributes), NSLineBreakMode::byTruncatingTail,
-                  [&](const AttributedString& candidate) {
-                    return measureText(candidate.string(), font, maxWidth).height <= limit;
-                  });
+    const AttributedString cut = truncated(
+        AttributedString(text, attributes), NSLineBreakMode::byTruncatingTail,
+        [&](const AttributedString& candidate) {
+          return measureText(candidate.string(), font, maxWidth, measuredLines).height <= limit;
+        });
     return measureText(cut.string(), font, maxWidth).width;
   });
 }
