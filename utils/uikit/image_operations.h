@@ -34,9 +34,10 @@ Image scaledToFit(const Image& image, double pixelSide);
 // The largest centred part with the aspect ratio width / height.
 Image croppedToAspectRatio(const Image& image, double ratio);
 
-// Sets the image. A cross-fade needs layer transitions, which the view layer
-// does not offer, so the change shows at once; `animated` and `duration` are
-// kept for callers.
+// Sets the image and, when `animated` and an image is given, adds to the
+// view's layer a "fade" transition over its new contents, lasting `duration`
+// from now (without a key, so it replaces no other). Clearing the image, or
+// setting one without `animated`, adds none.
 void setImage(UIImageView& view, std::optional<Image> image, bool animated, double duration);
 
 }  // namespace tz
