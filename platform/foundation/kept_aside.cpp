@@ -9,7 +9,10 @@ namespace tz {
 std::filesystem::path keepAside(const std::filesystem::path& file) {
   auto nameOf = [&](int copy) {
     std::filesystem::path name = file.string() + ".corrupt";
-    if (copy > 0) name += "." + std::to_string(copy);
+    if (copy > 0) {
+      name += ".";
+      name += std::to_string(copy);
+    }
     return name;
   };
   int copy = 0;

@@ -38,7 +38,9 @@ std::string jsonDescription(std::string_view json) {
   try {
     const auto parsed = nlohmann::ordered_json::parse(json);
     if (!parsed.is_object() && !parsed.is_array()) return "Invalid JSON data";
-    return "\n" + parsed.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    std::string text = "\n";
+    text += parsed.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return text;
   } catch (const nlohmann::json::exception&) {
     return "Invalid JSON data";
   }

@@ -31,7 +31,9 @@ void writeAtomically(const Data& data, const URL& url) {
   }
   // A folder cannot be renamed over; put the new file beside it first.
   auto staged = path;
-  staged += "." + UUID::random().uuidString() + ".tmp";
+  staged += ".";
+  staged += UUID::random().uuidString();
+  staged += ".tmp";
   FileManager::writeAtomically(staged, data);
   try {
     FileManager::removeItem(path);

@@ -33,7 +33,9 @@ constexpr std::array<UnitNames, 4> kNames{{
 constexpr std::array<std::int64_t, 4> kSeconds{86400, 3600, 60, 1};
 
 std::string twoDigits(std::int64_t value) {
-  return value < 10 ? "0" + std::to_string(value) : std::to_string(value);
+  std::string digits = value < 10 ? "0" : "";
+  digits += std::to_string(value);
+  return digits;
 }
 
 std::string written(std::int64_t amount, std::size_t unit, DurationStyle style) {
@@ -102,13 +104,18 @@ std::string spelledOut(std::int64_t number) {
   std::uint64_t rest =
       number < 0 ? 0 - static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number);
   std::string text;
+  auto addWords = [&text](const std::string& words) {
+    if (!text.empty()) text += ' ';
+    text += words;
+  };
   for (const auto& [scale, name] : kScales) {
     if (rest >= scale) {
-      text += (text.empty() ? "" : " ") + below1000(rest / scale) + " " + name;
+      addWords(below1000(rest / scale));
+      addWords(name);
       rest %= scale;
     }
   }
-  if (rest > 0 || text.empty()) text += (text.empty() ? "" : " ") + below1000(rest);
+  if (rest > 0 || text.empty()) addWords(below1000(rest));
   return number < 0 ? "minus " + text : text;
 }
 
