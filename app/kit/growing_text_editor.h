@@ -8,8 +8,9 @@
 namespace tz {
 
 // A multi-line editor as tall as its text needs at the offered width, with
-// `promt` shown where typing begins while the text is empty. It sets no
-// limits of its own: the caller bounds its height with a frame.
+// `promt` shown where typing begins while the text is empty, on one line cut
+// at its end with an ellipsis. It sets no limits of its own: the caller
+// bounds its height with a frame.
 struct GrowingTextEditor {
   std::string promt;
   ui::Binding<std::string> text;

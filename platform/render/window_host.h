@@ -21,8 +21,11 @@ inline constexpr const char* kRedrawCheckDomain = "tz.render.redraw-check";
 
 struct WindowHostOptions {
   std::string title = "Tezmo";
-  Size size{390, 844};         // points, at first; the window is resizable
-  Size minimumSize{240, 320};  // points
+  Size size{390, 844};  // points, at first; the window is resizable
+  // Points. The scan tab's frame must hold "No camera found" between the
+  // screen's top inset and the mode's title and picker over the tab bar: at
+  // 240 points wide that needs 471 points of height (the chat needs less).
+  Size minimumSize{240, 480};
   // After each frame (and each turn that found nothing to draw) the whole
   // window is drawn afresh and compared with the kept picture; a difference
   // is reported on the misuse channel (`kRedrawCheckDomain`) with the

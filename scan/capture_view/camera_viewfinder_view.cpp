@@ -4,10 +4,7 @@
 #include <utility>
 
 #include "app/resources/asset_symbols.h"
-#include "app/resources/localized_string.h"
 #include "dispatch/main_queue.h"
-#include "graphics/font.h"
-#include "scan/style/scan_icon.h"
 #include "swiftui/drawing.h"
 
 namespace tz {
@@ -65,32 +62,15 @@ void CameraPreview::show(Image frame) {
   frame_ = std::move(frame);
 }
 
-namespace {
-
-ui::View noCameraFace() {
-  const std::string text = localizedString("General", "No camera found", "No camera found");
-  return ui::VStack(ui::HorizontalAlignment::center, 12.0,
-                    {scanIcon("camera-symbol-30", false, Color::white(1, 0.6), Size{44, 44}),
-                     ui::Text(text)
-                         .font(Font::systemFont(16, FontWeight::semibold))
-                         .foregroundColor(Color::white(1, 0.6))})
-      .offset(0, -75)
-      .accessibilityIdentifier("no-camera");
-}
-
-}  // namespace
-
 ui::View CameraViewfinderView::body(ui::Context& context) const {
   const auto session = this->session;
   const auto preview = context.stateObject([session] { return CameraPreview::make(session); });
   const std::optional<Image> frame = noCamera ? std::nullopt : preview->frame();
-  const ui::View picture = ui::CanvasView([frame](Canvas& canvas, const Size& size) {
-                             drawViewfinder(canvas, size, frame);
-                           })
-                               .allowsHitTesting(false)
-                               .ignoresSafeArea()
-                               .accessibilityIdentifier("viewfinder");
-  return ui::ZStack({picture, ui::If(noCamera, noCameraFace())}).ignoresSafeArea();
+  return ui::CanvasView(
+             [frame](Canvas& canvas, const Size& size) { drawViewfinder(canvas, size, frame); })
+      .allowsHitTesting(false)
+      .ignoresSafeArea()
+      .accessibilityIdentifier("viewfinder");
 }
 
 }  // namespace tz

@@ -38,8 +38,8 @@ class CameraPreview : public ObservableObject, public std::enable_shared_from_th
 // The live picture of a capture session, filling the view (aspect fill,
 // centred, cut to the bounds) over the dark background, drawn on the
 // canvas. It never starts or stops the session, takes no touches and
-// ignores every safe area. With `noCamera` it says that this machine has no
-// camera instead.
+// ignores every safe area. With `noCamera` it shows the background alone
+// (the capture overlay says that this machine has no camera).
 struct CameraViewfinderView {
   std::shared_ptr<CaptureSession> session;
   bool noCamera = false;

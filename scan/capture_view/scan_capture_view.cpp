@@ -12,6 +12,7 @@
 #include "app/permissions/system_actions.h"
 #include "app/resources/asset_symbols.h"
 #include "app/resources/generated_strings.h"
+#include "app/resources/localized_string.h"
 #include "dispatch/main_queue.h"
 #include "dispatch/worker_pool.h"
 #include "media/picked_image.h"
@@ -254,6 +255,33 @@ struct PulsingScanFrame {
   }
 };
 
+ui::View noCameraFace() {
+  const std::string text = localizedString("General", "No camera found", "No camera found");
+  return ui::VStack(ui::HorizontalAlignment::center, 12.0,
+                    {scanIcon("camera-symbol-30", false, Color::white(1, 0.6), Size{44, 44}),
+                     ui::Text(text)
+                         .font(Font::systemFont(16, FontWeight::semibold))
+                         .foregroundColor(Color::white(1, 0.6))})
+      .accessibilityIdentifier("no-camera");
+}
+
+// "No camera found" in the middle of the scan frame, placed on the whole
+// screen as the frame is.
+ui::View noCameraLayer() {
+  return ui::GeometryReader([](const ui::GeometryProxy& room) {
+    const EdgeInsets safeArea = room.safeAreaInsets();
+    return ui::GeometryReader([safeArea](const ui::GeometryProxy& screen) {
+             const Size size = screen.size();
+             const Rect frame = ScanCaptureView::scanFrame(size, safeArea);
+             return noCameraFace()
+                 .frame(size.width, size.height)
+                 .offset(frame.midX() - size.width / 2, frame.midY() - size.height / 2);
+           })
+        .ignoresSafeArea()
+        .allowsHitTesting(false);
+  });
+}
+
 }  // namespace
 
 ui::View ScanCaptureView::body(ui::Context& context) const {
@@ -316,8 +344,8 @@ ui::View ScanCaptureView::body(ui::Context& context) const {
                                  .scaleEffect(1.25, ui::UnitPoint::center())
                                  .allowsHitTesting(false)
                                  .accessibilityIdentifier("import-progress");
-  return ui::ZStack(
-      {scanFrameLayer, ui::If(model->importProgress()->isVisible(), importing), controls});
+  return ui::ZStack({scanFrameLayer, ui::If(noCamera, noCameraLayer()),
+                     ui::If(model->importProgress()->isVisible(), importing), controls});
 }
 
 }  // namespace tz

@@ -47,11 +47,13 @@ struct ScanCaptureServices {
 // What lies over the live picture in a photo mode: a pulsing scan frame, the
 // mode's title (in the translator mode with the target language, which
 // opens the language sheet), the import button and, when the camera has a
-// torch, the torch button.
+// torch, the torch button. With `noCamera` the frame holds "No camera
+// found" under a camera icon, centred in it.
 struct ScanCaptureView {
   ScanMode mode = ScanMode::homework;
   std::shared_ptr<ScanCaptureViewModel> model;
   ScanCaptureServices services;
+  bool noCamera = false;
 
   // The scan frame on a screen of `size` with `safeArea`: 250 x 200, centred
   // 75 points above the middle. Where that would reach the mode's title (or

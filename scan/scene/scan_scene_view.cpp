@@ -184,8 +184,8 @@ ui::View ScanSceneView::body(ui::Context& context) const {
     if (const auto& songModel = scene->songSearchModel()) {
       songFace = ui::View(ScanSongSearchView(songModel, services->songSearch));
     }
-    const ui::View modeFace =
-        ui::If(song, songFace, ui::View(ScanCaptureView{mode, captureModel, services->capture}));
+    const ui::View modeFace = ui::If(
+        song, songFace, ui::View(ScanCaptureView{mode, captureModel, services->capture, noCamera}));
     const ui::View pickerColumn = ui::VStack(
         0,
         {ui::Spacer(), modePicker(services, weak, mode).padding(ui::Edges(ui::Edge::bottom), 20)});

@@ -140,6 +140,35 @@ TEST_F(GrowingTextEditorTest, GrowsLineByLineUpToTheCallersMaximum) {
   }
 }
 
+// However narrow, the prompt stays on one line: whole when it fits, else its
+// beginning and an ellipsis; never wrapped onto a second line mid-word. The
+// caller's line limit (the chat input's 10) still bounds a typed text.
+TEST_F(GrowingTextEditorTest, ThePromptIsCutWithAnEllipsisOnOneLineAtAnyWidth) {
+  const std::string prompt = "Type your message...";
+  // Font 10 in the fixed measures: 5 points a character, the prompt 100 wide.
+  for (const double width : {200.0, 80.0, 40.0, 20.0}) {
+    ui::ViewGraph graph(ui::View(GrowingTextEditor{prompt, binding()})
+                            .lineLimit(10)
+                            .frame(ui::FlexibleFrame{.minHeight = 10, .maxHeight = 200})
+                            .frame(width, std::nullopt)
+                            .font(Font::systemFont(10)),
+                        {390, 844}, {});
+    graph.update();
+    const ui::Node& shownPrompt = require(ui::findText(graph, prompt), "prompt");
+    EXPECT_EQ(shownPrompt.frame.height(), 10) << width << ": one line";
+    const std::string shown = ui::shownTextOf(shownPrompt);
+    if (width > 108) {
+      EXPECT_EQ(shown, prompt);
+      continue;
+    }
+    const std::string ellipsis = "\u2026";
+    ASSERT_GT(shown.size(), ellipsis.size()) << width;
+    EXPECT_EQ(shown.substr(shown.size() - ellipsis.size()), ellipsis) << width << ": " << shown;
+    EXPECT_EQ(prompt.rfind(shown.substr(0, shown.size() - ellipsis.size()), 0), 0u)
+        << width << ": the prompt's beginning, " << shown;
+  }
+}
+
 TEST_F(GrowingTextEditorTest, TouchesOnThePlaceholderReachTheEditor) {
   ui::ViewGraph graph(editor(100), {390, 844}, {});
   graph.update();

@@ -22,6 +22,7 @@
 #include "render/window_host.h"
 #include "scan/capture/camera.h"
 #include "scan/capture_view/language_change_view.h"
+#include "scan/capture_view/scan_capture_view.h"
 #include "scan/capture_view/scan_frame_pulse.h"
 #include "scan/picker_view/scan_mode_picker_view.h"
 #include "scan/style/scan_colors.h"
@@ -754,6 +755,34 @@ TEST_F(ScanSceneViewTest, WithoutACameraDeviceTheTabSaysSo) {
   EXPECT_NE(ui::findIdentifier(root_->graph(), "no-camera"), nullptr);
   EXPECT_NE(ui::findText(root_->graph(), "No camera found"), nullptr);
   EXPECT_NE(ui::findIdentifier(root_->graph(), "scan-mode-picker"), nullptr) << "modes still work";
+}
+
+// Without a camera, "No camera found" lies inside the scan frame, clear of its
+// corner marks and of the mode's title, from the window's declared minimum
+// size to a phone's: the screen's insets and the home tab bar (60 points)
+// under the tab, as in the app's window.
+TEST_F(ScanSceneViewTest, WithoutACameraTheMessageLiesInsideTheFrameAtEverySize) {
+  device_ = nullptr;
+  const Size minimum = WindowHostOptions{}.minimumSize;
+  const EdgeInsets tabBar{47, 0, 34 + 60, 0};
+  for (const Size size : {minimum, Size{minimum.width, 600}, Size{390, 844}}) {
+    SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+    UIScreen::main().configure(size, 2, tabBar);
+    showScene(true);
+    const ui::Node* face = ui::findIdentifier(root_->graph(), "no-camera");
+    const ui::Node* title = ui::findIdentifier(root_->graph(), "capture-title");
+    ASSERT_NE(face, nullptr);
+    ASSERT_NE(title, nullptr);
+    const Rect frame = ScanCaptureView::scanFrame(size, tabBar);
+    EXPECT_TRUE(frame.insetBy(3, 3).contains(face->frame))
+        << "the frame's window " << frame.minY() << " to " << frame.maxY() << ", the message "
+        << face->frame.minY() << " to " << face->frame.maxY() << ", widths " << frame.width()
+        << " and " << face->frame.width();
+    EXPECT_FALSE(face->frame.intersects(title->frame)) << "the title at " << title->frame.minY();
+    window_.reset();
+    settle();
+  }
+  UIScreen::main().reset();
 }
 
 TEST_F(ScanSceneViewTest, ASlowCameraShowsASpinnerUntilItsFirstFrame) {

@@ -11,6 +11,7 @@
 #include "foundation/user_defaults.h"
 #include "foundation/uuid.h"
 #include "home_test_support.h"
+#include "render/window_host.h"
 #include "swiftui/hosting_controller.h"
 #include "swiftui/inspection.h"
 #include "temporary_folder.h"
@@ -234,6 +235,40 @@ TEST_F(HomeChatSceneViewTest, ASavedHomeChatMovesToTheHistoryOnRestart) {
 
 namespace tz {
 namespace {
+
+// From the window's declared minimum size up, the chat between its header and
+// input bar shows its last message (here the greeting), whole or its part
+// that fits, with the screen's insets and the home tab bar (60 points).
+TEST_F(HomeChatSceneViewTest, TheLastMessageShowsFromTheMinimumWindowSizeUp) {
+  const Size minimum = WindowHostOptions{}.minimumSize;
+  for (const Size size : {minimum, Size{390, 844}}) {
+    SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+    UIScreen::main().configure(size, 3, EdgeInsets{47, 0, 34 + 60, 0});
+    startHistory();
+    show(makeView());
+    auto* hosting = dynamic_cast<UIHostingController*>(window_->rootViewController().get());
+    ASSERT_NE(hosting, nullptr);
+    const ui::Node* list = ui::findType(hosting->graph(), "ScrollView");
+    const ui::Node* greeting = ui::findNode(hosting->graph(), [](const ui::Node& node) {
+      return ui::textOf(node).find("How can I help") != std::string::npos;
+    });
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(greeting, nullptr) << "the greeting is built";
+    const ui::Node* bar = ui::findIdentifier(hosting->graph(), "input-text-area");
+    ASSERT_NE(bar, nullptr);
+    const Rect viewport{
+        list->frame.minX(), list->frame.minY(), list->frame.width(),
+        std::max(0.0, std::min(list->frame.maxY(), bar->frame.minY()) - list->frame.minY())};
+    const Rect shown = viewport.intersection(greeting->frame);
+    EXPECT_GE(shown.height(), std::min(greeting->frame.height(), 20.0))
+        << "the greeting at " << greeting->frame.minY() << " to " << greeting->frame.maxY()
+        << ", the list's room " << viewport.minY() << " to " << viewport.maxY();
+    history_->waitForFileWork();
+    window_.reset();
+    MainQueue::shared().runUntilIdle();
+  }
+  UIScreen::main().reset();
+}
 
 // The app's name heads the chat tab on one line at every window width: whole
 // while it fits, else cut with an ellipsis, never broken inside the word.
