@@ -6,6 +6,7 @@
 #include "dispatch/main_queue.h"
 #include "uikit/application.h"
 #include "utils/uikit/alerts.h"
+#include "utils/uikit/application_helpers.h"
 
 namespace tz {
 
@@ -27,6 +28,21 @@ std::shared_ptr<UIAlertController> linkNotOpenedAlert(const std::string& link) {
   return singleActionAlert(GeneratedStrings::General::oops(),
                            std::string(kLinkNotOpenedMessage) + "\n" + link,
                            GeneratedStrings::General::ok(), false);
+}
+
+void presentLinkNotOpened(UIApplication& application, const std::string& link) {
+  if (auto top = topViewController(application)) top->present(linkNotOpenedAlert(link), true);
+}
+
+void openLinkOrSayNot(UIApplication& application, const URL& url) {
+  if (!application.canOpenURL(url)) {
+    presentLinkNotOpened(application, url.absoluteString());
+    return;
+  }
+  UIApplication* app = &application;
+  application.open(url, {}, [app, link = url.absoluteString()](bool opened) {
+    if (!opened) presentLinkNotOpened(*app, link);
+  });
 }
 
 }  // namespace tz

@@ -26,4 +26,12 @@ void openWebPage(UIApplication& application, const URL& url,
 // `link`; presents nothing.
 std::shared_ptr<UIAlertController> linkNotOpenedAlert(const std::string& link);
 
+// Presents linkNotOpenedAlert over the top controller of the key window;
+// without a window, nothing.
+void presentLinkNotOpened(UIApplication& application, const std::string& link);
+
+// Opens the link through the application's opener; when the opener cannot
+// take it or no program opens it, presentLinkNotOpened.
+void openLinkOrSayNot(UIApplication& application, const URL& url);
+
 }  // namespace tz

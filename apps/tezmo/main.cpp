@@ -14,9 +14,11 @@
 #include "program_options.h"
 #include "render/desktop_application.h"
 #include "render/gui_application.h"
+#include "render/notice_window.h"
 #include "render/window_host.h"
 #include "shell/app/app_images.h"
 #include "shell/app/app_scene_view.h"
+#include "shell/startup/data_folder_claim.h"
 #include "shell/startup/tezmo_app.h"
 #include "snapshot.h"
 #include "swiftui/hosting_controller.h"
@@ -26,17 +28,26 @@ namespace {
 
 constexpr const char* kReadyLine = "Tezmo: the window is open. Stop by closing it or with Ctrl+C.";
 
+// A start refused before anything opens: said on standard error and, where
+// a desktop shows windows, in a small window; 1 once that window is closed.
+int refuseStart(int& argc, char** argv, const std::string& reason) {
+  using namespace tz;
+  std::fprintf(stderr, "tezmo: %s\n", reason.c_str());
+  if (desktopDisplayPresent()) {
+    DesktopApplication desktop(argc, argv);
+    NoticeWindow notice("Tezmo", reason);
+    notice.exec();
+  }
+  return 1;
+}
+
 // Opens the app's window and runs it until it is closed, SIGINT or SIGTERM.
 int runWindow(int& argc, char** argv) {
   using namespace tz;
   // One process per data folder; a second one touches nothing.
-  const auto folderLock = DataFolderLock::acquire(dataRoot());
-  if (!folderLock) {
-    std::fprintf(stderr, "tezmo: Tezmo is already running with the data folder %s.\n",
-                 dataRoot().c_str());
-    return 1;
-  }
-  tidyDataFolder(*folderLock);
+  const DataFolderClaim claim = claimDataFolder(dataRoot());
+  if (!claim.lock) return refuseStart(argc, argv, claim.refusal);
+  tidyDataFolder(*claim.lock);
 
   DesktopApplication desktop(argc, argv);
   installAppFonts();

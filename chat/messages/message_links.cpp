@@ -1,5 +1,6 @@
 #include "chat/messages/message_links.h"
 
+#include "app/permissions/system_actions.h"
 #include "foundation/url.h"
 #include "uikit/application.h"
 
@@ -14,7 +15,7 @@ bool isOpenableMessageLink(const std::string& link) {
 
 bool openMessageLink(const std::string& link) {
   if (!isOpenableMessageLink(link)) return false;
-  UIApplication::shared().open(*URL::parse(link));
+  openLinkOrSayNot(UIApplication::shared(), *URL::parse(link));
   return true;
 }
 

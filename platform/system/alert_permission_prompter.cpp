@@ -63,6 +63,8 @@ std::shared_ptr<UIAlertController> AlertPermissionPrompter::makeAlert(
   auto allow = std::make_shared<UIAlertAction>("Allow", UIAlertActionStyle::defaultStyle,
                                                [reply](UIAlertAction&) { reply(true); });
   alert->addAction(allow);
+  // Return allows, as the bold button says; Escape refuses.
+  alert->setPreferredAction(allow);
   return alert;
 }
 

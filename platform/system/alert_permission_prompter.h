@@ -13,7 +13,8 @@ class UIAlertController;
 
 // Asks in the app's window with a system-style alert presented over the
 // top-most controller of the key window: "Don't Allow" / "Allow", and for
-// tracking "Ask App Not to Track" / "Allow". Without a window to show it in,
+// tracking "Ask App Not to Track" / "Allow", with "Allow" the preferred
+// action (shown bold, taken by Return). Without a window to show it in,
 // the answer is that nobody could be asked. Called on the main queue.
 class AlertPermissionPrompter : public PermissionPrompter {
  public:

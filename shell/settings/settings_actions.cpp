@@ -28,26 +28,6 @@ void presentOops(const std::shared_ptr<UIViewController>& root, const std::strin
   topmostPresented(root)->present(alert, true);
 }
 
-// Says, over the key window, that no program here opened the link.
-void reportUnopenedLink(UIApplication& application, const URL& url) {
-  const std::shared_ptr<UIWindow> window = activeKeyWindow(application);
-  std::shared_ptr<UIViewController> root = window ? window->rootViewController() : nullptr;
-  if (!root) return;
-  topmostPresented(root)->present(linkNotOpenedAlert(url.absoluteString()), true);
-}
-
-// Opens the link through the application's opener; says so when it cannot.
-void openLink(UIApplication& application, const URL& url) {
-  if (!application.canOpenURL(url)) {
-    reportUnopenedLink(application, url);
-    return;
-  }
-  UIApplication* app = &application;
-  application.open(url, {}, [app, url](bool opened) {
-    if (!opened) reportUnopenedLink(*app, url);
-  });
-}
-
 }  // namespace
 
 void SettingsActions::log(const std::string& name, const std::string& value) {
@@ -122,7 +102,7 @@ void SettingsActions::openRedirect(const std::optional<URL>& url) {
     softAssertionFailure("invalid settings redirect url");
     return;
   }
-  openLink(*services_.application, *url);
+  openLinkOrSayNot(*services_.application, *url);
 }
 
 void SettingsActions::openInstagram() {
@@ -132,9 +112,9 @@ void SettingsActions::openInstagram() {
   const std::optional<URL> link = storeAppLinkToOpen(
       instagram, [&application](const URL& url) { return application.canOpenURL(url); });
   if (link) {
-    openLink(application, *link);
+    openLinkOrSayNot(application, *link);
   } else if (const std::optional<URL> web = instagram.installURL()) {
-    reportUnopenedLink(application, *web);
+    presentLinkNotOpened(application, web->absoluteString());
   }
 }
 
@@ -173,7 +153,7 @@ void SettingsActions::openWebPage(const URL& url) {
   }
   UIApplication* application = services_.application;
   tz::openWebPage(*application, url, [application, url](bool opened) {
-    if (!opened) reportUnopenedLink(*application, url);
+    if (!opened) presentLinkNotOpened(*application, url.absoluteString());
   });
 }
 

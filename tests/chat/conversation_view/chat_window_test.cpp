@@ -13,12 +13,14 @@
 #include <memory>
 #include <string>
 
+#include "app/permissions/system_actions.h"
 #include "chat/conversation_view/chat_scene_view.h"
 #include "chat/history_view/chat_history_scene_view.h"
 #include "chat_screen_fixture.h"
 #include "render/window_host.h"
 #include "snapshot_support.h"
 #include "swiftui/hosting_controller.h"
+#include "uikit/alert_controller.h"
 
 namespace tz::testing {
 namespace {
@@ -218,6 +220,70 @@ TEST_F(ChatWindowTest, TheFullScreenPhotoClosesByItsButtonAndByEscape) {
   key(surface, Qt::Key_Escape, "");
   EXPECT_TRUE(runUntil(closed)) << "Escape closes it";
   EXPECT_NE(ui::findText(chatScreen->graph(), "Question 0"), nullptr) << "back to the chat";
+  windowHost.close();
+}
+
+// A link in an answer that the desktop's opener runs for and fails to open
+// shows the "Oops..." alert naming it over the chat, which Return or Escape
+// closes.
+TEST_F(ChatWindowTest, AnAnswersLinkNothingOpensShowsTheOopsAlert) {
+  ScopedAppDrawing drawing;
+  // An opener that starts and fails, as `xdg-open` does with no browser.
+  UIApplication::shared().setURLOpener(std::make_shared<DesktopURLOpener>("false"));
+  const std::string link = "https://example.com/page";
+  Chat chat = Chat::make([this] { return Date::fromReferenceDate(clock += 1); });
+  chat.messages.push_back(userMessage("Where is it?"));
+  chat.messages.push_back(modelMessage("It is on [the page](" + link + ") of the site."));
+  chat.updateMetaMessage();
+  auto chatScreen = host(ui::View(ChatSceneView(
+      chat, [] {}, screenServices)));
+  WindowHost windowHost(window, {"link window test", {390, 844}});
+  windowHost.show();
+  QWindow* surface = hostWindow("link window test");
+  ASSERT_NE(surface, nullptr);
+  auto answer = [&] {
+    return ui::findNode(chatScreen->graph(), [](const ui::Node& node) {
+      return ui::textOf(node).find("the page") != std::string::npos;
+    });
+  };
+  // Shown, laid out and drawn where it rests.
+  ASSERT_TRUE(runUntil([&] {
+    return answer() && chatScreen->graph().animatingAreasSince(MainQueue::shared().now()).empty();
+  }));
+  windowHost.drawPendingFrame();
+
+  const ui::Node& node = *answer();
+  const auto& text = ui::contentOf<ui::TextContent>(node);
+  const std::size_t start = text.text.find("page");
+  const Rect word = text.textLayout->selectionRects(start, start + 4).front();
+  const Point onLink{text.textOrigin.x + word.midX(), text.textOrigin.y + word.midY()};
+  const struct {
+    const char* name;
+    int code;
+    const char* text;
+  } keys[] = {{"Return", Qt::Key_Return, "\r"}, {"Escape", Qt::Key_Escape, "\x1b"}};
+  for (const auto& closing : keys) {
+    SCOPED_TRACE(closing.name);
+    click(surface, onLink);
+    std::shared_ptr<UIAlertController> alert;
+    ASSERT_TRUE(runUntil([&] {
+      alert = std::dynamic_pointer_cast<UIAlertController>(chatScreen->presentedViewController());
+      return alert && !alert->isBeingPresented();
+    })) << "the alert shows once the opener has failed";
+    EXPECT_EQ(alert->alertTitle(), "Oops...");
+    EXPECT_EQ(alert->message(), std::string(kLinkNotOpenedMessage) + "\n" + link);
+
+    windowHost.drawPendingFrame();
+    const std::filesystem::path shot = root / "link_not_opened.png";
+    windowHost.saveScreenshot(shot);
+    const Image image = Image::decode(FileManager::readData(shot), surface->devicePixelRatio());
+    const Rect panel = alert->view()->subviews().front()->frame();
+    EXPECT_GT(inkPixels(image, panel.insetBy(8, 8)), 200) << "the alert is drawn in the window";
+
+    key(surface, closing.code, closing.text);
+    EXPECT_TRUE(runUntil([&] { return chatScreen->presentedViewController() == nullptr; }))
+        << "the key closes it";
+  }
   windowHost.close();
 }
 

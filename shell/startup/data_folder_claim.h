@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "foundation/data_folder_lock.h"
+
+namespace tz {
+
+// The data folder taken for this process, or why the program may not start.
+struct DataFolderClaim {
+  std::unique_ptr<DataFolderLock> lock;  // null when the start is refused
+  std::string refusal;                   // what the user is told then, one sentence
+};
+
+// Takes the lock on `root`, making the folder when missing. Another program
+// holding it, or a folder that cannot be made, read or locked, is a refusal
+// naming the folder; nothing is thrown.
+DataFolderClaim claimDataFolder(const std::filesystem::path& root);
+
+}  // namespace tz
