@@ -1,10 +1,13 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "app/files/save_failures.h"
 #include "app_window.h"
 #include "combine/notification_center.h"
 #include "dispatch/main_queue.h"
@@ -17,6 +20,7 @@
 #include "render/window_host.h"
 #include "shell/app/app_images.h"
 #include "shell/app/app_scene_view.h"
+#include "shell/startup/app_world.h"
 #include "shell/startup/tezmo_app.h"
 #include "snapshot.h"
 #include "swiftui/hosting_controller.h"
@@ -29,14 +33,22 @@ constexpr const char* kReadyLine = "Tezmo: the window is open. Stop by closing i
 // Opens the app's window and runs it until it is closed, SIGINT or SIGTERM.
 int runWindow(int& argc, char** argv) {
   using namespace tz;
-  // One process per data folder; a second one touches nothing.
-  const auto folderLock = DataFolderLock::acquire(dataRoot());
-  if (!folderLock) {
+  // One process per data folder; a second one touches nothing. A disk
+  // without room for the lock still opens the window, which says so.
+  std::unique_ptr<DataFolderLock> folderLock;
+  std::optional<Error> noRoomForLock;
+  try {
+    folderLock = DataFolderLock::acquire(dataRoot());
+  } catch (const Error& error) {
+    if (!isNoRoomError(error)) throw;
+    noRoomForLock = error;
+  }
+  if (!folderLock && !noRoomForLock) {
     std::fprintf(stderr, "tezmo: Tezmo is already running with the data folder %s.\n",
                  dataRoot().c_str());
     return 1;
   }
-  tidyDataFolder(*folderLock);
+  if (folderLock) tidyDataFolder(*folderLock);
 
   DesktopApplication desktop(argc, argv);
   installAppFonts();
@@ -45,6 +57,7 @@ int runWindow(int& argc, char** argv) {
 
   TezmoApp app;
   app.launch();
+  if (noRoomForLock) AppWorld::shared().saveFailures->record(SavedData::dataFolder, *noRoomForLock);
   // The application is in front from its start.
   NotificationCenter::defaultCenter().post(kApplicationDidBecomeActiveNotification);
 
@@ -57,6 +70,7 @@ int runWindow(int& argc, char** argv) {
   std::puts(kReadyLine);
   std::fflush(stdout);
   host.exec();
+  AppWorld::shared().finishSaves();
   return 0;
 }
 
