@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <tuple>
 #include <utility>
 
 #include "dispatch/main_queue.h"
@@ -99,6 +100,7 @@ void SaveFailures::writeThrough(const Files& inner, const Data& data,
   }
   saved(path.string());
   writeOwedFiles();
+  for (const auto& defaults : owingDefaults()) defaults->retryFailedWrite();
 }
 
 void SaveFailures::writeOwedFiles() {
@@ -136,6 +138,9 @@ void SaveFailures::watch(const std::shared_ptr<UserDefaults>& defaults) {
 void SaveFailures::defaultsWritten(const std::string& key, const std::optional<Error>& error) {
   if (!error) {
     saved(key);
+    // Room again: the files owed go too.
+    std::lock_guard writing(writeMutex_);
+    writeOwedFiles();
     return;
   }
   Entry entry;
@@ -155,19 +160,21 @@ void SaveFailures::retry() {
     std::lock_guard writing(writeMutex_);
     writeOwedFiles();
   }
-  std::vector<std::shared_ptr<UserDefaults>> owing;
-  {
-    std::lock_guard lock(mutex_);
-    for (const auto& [key, weak] : watched_) {
-      auto entry = entries_.find(key);
-      if (entry == entries_.end() || !entry->second.owesDefaults) continue;
-      if (auto defaults = weak.lock()) owing.push_back(std::move(defaults));
-    }
-  }
-  for (const auto& defaults : owing) {
+  for (const auto& defaults : owingDefaults()) {
     defaults->retryFailedWrite();
     defaults->synchronize();
   }
+}
+
+std::vector<std::shared_ptr<UserDefaults>> SaveFailures::owingDefaults() const {
+  std::vector<std::shared_ptr<UserDefaults>> owing;
+  std::lock_guard lock(mutex_);
+  for (const auto& [key, weak] : watched_) {
+    auto entry = entries_.find(key);
+    if (entry == entries_.end() || !entry->second.owesDefaults) continue;
+    if (auto defaults = weak.lock()) owing.push_back(std::move(defaults));
+  }
+  return owing;
 }
 
 void SaveFailures::failed(const std::string& key, Entry entry) {
@@ -202,17 +209,18 @@ std::optional<Data> SaveFailures::owedBytes(const std::string& key) const {
 }
 
 std::optional<SaveFailure> SaveFailures::currentLocked() const {
-  const Entry* newest = nullptr;
-  bool newestOwes = false;
-  for (const auto& [key, entry] : entries_) {
+  // What still owes a save comes first, then the user's chats before the
+  // rest (the order of SavedData), then the newest.
+  auto rank = [](const Entry& entry) {
     const bool owes = entry.owed || entry.owesDefaults;
-    if (!newest || (owes && !newestOwes) || (owes == newestOwes && entry.order > newest->order)) {
-      newest = &entry;
-      newestOwes = owes;
-    }
+    return std::make_tuple(owes, -static_cast<int>(entry.failure.what), entry.order);
+  };
+  const Entry* shown = nullptr;
+  for (const auto& [key, entry] : entries_) {
+    if (!shown || rank(entry) > rank(*shown)) shown = &entry;
   }
-  if (!newest) return std::nullopt;
-  return newest->failure;
+  if (!shown) return std::nullopt;
+  return shown->failure;
 }
 
 void SaveFailures::publishLocked() {

@@ -38,13 +38,14 @@ bool isNoRoomError(const Error& error);
 // Writes through guarded() files and the writes of watched user defaults
 // report here. A failed file write keeps its bytes (an attachment's excepted:
 // its photo is dropped where it was attached): reading that file gives them,
-// and the write is tried again after the next write through the same files
-// that goes through, at retry(), and once when the main queue comes to rest
-// after the failure. A later write or removal of the same file replaces what
-// is owed. `report` is the newest failure whose save is still owed, or,
-// when none is owed, the newest failure not followed by a save that went
-// through. All members may be called from any thread; `report` changes on the
-// main queue.
+// and the write is tried again after the next write (of a file or of the
+// defaults) that goes through, at retry(), and once when the main queue comes
+// to rest after the failure; so is a failed write of the defaults. A later
+// write or removal of the same file replaces what is owed. `report` is a
+// failure whose save is still owed (a chat's before the chat list's, before a
+// photo's, before the settings'; the newest of a kind), or, when none is owed,
+// the newest failure not followed by a save that went through. All members may be called from any
+// thread; `report` changes on the main queue.
 class SaveFailures : public ObservableObject, public std::enable_shared_from_this<SaveFailures> {
  public:
   // Seconds after a failure at which the owed saves are tried once more.
@@ -68,7 +69,7 @@ class SaveFailures : public ObservableObject, public std::enable_shared_from_thi
   struct Entry {
     SaveFailure failure;
     std::uint64_t order = 0;
-    std::optional<Data> owed;                  // bytes of a file write still owed
+    std::optional<Data> owed;                    // bytes of a file write still owed
     std::function<void(const Data&)> writeOwed;  // writes them where they belong
     bool owesDefaults = false;
   };
@@ -82,6 +83,7 @@ class SaveFailures : public ObservableObject, public std::enable_shared_from_thi
   std::optional<Data> owedBytes(const std::string& key) const;
   // Writes the owed file bytes; with writeMutex_ held.
   void writeOwedFiles();
+  std::vector<std::shared_ptr<UserDefaults>> owingDefaults() const;
   void defaultsWritten(const std::string& key, const std::optional<Error>& error);
   std::optional<SaveFailure> currentLocked() const;
   // With mutex_ held: `report` is brought up to date on the main queue.

@@ -999,7 +999,7 @@ def walk_steps(w):
             chat_tab()
 
             def whole_chat():
-                shot = w.settled()
+                shot = w.screenshot()
                 questions = runs(near(shot[y][370], ACCENT_BLUE, 12) for y in range(HEIGHT))
                 return len(questions) >= 2 and shot
             w.save("full-disk-restarted", eventually(whole_chat, "the chat after the restart"))

@@ -8,8 +8,8 @@
 #include "shell/app/app_scene_view.h"
 #include "shell/app/app_scene_view_model.h"
 #include "swiftui/hosting_controller.h"
-#include "uikit/alert_controller.h"
 #include "tests/shell/home/home_test_support.h"
+#include "uikit/alert_controller.h"
 
 namespace tz {
 namespace {

@@ -41,9 +41,9 @@ struct FillingDisk {
     return [code = code, part = part](const std::filesystem::path& path) {
       const int error = *code;
       if (error != 0 && path.string().find(*part) != std::string::npos) {
-        throw Error::described(FileManager::kErrorDomain, error,
-                               "Couldn\u2019t write the file " + path.string() + ": " +
-                                   std::strerror(error) + ".");
+        throw Error::described(
+            FileManager::kErrorDomain, error,
+            "Couldn\u2019t write the file " + path.string() + ": " + std::strerror(error) + ".");
       }
     };
   }
@@ -236,9 +236,9 @@ TEST_P(SaveFailureTableTest, AFailedSaveIsShownKeptAndSavedAtTheNextChange) {
   auto alert = alertOnScreen();
   ASSERT_NE(alert, nullptr);
   EXPECT_EQ(alert->alertTitle(), "Couldn\u2019t Save");
-  EXPECT_EQ(alert->message(),
-            std::string(c.message) + "\nWhat is on screen stays, and is saved again at the next "
-                                     "change.");
+  EXPECT_EQ(alert->message(), std::string(c.message) +
+                                  "\nWhat is on screen stays, and is saved again at the next "
+                                  "change.");
   ASSERT_TRUE(alert->tapAction("OK"));
   MainQueue::shared().advance(1);  // the alert's exit
   settleAll();
@@ -272,8 +272,9 @@ TEST_P(SaveFailureTableTest, AFailedSaveIsShownKeptAndSavedAtTheNextChange) {
 INSTANTIATE_TEST_SUITE_P(
     DiskFullOrReadOnly, SaveFailureTableTest,
     ::testing::Values(
-        FailureCase{SavedData::chat, ENOSPC, "This chat could not be saved: No space left on the "
-                                             "disk."},
+        FailureCase{SavedData::chat, ENOSPC,
+                    "This chat could not be saved: No space left on the "
+                    "disk."},
         FailureCase{SavedData::chat, EROFS, "This chat could not be saved: The disk is read-only."},
         FailureCase{SavedData::chatList, ENOSPC,
                     "The list of chats could not be saved: No space left on the disk."},
