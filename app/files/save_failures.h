@@ -37,15 +37,17 @@ bool isNoRoomError(const Error& error);
 //
 // Writes through guarded() files and the writes of watched user defaults
 // report here. A failed file write keeps its bytes (an attachment's excepted:
-// its photo is dropped where it was attached): reading that file gives them,
-// and the write is tried again after the next write (of a file or of the
-// defaults) that goes through, at retry(), and once when the main queue comes
-// to rest after the failure; so is a failed write of the defaults. A later
-// write or removal of the same file replaces what is owed. `report` is a
-// failure whose save is still owed (a chat's before the chat list's, before a
-// photo's, before the settings'; the newest of a kind), or, when none is owed,
-// the newest failure not followed by a save that went through. All members may be called from any
-// thread; `report` changes on the main queue.
+// its photo is dropped where it was attached), and reading that file gives
+// them. What is owed, files and defaults alike, is written again after the
+// next write that goes through, at retry(), and once when the main queue has
+// been at rest for kRetryAtRestDelay after a new failure. A later write or
+// removal of the same file replaces what is owed.
+//
+// `report` is a failure whose save is still owed (a chat's before the chat
+// list's, before a photo's, before the settings'; the newest of a kind), or,
+// when none is owed, the newest failure not followed by a save that went
+// through. All members may be called from any thread; `report` changes on the
+// main queue.
 class SaveFailures : public ObservableObject, public std::enable_shared_from_this<SaveFailures> {
  public:
   // Seconds after a failure at which the owed saves are tried once more.

@@ -323,6 +323,28 @@ TEST_F(SaveFailureTest, OwedSavesAreTriedAgainAtRestAndAtExit) {
   EXPECT_EQ(idsOnDisk(), (std::vector<std::string>{first.meta.id, second.meta.id}));
 }
 
+// With a chat and the settings both unsaved, the alert names the chat; once
+// the chat is saved, the settings still owed are named in turn.
+TEST_F(SaveFailureTest, AnUnsavedChatIsNamedBeforeTheSettings) {
+  start();
+  disk.fill("", ENOSPC);
+  const Chat chat = chatWith(1);
+  save(chat);
+  defaults->set("theme", std::string("dark"));
+  settleAll();
+  ASSERT_TRUE(failures->report().value());
+  EXPECT_EQ(failures->report().value()->what, SavedData::chat);
+
+  disk.fill("defaults.json", ENOSPC);
+  failures->retry();
+  settleAll();
+  EXPECT_EQ(messagesOnDisk(chat.meta.id), 2u);
+  ASSERT_TRUE(failures->report().value());
+  EXPECT_EQ(failures->report().value()->what, SavedData::settings);
+  ASSERT_NE(alertOnScreen(), nullptr);
+  EXPECT_EQ(alertOnScreen()->message()->substr(0, 33), "Your settings could not be saved:");
+}
+
 // A chat deleted while its save was owed stays deleted: the owed bytes go with it.
 TEST_F(SaveFailureTest, ARemovedFileOwesNothing) {
   start();
