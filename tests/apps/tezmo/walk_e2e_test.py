@@ -999,9 +999,10 @@ def walk_steps(w):
             chat_tab()
 
             def whole_chat():
+                # The questions' blue bubbles, in either theme, on the right.
                 shot = w.screenshot()
-                questions = runs(near(shot[y][370], ACCENT_BLUE, 12) for y in range(HEIGHT))
-                return len(questions) >= 2 and shot
+                questions = runs(shot[y][370][2] - shot[y][370][0] > 100 for y in range(HEIGHT))
+                return len([run for run in questions if run[1] > 20]) >= 2 and shot
             w.save("full-disk-restarted", eventually(whole_chat, "the chat after the restart"))
             assert chats_holding(FULL_DISK_QUESTION, ROOM_QUESTION), "the chat is kept"
         finally:
