@@ -94,21 +94,21 @@ TEST_F(AppWorldTest, FailedWritesOfItsFilesAndDefaultsReachSaveFailures) {
   makers.defaults = [defaults] { return defaults; };
   AppWorld world(makers);
 
-  EXPECT_THROW(world.files.writeData(Data{}, FilePath{"chat/metas.json", Directory::documents}),
-               Error);
-  MainQueue::shared().runUntilIdle();
-  auto report = world.saveFailures->report().value();
-  ASSERT_TRUE(report);
-  EXPECT_EQ(report->what, SavedData::chatList);
-  EXPECT_EQ(report->error.code(), ENOSPC);
-
   defaults->set("theme", std::string("dark"));
   defaults->synchronize();
   MainQueue::shared().runUntilIdle();
-  report = world.saveFailures->report().value();
+  auto report = world.saveFailures->report().value();
   ASSERT_TRUE(report);
   EXPECT_EQ(report->what, SavedData::settings);
   EXPECT_EQ(report->error.code(), EROFS);
+
+  EXPECT_THROW(world.files.writeData(Data{}, FilePath{"chat/metas.json", Directory::documents}),
+               Error);
+  MainQueue::shared().runUntilIdle();
+  report = world.saveFailures->report().value();
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->what, SavedData::chatList) << "the chats are named before the settings";
+  EXPECT_EQ(report->error.code(), ENOSPC);
 }
 
 TEST_F(AppWorldTest, HapticsFollowTheContainersVibrationSetting) {
