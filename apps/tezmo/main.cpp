@@ -1,10 +1,12 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "app/files/save_failures.h"
 #include "app_window.h"
 #include "combine/notification_center.h"
 #include "dispatch/main_queue.h"
@@ -18,6 +20,7 @@
 #include "render/window_host.h"
 #include "shell/app/app_images.h"
 #include "shell/app/app_scene_view.h"
+#include "shell/startup/app_world.h"
 #include "shell/startup/data_folder_claim.h"
 #include "shell/startup/tezmo_app.h"
 #include "snapshot.h"
@@ -44,10 +47,11 @@ int refuseStart(int& argc, char** argv, const std::string& reason) {
 // Opens the app's window and runs it until it is closed, SIGINT or SIGTERM.
 int runWindow(int& argc, char** argv) {
   using namespace tz;
-  // One process per data folder; a second one touches nothing.
+  // One process per data folder; a second one touches nothing. A disk
+  // without room for the lock still opens the window, which says so.
   const DataFolderClaim claim = claimDataFolder(dataRoot());
-  if (!claim.lock) return refuseStart(argc, argv, claim.refusal);
-  tidyDataFolder(*claim.lock);
+  if (!claim.lock && !claim.noRoom) return refuseStart(argc, argv, claim.refusal);
+  if (claim.lock) tidyDataFolder(*claim.lock);
 
   DesktopApplication desktop(argc, argv);
   installAppFonts();
@@ -56,6 +60,7 @@ int runWindow(int& argc, char** argv) {
 
   TezmoApp app;
   app.launch();
+  if (claim.noRoom) AppWorld::shared().saveFailures->record(SavedData::dataFolder, *claim.noRoom);
   // The application is in front from its start.
   NotificationCenter::defaultCenter().post(kApplicationDidBecomeActiveNotification);
 
@@ -68,6 +73,7 @@ int runWindow(int& argc, char** argv) {
   std::puts(kReadyLine);
   std::fflush(stdout);
   host.exec();
+  AppWorld::shared().finishSaves();
   return 0;
 }
 

@@ -37,7 +37,8 @@ struct ChatHistoryServices {
 // metas file and one for all chat files, each one operation at a time in the
 // order asked; results come back on the main queue. Operations that take a
 // completion call it there when they are done. Failures of the files are
-// soft assertions, never passed to the caller.
+// soft assertions, never passed to the caller; the files the app passes show
+// them to the user and write again (SaveFailures).
 //
 // A save, delete or metas save asked for before the first load of the metas
 // has finished waits for it. A metas file that is missing or cannot be read is rebuilt

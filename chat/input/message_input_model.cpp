@@ -12,6 +12,8 @@
 #include "chat/input/text_trimming.h"
 #include "dispatch/main_queue.h"
 #include "dispatch/weak_guard.h"
+#include "foundation/error.h"
+#include "foundation/file_manager.h"
 #include "uikit/alert_controller.h"
 #include "uikit/system_colors.h"
 #include "utils/core/soft_assertion.h"
@@ -75,6 +77,15 @@ void MessageInputModel::removeImage() {
   imageAttachment_.reset();
 }
 
+namespace {
+
+bool isFileError(const std::exception& failure) {
+  const auto* error = dynamic_cast<const Error*>(&failure);
+  return error && error->domain() == FileManager::kErrorDomain;
+}
+
+}  // namespace
+
 void MessageInputModel::attachImage(const Image& image, const std::string& source) {
   photoProgress_->end();
   const Image scaled = downscaledToFit(image, Size{kMaxImagePixels, kMaxImagePixels});
@@ -84,13 +95,16 @@ void MessageInputModel::attachImage(const Image& image, const std::string& sourc
     ImageAttachment attachment = ImageAttachment::make(scaled, services_->files);
     changed();
     imageAttachment_ = std::move(attachment);
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
     softAssertionFailure("failed to attach image");
     // The preview must not show a photo that would not be sent, nor may an
     // earlier photo's attachment go out under it.
     changed();
     image_.reset();
     imageAttachment_.reset();
+    // A file that could not be written is shown, with its reason, by the
+    // app's alert of failed saves.
+    if (isFileError(failure)) return;
     presentOnTop(
         singleActionAlert(Strings::General::oops(), Strings::Project::attachImageFailedMessage(),
                           Strings::General::ok(), true),

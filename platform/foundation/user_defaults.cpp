@@ -71,7 +71,14 @@ std::string instanceKey(const fs::path& file) {
 
 }  // namespace
 
-UserDefaults::UserDefaults(fs::path file) : file_(std::move(file)) {
+UserDefaults::UserDefaults(fs::path file)
+    : UserDefaults(std::move(file), [](const fs::path& path, const Data& bytes) {
+        if (path.has_parent_path()) FileManager::createDirectory(path.parent_path());
+        FileManager::writeAtomically(path, bytes);
+      }) {}
+
+UserDefaults::UserDefaults(fs::path file, FileWriter write)
+    : file_(std::move(file)), write_(std::move(write)) {
   OpenInstances::shared().add(instanceKey(*file_), this);
   load();
 }
@@ -159,14 +166,20 @@ void UserDefaults::runWriter() {
       lock.unlock();
       std::optional<Error> failure;
       try {
-        if (file_->has_parent_path()) FileManager::createDirectory(file_->parent_path());
-        FileManager::writeAtomically(*file_, bytes);
+        write_(*file_, bytes);
       } catch (const Error& error) {
         failure = error;
         reportFailure("UserDefaults", error.localizedDescription());
       }
+      WriteObserver observer;
       lock.lock();
-      lastWriteError_ = std::move(failure);
+      observer = writeObserver_;
+      lastWriteError_ = failure;
+      if (observer) {
+        lock.unlock();
+        observer(failure);
+        lock.lock();
+      }
     }
     written_ = target;
     changeWritten_.notify_all();
@@ -242,6 +255,21 @@ void UserDefaults::remove(const std::string& key) {
 PropertyListDictionary UserDefaults::dictionaryRepresentation() const {
   std::lock_guard lock(mutex_);
   return values_;
+}
+
+void UserDefaults::setWriteObserver(WriteObserver observer) {
+  std::optional<Error> blocking;
+  {
+    std::lock_guard lock(mutex_);
+    writeObserver_ = observer;
+    if (writesBlocked_) blocking = lastWriteError_;
+  }
+  if (observer && blocking) observer(blocking);
+}
+
+void UserDefaults::retryFailedWrite() {
+  std::lock_guard lock(mutex_);
+  if (lastWriteError_ && !writesBlocked_) changedLocked();
 }
 
 std::optional<Error> UserDefaults::lastWriteError() const {

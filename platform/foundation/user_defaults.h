@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -36,8 +37,13 @@ namespace tz {
 // memory only and never writes over it. All members may be called from any thread.
 class UserDefaults {
  public:
+  // How the file is written: the bytes replace it whole or not at all.
+  using FileWriter = std::function<void(const std::filesystem::path&, const Data&)>;
+
   // An instance over `file` (created on the first change; its folder too).
   explicit UserDefaults(std::filesystem::path file);
+  // The same, writing through `write` (tests give one that fails).
+  UserDefaults(std::filesystem::path file, FileWriter write);
   // Writes what is owed, then stops the writer.
   ~UserDefaults();
   UserDefaults(const UserDefaults&) = delete;
@@ -78,6 +84,13 @@ class UserDefaults {
   // after the writes owed are done. A failed write keeps the value in memory
   // and is retried with the next change.
   std::optional<Error> lastWriteError() const;
+  // Called on the writer thread after each write with its error, or nothing
+  // when it went through; also at once with the error that blocks writes,
+  // when there is one. One observer; an empty function removes it.
+  using WriteObserver = std::function<void(const std::optional<Error>&)>;
+  void setWriteObserver(WriteObserver observer);
+  // Writes the values again when the last write failed; returns at once.
+  void retryFailedWrite();
 
  private:
   UserDefaults() = default;
@@ -91,10 +104,12 @@ class UserDefaults {
   std::optional<T> typed(const std::string& key) const;
 
   std::optional<std::filesystem::path> file_;
+  FileWriter write_;
   mutable std::mutex mutex_;
   PropertyListDictionary values_;
   std::optional<Error> lastWriteError_;
   bool writesBlocked_ = false;
+  WriteObserver writeObserver_;
 
   // The writer: changes made and changes written, counted.
   std::uint64_t changes_ = 0;

@@ -18,10 +18,14 @@ UIUserInterfaceStyle interfaceStyle(Theme theme) {
 }
 
 AppSceneViewModel::AppSceneViewModel()
-    : AppSceneViewModel(AppWorld::shared().settings, UIApplication::shared()) {}
+    : AppSceneViewModel(AppWorld::shared().settings, UIApplication::shared(),
+                        AppWorld::shared().saveFailures) {}
 
 AppSceneViewModel::AppSceneViewModel(std::shared_ptr<AppSettings> settings,
-                                     UIApplication& application) {
+                                     UIApplication& application,
+                                     const std::shared_ptr<SaveFailures>& saveFailures)
+    : saveFailureAlerts(saveFailures ? std::make_unique<SaveFailureAlerts>(saveFailures)
+                                     : nullptr) {
   // Both subscriptions live in the model's own set and end with it.
   auto onboardSubscription =
       settings->onboard.publisher().sink([this](bool value) { onboard = value; });

@@ -11,6 +11,7 @@ AppWorld::Makers AppWorld::Makers::live() {
   makers.settings = [] { return std::make_shared<AppSettings>(); };
   makers.devSettings = [] { return std::make_shared<DevSettings>(); };
   makers.files = [] { return Files::live(); };
+  makers.defaults = [] { return UserDefaults::standard(); };
   makers.remoteSettings = [] { return RemoteSettings::defaultClient(); };
   makers.analytics = [] { return Analytics::shared(); };
   makers.network = [] { return NetworkMonitor::live(); };
@@ -31,7 +32,8 @@ AppWorld::AppWorld(const Makers& makers)
     : date(makers.date),
       settings(makers.settings()),
       devSettings(makers.devSettings()),
-      files(makers.files()),
+      saveFailures(SaveFailures::make()),
+      files(saveFailures->guarded(makers.files())),
       remoteSettings(makers.remoteSettings()),
       analytics(makers.analytics()),
       network(makers.network()),
@@ -41,6 +43,7 @@ AppWorld::AppWorld(const Makers& makers)
       history(makers.history(files, date)),
       thirdParty(std::make_shared<ThirdParty>(makers.thirdPartyClients())) {
   setAppHaptics(haptics);
+  if (makers.defaults) saveFailures->watch(makers.defaults());
 }
 
 AppWorld& AppWorld::shared() {
@@ -55,6 +58,11 @@ void AppWorld::start() {
   if (devSettings->freshStart.value()) settings->onboard = false;
   thirdParty->start({settings, remoteSettings, analytics});
   notifications->startAnalytics();
+}
+
+void AppWorld::finishSaves() {
+  history->waitForFileWork();
+  saveFailures->retry();
 }
 
 }  // namespace tz

@@ -5,6 +5,7 @@
 
 #include "app/analytics/analytics.h"
 #include "app/files/files.h"
+#include "app/files/save_failures.h"
 #include "app/haptics/haptics.h"
 #include "app/network/network_monitor.h"
 #include "app/notifications/notifications_service.h"
@@ -29,6 +30,8 @@ class AppWorld {
     std::function<std::shared_ptr<AppSettings>()> settings;
     std::function<std::shared_ptr<DevSettings>()> devSettings;
     std::function<Files()> files;
+    // The user defaults whose failed writes are reported; none when empty.
+    std::function<std::shared_ptr<UserDefaults>()> defaults;
     std::function<RemoteSettingsClient<RemoteSettings>()> remoteSettings;
     std::function<std::shared_ptr<Analytics>()> analytics;
     std::function<NetworkMonitor()> network;
@@ -54,11 +57,17 @@ class AppWorld {
   // "fresh-start" switch clears the onboarding flag, the outside services
   // start, and the notification analytics follow the notification events.
   void start();
+  // Before exit: waits for the chats' file work, then tries the failed saves
+  // once more.
+  void finishSaves();
 
   // The clock of chats' created and modified dates.
   const std::function<Date()> date;
   const std::shared_ptr<AppSettings> settings;
   const std::shared_ptr<DevSettings> devSettings;
+  // The failed saves of the user's data, shown by the app's scene.
+  const std::shared_ptr<SaveFailures> saveFailures;
+  // The app's files; their failed writes report to saveFailures.
   const Files files;
   const RemoteSettingsClient<RemoteSettings> remoteSettings;
   const std::shared_ptr<Analytics> analytics;

@@ -2,12 +2,21 @@
 
 #include <exception>
 
+#include "app/files/save_failures.h"
+
 namespace tz {
 
 DataFolderClaim claimDataFolder(const std::filesystem::path& root) {
   DataFolderClaim claim;
   try {
     claim.lock = DataFolderLock::acquire(root);
+  } catch (const Error& error) {
+    if (isNoRoomError(error)) {
+      claim.noRoom = error;
+      return claim;
+    }
+    claim.refusal = error.what();
+    return claim;
   } catch (const std::exception& error) {
     claim.refusal = error.what();
     return claim;

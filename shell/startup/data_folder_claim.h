@@ -2,9 +2,11 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "foundation/data_folder_lock.h"
+#include "foundation/error.h"
 
 namespace tz {
 
@@ -12,11 +14,13 @@ namespace tz {
 struct DataFolderClaim {
   std::unique_ptr<DataFolderLock> lock;  // null when the start is refused
   std::string refusal;                   // what the user is told then, one sentence
+  std::optional<Error> noRoom;           // no room for the lock: the start goes on and says so
 };
 
 // Takes the lock on `root`, making the folder when missing. Another program
 // holding it, or a folder that cannot be made, read or locked, is a refusal
-// naming the folder; nothing is thrown.
+// naming the folder; a disk without room for the lock is not (the window opens
+// and reports it). Nothing is thrown.
 DataFolderClaim claimDataFolder(const std::filesystem::path& root);
 
 }  // namespace tz

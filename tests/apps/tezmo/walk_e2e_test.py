@@ -21,7 +21,9 @@ chat and closed, the chat in the same place; every photo scan mode through
 capture, crop (with a dragged corner) and its chat; the language sheet scrolled
 and a new language chosen;
 song search to a match and play; settings and the appearance sheet (dark); a
-restart that keeps the theme; a resize. Checks are made on the window's
+restart that keeps the theme; a resize; on a full data disk (a small tmpfs,
+skipped with a note when none can be mounted), a message shown as not saved,
+saved with the next one once there is room, and whole after a restart. Checks are made on the window's
 pixels, the stored files and the requests the fake server received. A failed
 check is recorded and the walk goes on (restarting the program when a step
 cannot finish), so one run shows every fault; the test fails at the end.
@@ -53,6 +55,8 @@ from window_e2e_test import (  # noqa: E402 (after the path is set)
 
 QUESTION = "What is on this page?"
 SECOND_QUESTION = "And on the next one?"
+FULL_DISK_QUESTION = "Is this kept on a full disk?"
+ROOM_QUESTION = "And now that there is room?"
 # A Markdown answer: a heading, bold text, a list and code.
 ANSWER = "# Sums\n\n**Four** is the answer.\n\n- two\n- plus two\n\n`2 + 2 = 4`"
 
@@ -933,6 +937,82 @@ def walk_steps(w):
             return label and min(label) > 320 and len(switch) > 300 and shot
         w.save("resized", eventually(laid_out, "the window laid out at 480 x 700", REACTION))
 
+    def full_disk():
+        """A message sent on a full data disk is shown as not saved; once there is
+        room the next message saves both, and a restart shows the whole chat."""
+        mount = os.path.join(w.folder, "full-disk")
+        os.makedirs(mount, exist_ok=True)
+        used = sum(os.path.getsize(os.path.join(folder, name))
+                   for folder, _, names in os.walk(w.data) for name in names)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o",
+                                  "size=%dk,mode=0700" % (used // 1024 + 1024), "tmpfs", mount],
+                                 capture_output=True, text=True)
+        if mounted.returncode != 0:
+            print("  skipped the full disk: no tmpfs could be mounted (%s)"
+                  % (mounted.stderr.strip() or mounted.returncode), flush=True)
+            return
+        original, filler = w.data, os.path.join(mount, "filler")
+
+        def chats_holding(*texts):
+            folder = os.path.join(w.data, "documents", "chat")
+            found = []
+            for name in os.listdir(folder) if os.path.isdir(folder) else []:
+                with open(os.path.join(folder, name), errors="replace") as chat:
+                    text = chat.read()
+                if all(t in text for t in texts):
+                    found.append(name)
+            return found
+
+        def ask(question):
+            asked = len(FakeModel.requests)
+            w.click(INPUT)
+            w.xdotool("type", "--delay", "30", question)
+            w.xdotool("key", "Return")
+            w.requests_after(asked)
+            eventually(lambda: FakeModel.finished == len(FakeModel.requests), "the answer")
+        try:
+            w.app.send_signal(signal.SIGTERM)
+            w.app.wait(PATIENCE)
+            w.data = os.path.join(mount, "data")
+            shutil.copytree(original, w.data, symlinks=True)
+            w.start_app()
+            before = chat_tab() and w.settled(ALERT_BOX)
+            with open(filler, "wb") as out:
+                try:
+                    while True:
+                        out.write(bytes(65536))
+                        out.flush()
+                except OSError:
+                    pass
+            ask(FULL_DISK_QUESTION)
+            eventually(lambda: changed_pixels(region(before, ALERT_BOX),
+                                              region(w.screenshot(), ALERT_BOX)) > 1000,
+                       "the alert that the chat was not saved")
+            w.save("full-disk-report", w.settled(ALERT_BOX))
+            assert not chats_holding(FULL_DISK_QUESTION), "nothing is saved on the full disk"
+            w.xdotool("key", "Return")
+            os.remove(filler)
+            ask(ROOM_QUESTION)
+            eventually(lambda: chats_holding(FULL_DISK_QUESTION, ROOM_QUESTION),
+                       "the chat saved once there is room")
+            w.restart()
+            chat_tab()
+
+            def whole_chat():
+                # The questions' blue bubbles, in either theme, on the right.
+                shot = w.screenshot()
+                questions = runs(shot[y][370][2] - shot[y][370][0] > 100 for y in range(HEIGHT))
+                return len([run for run in questions if run[1] > 20]) >= 2 and shot
+            w.save("full-disk-restarted", eventually(whole_chat, "the chat after the restart"))
+            assert chats_holding(FULL_DISK_QUESTION, ROOM_QUESTION), "the chat is kept"
+        finally:
+            if w.app and w.app.poll() is None:
+                w.app.send_signal(signal.SIGTERM)
+                w.app.wait(PATIENCE)
+            w.data = original
+            subprocess.run(["umount", mount], check=False)
+            w.start_app()
+
     return {name: step for name, step in locals().items() if callable(step)}
 
 
@@ -941,7 +1021,7 @@ def run_walk(w):
     for name in ("onboarding", "chat_with_photo", "full_screen_image", "regenerate_and_stop",
                  "alert_keys", "history_push_and_pop", "long_answer_ends_at_its_end",
                  "history_and_back_keeps_the_place", "scan_modes", "song_search",
-                 "settings_and_appearance", "restart_keeps_theme", "resize"):
+                 "settings_and_appearance", "restart_keeps_theme", "resize", "full_disk"):
         w.step(name.replace("_", "-"), steps[name])
 
 

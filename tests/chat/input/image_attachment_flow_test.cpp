@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "app/files/file_path.h"
@@ -8,6 +9,7 @@
 #include "chat/input/message_input_view.h"
 #include "chat_input_fixture.h"
 #include "foundation/error.h"
+#include "foundation/file_manager.h"
 #include "media/fake_capture_device.h"
 #include "position_photo.h"
 #include "uikit/touch_driver.h"
@@ -229,6 +231,19 @@ TEST_F(ImageAttachmentFlowTest, AFailedWriteDropsPreviewAndAttachmentAndTellsThe
   });
   ASSERT_EQ(actions.size(), 1u);
   EXPECT_FALSE(actions[0].image) << "the earlier photo is not sent in its place";
+}
+
+// A file the disk would not take is shown by the app's alert of failed
+// saves, which names the reason; the input adds no second alert.
+TEST_F(ImageAttachmentFlowTest, AFailedFileWriteLeavesTheAlertToTheAppsSaveReport) {
+  auto model = std::make_shared<MessageInputModel>(services());
+  mutableServices->files.writeData = [](const Data&, const URLRepresantable&) {
+    throw Error::described(FileManager::kErrorDomain, ENOSPC, "No space left on device");
+  };
+  model->attachImage(photo(500, 500), "camera");
+  EXPECT_FALSE(model->image());
+  EXPECT_FALSE(model->imageAttachment());
+  EXPECT_FALSE(presentedAlert());
 }
 
 TEST_F(ImageAttachmentFlowTest, PreviewSizeKeepsTheAspectWithinItsLimits) {

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 #include <vector>
 
+#include "foundation/file_manager.h"
 #include "shell/app/app_scene_view.h"
 #include "shell/app/app_scene_view_model.h"
 #include "swiftui/hosting_controller.h"
 #include "tests/shell/home/home_test_support.h"
+#include "uikit/alert_controller.h"
 
 namespace tz {
 namespace {
@@ -114,6 +117,24 @@ TEST_F(AppSceneTest, FinishingOnboardingReplacesItByTheHomeSceneOnce) {
   EXPECT_EQ(homesMade_, 1);
   EXPECT_EQ(home_, home);
   EXPECT_TRUE(homeOnScreen());
+}
+
+// The scene's model shows the app's failed saves over whatever is on screen.
+TEST_F(AppSceneTest, TheModelShowsAFailedSave) {
+  auto root = std::make_shared<UIViewController>();
+  showInKeyWindow(root);
+  auto failures = SaveFailures::make();
+  AppSceneViewModel model(settings_, UIApplication::shared(), failures);
+  failures->record(SavedData::dataFolder,
+                   Error::described(FileManager::kErrorDomain, ENOSPC, "no room for the lock"));
+  settle();
+  auto alert = std::dynamic_pointer_cast<UIAlertController>(root->presentedViewController());
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(alert->message(),
+            "The data folder could not be locked: No space left on the disk.\n"
+            "What is on screen stays, and is saved again at the next change.");
+  root->dismiss(false);
+  settle();
 }
 
 }  // namespace

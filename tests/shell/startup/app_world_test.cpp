@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "app/analytics/service_drains.h"
 #include "dispatch/main_queue.h"
+#include "foundation/file_manager.h"
 #include "recording_world.h"
 #include "services/sdk/firebase_sdk.h"
 #include "utils/core/soft_assertion.h"
@@ -71,6 +74,41 @@ TEST_F(AppWorldTest, HistoryLoadsItsMetasThroughTheContainersFiles) {
       fakes.files.paths(),
       std::vector<std::string>{(fakes.dataRoot.path() / "documents/chat/metas.json").string()});
   EXPECT_TRUE(world.history->metas().value().empty());
+}
+
+// The container's files and the maker's user defaults report their failed
+// writes to its saveFailures, which the app's scene shows.
+TEST_F(AppWorldTest, FailedWritesOfItsFilesAndDefaultsReachSaveFailures) {
+  AppWorld::Makers makers = fakes.makers();
+  makers.files = [] {
+    Files files = Files::live();
+    files.writeData = [](const Data&, const URLRepresantable&) {
+      throw Error::described(FileManager::kErrorDomain, ENOSPC, "No space left on device");
+    };
+    return files;
+  };
+  auto defaults = std::make_shared<UserDefaults>(
+      fakes.dataRoot.path() / "watched.json", [](const std::filesystem::path&, const Data&) {
+        throw Error::described(FileManager::kErrorDomain, EROFS, "Read-only file system");
+      });
+  makers.defaults = [defaults] { return defaults; };
+  AppWorld world(makers);
+
+  defaults->set("theme", std::string("dark"));
+  defaults->synchronize();
+  MainQueue::shared().runUntilIdle();
+  auto report = world.saveFailures->report().value();
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->what, SavedData::settings);
+  EXPECT_EQ(report->error.code(), EROFS);
+
+  EXPECT_THROW(world.files.writeData(Data{}, FilePath{"chat/metas.json", Directory::documents}),
+               Error);
+  MainQueue::shared().runUntilIdle();
+  report = world.saveFailures->report().value();
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->what, SavedData::chatList) << "the chats are named before the settings";
+  EXPECT_EQ(report->error.code(), ENOSPC);
 }
 
 TEST_F(AppWorldTest, HapticsFollowTheContainersVibrationSetting) {

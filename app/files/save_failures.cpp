@@ -1,0 +1,249 @@
+#include "app/files/save_failures.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <tuple>
+#include <utility>
+
+#include "dispatch/main_queue.h"
+#include "dispatch/weak_guard.h"
+#include "foundation/file_manager.h"
+
+namespace tz {
+namespace {
+
+// The folder of the attachment files in the documents folder.
+constexpr const char* kAttachmentFolder = "attachment";
+constexpr const char* kMetasFileName = "metas.json";
+
+SavedData savedDataAt(const std::filesystem::path& path) {
+  if (path.parent_path().filename() == kAttachmentFolder) return SavedData::attachment;
+  if (path.filename() == kMetasFileName) return SavedData::chatList;
+  return SavedData::chat;
+}
+
+std::optional<std::filesystem::path> localPathOf(const URLRepresantable& target) {
+  try {
+    return target.localPath();
+  } catch (const std::exception&) {
+    return std::nullopt;  // refused by the files themselves
+  }
+}
+
+Error asError(const std::exception& failure) {
+  if (const auto* error = dynamic_cast<const Error*>(&failure)) return *error;
+  return Error::described("SaveFailures", 0, failure.what());
+}
+
+}  // namespace
+
+bool isNoRoomError(const Error& error) {
+  return error.domain() == FileManager::kErrorDomain &&
+         (error.code() == ENOSPC || error.code() == EDQUOT);
+}
+
+std::shared_ptr<SaveFailures> SaveFailures::make() {
+  return std::shared_ptr<SaveFailures>(new SaveFailures());
+}
+
+Files SaveFailures::guarded(Files inner) {
+  std::weak_ptr<SaveFailures> weak = weakOf(*this);
+  Files files = inner;
+  files.readData = [weak, inner](const URLRepresantable& target) {
+    const auto path = localPathOf(target);
+    if (auto self = weak.lock(); self && path) {
+      if (auto owed = self->owedBytes(path->string())) return *owed;
+    }
+    return inner.readData(target);
+  };
+  files.writeData = [weak, inner](const Data& data, const URLRepresantable& target) {
+    auto self = weak.lock();
+    if (!self || !localPathOf(target)) return inner.writeData(data, target);
+    self->writeThrough(inner, data, target);
+  };
+  files.removeData = [weak, inner](const URLRepresantable& target) {
+    auto self = weak.lock();
+    const auto path = localPathOf(target);
+    if (!self || !path) return inner.removeData(target);
+    std::lock_guard writing(self->writeMutex_);
+    try {
+      inner.removeData(target);
+    } catch (const std::exception& failure) {
+      // Shown like a failed write; the removal is asked for again by the
+      // next delete, not owed.
+      Entry entry;
+      entry.failure = {savedDataAt(*path), asError(failure)};
+      self->failed(path->string(), std::move(entry));
+      throw;
+    }
+    self->removed(path->string());
+  };
+  return files;
+}
+
+void SaveFailures::writeThrough(const Files& inner, const Data& data,
+                                const URLRepresantable& target) {
+  const std::filesystem::path path = target.localPath();
+  std::lock_guard writing(writeMutex_);
+  try {
+    inner.writeData(data, target);
+  } catch (const std::exception& failure) {
+    Entry entry;
+    entry.failure = {savedDataAt(path), asError(failure)};
+    // A photo that was not saved is not attached: nothing would use its file.
+    if (entry.failure.what != SavedData::attachment) {
+      entry.owed = data;
+      entry.writeOwed = [inner, target](const Data& bytes) { inner.writeData(bytes, target); };
+    }
+    failed(path.string(), std::move(entry));
+    throw;
+  }
+  saved(path.string());
+  writeOwedFiles();
+  for (const auto& defaults : owingDefaults()) defaults->retryFailedWrite();
+}
+
+void SaveFailures::writeOwedFiles() {
+  std::vector<std::pair<std::string, Entry>> owed;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& [key, entry] : entries_) {
+      if (entry.owed) owed.emplace_back(key, entry);
+    }
+  }
+  for (auto& [key, entry] : owed) {
+    try {
+      entry.writeOwed(*entry.owed);
+    } catch (const std::exception& failure) {
+      entry.failure.error = asError(failure);
+      failed(key, std::move(entry));
+      continue;
+    }
+    saved(key);
+  }
+}
+
+void SaveFailures::watch(const std::shared_ptr<UserDefaults>& defaults) {
+  const std::string key = "defaults:" + (defaults->file() ? defaults->file()->string() : "");
+  {
+    std::lock_guard lock(mutex_);
+    watched_.emplace_back(key, defaults);
+  }
+  std::weak_ptr<SaveFailures> weak = weakOf(*this);
+  defaults->setWriteObserver([weak, key](const std::optional<Error>& error) {
+    if (auto self = weak.lock()) self->defaultsWritten(key, error);
+  });
+}
+
+void SaveFailures::defaultsWritten(const std::string& key, const std::optional<Error>& error) {
+  if (!error) {
+    saved(key);
+    // Room again: the files owed go too.
+    std::lock_guard writing(writeMutex_);
+    writeOwedFiles();
+    return;
+  }
+  Entry entry;
+  entry.failure = {SavedData::settings, *error};
+  entry.owesDefaults = true;
+  failed(key, std::move(entry));
+}
+
+void SaveFailures::record(SavedData what, const Error& error) {
+  Entry entry;
+  entry.failure = {what, error};
+  failed("recorded:" + std::to_string(static_cast<int>(what)), std::move(entry));
+}
+
+void SaveFailures::retry() {
+  {
+    std::lock_guard writing(writeMutex_);
+    writeOwedFiles();
+  }
+  for (const auto& defaults : owingDefaults()) {
+    defaults->retryFailedWrite();
+    defaults->synchronize();
+  }
+}
+
+std::vector<std::shared_ptr<UserDefaults>> SaveFailures::owingDefaults() const {
+  std::vector<std::shared_ptr<UserDefaults>> owing;
+  std::lock_guard lock(mutex_);
+  for (const auto& [key, weak] : watched_) {
+    auto entry = entries_.find(key);
+    if (entry == entries_.end() || !entry->second.owesDefaults) continue;
+    if (auto defaults = weak.lock()) owing.push_back(std::move(defaults));
+  }
+  return owing;
+}
+
+void SaveFailures::failed(const std::string& key, Entry entry) {
+  std::lock_guard lock(mutex_);
+  const bool known = entries_.contains(key);
+  entry.order = ++nextOrder_;
+  entries_.insert_or_assign(key, std::move(entry));
+  // Once for each new failure, so a disk that stays full costs nothing more.
+  if (!known) scheduleRetryAtRestLocked();
+  publishLocked();
+}
+
+void SaveFailures::saved(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  const std::size_t before = entries_.size();
+  std::erase_if(entries_, [&](const auto& item) {
+    return item.first == key || (!item.second.owed && !item.second.owesDefaults);
+  });
+  if (entries_.size() != before) publishLocked();
+}
+
+void SaveFailures::removed(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  if (entries_.erase(key) > 0) publishLocked();
+}
+
+std::optional<Data> SaveFailures::owedBytes(const std::string& key) const {
+  std::lock_guard lock(mutex_);
+  auto entry = entries_.find(key);
+  if (entry == entries_.end()) return std::nullopt;
+  return entry->second.owed;
+}
+
+std::optional<SaveFailure> SaveFailures::currentLocked() const {
+  // What still owes a save comes first, then the user's chats before the
+  // rest (the order of SavedData), then the newest.
+  auto rank = [](const Entry& entry) {
+    const bool owes = entry.owed || entry.owesDefaults;
+    return std::make_tuple(owes, -static_cast<int>(entry.failure.what), entry.order);
+  };
+  const Entry* shown = nullptr;
+  for (const auto& [key, entry] : entries_) {
+    if (!shown || rank(entry) > rank(*shown)) shown = &entry;
+  }
+  if (!shown) return std::nullopt;
+  return shown->failure;
+}
+
+void SaveFailures::publishLocked() {
+  MainQueue::shared().async(guardWeak(*this, [](SaveFailures& self) {
+    std::optional<SaveFailure> current;
+    {
+      std::lock_guard lock(self.mutex_);
+      current = self.currentLocked();
+    }
+    if (current != self.report_.value()) self.report_.set(std::move(current));
+  }));
+}
+
+void SaveFailures::scheduleRetryAtRestLocked() {
+  if (retryScheduled_) return;
+  retryScheduled_ = true;
+  MainQueue::shared().asyncAfter(kRetryAtRestDelay, guardWeak(*this, [](SaveFailures& self) {
+                                   {
+                                     std::lock_guard lock(self.mutex_);
+                                     self.retryScheduled_ = false;
+                                   }
+                                   self.retry();
+                                 }));
+}
+
+}  // namespace tz

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/files/files.h"
+#include "combine/observable_object.h"
+#include "combine/published.h"
+#include "foundation/error.h"
+#include "foundation/user_defaults.h"
+
+namespace tz {
+
+// What a save of the user's data was for.
+enum class SavedData { chat, chatList, attachment, settings, dataFolder };
+
+// A save of the user's data that failed, with the system's error.
+struct SaveFailure {
+  SavedData what = SavedData::chat;
+  Error error;
+
+  friend bool operator==(const SaveFailure&, const SaveFailure&) = default;
+};
+
+// True for the errors of a disk without room: no space, or the quota used up.
+bool isNoRoomError(const Error& error);
+
+// The saves of the user's data that failed, for the screen to show, and the
+// writes they still owe.
+//
+// Writes through guarded() files and the writes of watched user defaults
+// report here. A failed file write keeps its bytes (an attachment's excepted:
+// its photo is dropped where it was attached), and reading that file gives
+// them. What is owed, files and defaults alike, is written again after the
+// next write that goes through, at retry(), and once when the main queue has
+// been at rest for kRetryAtRestDelay after a new failure. A later write or
+// removal of the same file replaces what is owed.
+//
+// `report` is a failure whose save is still owed (a chat's before the chat
+// list's, before a photo's, before the settings'; the newest of a kind), or,
+// when none is owed, the newest failure not followed by a save that went
+// through. All members may be called from any thread; `report` changes on the
+// main queue.
+class SaveFailures : public ObservableObject, public std::enable_shared_from_this<SaveFailures> {
+ public:
+  // Seconds after a failure at which the owed saves are tried once more.
+  static constexpr double kRetryAtRestDelay = 5;
+
+  static std::shared_ptr<SaveFailures> make();
+
+  // The failure to show; nothing once every save has gone through.
+  const Published<std::optional<SaveFailure>>& report() const { return report_; }
+
+  // `files` whose writes and removals report here.
+  Files guarded(Files files);
+  // The failed writes of `defaults` report here; retry() writes them again.
+  void watch(const std::shared_ptr<UserDefaults>& defaults);
+  // A failure that owes no write (the lock of the data folder at start).
+  void record(SavedData what, const Error& error);
+  // Every owed save again, now; blocks until they are done.
+  void retry();
+
+ private:
+  struct Entry {
+    SaveFailure failure;
+    std::uint64_t order = 0;
+    std::optional<Data> owed;                    // bytes of a file write still owed
+    std::function<void(const Data&)> writeOwed;  // writes them where they belong
+    bool owesDefaults = false;
+  };
+
+  SaveFailures() = default;
+  void writeThrough(const Files& inner, const Data& data, const URLRepresantable& target);
+  void failed(const std::string& key, Entry entry);
+  // A save that went through: its entry goes, and so do the entries that owe nothing.
+  void saved(const std::string& key);
+  void removed(const std::string& key);
+  std::optional<Data> owedBytes(const std::string& key) const;
+  // Writes the owed file bytes; with writeMutex_ held.
+  void writeOwedFiles();
+  std::vector<std::shared_ptr<UserDefaults>> owingDefaults() const;
+  void defaultsWritten(const std::string& key, const std::optional<Error>& error);
+  std::optional<SaveFailure> currentLocked() const;
+  // With mutex_ held: `report` is brought up to date on the main queue.
+  void publishLocked();
+  void scheduleRetryAtRestLocked();
+
+  std::mutex writeMutex_;  // one guarded write at a time, retries included
+  mutable std::mutex mutex_;
+  std::map<std::string, Entry> entries_;
+  std::uint64_t nextOrder_ = 0;
+  bool retryScheduled_ = false;
+  std::vector<std::pair<std::string, std::weak_ptr<UserDefaults>>> watched_;
+  Published<std::optional<SaveFailure>> report_{this, std::nullopt};
+};
+
+}  // namespace tz
