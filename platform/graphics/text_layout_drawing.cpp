@@ -133,4 +133,21 @@ void drawTextLayout(QPainter& painter, const TextLayout& layout, Point origin,
   painter.restore();
 }
 
+std::vector<QGlyphRun> glyphRunsOf(const TextLayout& layout) {
+  const Impl& impl = layout.impl();
+  std::vector<QGlyphRun> runs;
+  if (impl.text.empty()) return runs;
+  impl.shown();
+  for (std::size_t i = 0; i < impl.refs.size(); ++i) {
+    for (std::uint32_t k = 0; k < impl.refs[i].segments; ++k) {
+      const Impl::Placed placed = impl.place(i, k);
+      forEachSpan(impl, placed, [&](const Impl::Span& span, int a, int b) {
+        if (span.attributes.attachment) return;
+        for (const QGlyphRun& run : placed.line.glyphRuns(a, b - a)) runs.push_back(run);
+      });
+    }
+  }
+  return runs;
+}
+
 }  // namespace tz::detail

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "graphics/detail/qt_bridge.h"
+#include "graphics/text_direction.h"
 
 namespace tz {
 
@@ -40,61 +41,22 @@ QFont spanFont(const TextAttributes& attributes) {
   return font;
 }
 
-double alignmentFactor(TextAlignment alignment) {
+// Where a line sits in the room it leaves: 0 at the left, 1 at the right.
+// Natural (and justified, drawn unjustified) lines start at the text's
+// reading edge.
+double alignmentFactor(TextAlignment alignment, bool rightToLeft) {
   switch (alignment) {
     case TextAlignment::center:
       return 0.5;
     case TextAlignment::right:
       return 1;
-    case TextAlignment::natural:
     case TextAlignment::left:
+      return 0;
+    case TextAlignment::natural:
     case TextAlignment::justified:
       break;
   }
-  return 0;
-}
-
-// The first strong direction of the text, as QString::isRightToLeft finds it.
-bool isRightToLeft(const std::string& s) {
-  int isolates = 0;
-  for (std::size_t i = 0; i < s.size();) {
-    const auto lead = static_cast<unsigned char>(s[i]);
-    char32_t c = lead;
-    int length = 1;
-    if (lead >= 0xF0) {
-      c = lead & 0x07;
-      length = 4;
-    } else if (lead >= 0xE0) {
-      c = lead & 0x0F;
-      length = 3;
-    } else if (lead >= 0xC0) {
-      c = lead & 0x1F;
-      length = 2;
-    }
-    for (int k = 1; k < length && i + static_cast<std::size_t>(k) < s.size(); ++k)
-      c = (c << 6) | (static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0x3F);
-    i += static_cast<std::size_t>(length);
-    switch (QChar::direction(c)) {
-      case QChar::DirRLI:
-      case QChar::DirLRI:
-      case QChar::DirFSI:
-        ++isolates;
-        break;
-      case QChar::DirPDI:
-        if (isolates > 0) --isolates;
-        break;
-      case QChar::DirL:
-        if (isolates == 0) return false;
-        break;
-      case QChar::DirR:
-      case QChar::DirAL:
-        if (isolates == 0) return true;
-        break;
-      default:
-        break;
-    }
-  }
-  return false;
+  return rightToLeft ? 1 : 0;
 }
 
 }  // namespace
@@ -152,7 +114,8 @@ void TextLayout::Impl::prepare(const AttributedString& shown) {
   textOption.setWrapMode(wraps() ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
   textOption.setAlignment(Qt::AlignLeft);
   // One direction for all pieces: the one Qt finds for the whole text.
-  if (!s.empty()) textOption.setTextDirection(isRightToLeft(s) ? Qt::RightToLeft : Qt::LeftToRight);
+  if (!s.empty())
+    textOption.setTextDirection(startsRightToLeft(s) ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
 std::pair<int, int> TextLayout::Impl::paragraphAt(int unit) const {
@@ -316,11 +279,13 @@ void TextLayout::Impl::show() const {
   const double boxWidth = wraps() ? options.width : widest;
   double y = 0;
   double spacing = 0;
+  const bool rightToLeft = textOption.textDirection() == Qt::RightToLeft;
   const auto add = [&](std::size_t i, const LineFacts& line) {
     if (i > 0) y += spacing;
     spacing = line.spacing;
-    const double x = std::max(0.0, (boxWidth - line.natural) *
-                                       alignmentFactor(options.alignment.value_or(line.alignment)));
+    const double x =
+        std::max(0.0, (boxWidth - line.natural) *
+                          alignmentFactor(options.alignment.value_or(line.alignment), rightToLeft));
     refs.push_back({static_cast<std::uint32_t>(line.at.run), line.at.line, line.segments});
     lineTops.push_back(y + line.extraAbove);
     TextLine shown;
