@@ -63,6 +63,12 @@ std::pair<int, int> inkColumns(const BitmapContext& context, int top, int bottom
   return {left, right};
 }
 
+// Whether a glyph run's font is a font file: the stand-in Qt draws boxes
+// with, when no font has a character, has no tables.
+bool isFontFile(const QRawFont& font) {
+  return font.isValid() && !font.fontTable("cmap").isEmpty();
+}
+
 // A right-to-left paragraph takes the whole width and its lines end at the
 // right edge, the last short one too; a paragraph takes the direction of its
 // first strong letter. The lines are drawn where the layout measured them.
@@ -149,7 +155,7 @@ TEST_F(TextScriptsTest, EveryTranslationScriptHasRealGlyphs) {
     std::string fonts;
     for (const QGlyphRun& run : detail::glyphRunsOf(layout)) {
       const auto glyphs = run.glyphIndexes();
-      if (!run.rawFont().isValid()) {
+      if (!isFontFile(run.rawFont())) {
         missing += static_cast<int>(glyphs.size());
         continue;
       }
