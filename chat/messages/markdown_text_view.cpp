@@ -10,6 +10,7 @@
 #include "chat/messages/markdown_sections.h"
 #include "chat/messages/message_links.h"
 #include "graphics/canvas.h"
+#include "graphics/text_direction.h"
 #include "graphics/text_layout.h"
 #include "swiftui/drawing.h"
 
@@ -38,6 +39,16 @@ ui::View selectableText(AttributedString text) {
   return ui::Text(std::move(text)).textSelection(true).onOpenURL([](const std::string& link) {
     openMessageLink(link);
   });
+}
+
+// A paragraph that reads from right to left takes the whole width and
+// keeps its lines at the right edge.
+ui::View paragraphView(AttributedString text) {
+  const bool rightToLeft = startsRightToLeft(text.string());
+  ui::View paragraph = selectableText(std::move(text));
+  if (!rightToLeft) return paragraph;
+  return paragraph.frame(
+      ui::FlexibleFrame{.maxWidth = ui::infinity, .alignment = ui::Alignment::trailing()});
 }
 
 // The bars of `depth` block quotes at the leading edge, one step apart, up
@@ -162,7 +173,7 @@ ui::View blockContent(const StyledBlock& block, const MarkdownTheme& theme,
       scheme == ui::ColorScheme::dark ? UserInterfaceStyle::dark : UserInterfaceStyle::light;
   switch (block.kind) {
     case StyledBlockKind::text:
-      return selectableText(attributedText(block.runs, scheme));
+      return paragraphView(attributedText(block.runs, scheme));
     case StyledBlockKind::codeBlock:
       return codeBlockView(block, scheme);
     case StyledBlockKind::table:

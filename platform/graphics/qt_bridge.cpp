@@ -165,12 +165,17 @@ double textDotsPerInch() {
   return dpi > 0 ? dpi : 96;
 }
 
-// The chosen families first, then the desktop font's own family.
+// The chosen families first, then the colour emoji font, then the desktop
+// font's own family; characters none of them has come from the fonts the
+// desktop's font configuration finds for their script. The emoji font goes
+// before the desktop font, whose black-and-white drawings of some emoji
+// would be taken first, and after a chosen one, whose digits and signs it
+// would otherwise draw. A family that is not installed is passed over.
 void preferFamilies(QFont& q, const std::vector<std::string>& chosen) {
   if (chosen.empty()) return;
   QStringList families;
   for (const auto& family : chosen) families << QString::fromStdString(family);
-  families << q.family();
+  families << QStringLiteral("Noto Color Emoji") << q.family();
   q.setFamilies(families);
 }
 

@@ -46,7 +46,8 @@ TextAlignment toTextAlignment(TextAlignmentMode mode) {
     case TextAlignmentMode::leading:
       break;
   }
-  return TextAlignment::left;
+  // Leading lines start where the text reads from: right-to-left text at the right.
+  return TextAlignment::natural;
 }
 
 std::uint64_t nextKeyOrder() {

@@ -5,6 +5,7 @@
 // forward-declared so no Qt header leaks from here.
 
 #include <memory>
+#include <vector>
 
 #include "graphics/attributed_string.h"
 #include "graphics/bitmap.h"
@@ -17,6 +18,7 @@
 
 class QColor;
 class QFont;
+class QGlyphRun;
 class QImage;
 class QPainter;
 class QPainterPath;
@@ -46,6 +48,9 @@ void drawAttributedString(QPainter& painter, const AttributedString& text, const
 // Lines outside the painter's clip are skipped.
 void drawTextLayout(QPainter& painter, const TextLayout& layout, Point origin,
                     UserInterfaceStyle style);
+// The glyph runs a layout's lines draw, placed as drawn, images left out:
+// the fonts shaping picked for each stretch of the text and their glyphs.
+std::vector<QGlyphRun> glyphRunsOf(const TextLayout& layout);
 // Text laid out once, to be drawn many times (renderers cache it until the
 // text, width or style changes).
 struct PreparedText;

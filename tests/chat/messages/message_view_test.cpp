@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chat/messages/latex_text_view.h"
+#include "graphics/text_layout.h"
 #include "message_test_support.h"
 #include "uikit/application.h"
 
@@ -113,6 +114,57 @@ TEST_F(MessageViewTest, TheUsersLineBreaksShowAsTyped) {
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(ui::contentOf<ui::TextContent>(*text).text, c.shown);
     EXPECT_NEAR(text->frame.height(), c.lines * lineHeight, lineHeight / 2) << c.shown;
+  }
+}
+
+// An answer's paragraph that reads from right to left ends its lines at the
+// bubble's right edge and wraps at the bubble's whole width; one that reads
+// from left to right starts them at the left edge.
+TEST_F(MessageViewTest, RightToLeftParagraphsEndAtTheBubblesRightEdge) {
+  // 15 row padding, 1 ring, 14 text padding on either side.
+  const double left = 15 + 1 + 14;
+  const double right = 390 - left;
+  const struct {
+    const char* name;
+    std::string text;
+    bool rightToLeft;
+    bool wraps;
+  } cases[] = {
+      {"short Arabic", "مرحبا بكم", true, false},
+      {"Arabic",
+       "هذا نص عربي طويل لاختبار التفاف الأسطر في فقاعة الإجابة، ويجب أن يستخدم العرض الكامل "
+       "للفقاعة وأن تكون محاذاة الأسطر إلى اليمين.",
+       true, true},
+      {"Hebrew",
+       "זוהי פסקה בעברית שנועדה לבדוק את גלישת השורות בבועת התשובה, והשורה האחרונה צריכה להיות "
+       "מיושרת לימין.",
+       true, true},
+      {"Hebrew with a Latin word", "המילה Tezmo היא שם התוכנה, והיא נכתבת באותיות לטיניות.", true,
+       true},
+      {"Latin with an Arabic word",
+       "The word مرحبا means welcome in Arabic, and this paragraph reads from left to right.",
+       false, true},
+  };
+  for (const auto& c : cases) {
+    ui::ViewGraph graph(view(makeMessage(Message::Role::model, c.text)));
+    settle();
+    const ui::Node* text = findTextContaining(graph, c.text.substr(0, 12));
+    ASSERT_NE(text, nullptr) << c.name;
+    const ui::TextContent& content = ui::contentOf<ui::TextContent>(*text);
+    ASSERT_NE(content.textLayout, nullptr) << c.name;
+    const auto& lines = content.textLayout->lines();
+    EXPECT_EQ(lines.size() > 1, c.wraps) << c.name;
+    for (const TextLine& line : lines) {
+      if (c.rightToLeft) {
+        EXPECT_NEAR(content.textOrigin.x + line.frame.maxX(), right, 0.5) << c.name;
+      } else {
+        EXPECT_NEAR(content.textOrigin.x + line.frame.minX(), left, 0.5) << c.name;
+      }
+    }
+    // A wrapped paragraph fills the bubble's width as far as its words allow.
+    if (c.wraps) {
+      EXPECT_GT(content.textLayout->size().width, (right - left) * 0.8) << c.name;
+    }
   }
 }
 

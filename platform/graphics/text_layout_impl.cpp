@@ -1,0 +1,334 @@
+#include "graphics/detail/text_layout_impl.h"
+
+#include <QFontMetricsF>
+#include <cstring>
+
+#include "graphics/detail/qt_bridge.h"
+#include "graphics/text_direction.h"
+
+namespace tz {
+
+using detail::isLeadByte;
+using detail::kCheckpointStep;
+using detail::kLineSeparator;
+using detail::kNoBreakSpace;
+using detail::kObjectReplacement;
+using detail::kSmallText;
+using detail::kZeroWidthSpace;
+using detail::LineMetrics;
+using detail::Piece;
+using detail::PieceLine;
+using detail::unitsOfLead;
+
+namespace {
+
+Font defaultFont() { return Font::systemFont(AttributedString::kDefaultFontSize); }
+
+TextAttributes withDefaults(TextAttributes attributes, const TextAttributes& defaults) {
+  if (!attributes.font) attributes.font = defaults.font.value_or(defaultFont());
+  if (!attributes.foregroundColor)
+    attributes.foregroundColor = defaults.foregroundColor.value_or(Color::black());
+  if (!attributes.backgroundColor) attributes.backgroundColor = defaults.backgroundColor;
+  if (!attributes.paragraphStyle) attributes.paragraphStyle = defaults.paragraphStyle;
+  if (!attributes.kern) attributes.kern = defaults.kern;
+  return attributes;
+}
+
+QFont spanFont(const TextAttributes& attributes) {
+  QFont font = detail::toQFont(*attributes.font);
+  if (attributes.kern && std::isfinite(*attributes.kern))
+    font.setLetterSpacing(QFont::AbsoluteSpacing, *attributes.kern);
+  return font;
+}
+
+// Where a line sits in the room it leaves: 0 at the left, 1 at the right.
+// Natural (and justified, drawn unjustified) lines start at the text's
+// reading edge.
+double alignmentFactor(TextAlignment alignment, bool rightToLeft) {
+  switch (alignment) {
+    case TextAlignment::center:
+      return 0.5;
+    case TextAlignment::right:
+      return 1;
+    case TextAlignment::left:
+      return 0;
+    case TextAlignment::natural:
+    case TextAlignment::justified:
+      break;
+  }
+  return rightToLeft ? 1 : 0;
+}
+
+}  // namespace
+
+void TextLayout::Impl::prepare(const AttributedString& shown) {
+  text = shown;
+  const std::string& s = text.string();
+  ascii = true;
+  std::size_t i = 0;
+  for (std::uint64_t chunk = 0; i + sizeof chunk <= s.size() && ascii; i += sizeof chunk) {
+    std::memcpy(&chunk, s.data() + i, sizeof chunk);
+    ascii = (chunk & 0x8080808080808080ull) == 0;
+  }
+  for (; i < s.size() && ascii; ++i) ascii = (static_cast<unsigned char>(s[i]) & 0x80) == 0;
+  checkpoints.clear();
+  if (ascii) {
+    textUnits = static_cast<int>(s.size());
+  } else {
+    int unit = 0;
+    int nextMark = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      if (!isLeadByte(s[i])) continue;
+      if (unit >= nextMark) {
+        checkpoints.emplace_back(unit, static_cast<std::uint32_t>(i));
+        nextMark = unit + kCheckpointStep;
+      }
+      unit += unitsOfLead(static_cast<unsigned char>(s[i]));
+    }
+    textUnits = unit;
+    if (checkpoints.empty()) checkpoints.emplace_back(0, 0);
+  }
+  endsWithBreak = !s.empty() && s.back() == '\n';
+  unitCount = textUnits + (endsWithBreak ? 1 : 0);
+  evictable = unitCount > kSmallText;
+  spans.clear();
+  spans.reserve(text.runs().size());
+  for (const AttributedString::Run& run : text.runs()) {
+    Span span;
+    span.start = unitOf(run.location);
+    span.end = unitOf(run.location + run.length);
+    span.attributes = withDefaults(run.attributes, options.defaults);
+    span.font = spanFont(span.attributes);
+    span.format.setFont(span.font);
+    if (span.attributes.attachment) {
+      const double advance = QFontMetricsF(span.font).horizontalAdvance(QChar(kNoBreakSpace));
+      span.format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+      span.format.setFontLetterSpacing(std::max(0.0, span.attributes.attachment->size.width) -
+                                       advance);
+    }
+    spans.push_back(std::move(span));
+  }
+  layoutFont = spans.empty() ? detail::toQFont(options.defaults.font.value_or(defaultFont()))
+                             : spans.front().font;
+  textOption = QTextOption();
+  textOption.setWrapMode(wraps() ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+  textOption.setAlignment(Qt::AlignLeft);
+  // One direction for all pieces: the one Qt finds for the whole text.
+  if (!s.empty())
+    textOption.setTextDirection(startsRightToLeft(s) ? Qt::RightToLeft : Qt::LeftToRight);
+}
+
+std::pair<int, int> TextLayout::Impl::paragraphAt(int unit) const {
+  if (unit >= textUnits) return {textUnits, unitCount};
+  const std::string& s = text.string();
+  const std::size_t byte = byteOf(unit);
+  const void* before = memrchr(s.data(), '\n', byte);
+  const std::size_t first =
+      before ? static_cast<std::size_t>(static_cast<const char*>(before) - s.data()) + 1 : 0;
+  const void* newline = std::memchr(s.data() + byte, '\n', s.size() - byte);
+  const int end =
+      newline ? unitOf(static_cast<std::size_t>(static_cast<const char*>(newline) - s.data())) + 1
+              : textUnits;
+  return {unitOf(first), end};
+}
+
+// The units [from, to) as Qt lays them out: line breaks become line
+// separators, so that one Qt layout can hold paragraphs and units map to
+// bytes alike; images take the room of a no-break space stretched to their
+// width; a final line break is followed by a zero-width space that holds
+// the empty line after it.
+QString TextLayout::Impl::unitsOf(int from, int to) const {
+  const std::string& s = text.string();
+  const std::size_t a = byteOf(from);
+  const std::size_t b = byteOf(std::min(to, textUnits));
+  QString units = QString::fromUtf8(s.data() + a, static_cast<qsizetype>(b - a));
+  if (to > textUnits) units += QChar(kZeroWidthSpace);
+  QChar* data = units.data();
+  for (qsizetype i = 0; i < units.size(); ++i) {
+    if (data[i] == QChar(u'\n')) data[i] = QChar(kLineSeparator);
+  }
+  for (std::size_t k = spanAt(from); k < spans.size() && spans[k].start < to; ++k) {
+    if (!spans[k].attributes.attachment) continue;
+    for (int i = std::max(spans[k].start, from); i < std::min(spans[k].end, to); ++i) {
+      if (data[i - from] == QChar(kObjectReplacement)) data[i - from] = QChar(kNoBreakSpace);
+    }
+  }
+  return units;
+}
+
+std::shared_ptr<Piece> TextLayout::Impl::makePiece(int from, int to) const {
+  auto piece = std::make_shared<Piece>();
+  piece->text = unitsOf(from, to);
+  piece->length = static_cast<int>(piece->text.size());
+  for (std::size_t k = spanAt(from); k < spans.size() && spans[k].start < to; ++k) {
+    const int a = std::max(spans[k].start, from);
+    const int b = std::min(spans[k].end, to);
+    if (a < b) piece->formats.append({a - from, b - a, spans[k].format});
+  }
+  // The space after a final line break takes the last run's format.
+  if (to > textUnits && !spans.empty()) {
+    if (!piece->formats.isEmpty() &&
+        piece->formats.last().start + piece->formats.last().length == textUnits - from) {
+      ++piece->formats.last().length;
+    } else {
+      piece->formats.append({textUnits - from, 1, spans.back().format});
+    }
+  }
+  piece->font = layoutFont;
+  piece->option = textOption;
+  piece->lineWidth = lineWidth();
+  piece->evictable = evictable;
+  return piece;
+}
+
+void TextLayout::Impl::measureLine(Piece& piece, const QTextLine& line, int unitBase, int from,
+                                   int to) const {
+  PieceLine shown;
+  shown.from = from;
+  shown.to = to;
+  shown.contentTo = to;
+  if (to > from && piece.text.at(to - 1) == QChar(kLineSeparator)) --shown.contentTo;
+  shown.natural = line.naturalTextWidth();
+  LineMetrics m;
+  m.qtAscent = line.ascent();
+  m.qtDescent = line.descent();
+  m.qtHeight = line.height();
+  // Images and raised or lowered runs may need more room than the font.
+  double ascent = line.ascent();
+  double descent = line.descent();
+  const int start = unitBase + from;
+  const int end = unitBase + to;
+  const std::size_t first = spanAt(start);
+  for (std::size_t k = first; k < spans.size() && spans[k].start < end; ++k) {
+    const TextAttributes& a = spans[k].attributes;
+    if (a.attachment) {
+      ascent = std::max(ascent, a.attachment->size.height + a.attachment->baselineOffset);
+      descent = std::max(descent, -a.attachment->baselineOffset);
+    } else if (a.baselineOffset != 0) {
+      const QFontMetricsF metrics(spans[k].font);
+      ascent = std::max(ascent, metrics.ascent() + a.baselineOffset);
+      descent = std::max(descent, metrics.descent() - a.baselineOffset);
+    }
+  }
+  m.ascent = ascent;
+  m.descent = descent;
+  const TextAttributes startAttributes =
+      first < spans.size() ? spans[first].attributes : options.defaults;
+  const ParagraphStyle style = startAttributes.paragraphStyle.value_or(ParagraphStyle{});
+  m.spacing = style.lineSpacing;
+  m.alignment = style.alignment;
+  m.extraAbove = m.ascent - m.qtAscent;
+  m.height = m.qtHeight + m.extraAbove + (m.descent - m.qtDescent);
+  shown.metrics = piece.metricsIndex(m);
+  piece.lines.push_back(shown);
+}
+
+void TextLayout::Impl::measureSize() {
+  widest = 0;
+  double y = 0;
+  double spacing = 0;
+  std::size_t index = 0;
+  // As walk() goes, without what showing needs (many lines are only
+  // measured): a run of all the lines of a piece adds them up at once.
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    const Run& run = runs[r];
+    const Piece& piece = *run.piece;
+    const bool stretches = r + 1 < runs.size() && runs[r + 1].joins;
+    if (!stretches && !run.joins && run.first == 0 && run.count == piece.lines.size() &&
+        run.count > 0) {
+      widest = std::max(widest, piece.widest);
+      if (index > 0) y += spacing;
+      y += piece.height;
+      spacing = piece.lastSpacing;
+      index += run.count;
+      continue;
+    }
+    for (std::uint32_t k = run.first; k < run.first + run.count; ++k) {
+      if (run.joins && k == run.first) continue;
+      double natural;
+      double height;
+      double lineSpacing;
+      if (stretches && k + 1 == run.first + run.count) {
+        const LineFacts line = factsOf({r, k});
+        natural = line.natural;
+        height = line.height;
+        lineSpacing = line.spacing;
+      } else {
+        const PieceLine& line = piece.lines[k];
+        const LineMetrics& m = piece.metrics[line.metrics];
+        natural = line.natural;
+        height = m.height;
+        lineSpacing = m.spacing;
+      }
+      widest = std::max(widest, natural);
+      if (index++ > 0) y += spacing;
+      spacing = lineSpacing;
+      y += height;
+    }
+  }
+  size = text.empty() ? Size{} : Size{widest, y};
+}
+
+void TextLayout::Impl::show() const {
+  lines.clear();
+  lines.reserve(lineTotal);
+  lineTops.clear();
+  lineTops.reserve(lineTotal);
+  refs.clear();
+  refs.reserve(lineTotal);
+  const double boxWidth = wraps() ? options.width : widest;
+  double y = 0;
+  double spacing = 0;
+  const bool rightToLeft = textOption.textDirection() == Qt::RightToLeft;
+  const auto add = [&](std::size_t i, const LineFacts& line) {
+    if (i > 0) y += spacing;
+    spacing = line.spacing;
+    const double x =
+        std::max(0.0, (boxWidth - line.natural) *
+                          alignmentFactor(options.alignment.value_or(line.alignment), rightToLeft));
+    refs.push_back({static_cast<std::uint32_t>(line.at.run), line.at.line, line.segments});
+    lineTops.push_back(y + line.extraAbove);
+    TextLine shown;
+    shown.frame = Rect(x, y, line.natural, line.height);
+    shown.baseline = y + line.ascent;
+    const int start =
+        runs[line.at.run].unitBase + runs[line.at.run].piece->lines[line.at.line].from;
+    shown.start = ascii ? static_cast<std::size_t>(std::min(start, textUnits)) : byteOf(start);
+    lines.push_back(shown);
+    y += line.height;
+  };
+  // As walk() goes; a line that is one Qt line needs no more than its own metrics.
+  std::size_t index = 0;
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    const Run& run = runs[r];
+    const Piece& piece = *run.piece;
+    const bool stretches = r + 1 < runs.size() && runs[r + 1].joins;
+    for (std::uint32_t k = run.first; k < run.first + run.count; ++k) {
+      if (run.joins && k == run.first) continue;
+      if (stretches && k + 1 == run.first + run.count) {
+        add(index++, factsOf({r, k}));
+        continue;
+      }
+      const LineMetrics& m = piece.metrics[piece.lines[k].metrics];
+      LineFacts line;
+      line.at = {r, k};
+      line.natural = piece.lines[k].natural;
+      line.height = m.height;
+      line.ascent = m.ascent;
+      line.extraAbove = m.extraAbove;
+      line.spacing = m.spacing;
+      line.alignment = m.alignment;
+      add(index++, line);
+    }
+  }
+  // A line ends where the next starts; the last where its text does.
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) lines[i].end = lines[i + 1].start;
+  if (!lines.empty()) lines.back().end = byteOf(lineEndUnit(lines.size() - 1));
+  if (lines.empty()) {
+    // Qt gave no line: an empty one keeps lines() from being empty.
+    const QFontMetricsF metrics(detail::toQFont(options.defaults.font.value_or(defaultFont())));
+    lines.push_back({0, 0, Rect(0, 0, 0, metrics.height()), metrics.ascent()});
+  }
+}
+
+}  // namespace tz
