@@ -15,8 +15,8 @@ std::unique_ptr<FrameLog> FrameLog::fromEnvironment() {
   if (!path || path->empty()) return nullptr;
   std::FILE* file = std::fopen(path->c_str(), "a");
   if (!file) {
-    reportFailure("Window", "the frame log " + *path + " cannot be opened: " +
-                                std::strerror(errno));
+    reportFailure("Window",
+                  "the frame log " + *path + " cannot be opened: " + std::strerror(errno));
     return nullptr;
   }
   return std::make_unique<FrameLog>(file);
@@ -30,8 +30,8 @@ void FrameLog::note(const WindowHostFrame& frame) {
   const Rect& a = frame.area;
   const Rect& m = frame.moved;
   std::fprintf(file_, "%llu %.3f %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f\n",
-               static_cast<unsigned long long>(frame.sequence), now, a.minX(), a.minY(),
-               a.width(), a.height(), m.minX(), m.minY(), m.width(), m.height(), frame.drawnArea);
+               static_cast<unsigned long long>(frame.sequence), now, a.minX(), a.minY(), a.width(),
+               a.height(), m.minX(), m.minY(), m.width(), m.height(), frame.drawnArea);
   std::fflush(file_);
 }
 

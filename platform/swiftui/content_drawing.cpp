@@ -200,8 +200,7 @@ void TextContent::drawLaidOut(Canvas& canvas, const Node& node, UserInterfaceSty
     canvas.drawTextLayout(layout, origin, style);
   }
   if (const std::optional<std::size_t> caret = shownCaret()) {
-    canvas.fillRect(shifted(layout.caretRect(*caret)),
-                    Paint(systemBlueColor().resolved(style)));
+    canvas.fillRect(shifted(layout.caretRect(*caret)), Paint(systemBlueColor().resolved(style)));
   }
   canvas.restore();
 }

@@ -279,9 +279,9 @@ std::optional<RowHeights::TopRow> LazyStackNode::beginPlacement(double width) {
 // with their known or estimated heights. Rows above the visible area that
 // change height move the content by as much, so that what is on screen
 // stays put.
-LazyStackNode::PlacedRows LazyStackNode::placeRows(Builder& builder, const Rect& given,
-                                                   double visibleTop,
-                                                   const std::optional<RowHeights::TopRow>& keptTop) {
+LazyStackNode::PlacedRows LazyStackNode::placeRows(
+    Builder& builder, const Rect& given, double visibleTop,
+    const std::optional<RowHeights::TopRow>& keptTop) {
   PlacedRows placed;
   const Rect window = visibleWindow();
   const ProposedSize proposal{given.width(), std::nullopt};

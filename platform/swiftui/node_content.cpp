@@ -59,8 +59,7 @@ bool TextContent::sameText(const TextContent& o) const {
          textAlignment == o.textAlignment && lineLimit == o.lineLimit && textScale == o.textScale &&
          attributedText == o.attributedText && selectedRange == o.selectedRange &&
          caretOffset == o.caretOffset && caretBlink == o.caretBlink &&
-         (textLayout == nullptr) == (o.textLayout == nullptr) &&
-         textOrigin == o.textOrigin;
+         (textLayout == nullptr) == (o.textLayout == nullptr) && textOrigin == o.textOrigin;
 }
 
 bool TextContent::textLooksAlike(const TextContent& o) const {

@@ -142,7 +142,7 @@ class TextContent : public ContentKind<TextContent> {
   std::shared_ptr<const TextLayout> textLayout;  // the shown text, laid out when placed
   Point textOrigin;                              // the layout's top-left, root coordinates
   std::optional<std::pair<std::size_t, std::size_t>> selectedRange;  // highlighted bytes
-  std::optional<std::size_t> caretOffset;  // where the caret is
+  std::optional<std::size_t> caretOffset;                            // where the caret is
   // Whether the caret shows now (none: always); read when drawn.
   std::shared_ptr<const CaretBlink> caretBlink;
 

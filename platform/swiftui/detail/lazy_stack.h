@@ -169,8 +169,8 @@ class LazyStackNode : public Node {
 
   // The steps of placing the rows.
   struct PlacedRows {
-    double end = 0;         // below the last row
-    double shiftAbove = 0;  // how much rows above the visible area grew
+    double end = 0;                         // below the last row
+    double shiftAbove = 0;                  // how much rows above the visible area grew
     std::optional<RowHeights::TopRow> top;  // the row now at the visible top
     std::optional<Rect> keptTopSlot;        // where the row to put back lies
     const Node* keptTopNode = nullptr;      // that row, when built

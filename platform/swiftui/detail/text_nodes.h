@@ -65,7 +65,7 @@ struct TextInputSession {
   std::shared_ptr<CaretBlink> caret = std::make_shared<CaretBlink>();
   std::optional<Rect> caretArea;  // root coordinates, as last placed; none when transformed
   ScheduledWork blink;
-  bool blinking = false;   // a flip is pending
+  bool blinking = false;    // a flip is pending
   double blinkingFrom = 0;  // the blinkStart of the pending flips
   bool wasFocused = false;
   bool focusedByTouch = false;

@@ -30,11 +30,11 @@
 #include "swiftui/hosting_controller.h"
 #include "swiftui/inspection.h"
 #include "temporary_folder.h"
-#include "unbroken_text.h"
-#include "window_settle.h"
 #include "uikit/pasteboard.h"
 #include "uikit/touch_driver.h"
 #include "uikit/window.h"
+#include "unbroken_text.h"
+#include "window_settle.h"
 
 namespace tz {
 namespace {

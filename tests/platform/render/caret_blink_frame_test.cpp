@@ -23,18 +23,17 @@ struct ChatLikeScreen {
   View body(Context& context) const {
     auto text = context.state(std::string("Hello"));
     auto focused = context.state(true);
-    return VStack(
-               {ScrollView(LazyVStack(HorizontalAlignment::leading, 8,
-                                      {ForEach(40,
-                                               [](int i) {
-                                                 return Text("Message " + std::to_string(i) +
-                                                             " with a few words in it")
-                                                     .padding(10);
-                                               })})),
-                TextField("Message", text.binding())
-                    .focused(focused.binding())
-                    .accessibilityIdentifier("field")
-                    .padding(16)})
+    return VStack({ScrollView(LazyVStack(HorizontalAlignment::leading, 8,
+                                         {ForEach(40,
+                                                  [](int i) {
+                                                    return Text("Message " + std::to_string(i) +
+                                                                " with a few words in it")
+                                                        .padding(10);
+                                                  })})),
+                   TextField("Message", text.binding())
+                       .focused(focused.binding())
+                       .accessibilityIdentifier("field")
+                       .padding(16)})
         .background(View(Color::white()));
   }
 };
