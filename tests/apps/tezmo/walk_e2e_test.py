@@ -1008,8 +1008,8 @@ def walk_steps(w):
 
     def table_answer_rests():
         rows = "\n".join("| %d | item %d | %d |" % (i, i, i * 3) for i in range(200))
-        answer_rests("A table, please", "| # | Name | Value |\n|---|---|---|\n" + rows + "\n\nDone.",
-                     "| 199 | item 199 | 597 |", "a table answer")
+        answer = "| # | Name | Value |\n|---|---|---|\n" + rows + "\n\nDone."
+        answer_rests("A table, please", answer, "| 199 | item 199 | 597 |", "a table answer")
 
     return {name: step for name, step in locals().items() if callable(step)}
 

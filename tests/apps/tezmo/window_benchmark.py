@@ -504,8 +504,8 @@ def long_texts(bench, bare_exit):
 
 def log_lines(count):
     """A pasted log: `count` lines of about 73 bytes."""
-    return "\n".join("2026-12-15 05:%02d:%02d.%03d INFO  worker-%02d request %06d finished in %3d ms"
-                     % (i // 60 % 60, i % 60, i * 7 % 1000, i % 16, i, i * 37 % 900)
+    line = "2026-12-15 05:%02d:%02d.%03d INFO  worker-%02d request %06d finished in %3d ms"
+    return "\n".join(line % (i // 60 % 60, i % 60, i * 7 % 1000, i % 16, i, i * 37 % 900)
                      for i in range(count))
 
 
