@@ -421,17 +421,19 @@ class Walk(Session):
         return frames
 
     def drawing(self, seconds, box=None):
-        """The frames of the last `seconds` (those touching `box`), but for a
-        focused field's caret: a few frames a second inside the input bar."""
+        """The frames of the last `seconds` (those touching `box`), unless they are
+        a focused field's caret blinking: one small area near the bottom drawn
+        again, at most twice a second."""
         since = time.monotonic() - seconds
         recent = [f for f in self.frames() if f[0] > since]
         if box:
             recent = [f for f in recent if f[1] < box[0] + box[2] and f[1] + f[3] > box[0]
                       and f[2] < box[1] + box[3] and f[2] + f[4] > box[1]]
-        in_bar = [f for f in recent if f[2] >= INPUT_BAR_TOP - 1]
-        blinks_at_most = int(seconds / 0.5) + 1
-        return [f for f in recent if f not in in_bar] + (
-            in_bar if len(in_bar) > blinks_at_most else [])
+        areas = set(f[1:] for f in recent)
+        blinking = (len(areas) == 1 and len(recent) <= int(seconds / 0.5) + 1
+                    and all(y >= INPUT_BAR_TOP - 100 and width * height < 100 * 100
+                            for _, y, width, height in areas))
+        return [] if blinking else recent
 
     def settled(self, box=None):
         """A screenshot once the window (or `box` of it) drew nothing for a second
