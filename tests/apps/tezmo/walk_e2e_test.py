@@ -431,7 +431,7 @@ class Walk(Session):
                       and f[2] < box[1] + box[3] and f[2] + f[4] > box[1]]
         areas = set(f[1:] for f in recent)
         blinking = (len(areas) == 1 and len(recent) <= int(seconds / 0.5) + 1
-                    and all(y >= INPUT_BAR_TOP - 100 and width * height < 100 * 100
+                    and all(y >= INPUT_BAR_TOP - 100 and width * height < 200 * 200
                             for _, y, width, height in areas))
         return [] if blinking else recent
 
