@@ -436,15 +436,23 @@ class Walk(Session):
         return [] if blinking else recent
 
     def settled(self, box=None):
-        """A screenshot once the window (or `box` of it) drew nothing for a second
-        but a caret's blinks: a blinking caret keeps two screenshots taken about
-        half a second apart, as a slow machine takes them, from ever being alike."""
+        """A screenshot once two in a row show `box` alike (animations have ended);
+        without a box, all above the input bar: a focused field's caret blinks
+        there for ever, and screenshots about half a second apart, as a slow
+        machine takes them, would see it in turns and never twice alike."""
+        last = [None]
+
+        def same():
+            shot = self.screenshot()
+            part = region(shot, box or (0, 0, len(shot[0]), INPUT_BAR_TOP))
+            equal = last[0] is not None and changed_pixels(last[0], part) == 0
+            last[0] = part
+            return equal and shot
         try:
-            eventually(lambda: not self.drawing(1.0, box), "the window to settle")
+            return eventually(same, "the window to settle")
         except AssertionError:
             raise AssertionError("the window did not settle; frames of the last second "
                                  "(seconds, x, y, width, height): %s" % self.drawing(1.0, box))
-        return self.screenshot()
 
     def rests_after(self, what):
         """Records how soon the window rests (no frame for 2 s but a caret's
