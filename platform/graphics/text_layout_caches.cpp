@@ -115,7 +115,17 @@ void MadeLayouts::add(Entry entry) {
   std::lock_guard lock(mutex_);
   weight_ += entry.weight;
   cache_.push_front(std::move(entry));
-  while (cache_.size() > kCapacity || (weight_ > kWeight && cache_.size() > 1)) {
+  // Past the count, the least recent layouts nothing else holds go; those
+  // still shown stay (dropping them frees nothing, and the next update of a
+  // table with more cells than the count asks for them all again).
+  for (auto it = cache_.end(); cache_.size() > kCapacity && it != cache_.begin();) {
+    --it;
+    if (it->layout.use_count() == 1) {
+      weight_ -= it->weight;
+      it = cache_.erase(it);
+    }
+  }
+  while (weight_ > kWeight && cache_.size() > 1) {
     weight_ -= cache_.back().weight;
     cache_.pop_back();
   }

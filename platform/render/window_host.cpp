@@ -32,6 +32,7 @@
 #include "graphics/detail/qt_bridge.h"
 #include "graphics/text_layout.h"
 #include "render/detail/canvas.h"
+#include "render/detail/frame_log.h"
 #include "render/detail/input_translation.h"
 #include "render/detail/qt_canvas.h"
 #include "render/detail/redraw_check.h"
@@ -293,6 +294,7 @@ class WindowHost::Surface : public QRasterWindow {
                        drawn.height() / ratio};
     for (const QRect& region : regions) changed += toLogical(region, ratio);
     present(changed);
+    if (frameLog_) frameLog_->note(lastFrame_);
     if (redrawCheck_) checkRedraw(lastFrame_.area, lastFrame_.moved, hold.held());
     return true;
   }
@@ -769,6 +771,8 @@ class WindowHost::Surface : public QRasterWindow {
   const std::filesystem::path redrawCheckPictures_;
   std::vector<Rect> continuous_;
   WindowHostFrame lastFrame_;
+  const std::unique_ptr<render_support::FrameLog> frameLog_ =
+      render_support::FrameLog::fromEnvironment();
 };
 
 bool redrawCheckRequested() { return ProcessInfo::environment("TEZMO_REDRAW_CHECK") == "1"; }

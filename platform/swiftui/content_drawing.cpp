@@ -199,9 +199,8 @@ void TextContent::drawLaidOut(Canvas& canvas, const Node& node, UserInterfaceSty
   } else {
     canvas.drawTextLayout(layout, origin, style);
   }
-  if (caretOffset) {
-    canvas.fillRect(shifted(layout.caretRect(*caretOffset)),
-                    Paint(systemBlueColor().resolved(style)));
+  if (const std::optional<std::size_t> caret = shownCaret()) {
+    canvas.fillRect(shifted(layout.caretRect(*caret)), Paint(systemBlueColor().resolved(style)));
   }
   canvas.restore();
 }
@@ -217,7 +216,7 @@ void TextInputContent::draw(Canvas& canvas, const Node& node, UserInterfaceStyle
   } else {
     drawFittedText(canvas, *this, frame, placeholder, placeholderGrey(), style);
   }
-  if (!isFocused) return;
+  if (!isFocused || (caretBlink && !caretBlink->shown)) return;
   // The caret after the text.
   TextAttributes attributes;
   attributes.font = font;

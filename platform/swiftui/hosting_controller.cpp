@@ -37,9 +37,13 @@ UIHostingView::UIHostingView(ui::View root, const Rect& frame) : UIView(frame) {
     setNeedsLayout();
     markDamage();
   });
+  graph_->setRedrawArea([this](const Rect& area) { setNeedsDisplayInRect(area); });
 }
 
-UIHostingView::~UIHostingView() { graph_->setDidUpdate({}); }
+UIHostingView::~UIHostingView() {
+  graph_->setDidUpdate({});
+  graph_->setRedrawArea({});
+}
 
 // A scroll moves the picture already drawn; anything else draws the view again.
 void UIHostingView::markDamage() {

@@ -257,48 +257,44 @@ NodePtr LazyStackNode::buildRow(Builder& builder, std::size_t row) {
   return node;
 }
 
-void LazyStackNode::placeChildren(const Rect& given, const EdgeInsets&) {
-  Builder* builder = graph ? graph->activeBuilder : nullptr;
-  if (!builder) return;
+// At a new width the rows wrap anew: the row that was at the top of the
+// visible area is put back there, as far into it as before, until the layout
+// settles (rows measured in the meantime move the rows after them). The row
+// to put back, if any.
+std::optional<RowHeights::TopRow> LazyStackNode::beginPlacement(double width) {
   if (builtGeneration_ != graph->generation) {
     built_.clear();
     builtGeneration_ = graph->generation;
   }
-  // At a new width the rows wrap anew: the row that was at the top of the
-  // visible area is put back there, as far into it as before, until the
-  // layout settles (rows measured in the meantime move the rows after them).
-  if (heights_->width >= 0 && given.width() != heights_->width && heights_->topRow) {
+  if (heights_->width >= 0 && width != heights_->width && heights_->topRow) {
     heights_->keptTop = heights_->topRow;
     heights_->keptTopPasses = 0;
   }
-  const std::optional<RowHeights::TopRow> keptTop = heights_->keptTop;
   keptItsPlace_ = false;
-  heights_->useWidth(given.width());
-  ScrollNode* scroll = nullptr;
-  for (Node* node = parent; node && !scroll; node = node->parent) scroll = node->scrollView();
-  const double visibleTop = scroll ? scroll->visibleRect().minY() : 0;
+  heights_->useWidth(width);
+  return heights_->keptTop;
+}
+
+// Builds, measures and places the rows in the window, counting the others
+// with their known or estimated heights. Rows above the visible area that
+// change height move the content by as much, so that what is on screen
+// stays put.
+LazyStackNode::PlacedRows LazyStackNode::placeRows(
+    Builder& builder, const Rect& given, double visibleTop,
+    const std::optional<RowHeights::TopRow>& keptTop) {
+  PlacedRows placed;
   const Rect window = visibleWindow();
-  // Rows above the visible area that change height move the content by as
-  // much, so that what is on screen stays put.
-  double shiftAbove = 0;
-  children.clear();
-  Builder::Scope scope(*builder);
-  point_.enter(*builder);
-  builder->stackAxis = Axis::vertical;
   const ProposedSize proposal{given.width(), std::nullopt};
   double y = given.minY();
   const std::size_t count = rows_->size();
-  std::optional<RowHeights::TopRow> top;
-  std::optional<Rect> keptTopSlot;
-  const Node* keptTopNode = nullptr;
   for (std::size_t i = 0; i < count; ++i) {
     double height = heights_->height(i);
     const std::uint64_t identity = rows_->identity(i);
     const Node* built = nullptr;
     if (y + height >= window.minY() && y <= window.maxY()) {
-      NodePtr node = buildRow(*builder, i);
+      NodePtr node = buildRow(builder, i);
       const Size size = node->sizeThatFits(proposal);
-      if (y + size.height <= visibleTop) shiftAbove += size.height - height;
+      if (y + size.height <= visibleTop) placed.shiftAbove += size.height - height;
       heights_->record(i, identity, size);
       adopt(*this, node);
       const Rect slot(given.minX(), y, given.width(), size.height);
@@ -306,22 +302,32 @@ void LazyStackNode::placeChildren(const Rect& given, const EdgeInsets&) {
       height = size.height;
       built = node.get();
     }
-    if (!top && y + height > visibleTop && height > 0) {
-      top = RowHeights::TopRow{identity, (visibleTop - y) / height};
+    if (!placed.top && y + height > visibleTop && height > 0) {
+      placed.top = RowHeights::TopRow{identity, (visibleTop - y) / height};
     }
     if (keptTop && identity == keptTop->identity) {
-      keptTopSlot = Rect(given.minX(), y, given.width(), height);
-      keptTopNode = built;
+      placed.keptTopSlot = Rect(given.minX(), y, given.width(), height);
+      placed.keptTopNode = built;
     }
     y += height + (i + 1 < count ? spacing_ : 0);
   }
+  placed.end = y;
   heights_->freezeEstimate();
-  if (scroll && keptTopSlot) {
+  return placed;
+}
+
+// Puts the row kept at the top back in its place (for a few passes), or
+// notes the row now at the top; the scroll view moves by what that takes.
+void LazyStackNode::keepTopRow(ScrollNode* scroll, const PlacedRows& placed,
+                               const std::optional<RowHeights::TopRow>& keptTop,
+                               double visibleTop) {
+  double shiftAbove = placed.shiftAbove;
+  if (scroll && placed.keptTopSlot) {
     // A lazy stack inside that row puts its own rows back; the rows above
     // are already where this one places them.
-    const bool inner = keptTopNode && keepsPlaceInside(*keptTopNode);
-    shiftAbove =
-        inner ? 0 : keptTopSlot->minY() + keptTop->shareAbove * keptTopSlot->height() - visibleTop;
+    const Rect& slot = *placed.keptTopSlot;
+    const bool inner = placed.keptTopNode && keepsPlaceInside(*placed.keptTopNode);
+    shiftAbove = inner ? 0 : slot.minY() + keptTop->shareAbove * slot.height() - visibleTop;
     keptItsPlace_ = true;
     if (std::abs(shiftAbove) < 0.5 || ++heights_->keptTopPasses >= kKeptTopPasses) {
       heights_->keptTop.reset();
@@ -329,22 +335,40 @@ void LazyStackNode::placeChildren(const Rect& given, const EdgeInsets&) {
   } else {
     heights_->keptTop.reset();
   }
-  if (scroll && !heights_->keptTop) heights_->topRow = top;
+  if (scroll && !heights_->keptTop) heights_->topRow = placed.top;
   if (scroll && std::abs(shiftAbove) > 0.01) scroll->pendingShift += shiftAbove;
-  // Rows measured for the first time change the length: the scroll view
-  // around measures again, and the containers up to it place their children
-  // again, so that a lazy stack around this one records its row's new height.
-  if (std::abs((y - given.minY()) - given.height()) > 0.5) {
-    invalidateSize();
-    for (Node* node = parent; node; node = node->parent) {
-      if (node == scroll) {
-        scroll->contentChanged = true;
-        break;
-      }
-      node->invalidateSize();
-      node->setNeedsPlacement();
+}
+
+// Rows measured for the first time change the length: the scroll view
+// around measures again, and the containers up to it place their children
+// again, so that a lazy stack around this one records its row's new height.
+void LazyStackNode::noteLength(const Rect& given, double end, ScrollNode* scroll) {
+  if (std::abs((end - given.minY()) - given.height()) <= 0.5) return;
+  invalidateSize();
+  for (Node* node = parent; node; node = node->parent) {
+    if (node == scroll) {
+      scroll->contentChanged = true;
+      break;
     }
+    node->invalidateSize();
+    node->setNeedsPlacement();
   }
+}
+
+void LazyStackNode::placeChildren(const Rect& given, const EdgeInsets&) {
+  Builder* builder = graph ? graph->activeBuilder : nullptr;
+  if (!builder) return;
+  const std::optional<RowHeights::TopRow> keptTop = beginPlacement(given.width());
+  ScrollNode* scroll = nullptr;
+  for (Node* node = parent; node && !scroll; node = node->parent) scroll = node->scrollView();
+  const double visibleTop = scroll ? scroll->visibleRect().minY() : 0;
+  children.clear();
+  Builder::Scope scope(*builder);
+  point_.enter(*builder);
+  builder->stackAxis = Axis::vertical;
+  const PlacedRows placed = placeRows(*builder, given, visibleTop, keptTop);
+  keepTopRow(scroll, placed, keptTop, visibleTop);
+  noteLength(given, placed.end, scroll);
 }
 
 std::optional<Rect> LazyStackNode::estimatedFrame(const std::string& key) const {

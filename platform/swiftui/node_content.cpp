@@ -58,14 +58,14 @@ bool TextContent::sameText(const TextContent& o) const {
   return text == o.text && font == o.font && foregroundColor == o.foregroundColor &&
          textAlignment == o.textAlignment && lineLimit == o.lineLimit && textScale == o.textScale &&
          attributedText == o.attributedText && selectedRange == o.selectedRange &&
-         caretOffset == o.caretOffset && (textLayout == nullptr) == (o.textLayout == nullptr) &&
-         textOrigin == o.textOrigin;
+         caretOffset == o.caretOffset && caretBlink == o.caretBlink &&
+         (textLayout == nullptr) == (o.textLayout == nullptr) && textOrigin == o.textOrigin;
 }
 
 bool TextContent::textLooksAlike(const TextContent& o) const {
   return text == o.text && foregroundColor == o.foregroundColor &&
          attributedText == o.attributedText && selectedRange == o.selectedRange &&
-         caretOffset == o.caretOffset;
+         caretOffset == o.caretOffset && caretBlink == o.caretBlink;
 }
 
 namespace {

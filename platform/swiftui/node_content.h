@@ -120,6 +120,12 @@ class ContentKind : public Base {
   bool ofKind(typename Base::Kind tag) const override { return tag == kind(); }
 };
 
+// A blinking caret's phase, shared by a text input and what it draws: a
+// flip changes it in place and redraws the caret's area.
+struct CaretBlink {
+  bool shown = true;
+};
+
 // Text: plain (fitted to its frame, shrunk down to its minimum scale) or laid
 // out (rich and selectable text, with a selection and a caret).
 class TextContent : public ContentKind<TextContent> {
@@ -136,7 +142,14 @@ class TextContent : public ContentKind<TextContent> {
   std::shared_ptr<const TextLayout> textLayout;  // the shown text, laid out when placed
   Point textOrigin;                              // the layout's top-left, root coordinates
   std::optional<std::pair<std::size_t, std::size_t>> selectedRange;  // highlighted bytes
-  std::optional<std::size_t> caretOffset;  // where the caret shows, while it blinks on
+  std::optional<std::size_t> caretOffset;                            // where the caret is
+  // Whether the caret shows now (none: always); read when drawn.
+  std::shared_ptr<const CaretBlink> caretBlink;
+
+  // Where the caret shows at this moment, if it does.
+  std::optional<std::size_t> shownCaret() const {
+    return caretBlink && !caretBlink->shown ? std::nullopt : caretOffset;
+  }
 
   void draw(Canvas& canvas, const Node& node, UserInterfaceStyle style) const override;
   bool sameAs(const NodeContent& other) const override;

@@ -24,6 +24,8 @@ const TextLayout* currentLayout(TextInputSession& session) {
   return session.layout.get();
 }
 
+void stopBlinking(TextInputSession& session);
+
 Binding<bool> focusBinding(Builder& b, std::uint64_t id) {
   if (auto bound = b.environment.get<detail::FocusKey>()) return *bound;
   auto flag = b.storage(id).shared<bool>(detail::kFocus, [] { return false; });
@@ -37,7 +39,7 @@ Binding<bool> focusBinding(Builder& b, std::uint64_t id) {
 }
 
 // Focus newly given starts the caret's blinking; by code it also puts the
-// caret at the end (a tap put it already).
+// caret at the end (a tap put it already). Focus lost stops it.
 void noteFocus(TextInputSession& session, bool focused, std::size_t end) {
   if (focused && !session.wasFocused) {
     if (!session.focusedByTouch) session.editing.placeCaret(end, false);
@@ -46,23 +48,76 @@ void noteFocus(TextInputSession& session, bool focused, std::size_t end) {
     session.keyOrder = detail::nextKeyOrder();
   }
   session.wasFocused = focused;
-  session.blink.cancel();
+  if (!focused) stopBlinking(session);
 }
 
-// Shows the selection, or the caret for the first half of each blink period
-// (hidden behind a selection), and updates again when the caret flips.
+void stopBlinking(TextInputSession& session) {
+  session.blink.cancel();
+  session.blinking = false;
+  session.caret->shown = true;
+}
+
+// Marks the caret's area to be drawn again; a caret under a transform is
+// drawn again by an update.
+void redrawCaret(const TextInputSession& session, detail::GraphCore& graph) {
+  if (!session.caretArea) {
+    graph.setNeedsUpdate();
+  } else if (graph.redrawArea) {
+    graph.redrawArea(*session.caretArea);
+  }
+}
+
+// Each flip turns the caret on or off in place and redraws its area: no
+// update. A screen out of sight stops the blinking (the caret rests on);
+// the update that shows it again starts it anew.
+void flipCaret(const std::weak_ptr<TextInputSession>& weakSession,
+               const std::weak_ptr<detail::GraphCore>& weakGraph) {
+  const auto session = weakSession.lock();
+  const auto graph = weakGraph.lock();
+  if (!session || !graph) return;
+  if (!graph->visible) {
+    const bool wasShown = session->caret->shown;
+    stopBlinking(*session);
+    if (!wasShown) redrawCaret(*session, *graph);
+    return;
+  }
+  session->caret->shown = !session->caret->shown;
+  redrawCaret(*session, *graph);
+  session->blink = MainQueue::shared().asyncAfter(
+      detail::kCaretBlinkInterval, [weakSession, weakGraph] { flipCaret(weakSession, weakGraph); });
+}
+
+// Shows the selection, or the blinking caret (hidden behind a selection).
+// The caret shows at once after a key or touch (a new blinkStart), then
+// flips every blink interval; flips already under way go on.
 void showSelection(TextInputContent& content, const std::shared_ptr<TextInputSession>& session,
-                   const std::weak_ptr<detail::GraphCore>& graph) {
-  MainQueue& queue = MainQueue::shared();
+                   detail::GraphCore& graph) {
   const detail::TextSelection& selection = session->editing.selection();
-  if (!selection.isEmpty()) content.selectedRange = {selection.start(), selection.end()};
-  const double elapsed = std::max(0.0, queue.now() - session->blinkStart);
-  const double phase = std::floor(elapsed / detail::kCaretBlinkInterval);
-  if (selection.isEmpty() && std::fmod(phase, 2) == 0) content.caretOffset = selection.caret;
-  const double untilFlip = (phase + 1) * detail::kCaretBlinkInterval - elapsed;
-  session->blink = queue.asyncAfter(untilFlip, [graph] {
-    if (auto alive = graph.lock()) alive->setNeedsUpdate();
-  });
+  if (!selection.isEmpty()) {
+    content.selectedRange = {selection.start(), selection.end()};
+    stopBlinking(*session);
+    return;
+  }
+  content.caretOffset = selection.caret;
+  content.caretBlink = session->caret;
+  if (session->blinking && session->blinkingFrom == session->blinkStart) return;
+  session->blink.cancel();
+  if (!session->caret->shown) {
+    // The caret shows again where it is once this update has placed it.
+    session->caret->shown = true;
+    std::weak_ptr<TextInputSession> weakSession = session;
+    graph.defer([weakSession, weak = std::weak_ptr<detail::GraphCore>(graph.shared_from_this())] {
+      const auto alive = weak.lock();
+      if (const auto shown = weakSession.lock(); shown && alive) redrawCaret(*shown, *alive);
+    });
+  }
+  session->blinking = graph.visible;
+  session->blinkingFrom = session->blinkStart;
+  if (!graph.visible) return;
+  std::weak_ptr<TextInputSession> weakSession = session;
+  std::weak_ptr<detail::GraphCore> weakGraph = graph.shared_from_this();
+  session->blink = MainQueue::shared().asyncAfter(
+      detail::kCaretBlinkInterval, [weakSession, weakGraph] { flipCaret(weakSession, weakGraph); });
 }
 
 // The keys of a focused input: the view's own handlers first, then editing.
@@ -144,7 +199,7 @@ void buildTextInput(Builder& b, std::uint64_t id, const char* name, bool multili
   node->mutableInteraction().keyOrder = session->keyOrder;
   node->mutableInteraction().resignFocus = [focus] { focus.set(false); };
   if (focused) {
-    showSelection(content, session, graph);
+    showSelection(content, session, b.graph);
     node->mutableInteraction().keyHandler =
         editingKeys(session, text, multiline, graph, b.environment);
   }

@@ -99,6 +99,28 @@ void RichTextNode::placeChildren(const Rect& frame, const EdgeInsets&) {
   }
 }
 
+namespace {
+
+// Room the caret's drawing may take past its rectangle.
+constexpr double kCaretSlack = 1;
+
+// Where the caret draws (root coordinates), cut to the field; none when a
+// scale, turn or blur around it moves or spreads its drawing.
+std::optional<Rect> caretArea(const Node& node, const TextContent& content) {
+  if (!content.caretOffset || !content.textLayout) return std::nullopt;
+  for (const Node* n = &node; n; n = n->parent) {
+    const NodeEffects& effects = n->effects;
+    if (!(effects.scale == Size{1, 1}) || effects.rotation != 0 || effects.blurRadius > 0)
+      return std::nullopt;
+  }
+  const Rect caret = content.textLayout->caretRect(*content.caretOffset);
+  const Rect shown(caret.minX() + content.textOrigin.x, caret.minY() + content.textOrigin.y,
+                   caret.width(), caret.height());
+  return shown.insetBy(-kCaretSlack, -kCaretSlack).intersection(node.frame.insetBy(-1, -1));
+}
+
+}  // namespace
+
 Size TextInputNode::computeSize(const ProposedSize& proposal) {
   const TextInputContent& content = input();
   const std::string& text = content.text;
@@ -166,6 +188,7 @@ void TextInputNode::placeChildren(const Rect& frame, const EdgeInsets&) {
     session->scroll = scroll;
     session->layout = content.textLayout;
     session->origin = content.textOrigin;
+    session->caretArea = caretArea(*this, content);
   }
 }
 

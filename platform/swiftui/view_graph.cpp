@@ -65,6 +65,9 @@ Size ViewGraph::sizeThatFits(const ProposedSize& proposal) const {
 void ViewGraph::setNeedsUpdate() { core_->setNeedsUpdate(); }
 std::uint64_t ViewGraph::updateCount() const { return core_->updateCount; }
 void ViewGraph::setDidUpdate(std::function<void()> action) { core_->didUpdate = std::move(action); }
+void ViewGraph::setRedrawArea(std::function<void(const Rect&)> action) {
+  core_->redrawArea = std::move(action);
+}
 const GraphDamage& ViewGraph::lastDamage() const { return core_->damage; }
 
 std::vector<Rect> ViewGraph::animatingAreasSince(double time) const {

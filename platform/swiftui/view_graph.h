@@ -69,6 +69,9 @@ class ViewGraph {
   std::uint64_t updateCount() const;
   // Called after every update (the host redraws).
   void setDidUpdate(std::function<void()> action);
+  // Called with an area (root coordinates) that changed without an update
+  // (a caret's blink): the host redraws it.
+  void setRedrawArea(std::function<void(const Rect&)> action);
   // What the last update changed on screen.
   const GraphDamage& lastDamage() const;
   // Where nodes animating at any time since `time` are drawn then and now

@@ -41,9 +41,10 @@ class MadeLayouts {
     std::size_t weight = 0;
     const AttributedString& given() const { return text ? *text : layout->text(); }
   };
-  // At most this many layouts, while all weigh (about what they hold in
-  // memory) less than kWeight bytes: enough for the few widths a long text
-  // being edited is measured at on each keystroke.
+  // At most this many layouts besides those held elsewhere (shown), while
+  // all weigh (about what they hold in memory) less than kWeight bytes:
+  // enough for the few widths a long text being edited is measured at on
+  // each keystroke, and a table's cells are found again by the next update.
   static constexpr std::size_t kCapacity = 256;
   static constexpr std::size_t kWeight = 32 << 20;
 

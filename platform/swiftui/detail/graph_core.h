@@ -47,6 +47,9 @@ class GraphCore : public UpdateSink, public std::enable_shared_from_this<GraphCo
   std::vector<Presentation> presentations;
   Builder* activeBuilder = nullptr;
   std::function<void()> didUpdate;
+  // Draws an area (root coordinates) again without an update: a caret's
+  // blink. Set by the host.
+  std::function<void(const Rect&)> redrawArea;
 
   // Schedules an update that builds every node again (bodies are
   // evaluated only where they changed).

@@ -167,6 +167,21 @@ class LazyStackNode : public Node {
   Rect visibleWindow() const;
   NodePtr buildRow(Builder& builder, std::size_t row);
 
+  // The steps of placing the rows.
+  struct PlacedRows {
+    double end = 0;                         // below the last row
+    double shiftAbove = 0;                  // how much rows above the visible area grew
+    std::optional<RowHeights::TopRow> top;  // the row now at the visible top
+    std::optional<Rect> keptTopSlot;        // where the row to put back lies
+    const Node* keptTopNode = nullptr;      // that row, when built
+  };
+  std::optional<RowHeights::TopRow> beginPlacement(double width);
+  PlacedRows placeRows(Builder& builder, const Rect& given, double visibleTop,
+                       const std::optional<RowHeights::TopRow>& keptTop);
+  void keepTopRow(ScrollNode* scroll, const PlacedRows& placed,
+                  const std::optional<RowHeights::TopRow>& keptTop, double visibleTop);
+  void noteLength(const Rect& given, double end, ScrollNode* scroll);
+
   Alignment alignment_;
   double spacing_;
   std::shared_ptr<const RowSource> rows_;

@@ -59,8 +59,14 @@ struct TextInputSession {
   std::shared_ptr<const TextLayout> layout;  // as last placed
   Point origin;                              // the layout's top-left, root coordinates
   Point scroll;                              // how far the text is scrolled inside
+  // The caret blinks from `blinkStart` (a key or a touch starts it again):
+  // each flip of `caret` redraws only `caretArea`, without an update.
   double blinkStart = 0;
+  std::shared_ptr<CaretBlink> caret = std::make_shared<CaretBlink>();
+  std::optional<Rect> caretArea;  // root coordinates, as last placed; none when transformed
   ScheduledWork blink;
+  bool blinking = false;    // a flip is pending
+  double blinkingFrom = 0;  // the blinkStart of the pending flips
   bool wasFocused = false;
   bool focusedByTouch = false;
   std::uint64_t keyOrder = 0;

@@ -17,7 +17,9 @@ and Return on the one-button "Oops..." alert of a link that nothing opens (the
 walk's `xdg-open` opens none); a new chat and the first one pushed from the
 history and popped; a long answer that comes to rest at its end, scrolled up
 and back by the scroll-to-end button; the history opened over the scrolled-up
-chat and closed, the chat in the same place; every photo scan mode through
+chat and closed, the chat in the same place; a long code answer and a table
+answer, each coming to rest with the message field focused (no frame for 2 s
+but the caret's, read from the program's frame log, TEZMO_FRAME_LOG); every photo scan mode through
 capture, crop (with a dragged corner) and its chat; the language sheet scrolled
 and a new language chosen;
 song search to a match and play; settings and the appearance sheet (dark); a
@@ -271,6 +273,7 @@ class Walk(Session):
         write_page_picture(self.camera)
         self.opened = os.path.join(self.folder, "opened.txt")
         self.refusing_opener = self.write_refusing_opener()
+        self.frame_log = os.path.join(self.folder, "frames.log")
 
     def write_refusing_opener(self):
         """A folder holding an `xdg-open` that notes its link and opens nothing."""
@@ -302,6 +305,8 @@ class Walk(Session):
             "TEZMO_REDRAW_CHECK": "1",
             # A frame that differs leaves what it showed and the fresh picture here.
             "TEZMO_REDRAW_CHECK_PICTURES": self.shots,
+            # A line for each frame drawn: when the window rests.
+            "TEZMO_FRAME_LOG": self.frame_log,
             # Links go to an opener that opens none, so their "Oops..." alert shows.
             "PATH": self.refusing_opener + os.pathsep + env.get("PATH", os.defpath),
         })
@@ -401,17 +406,68 @@ class Walk(Session):
             self.xdotool("mousemove", "--sync", str(x + px), str(y + py), "sleep", "0.03")
         self.xdotool("mouseup", "1")
 
+    def frames(self):
+        """(seconds, x, y, width, height) of each frame the program drew, on the
+        monotonic clock: what it redrew, or shifted when it redrew nothing."""
+        try:
+            with open(self.frame_log) as log:
+                lines = log.read().splitlines()
+        except OSError:
+            return []
+        frames = []
+        for line in lines:
+            fields = line.split()
+            if len(fields) != 11:
+                continue  # a line being written
+            values = [float(field) for field in fields[1:10]]
+            area = values[1:5] if values[3] > 0 else values[5:9]
+            frames.append((values[0], *area))
+        return frames
+
+    def drawing(self, seconds, box=None):
+        """The frames of the last `seconds` (those touching `box`), unless they are
+        a focused field's caret blinking: one small area near the bottom drawn
+        again, at most twice a second."""
+        since = time.monotonic() - seconds
+        recent = [f for f in self.frames() if f[0] > since]
+        if box:
+            recent = [f for f in recent if f[1] < box[0] + box[2] and f[1] + f[3] > box[0]
+                      and f[2] < box[1] + box[3] and f[2] + f[4] > box[1]]
+        areas = set(f[1:] for f in recent)
+        blinking = (len(areas) == 1 and len(recent) <= int(seconds / 0.5) + 1
+                    and all(y >= INPUT_BAR_TOP - 100 and width * height < 200 * 200
+                            for _, y, width, height in areas))
+        return [] if blinking else recent
+
     def settled(self, box=None):
-        """A screenshot once two in a row are the same (animations have ended)."""
+        """A screenshot once two in a row show `box` alike (animations have ended);
+        without a box, all above the input bar: a focused field's caret blinks
+        there for ever, and screenshots about half a second apart, as a slow
+        machine takes them, would see it in turns and never twice alike."""
         last = [None]
 
         def same():
             shot = self.screenshot()
-            part = region(shot, box) if box else shot
+            part = region(shot, box or (0, 0, len(shot[0]), INPUT_BAR_TOP))
             equal = last[0] is not None and changed_pixels(last[0], part) == 0
             last[0] = part
             return equal and shot
-        return eventually(same, "the window to settle")
+        try:
+            return eventually(same, "the window to settle")
+        except AssertionError:
+            raise AssertionError("the window did not settle; frames of the last second "
+                                 "(seconds, x, y, width, height): %s" % self.drawing(1.0, box))
+
+    def rests_after(self, what):
+        """Records how soon the window rests (no frame for 2 s but a caret's
+        blinks); a failure when it does not within PATIENCE."""
+        started = time.monotonic()
+        if self.expect(lambda: not self.drawing(2.0), "the window to rest after " + what,
+                       PATIENCE) is None:
+            print("  still drawing:", self.drawing(2.0)[-5:], flush=True)
+            return
+        print("  at rest %.1f s after %s (no frame for 2 s)" % (time.monotonic() - started, what),
+              flush=True)
 
     def requests_after(self, count):
         return eventually(lambda: FakeModel.requests[count:] or None, "a request to the model")
@@ -1013,6 +1069,38 @@ def walk_steps(w):
             subprocess.run(["umount", mount], check=False)
             w.start_app()
 
+    def answer_rests(question, answer, marker, what):
+        """Asks, and waits for `answer` to be saved and the window to rest with the
+        message field focused, as sending leaves it."""
+        chat_tab()
+        asked = len(FakeModel.requests)
+        FakeModel.scripted.append(answer)
+        w.click(INPUT)
+        w.xdotool("type", "--delay", "30", question)
+        w.xdotool("key", "Return")
+        w.requests_after(asked)
+        chats = os.path.join(w.data, "documents", "chat")
+
+        def saved():
+            for name in os.listdir(chats):
+                with open(os.path.join(chats, name), errors="replace") as stored:
+                    if marker in stored.read():
+                        return True
+            return False
+        eventually(saved, what + " to be saved")
+        w.rests_after(what)
+
+    def long_code_answer_rests():
+        lines = "\n".join("    total_%03d = add(values[%d], %d)  # line %d" % (i, i, i % 9, i)
+                          for i in range(600))
+        answer_rests("Show me the code", "The code:\n\n```python\n" + lines + "\n```\nDone.",
+                     "total_599 = add(values[599]", "a long code answer")
+
+    def table_answer_rests():
+        rows = "\n".join("| %d | item %d | %d |" % (i, i, i * 3) for i in range(200))
+        answer = "| # | Name | Value |\n|---|---|---|\n" + rows + "\n\nDone."
+        answer_rests("A table, please", answer, "| 199 | item 199 | 597 |", "a table answer")
+
     return {name: step for name, step in locals().items() if callable(step)}
 
 
@@ -1020,7 +1108,8 @@ def run_walk(w):
     steps = walk_steps(w)
     for name in ("onboarding", "chat_with_photo", "full_screen_image", "regenerate_and_stop",
                  "alert_keys", "history_push_and_pop", "long_answer_ends_at_its_end",
-                 "history_and_back_keeps_the_place", "scan_modes", "song_search",
+                 "history_and_back_keeps_the_place", "long_code_answer_rests",
+                 "table_answer_rests", "scan_modes", "song_search",
                  "settings_and_appearance", "restart_keeps_theme", "resize", "full_disk"):
         w.step(name.replace("_", "-"), steps[name])
 

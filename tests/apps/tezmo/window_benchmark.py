@@ -23,12 +23,19 @@ Under its own Xvfb, against the window test's fake model server:
 - long texts: a chat whose answer is one unbroken run of 1 MB, shown at
   start: first frame and ready (at rest), and exit from SIGTERM, beside the
   fresh figures; then 100 KB pasted into the input bar and cleared: resident
-  size before the paste and after the clearing, at rest.
+  size before the paste and after the clearing, at rest;
+- texts at rest: CPU over 10 s from 8 s after start, a home chat shown at
+  start holding a pasted 3,000-line log as its question, a 3,000-line code
+  block, a code block of one 137 KB line, 200,000 Arabic and Hebrew
+  letters, or a 500-row table with the message field focused, each beside
+  a short chat with the field focused (the chat's file written into the
+  data folder before each start).
 Exit is timed from SIGTERM, which closes the window as its close button does.
 Each figure is printed as soon as it is measured; a step that fails is named.
 """
 import contextlib
 import ctypes
+import json
 import os
 import signal
 import statistics
@@ -48,6 +55,8 @@ CHAT_TEXT = (20, 130, 350, 500)  # where the long answer's lines show
 REST_SECONDS = 3.0  # the window hands freed memory back after 2 s without a frame
 PROBE = (195, 600)  # a point of the window that every first picture covers
 IDLE_SECONDS = 5.0
+REST_FROM = 8.0  # seconds after start that texts at rest are measured from
+REST_FOR = 10.0
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
 
@@ -493,6 +502,131 @@ def long_texts(bench, bare_exit):
         bench.app = None
 
 
+def log_lines(count):
+    """A pasted log: `count` lines of about 73 bytes."""
+    line = "2026-12-15 05:%02d:%02d.%03d INFO  worker-%02d request %06d finished in %3d ms"
+    return "\n".join(line % (i // 60 % 60, i % 60, i * 7 % 1000, i % 16, i, i * 37 % 900)
+                     for i in range(count))
+
+
+def code_lines(count):
+    """A code block of `count` lines of about 68 bytes."""
+    body = "\n".join("    result_%04d = compute_value(items[%d], factor=%d)  # step %d"
+                     % (i, i, i % 7, i) for i in range(count))
+    return "Here is the code:\n\n```python\n" + body + "\n```\n"
+
+
+def one_line_code(size):
+    values = []
+    length = 0
+    while length < size:
+        values.append(str(len(values) * 7919 % 100000))
+        length += len(values[-1]) + 2
+    return "```\nvalues = [" + ", ".join(values) + "]\n```\n"
+
+
+def right_to_left(letters):
+    """Paragraphs of Arabic and Hebrew words, `letters` characters in all."""
+    words = ("\u0627\u0644\u0633\u0644\u0627\u0645", "\u0639\u0644\u064a\u0643\u0645",
+             "\u0645\u0631\u062d\u0628\u0627", "\u05e9\u05dc\u05d5\u05dd",
+             "\u05e2\u05d5\u05dc\u05dd", "\u05ea\u05d5\u05d3\u05d4")
+    text = []
+    length = 0
+    while length < letters:
+        word = words[len(text) % len(words)] + ("\n\n" if len(text) % 40 == 39 else " ")
+        text.append(word)
+        length += len(word)
+    return "".join(text)[:letters]
+
+
+def table(rows):
+    lines = ["| # | Name | Value | Note |", "|---|---|---|---|"]
+    lines += ["| %d | item %d | %d | a note for row %d |" % (i, i, i * 3, i) for i in range(rows)]
+    return "\n".join(lines) + "\n"
+
+
+# (label, question, answer, whether the message field is focused)
+TEXTS_AT_REST = (
+    ("a pasted 3,000-line log (question)", log_lines(3000), "Noted.", False),
+    ("a 3,000-line code block", "Code, please", code_lines(3000), False),
+    ("a code block of one 137 KB line", "One line", one_line_code(137 * 1024), False),
+    ("200,000 Arabic and Hebrew letters", "Words", right_to_left(200000), False),
+    ("a 500-row table, field focused", "A table", table(500), True),
+)
+
+
+def seed_home_chat(bench):
+    """Asks once in the home chat; its file, to write texts into."""
+    app = start_app(bench)
+    asked = len(walk.FakeModel.requests)
+    bench.click(walk.INPUT)
+    bench.xdotool("type", "--delay", "30", "hi")
+    bench.xdotool("key", "Return")
+    e2e.eventually(lambda: len(walk.FakeModel.requests) > asked, "the question")
+    bench.settled()
+    bench.exit_time(app)
+    bench.app = None
+    chat = bench.stored("home-chat-id")
+    path = os.path.join(bench.data, "documents", "chat", chat or "")
+    if not chat or not os.path.isfile(path):
+        raise AssertionError("no home chat file (%s)" % chat)
+    return path
+
+
+def write_chat(path, question, answer):
+    """The chat holding its greeting, `question` and `answer`."""
+    with open(path) as stored:
+        chat = json.load(stored)
+    messages = chat["messages"]
+    greeting = [m for m in messages if m.get("type") == "system"]
+    users = [m for m in messages if m.get("role") == "user" and m.get("type") != "system"]
+    models = [m for m in messages if m.get("role") == "model" and m.get("type") != "system"]
+    if not users or not models:
+        raise AssertionError("the seeded chat has no question and answer")
+    users[-1]["text"] = question
+    models[-1]["text"] = answer
+    chat["messages"] = greeting + [users[-1], models[-1]]
+    with open(path, "w") as out:
+        json.dump(chat, out)
+
+
+def cpu_at_rest(bench, focus):
+    """Share of a core from REST_FROM to REST_FROM + REST_FOR after start."""
+    started = time.monotonic()
+    _, app = bench.first_frame(bench.binary)
+    bench.app = app
+    bench.window = e2e.eventually(bench.find_window, "the Tezmo window")
+    if focus:
+        time.sleep(1.0)
+        bench.click(walk.INPUT)
+    time.sleep(max(0.0, started + REST_FROM - time.monotonic()))
+    share = idle_share(app.pid, REST_FOR) * 100
+    bench.exit_time(app)
+    bench.app = None
+    return share
+
+
+def texts_at_rest(bench):
+    with step("a home chat to write texts into"):
+        path = seed_home_chat(bench)
+    shares = []
+    for label, question, answer, focus in TEXTS_AT_REST:
+        with step("texts at rest: " + label):
+            write_chat(path, "Hi", "Hello! How can I help?")
+            baseline = cpu_at_rest(bench, True)
+            write_chat(path, question, answer)
+            shares.append((label, cpu_at_rest(bench, focus), baseline))
+    print("texts at rest: CPU from %.0f s to %.0f s after start, beside a short chat with the "
+          "field focused (target: under 2%% and within 1 point)" % (REST_FROM,
+                                                                   REST_FROM + REST_FOR))
+    print("%-40s %10s %10s %9s" % ("", "tezmo", "short", "diff"))
+    for label, share, baseline in shares:
+        over = share >= 2.0 or share - baseline > 1.0
+        print("%-40s %10.1f %10.1f %+9.1f  %% of a core%s" % (label, share, baseline,
+                                                             share - baseline,
+                                                             "  OVER" if over else ""), flush=True)
+
+
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
@@ -512,6 +646,7 @@ def main():
         idle_tabs(bench, app, bare_idle)
         long_session(bench, app, bare_exit, bare_resident)
         long_texts(bench, bare_exit)
+        texts_at_rest(bench)
         print("load average: %.2f %.2f %.2f" % os.getloadavg())
     except AssertionError as failure:
         print("FAILED in step '%s': %s" % (STEP[0], failure), flush=True)

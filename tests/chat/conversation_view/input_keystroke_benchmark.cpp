@@ -2,7 +2,8 @@
 // points at the screen's pixel ratio), timed from the key to the frame the
 // window draws for it: the field holding 100 KB pasted (ordinary words in
 // lines, and one unbroken run), the caret at its end, against the same
-// keystroke in an empty field as the baseline.
+// keystroke in an empty field as the baseline. Also a caret blink's frame in
+// the empty field against the caret's rectangle.
 // How the baseline is timed: both fields are open at once in two windows and
 // take turns key by key, so both see the same process state; each key is
 // taken back with Backspace (untimed) before the next.
@@ -11,6 +12,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -28,11 +30,11 @@
 #include "swiftui/hosting_controller.h"
 #include "swiftui/inspection.h"
 #include "temporary_folder.h"
-#include "unbroken_text.h"
-#include "window_settle.h"
 #include "uikit/pasteboard.h"
 #include "uikit/touch_driver.h"
 #include "uikit/window.h"
+#include "unbroken_text.h"
+#include "window_settle.h"
 
 namespace tz {
 namespace {
@@ -156,6 +158,45 @@ void keystrokes(benchmark::State& state, const std::string& pasted) {
   state.counters["empty_field_drawn_share"] = testing::median(empty.shares);
   state.counters["empty_field_update_ms"] = testing::median(empty.updates);
 }
+
+// A caret blink of the focused empty field, at rest on the real clock: what
+// its frames draw (square points) against the caret's own rectangle, and the
+// updates of the screen's views meanwhile.
+void BM_CaretBlinkFrame(benchmark::State& state) {
+  Screen screen(shortChat(), "");
+  const ui::Node* editor = ui::findType(screen.controller->graph(), "TextEditor");
+  const auto& content = ui::contentOf<ui::TextInputContent>(*editor);
+  if (!content.caretOffset || !content.textLayout) {
+    state.SkipWithError("the field shows no caret");
+    return;
+  }
+  const Rect caret = content.textLayout->caretRect(*content.caretOffset);
+  std::vector<double> drawn, blurred;
+  const std::uint64_t updates = screen.controller->graph().updateCount();
+  for (auto _ : state) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2600);
+    while (std::chrono::steady_clock::now() < until) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      MainQueue::shared().runUntilIdle();
+      if (screen.host->drawPendingFrame()) {
+        drawn.push_back(screen.host->lastFrame().drawnArea);
+        blurred.push_back(screen.host->lastFrame().blurredArea);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  if (drawn.empty()) {
+    state.SkipWithError("the caret drew no frame");
+    return;
+  }
+  state.counters["blink_frames"] = static_cast<double>(drawn.size());
+  state.counters["blink_drawn_pt2"] = testing::median(drawn);
+  state.counters["blink_blurred_pt2"] = testing::median(blurred);
+  state.counters["caret_pt2"] = caret.width() * caret.height();
+  state.counters["updates"] =
+      static_cast<double>(screen.controller->graph().updateCount() - updates);
+}
+BENCHMARK(BM_CaretBlinkFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_KeystrokeWith100KBOfWords(benchmark::State& state) {
   keystrokes(state, wordsText(kPasted));

@@ -432,5 +432,38 @@ TEST(NodeSizeCacheTest, AnInvalidatedNodeNeverAnswersWithAnOldSize) {
   }
 }
 
+// A table of more cells than the layout cache held by count, each laid out
+// at its own width: an update that changes nothing in the cells finds every
+// cell's layout again instead of laying it out anew.
+TEST_F(LayoutTest, TableCellsKeepTheirLayoutsThroughAnUpdateThatChangesNothing) {
+  struct Table {
+    View body(Context&) const {
+      return ScrollView(VStack({ForEach(400, [](int row) {
+        const std::string n = std::to_string(row);
+        return HStack({Text(AttributedString("row " + n)), Text(AttributedString("item " + n)),
+                       Text(AttributedString("a note for row " + n))});
+      })}));
+    }
+  };
+  ViewGraph graph(Table{}, {390, 844});
+  const auto layouts = [&] {
+    std::vector<const TextLayout*> shown;
+    forEachNode(graph.root(), [&](const Node& node) {
+      if (const auto* text = node.contentAs<TextContent>(); text && text->textLayout)
+        shown.push_back(text->textLayout.get());
+    });
+    return shown;
+  };
+  const std::vector<const TextLayout*> before = layouts();
+  ASSERT_EQ(before.size(), 1200u);
+  graph.setNeedsUpdate();
+  drain();
+  const std::vector<const TextLayout*> after = layouts();
+  ASSERT_EQ(after.size(), before.size());
+  std::size_t remade = 0;
+  for (std::size_t i = 0; i < after.size(); ++i) remade += after[i] != before[i];
+  EXPECT_EQ(remade, 0u) << "of " << after.size() << " cells";
+}
+
 }  // namespace
 }  // namespace tz::ui

@@ -1,7 +1,11 @@
 #include "swiftui/detail/text_editing.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "swiftui/hosting_controller.h"
@@ -254,18 +258,84 @@ TEST_F(TextInputTest, TheEditorGrowsToItsLineLimitThenScrollsToTheCaret) {
   EXPECT_NEAR(contentOf<TextInputContent>(editor()).textOrigin.y, editor().frame.minY(), 0.01);
 }
 
-TEST_F(TextInputTest, TheCaretBlinksOnTheMainQueueClock) {
+// The caret blinks on the main queue's clock; each flip marks only the
+// caret's area of the window to be drawn again, without an update.
+TEST_F(TextInputTest, TheCaretBlinksByRedrawingItsAreaWithoutAnUpdate) {
   open(EditorScreen{edits, std::nullopt, nullptr});
   focusByTap();
-  EXPECT_EQ(contentOf<TextInputContent>(editor()).caretOffset, std::optional<std::size_t>(0));
-  MainQueue::shared().advance(0.5);
-  EXPECT_EQ(contentOf<TextInputContent>(editor()).caretOffset, std::nullopt);
-  MainQueue::shared().advance(0.5);
-  EXPECT_EQ(contentOf<TextInputContent>(editor()).caretOffset, std::optional<std::size_t>(0));
+  type("ab");
+  const std::uint64_t updates = controller->graph().updateCount();
+  const Rect caret = [&] {
+    const auto& content = contentOf<TextInputContent>(editor());
+    const Rect r = content.textLayout->caretRect(2);
+    return Rect(r.minX() + content.textOrigin.x, r.minY() + content.textOrigin.y, r.width(),
+                r.height());
+  }();
+  window->layoutIfNeeded();
+  window->takeDirtyRects();
+  const std::optional<std::size_t> on(2), off;
+  for (const auto& [seconds, shown] : {std::pair{0.5, off}, {0.5, on}, {0.6, off}}) {
+    MainQueue::shared().advance(seconds);
+    EXPECT_EQ(contentOf<TextInputContent>(editor()).shownCaret(), shown);
+    const std::vector<Rect> marked = window->takeDirtyRects();
+    ASSERT_FALSE(marked.empty()) << "the flip was not marked";
+    for (const Rect& area : marked) {
+      EXPECT_TRUE(caret.insetBy(-2, -2).contains(area))
+          << area.minX() << "," << area.minY() << " " << area.width() << "x" << area.height();
+      EXPECT_TRUE(area.contains(caret));
+    }
+  }
+  EXPECT_EQ(controller->graph().updateCount(), updates) << "a blink updated the graph";
+  send(typed("c"));  // typing shows the caret again at once
+  EXPECT_EQ(contentOf<TextInputContent>(editor()).shownCaret(), std::optional<std::size_t>(3));
+  MainQueue::shared().advance(0.4);
+  EXPECT_EQ(contentOf<TextInputContent>(editor()).shownCaret(), std::optional<std::size_t>(3));
+  MainQueue::shared().advance(0.2);
+  EXPECT_EQ(contentOf<TextInputContent>(editor()).shownCaret(), std::nullopt);
+}
+
+// A screen out of the window (a tab not shown) keeps no blink going; shown
+// again, its caret blinks again.
+TEST_F(TextInputTest, AFocusedFieldOutOfSightDoesNotBlink) {
+  open(EditorScreen{edits, std::nullopt, nullptr});
+  focusByTap();
+  auto hosting = controller->hostingView();
+  hosting->removeFromSuperview();
   MainQueue::shared().advance(0.6);
-  EXPECT_EQ(contentOf<TextInputContent>(editor()).caretOffset, std::nullopt);
-  send(typed("a"));  // typing shows the caret again at once
-  EXPECT_EQ(contentOf<TextInputContent>(editor()).caretOffset, std::optional<std::size_t>(1));
+  drain();
+  const std::uint64_t updates = controller->graph().updateCount();
+  EXPECT_EQ(MainQueue::shared().nextDueTime(), std::nullopt) << "a blink is still pending";
+  MainQueue::shared().advance(5);
+  EXPECT_EQ(controller->graph().updateCount(), updates);
+  EXPECT_EQ(contentOf<TextInputContent>(editor()).shownCaret(), std::optional<std::size_t>(0));
+  window->addSubview(hosting);
+  window->layoutIfNeeded();
+  drain();
+  EXPECT_EQ(contentOf<TextInputContent>(editor()).shownCaret(), std::optional<std::size_t>(0));
+  MainQueue::shared().advance(0.5);
+  EXPECT_EQ(contentOf<TextInputContent>(editor()).shownCaret(), std::nullopt);
+}
+
+// Flips fall due at whatever times the clock gives (a field focused on the
+// real clock, then driven on the virtual one): each steps the clock on. A
+// flip worked out from the time elapsed could fall due at the very moment
+// it ran, and a clock standing still would then run it (and an update) for
+// ever.
+TEST_F(TextInputTest, BlinksEndAtAnyStartingTime) {
+  ViewGraph graph(EditorScreen{edits, std::nullopt, nullptr}, {390, 844});
+  std::uint64_t updates = 0;
+  graph.setDidUpdate([&] {
+    if (++updates > 1000) throw std::runtime_error("updates without end");
+  });
+  ui::TouchDriver touches(graph);
+  for (int start = 0; start < 200; ++start) {
+    SCOPED_TRACE(start);
+    MainQueue::shared().advance(0.137 + start * 1.0009765625 / 7);
+    touches.tap(require(findIdentifier(graph, "editor"), "editor"));
+    updates = 0;
+    ASSERT_NO_THROW(MainQueue::shared().advance(2));
+    EXPECT_LE(updates, 5u);
+  }
 }
 
 TEST_F(TextInputTest, TapsPlaceTheCaretAndDragsSelect) {
