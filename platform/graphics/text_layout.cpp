@@ -196,7 +196,7 @@ std::shared_ptr<const TextLayout> TextLayout::makeSoon(const AttributedString& t
   // A text measured at the width offered is drawn as wide as its widest line.
   if (auto wider = background.wider(text, options)) {
     std::shared_ptr<const TextLayout> layout(new TextLayout(wider->impl_->reboxed(options.width)));
-      background.keep(layout, std::move(wider));
+    background.keep(layout, std::move(wider));
     return layout;
   }
   const std::size_t cut = utf8::snapBack(text.string(), kPartialBytes);
