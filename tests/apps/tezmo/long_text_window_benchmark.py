@@ -13,7 +13,8 @@ stored file where the text is the question, and shown at start:
 - huge answers (1 MB unbroken, 4 MB of words): the window read as fast as it
   can be for 10 s from start; frames whose answer bubble shows no text, and
   the time until the list is at rest (no frame changes after it);
-- exit after SIGTERM with 16 MiB of words shown at start, under 300 ms.
+- exit after SIGTERM with 16 MiB of words shown at start, 2 s and 8 s after
+  the first frame, under 300 ms.
 Fails (exit status 1) when a bound is passed; a step that fails is named.
 """
 import json
@@ -94,7 +95,7 @@ class Chats:
             return None
         for name in os.listdir(self.folder):
             path = os.path.join(self.folder, name)
-            if name.endswith(".json") and name != "metas.json":
+            if name != "metas.json" and os.path.isfile(path):
                 with open(path) as stored:
                     if "placeholder answer" in stored.read():
                         return path
@@ -197,18 +198,20 @@ def main():
                     failures.append("%s: %d frames with a blank bubble" % (name, blank))
         with bench_helpers.step("exit with 16 MiB of words shown"):
             chats.make("Paste it back", bench_helpers.pasted_words(16 << 20))
-            exits = []
-            for _ in range(3):
-                _, app = bench.first_frame(bench.binary)
-                bench.app = app
-                time.sleep(2)
-                exits.append(bench.exit_time(app) * 1000)
-                bench.app = None
-            exit_ms = sorted(exits)[1]
-            print("%-48s %8.0f ms (median of 3)" % ("exit after SIGTERM, 16 MiB of words",
-                                                    exit_ms), flush=True)
-            if exit_ms > EXIT_BOUND:
-                failures.append("exit with 16 MiB of words: %.0f ms" % exit_ms)
+            # Early, the chat's Markdown is still parsed; later, the worker lays the text out.
+            for wait in (2, 8):
+                exits = []
+                for _ in range(3):
+                    _, app = bench.first_frame(bench.binary)
+                    bench.app = app
+                    time.sleep(wait)
+                    exits.append(bench.exit_time(app) * 1000)
+                    bench.app = None
+                exit_ms = sorted(exits)[1]
+                label = "exit after SIGTERM, 16 MiB of words, %d s in" % wait
+                print("%-48s %8.0f ms (median of 3)" % (label, exit_ms), flush=True)
+                if exit_ms > EXIT_BOUND:
+                    failures.append("%s: %.0f ms" % (label, exit_ms))
     except AssertionError as failure:
         print("FAILED in step '%s': %s" % (bench_helpers.STEP[0], failure), flush=True)
         sys.exit(1)
