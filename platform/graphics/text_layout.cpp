@@ -193,11 +193,17 @@ std::shared_ptr<const TextLayout> TextLayout::makeSoon(const AttributedString& t
   if (text.length() < kBackgroundMinimum || options.lineLimit > 0) return make(text, options);
   detail::BackgroundLayouts& background = detail::BackgroundLayouts::shared();
   if (auto layout = background.made(text, options)) return layout;
-  background.request(text, options, std::move(whenReady));
+  // A text measured at the width offered is drawn as wide as its widest line.
+  if (auto wider = background.wider(text, options)) {
+    std::shared_ptr<const TextLayout> layout(new TextLayout(wider->impl_->reboxed(options.width)));
+    background.keep(layout, std::move(wider));
+    return layout;
+  }
   const std::size_t cut = utf8::snapBack(text.string(), kPartialBytes);
   auto start =
       std::shared_ptr<TextLayout>(new TextLayout(make(text.substring(0, cut), options)->impl_));
   start->partial_ = true;
+  background.request(text, options, start, std::move(whenReady));
   return start;
 }
 

@@ -223,6 +223,30 @@ void TextLayout::Impl::measureLine(Piece& piece, const QTextLine& line, int unit
   piece.lines.push_back(shown);
 }
 
+std::shared_ptr<TextLayout::Impl> TextLayout::Impl::reboxed(double width) const {
+  auto impl = std::make_shared<Impl>();
+  impl->text = text;
+  impl->options = options;
+  impl->options.width = width;
+  impl->truncated = truncated;
+  impl->visibleLength = visibleLength;
+  impl->textUnits = textUnits;
+  impl->endsWithBreak = endsWithBreak;
+  impl->unitCount = unitCount;
+  impl->ascii = ascii;
+  impl->checkpoints = checkpoints;
+  impl->spans = spans;
+  impl->layoutFont = layoutFont;
+  impl->textOption = textOption;
+  impl->evictable = evictable;
+  impl->runs = runs;
+  impl->lineTotal = lineTotal;
+  impl->widest = widest;
+  impl->size = size;
+  impl->complete = complete;
+  return impl;
+}
+
 void TextLayout::Impl::measureSize() {
   widest = 0;
   double y = 0;

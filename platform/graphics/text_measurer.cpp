@@ -34,6 +34,32 @@ void setTextMeasurer(std::shared_ptr<const TextMeasurer> measurer) {
   installedMeasurer() = std::move(measurer);
 }
 
+namespace {
+
+// A word from byte `start` with the space after it (up to a line break):
+// where it ends, how wide and how high it is.
+struct Word {
+  std::size_t end = 0;
+  double width = 0;
+  double height = 0;
+};
+Word wordAt(const AttributedString& text, std::size_t start, double advance, double lineHeight) {
+  const std::string& s = text.string();
+  Word word{start, 0, 0};
+  while (word.end < s.size() && s[word.end] != '\n' && (word.end == start || s[word.end] != ' ')) {
+    const TextAttributes a = text.attributesAt(word.end);
+    const double charSize =
+        a.font.value_or(Font::systemFont(AttributedString::kDefaultFontSize)).pointSize;
+    if (isLeadByte(s[word.end])) word.width += advance * charSize + a.kern.value_or(0);
+    word.height = std::max(word.height, lineHeight * charSize);
+    ++word.end;
+    if (s[word.end - 1] == ' ') break;
+  }
+  return word;
+}
+
+}  // namespace
+
 FontMetrics Font::metrics() const { return textMeasurer()->metrics(*this); }
 
 FontMetrics FixedTextMeasurer::metrics(const Font& font) const {
@@ -79,25 +105,14 @@ Size FixedTextMeasurer::measure(const AttributedString& text, double maxWidth,
       ++i;
       continue;
     }
-    std::size_t wordEnd = i;
-    double wordWidth = 0;
-    double wordHeight = 0;
-    while (wordEnd < s.size() && s[wordEnd] != '\n' && (wordEnd == i || s[wordEnd] != ' ')) {
-      const TextAttributes a = text.attributesAt(wordEnd);
-      const double charSize =
-          a.font.value_or(Font::systemFont(AttributedString::kDefaultFontSize)).pointSize;
-      if (isLeadByte(s[wordEnd])) wordWidth += advance_ * charSize + a.kern.value_or(0);
-      wordHeight = std::max(wordHeight, lineHeight_ * charSize);
-      ++wordEnd;
-      if (s[wordEnd - 1] == ' ') break;
-    }
-    if (wraps && lineWidth > 0 && lineWidth + wordWidth > maxWidth) {
+    const Word word = wordAt(text, i, advance_, lineHeight_);
+    if (wraps && lineWidth > 0 && lineWidth + word.width > maxWidth) {
       endLine();
       if (full()) return {widest, height};
     }
-    lineWidth += wordWidth;
-    lineHeight = std::max(lineHeight, wordHeight);
-    i = wordEnd;
+    lineWidth += word.width;
+    lineHeight = std::max(lineHeight, word.height);
+    i = word.end;
   }
   if (lineWidth > 0 || lineHeight > 0 || s.back() == '\n') {
     if (lineHeight == 0) {

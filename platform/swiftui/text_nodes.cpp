@@ -14,6 +14,8 @@ namespace tz::ui::detail {
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
+// A text view is asked for its size at a few widths, and laid out at one.
+constexpr std::size_t kHeldWidths = 4;
 
 double lineHeightOf(const Font& font) { return textMeasurer()->metrics(font).lineHeight(); }
 
@@ -80,17 +82,35 @@ AttributedString attributedContent(const TextContent& text) {
   return text.attributedText ? *text.attributedText : AttributedString(text.text);
 }
 
+std::shared_ptr<const TextLayout> RichTextNode::layoutAt(double width) {
+  const AttributedString text = attributedContent(this->text());
+  std::shared_ptr<const TextLayout> layout =
+      richTextLayout(*this, text, textLayoutOptions(this->text(), width));
+  if (!longText) return layout;
+  auto& held = longText->held;
+  const auto same = std::find_if(held.begin(), held.end(), [&](const auto& kept) {
+    return kept->options().width == layout->options().width;
+  });
+  if (same != held.end()) held.erase(same);
+  held.insert(held.begin(), layout);
+  if (held.size() > kHeldWidths) held.pop_back();
+  if (!layout->isPartial()) {
+    longText->lastWhole = layout;
+  } else if (longText->lastWhole) {
+    return longText->lastWhole;  // shown as it was, at the height it had
+  }
+  return layout;
+}
+
 Size RichTextNode::computeSize(const ProposedSize& proposal) {
   const double maxWidth = std::max(0.0, proposal.width.value_or(kInfinity));
-  const Size size =
-      richTextLayout(*this, attributedContent(text()), textLayoutOptions(text(), maxWidth))->size();
+  const Size size = layoutAt(maxWidth)->size();
   return {std::ceil(std::min(size.width, maxWidth)), std::ceil(size.height)};
 }
 
 void RichTextNode::placeChildren(const Rect& frame, const EdgeInsets&) {
   TextContent& content = text();
-  content.textLayout =
-      richTextLayout(*this, attributedContent(content), textLayoutOptions(content, frame.width()));
+  content.textLayout = layoutAt(frame.width());
   const double room = frame.height() - content.textLayout->size().height;
   content.textOrigin = {frame.minX(), frame.minY() + std::max(0.0, room / 2)};
   if (session) {

@@ -126,6 +126,10 @@ void buildRichText(Builder& b, std::uint64_t id, AttributedString text, std::vec
   content.selectable = b.environment.get<TextSelectionKey>();
   const bool links = hasLinks(text);
   content.attributedText = std::move(text);
+  if (content.attributedText->length() >= TextLayout::kBackgroundMinimum) {
+    node->longText =
+        b.storage(id).shared<LongTextLayouts>(kLongTextLayouts, [] { return LongTextLayouts{}; });
+  }
   if (!content.selectable && !links) {
     out.push_back(node);
     return;

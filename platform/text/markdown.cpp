@@ -254,10 +254,14 @@ class Builder {
     run.image = image_ > 0;
     if (!links_.empty()) run.link = links_.back();
     if (!inlines_->empty() && text != "\n") {
+      // Compared without its text, which is not copied: a paragraph of many
+      // lines grows one run.
       InlineRun& last = inlines_->back();
-      InlineRun probe = last;
-      probe.text.clear();
-      if (probe == run && !last.lineBreak) {
+      std::string lastText = std::move(last.text);
+      last.text.clear();
+      const bool same = last == run && !last.lineBreak;
+      last.text = std::move(lastText);
+      if (same) {
         last.text += text;
         return;
       }

@@ -148,14 +148,16 @@ struct TextLayout::Impl {
   // the same; true when text was left over.
   bool layOutLines(int limit, const Impl* previous);
 
-  // About what the layout holds in memory, its pieces included (counted
-  // again by each layout that shares them).
+  // About what the layout holds in memory besides its pieces.
+  std::size_t shownBytes() const {
+    return sizeof(Impl) + text.string().capacity() +
+           spans.capacity() * (sizeof(Span) + detail::kFormatBytes) +
+           checkpoints.capacity() * sizeof(checkpoints[0]) + runs.capacity() * sizeof(Run) +
+           lineTotal * (sizeof(TextLine) + sizeof(double) + sizeof(LineRef));
+  }
+  // With its pieces (counted again by each layout that shares them).
   std::size_t bytes() const {
-    std::size_t total = sizeof(Impl) + text.string().capacity() +
-                        spans.capacity() * (sizeof(Span) + detail::kFormatBytes) +
-                        checkpoints.capacity() * sizeof(checkpoints[0]) +
-                        runs.capacity() * sizeof(Run) +
-                        lineTotal * (sizeof(TextLine) + sizeof(double) + sizeof(LineRef));
+    std::size_t total = shownBytes();
     const detail::Piece* counted = nullptr;
     for (const Run& run : runs) {
       if (run.piece.get() == counted) continue;
@@ -164,6 +166,9 @@ struct TextLayout::Impl {
     }
     return total;
   }
+  // The same lines shown in a box `width` wide (their pieces shared): for a
+  // width that the widest line fits in.
+  std::shared_ptr<Impl> reboxed(double width) const;
 
   // Runs of lines, in order.
   void addRun(std::shared_ptr<const detail::Piece> piece, int unitBase, std::uint32_t first,

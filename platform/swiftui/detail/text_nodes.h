@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dispatch/main_queue.h"
 #include "graphics/text_layout.h"
@@ -41,7 +42,7 @@ struct SubmitKey {
 };
 
 // Keys of NodeStorage::internal used by text views.
-enum TextStorageKey : int { kTextInputSession = 1000, kTextSelectionSession };
+enum TextStorageKey : int { kTextInputSession = 1000, kTextSelectionSession, kLongTextLayouts };
 
 // A counter that orders focus and selection changes: the newest takes keys.
 std::uint64_t nextKeyOrder();
@@ -74,6 +75,16 @@ struct TextInputSession {
   double lastTouchTime = -1;
   Point lastTouchPoint;
   bool selectingWord = false;
+};
+
+// What a text view of a long text keeps between updates: the layouts asked
+// for at the last few widths (the worker keeps whole layouts while they are
+// held, and lays out a text while the layout of its beginning is held), and
+// the last whole layout shown, which stands in while the text is laid out
+// again.
+struct LongTextLayouts {
+  std::vector<std::shared_ptr<const TextLayout>> held;
+  std::shared_ptr<const TextLayout> lastWhole;
 };
 
 // What selectable text keeps between updates.
@@ -124,10 +135,16 @@ class RichTextNode : public Node {
   RichTextNode() : Node("Text") { setContent<TextContent>(); }
   TextContent& text() { return *contentAs<TextContent>(); }
   std::shared_ptr<TextSelectionSession> session;
+  std::shared_ptr<LongTextLayouts> longText;  // for texts laid out on the worker
 
  protected:
   Size computeSize(const ProposedSize& proposal) override;
   void placeChildren(const Rect& frame, const EdgeInsets& safeArea) override;
+
+ private:
+  // The layout of the text at a width; while a long text is laid out on the
+  // worker, the last whole layout shown stands in for it.
+  std::shared_ptr<const TextLayout> layoutAt(double width);
 };
 
 // A text field (one line, scrolled sideways) or an editor (wrapped lines,

@@ -1,0 +1,226 @@
+#!/usr/bin/env python3
+"""Long texts in the real tezmo window: at rest, while shown, and at exit.
+
+Usage: long_text_window_benchmark.py TEZMO_BINARY
+
+Under its own Xvfb, with the window benchmark's helpers, each chat is made
+through the window (a question and the fake model's answer), changed in its
+stored file where the text is the question, and shown at start:
+- CPU at rest: share of one core from 8 to 18 s after start, for a pasted
+  log of 3,000 lines as the question, a code block of 3,000 lines, a code
+  block of one 137 KB line and 200,000 Arabic and Hebrew characters, beside
+  a short chat; each must be under 2% of a core;
+- huge answers (1 MB unbroken, 4 MB of words): the window read as fast as it
+  can be for 10 s from start; frames whose answer bubble shows no text, and
+  the time until the list is at rest (no frame changes after it);
+- exit after SIGTERM with 16 MiB of words shown at start, 2 s and 8 s after
+  the first frame, under 300 ms.
+Fails (exit status 1) when a bound is passed; a step that fails is named.
+"""
+import json
+import os
+import shutil
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import walk_e2e_test as walk  # noqa: E402 (beside this file)
+import window_benchmark as bench_helpers  # noqa: E402
+import window_e2e_test as e2e  # noqa: E402
+
+REST_FROM, REST_TO = 8.0, 18.0  # seconds after start
+REST_BOUND = 2.0  # % of a core
+EXIT_BOUND = 300  # ms
+WATCH_SECONDS = 10.0
+LIST = (0, 130, 390, 540)  # the message list between the header and the input bar
+
+
+def pasted_log(lines=3000):
+    return "".join("2026-12-15 05:30:%02d.123 INFO worker[%d]: request %d handled in %d ms, "
+                   "status ok\n" % (10 + i % 50, 1000 + i % 97, i, i % 13) for i in range(lines))
+
+
+def code_block(lines=3000):
+    body = "".join("    total_%d = combine(total_%d, weights[%d]);  // step\n" % (i, i + 1, i % 31)
+                   for i in range(lines))
+    return "Here it is:\n\n```cpp\n" + body + "```\n"
+
+
+def code_line(size=137 * 1024):
+    line = "".join("v%d=f(x);" % i for i in range(size // 6))[:size]
+    return "A minified file:\n\n```js\n" + line + "\n```\n"
+
+
+def right_to_left(characters=200000):
+    words = ["مرحبا", "بالعالم", "שלום", "עולם", "كتاب", "ספר"]
+    text, count, i = [], 0, 0
+    while count < characters:
+        text.append(words[i % len(words)] + ("\n" if i % 11 == 10 else " "))
+        count += len(words[i % len(words)]) + 1
+        i += 1
+    return "".join(text)
+
+
+class Chats:
+    """Makes the home chat through the window, then rewrites its stored texts."""
+    def __init__(self, bench):
+        self.bench = bench
+        self.folder = os.path.join(bench.data, "documents", "chat")
+
+    def make(self, question, answer):
+        shutil.rmtree(self.folder, ignore_errors=True)
+        walk.FakeModel.scripted.append("placeholder answer")
+        try:
+            app = bench_helpers.start_app(self.bench)
+            self.bench.click(walk.INPUT)
+            self.bench.xdotool("type", "--delay", "30", "hi")
+            self.bench.xdotool("key", "Return")
+            e2e.eventually(self.saved, "the answer to be saved")
+            time.sleep(1)
+            self.bench.exit_time(app)
+            self.bench.app = None
+        finally:
+            walk.FakeModel.scripted.clear()
+        path = self.saved()
+        with open(path) as stored:
+            chat = json.load(stored)
+        texts = {"hi": question, "placeholder answer": answer}
+        self.replace(chat, texts)
+        with open(path, "w") as out:
+            json.dump(chat, out)
+
+    def saved(self):
+        """The stored chat that holds the placeholder answer."""
+        if not os.path.isdir(self.folder):
+            return None
+        for name in os.listdir(self.folder):
+            path = os.path.join(self.folder, name)
+            if name != "metas.json" and os.path.isfile(path):
+                with open(path) as stored:
+                    if "placeholder answer" in stored.read():
+                        return path
+        return None
+
+    def replace(self, value, texts):
+        if isinstance(value, dict):
+            for key, item in value.items():
+                if isinstance(item, str) and item in texts:
+                    value[key] = texts[item]
+                else:
+                    self.replace(item, texts)
+        elif isinstance(value, list):
+            for item in value:
+                self.replace(item, texts)
+
+
+def rest_share(bench):
+    """Share of a core from REST_FROM to REST_TO seconds after start (%)."""
+    started = time.monotonic()
+    _, app = bench.first_frame(bench.binary)
+    bench.app = app
+    time.sleep(max(0.0, REST_FROM - (time.monotonic() - started)))
+    share = bench_helpers.idle_share(app.pid, REST_TO - REST_FROM) * 100
+    bench.exit_time(app)
+    bench.app = None
+    return share
+
+
+def watch_start(bench):
+    """Frames of the list read for WATCH_SECONDS from start: (blank bubble
+    frames, seconds to the list's last change, process)."""
+    started = time.monotonic()
+    _, app = bench.first_frame(bench.binary)
+    bench.app = app
+    bench.window = e2e.eventually(bench.find_window, "the Tezmo window")
+    x, y, width, height = bench.geometry()
+    frames = []
+    while time.monotonic() - started < WATCH_SECONDS:
+        frames.append((time.monotonic() - started,
+                       bench.pixel.raw(x + LIST[0], y + LIST[1], LIST[2], LIST[3])))
+    blank, last_change, seen_text = 0, 0.0, False
+    previous = None
+    for at, data in frames:
+        if data == previous:
+            continue
+        previous = data
+        last_change = at
+        stride = len(data) // LIST[3]
+        dark = bubble = 0
+        for row in range(0, LIST[3], 2):
+            line = data[row * stride:row * stride + LIST[2] * 4]
+            grey = line[20 * 4:20 * 4 + 3]
+            if walk.near((grey[2], grey[1], grey[0]), walk.BUBBLE_GREY, 6):
+                bubble += 1
+                dark += sum(1 for i in range(25 * 4, 350 * 4, 8) if max(line[i:i + 3]) < 80)
+        if bubble > 50 and dark > 200:
+            seen_text = True
+        elif bubble > 50 and seen_text:
+            blank += 1
+    return blank, last_change, app
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    bench = bench_helpers.Bench(sys.argv[1], None)
+    chats = Chats(bench)
+    failures = []
+    try:
+        with bench_helpers.step("display and onboarding"):
+            bench.start_display()
+            bench.onboard()
+        print("== long texts in the real window, 390 x 844 under Xvfb", flush=True)
+        with bench_helpers.step("a short chat at rest"):
+            chats.make("hi", "A short answer.")
+            short = rest_share(bench)
+            print("%-48s %8.1f %% of a core" % ("at rest, a short chat", short), flush=True)
+        for name, question, answer in (
+                ("a pasted log of 3,000 lines (question)", pasted_log(), "Read it."),
+                ("a code block of 3,000 lines", "The code?", code_block()),
+                ("a code block of one 137 KB line", "The file?", code_line()),
+                ("200,000 Arabic and Hebrew characters", "Translate it.", right_to_left())):
+            with bench_helpers.step("at rest, " + name):
+                chats.make(question, answer)
+                share = rest_share(bench)
+                print("%-48s %8.1f %% of a core" % ("at rest, " + name, share), flush=True)
+                if share > REST_BOUND or share > short + 1:
+                    failures.append("at rest, %s: %.1f%%" % (name, share))
+        for name, answer in (("1 MB unbroken", bench_helpers.unbroken_run(1000 * 1000)),
+                             ("4 MB of words", bench_helpers.pasted_words(4 * 1000 * 1000))):
+            with bench_helpers.step("shown at start, " + name):
+                chats.make("Paste it back", answer)
+                blank, rest, app = watch_start(bench)
+                bench.exit_time(app)
+                bench.app = None
+                print("%-48s %8d frames" % ("blank bubble, " + name, blank), flush=True)
+                print("%-48s %8.1f s" % ("list at rest after start, " + name, rest), flush=True)
+                if blank:
+                    failures.append("%s: %d frames with a blank bubble" % (name, blank))
+        with bench_helpers.step("exit with 16 MiB of words shown"):
+            chats.make("Paste it back", bench_helpers.pasted_words(16 << 20))
+            # Early, the chat's Markdown is still parsed; later, the worker lays the text out.
+            for wait in (2, 8):
+                exits = []
+                for _ in range(3):
+                    _, app = bench.first_frame(bench.binary)
+                    bench.app = app
+                    time.sleep(wait)
+                    exits.append(bench.exit_time(app) * 1000)
+                    bench.app = None
+                exit_ms = sorted(exits)[1]
+                label = "exit after SIGTERM, 16 MiB of words, %d s in" % wait
+                print("%-48s %8.0f ms (median of 3)" % (label, exit_ms), flush=True)
+                if exit_ms > EXIT_BOUND:
+                    failures.append("%s: %.0f ms" % (label, exit_ms))
+    except AssertionError as failure:
+        print("FAILED in step '%s': %s" % (bench_helpers.STEP[0], failure), flush=True)
+        sys.exit(1)
+    finally:
+        bench.stop()
+    for failure in failures:
+        print("FAILED:", failure, flush=True)
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,201 @@
+// Long texts in the chat, laid out on the worker: once their layouts have
+// arrived the screen comes to rest, and meanwhile a text that was shown
+// whole keeps showing all of it, at its height, in a frame that fits it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "chat_screen_fixture.h"
+#include "graphics/text_layout.h"
+
+namespace tz::testing {
+namespace {
+
+// Texts as users paste them and models answer them.
+std::string pastedLog(int lines) {
+  std::string text;
+  for (int i = 0; i < lines; ++i) {
+    text += "2026-12-15 05:30:" + std::to_string(10 + i % 50) + ".123 INFO worker[" +
+            std::to_string(1000 + i % 97) + "]: request " + std::to_string(i) + " handled in " +
+            std::to_string(i % 13) + " ms, status ok\n";
+  }
+  return text;
+}
+
+std::string codeBlock(int lines) {
+  std::string text = "Here it is:\n\n```cpp\n";
+  for (int i = 0; i < lines; ++i) {
+    text += "    total_" + std::to_string(i) + " = combine(total_" + std::to_string(i + 1) +
+            ", weights[" + std::to_string(i % 31) + "]);  // step\n";
+  }
+  return text + "```\n";
+}
+
+std::string codeLine(std::size_t bytes) {
+  std::string line;
+  for (int i = 0; line.size() < bytes; ++i) line += "v" + std::to_string(i) + "=f(" + "x);";
+  return "A minified file:\n\n```js\n" + line.substr(0, bytes) + "\n```\n";
+}
+
+std::string rightToLeft(std::size_t characters) {
+  const std::vector<std::string> words = {"مرحبا", "بالعالم", "שלום", "עולם", "كتاب", "ספר"};
+  std::string text;
+  std::size_t count = 0;
+  for (std::size_t i = 0; count < characters; ++i) {
+    text += words[i % words.size()];
+    text += i % 11 == 10 ? "\n" : " ";
+    count += words[i % words.size()].size() / 2 + 1;
+  }
+  return text;
+}
+
+class ChatLongTextTest : public ChatScreenTest {
+ protected:
+  // Waits, without sleeping, until the worker has done the layouts asked for
+  // so far (one more, asked for now, comes after them), then runs what they
+  // posted to the main queue.
+  void awaitWorker() {
+    struct Done {
+      std::mutex mutex;
+      std::condition_variable changed;
+      bool ready = false;
+    };
+    auto done = std::make_shared<Done>();
+    TextLayoutOptions options;
+    options.width = 200;
+    static int markers = 0;  // a text of its own each time, never laid out before
+    const AttributedString marker(std::string(TextLayout::kBackgroundMinimum, 'm') +
+                                  std::to_string(++markers));
+    const auto shown = TextLayout::makeSoon(marker, options, [done] {
+      std::lock_guard lock(done->mutex);
+      done->ready = true;
+      done->changed.notify_all();
+    });
+    ASSERT_TRUE(shown->isPartial());
+    std::unique_lock lock(done->mutex);
+    ASSERT_TRUE(done->changed.wait_for(lock, std::chrono::minutes(3), [&] { return done->ready; }));
+    lock.unlock();
+    MainQueue::shared().runUntilIdle();
+  }
+
+  // Lets the worker's layouts arrive until an arrival no longer brings an
+  // update; false when they never stop.
+  bool comesToRest() {
+    for (int round = 0; round < 8; ++round) {
+      const std::uint64_t updates = graph->updateCount();
+      awaitWorker();
+      MainQueue::shared().advance(1);
+      if (graph->updateCount() == updates && !graph->needsUpdate()) return true;
+    }
+    return false;
+  }
+
+  // The text views that show texts the worker lays out.
+  std::vector<const ui::Node*> longTexts() const {
+    return ui::findAllNodes(*graph, [](const ui::Node& node) {
+      const auto* text = node.content ? node.content->as<ui::TextContent>() : nullptr;
+      return text && text->textLayout && text->attributedText &&
+             text->attributedText->length() >= TextLayout::kBackgroundMinimum;
+    });
+  }
+
+  // Each long text shows a whole layout (of its text, or the one it showed
+  // before while its text is laid out again) that its frame fits.
+  void expectWholeTextsInTheirFrames(const std::string& when) const {
+    const auto texts = longTexts();
+    EXPECT_FALSE(texts.empty()) << when;
+    for (const ui::Node* node : texts) {
+      const auto& layout = ui::contentOf<ui::TextContent>(*node).textLayout;
+      EXPECT_FALSE(layout->isPartial()) << when << ": only the beginning shown";
+      EXPECT_NEAR(node->frame.height(), std::ceil(layout->size().height), 1)
+          << when << ": a frame sized for another layout";
+      EXPECT_LE(layout->size().width, node->frame.width() + 1) << when;
+    }
+  }
+};
+
+TEST_F(ChatLongTextTest, AChatOfALongTextComesToRestOnceItsLayoutsArrive) {
+  struct Case {
+    const char* name;
+    std::string question;
+    std::string answer;
+  };
+  const std::vector<Case> cases = {
+      {"a pasted log of 3,000 lines as the question", pastedLog(3000), "Read it."},
+      {"a code block of 3,000 lines", "The code?", codeBlock(3000)},
+      {"a code block of one 137 KB line", "The file?", codeLine(137 * 1024)},
+      {"200,000 Arabic and Hebrew characters", "Translate it.", rightToLeft(200'000)},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    Chat chat = longChat(1);
+    chat.messages.push_back(userMessage(test.question));
+    chat.messages.push_back(modelMessage(test.answer));
+    chat.updateMetaMessage();
+    showChat(makeViewModel(chat));
+    EXPECT_FALSE(longTexts().empty());
+    if (comesToRest()) {
+      expectWholeTextsInTheirFrames("at rest");
+      // Another update (a message below, a tab shown again) asks for nothing more.
+      graph->update();
+      const std::uint64_t updates = graph->updateCount();
+      awaitWorker();
+      MainQueue::shared().advance(1);
+      EXPECT_EQ(graph->updateCount(), updates) << "a layout was asked for again";
+      expectWholeTextsInTheirFrames("after another update");
+    } else {
+      ADD_FAILURE() << "the layouts arrive and are asked for again, for ever";
+    }
+    graph.reset();
+    MainQueue::shared().advance(5);
+  }
+}
+
+TEST_F(ChatLongTextTest, AHugeAnswerKeepsShowingAllOfItWhileLaidOutAgain) {
+  std::string huge;
+  for (int i = 0; huge.size() < 600'000; ++i)
+    huge += "The model answered at length " + std::to_string(i) + (i % 9 == 8 ? ".\n" : ". ");
+  Chat chat = longChat(1);
+  chat.messages.push_back(userMessage("Tell me everything"));
+  chat.messages.push_back(modelMessage(huge));
+  chat.updateMetaMessage();
+  auto model = makeViewModel(chat);
+  showChat(model);
+  ASSERT_TRUE(comesToRest());
+  expectWholeTextsInTheirFrames("shown at start");
+  ASSERT_TRUE(atEnd()) << distanceFromEnd();
+
+  // A theme change colours the text anew: laid out again, all of it shows meanwhile.
+  graph->setColorScheme(ui::ColorScheme::dark);
+  MainQueue::shared().runUntilIdle();
+  expectWholeTextsInTheirFrames("the theme changed");
+  EXPECT_TRUE(atEnd()) << distanceFromEnd();
+  ASSERT_TRUE(comesToRest());
+  expectWholeTextsInTheirFrames("laid out in the new theme");
+  for (const ui::Node* node : longTexts()) {
+    const auto& content = ui::contentOf<ui::TextContent>(*node);
+    EXPECT_EQ(content.textLayout->text(), *content.attributedText) << "the new colours in the end";
+  }
+
+  // A question and a short answer arriving below it.
+  for (const Message& message : {userMessage("And in short?"), modelMessage("A short one.")}) {
+    std::vector<Message> messages = model->messages.value();
+    messages.push_back(message);
+    model->messages.set(messages);
+    MainQueue::shared().runUntilIdle();
+    expectWholeTextsInTheirFrames("a message arrived");
+  }
+  ASSERT_TRUE(comesToRest());
+  MainQueue::shared().advance(1);
+  EXPECT_TRUE(atEnd()) << distanceFromEnd();
+}
+
+}  // namespace
+}  // namespace tz::testing
