@@ -41,10 +41,10 @@ ui::View MessageSpeechRecordButton::body(ui::Context& context) const {
                             .accessibilityIdentifier("speech-icon");
 
   const ui::View look = ui::ZStack({halo, disc, icon}).contentShape(ui::Rectangle());
-  const ui::Animation pulsate = pulsateAnimation;
-  return onFirstAppear(
-             look,
-             [pulsating, pulsate] { ui::withAnimation(pulsate, [&] { pulsating.set(true); }); })
+  // Set without a transaction: the circles breathe through their own
+  // `breathing` animation, and an endless transaction would animate whatever
+  // else changes in the same update (a header fading in) for ever.
+  return onFirstAppear(look, [pulsating] { pulsating.set(true); })
       .onChange(state, [](SpeechRecordingState) { playOnPress(true, HapticEvent::selection()); });
 }
 

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <iostream>
 #include <optional>
 
+#include "chat/input/message_speech_record_button.h"
 #include "chat_input_fixture.h"
 #include "media/fake_audio_input.h"
 #include "media/main_queue_waiting.h"
 #include "tests/platform/media/spoken_audio.h"
+#include "utils/swiftui/first_appear.h"
 
 namespace tz {
 namespace {
@@ -70,6 +73,34 @@ class DictationTest : public testing::ChatInputTest {
   std::shared_ptr<AudioInputSource> input = std::make_shared<FakeAudioInput>(AudioFormat{16000, 1});
   int recognitionsEnded = 0;
 };
+
+// A box that fades in as the microphone button first appears, in the same
+// update.
+struct BoxBesideTheMicrophone {
+  ui::View body(ui::Context& context) const {
+    const ui::State<bool> shown = context.state(false);
+    const ui::View box = ui::View(ui::Rectangle())
+                             .frame(20.0, 20.0)
+                             .opacity(*shown ? 1.0 : 0.0)
+                             .accessibilityIdentifier("fading-box");
+    return ui::VStack(
+        ui::HorizontalAlignment::center, 0.0,
+        {onFirstAppear(box, [shown] { shown.set(true); }), ui::View(MessageSpeechRecordButton{})});
+  }
+};
+
+TEST_F(DictationTest, TheMicrophoneAppearingAnimatesNothingElseForEver) {
+  ui::ViewGraph graph(ui::View(BoxBesideTheMicrophone{}), {390, 200}, {});
+  settle(graph);
+  MainQueue::shared().advance(1.0);
+  graph.updateIfNeeded();
+  bool endless = false;
+  forEachNode(require(ui::findIdentifier(graph, "fading-box"), "box"), [&](const ui::Node& node) {
+    if (node.motion.track && std::isinf(node.motion.track->animation.totalDuration()))
+      endless = true;
+  });
+  EXPECT_FALSE(endless) << "the box took the breathing animation";
+}
 
 TEST_F(DictationTest, HoldingRecordsDraggingUpCancelsAndSidewaysKeepsRecording) {
   ui::ViewGraph graph(bar(), {390, 200}, {});
