@@ -971,7 +971,8 @@ def walk_steps(w):
         w.restart()
         w.click((TABS["chat"], TAB_Y))
         eventually(lambda: selected_tab(w.screenshot()) == "chat", "the chat tab after restart")
-        w.expect(lambda: brightness(w.screenshot(), (0, 150, 390, 450)) < 60,
+        # The margin left of the bubbles: the background alone, whatever the chat holds.
+        w.expect(lambda: brightness(w.screenshot(), (0, 150, 12, 450)) < 60,
                  "the stored dark theme after a restart")
 
     def resize():
@@ -1021,6 +1022,8 @@ def walk_steps(w):
 
         def ask(question):
             asked = len(FakeModel.requests)
+            # A short answer, so both exchanges fit on the screen after the restart.
+            FakeModel.scripted.append("Noted.")
             w.click(INPUT)
             w.xdotool("type", "--delay", "30", question)
             w.xdotool("key", "Return")
@@ -1082,7 +1085,7 @@ def walk_steps(w):
         chats = os.path.join(w.data, "documents", "chat")
 
         def saved():
-            for name in os.listdir(chats):
+            for name in os.listdir(chats) if os.path.isdir(chats) else []:
                 with open(os.path.join(chats, name), errors="replace") as stored:
                     if marker in stored.read():
                         return True
