@@ -590,8 +590,28 @@ def write_chat(path, question, answer):
         json.dump(chat, out)
 
 
+def drawn_between(bench, since, until):
+    """(frames, largest square points redrawn by one, its box as "w x h") of
+    the frames the program drew from `since` to `until` (monotonic seconds)."""
+    frames, largest, box = 0, 0.0, "-"
+    try:
+        with open(bench.frame_log) as log:
+            lines = log.read().splitlines()
+    except OSError:
+        return frames, largest, box
+    for line in lines:
+        fields = line.split()
+        if len(fields) != 11 or not since <= float(fields[1]) <= until:
+            continue
+        frames += 1
+        if float(fields[10]) > largest:
+            largest, box = float(fields[10]), "%s x %s" % (fields[4], fields[5])
+    return frames, largest, box
+
+
 def cpu_at_rest(bench, focus):
-    """Share of a core from REST_FROM to REST_FROM + REST_FOR after start."""
+    """Share of a core from REST_FROM to REST_FROM + REST_FOR after start, and
+    what the frames drew meanwhile (a focused field's caret blinks)."""
     started = time.monotonic()
     _, app = bench.first_frame(bench.binary)
     bench.app = app
@@ -600,22 +620,28 @@ def cpu_at_rest(bench, focus):
         time.sleep(1.0)
         bench.click(walk.INPUT)
     time.sleep(max(0.0, started + REST_FROM - time.monotonic()))
+    since = time.monotonic()
     share = idle_share(app.pid, REST_FOR) * 100
+    drawn = drawn_between(bench, since, time.monotonic())
     bench.exit_time(app)
     bench.app = None
-    return share
+    return share, drawn
 
 
 def texts_at_rest(bench):
     with step("a home chat to write texts into"):
         path = seed_home_chat(bench)
     shares = []
+    blinks = []
     for label, question, answer, focus in TEXTS_AT_REST:
         with step("texts at rest: " + label):
             write_chat(path, "Hi", "Hello! How can I help?")
-            baseline = cpu_at_rest(bench, True)
+            baseline, short_drawn = cpu_at_rest(bench, True)
             write_chat(path, question, answer)
-            shares.append((label, cpu_at_rest(bench, focus), baseline))
+            share, drawn = cpu_at_rest(bench, focus)
+            shares.append((label, share, baseline))
+            if focus:
+                blinks += [("a short chat, field focused", short_drawn), (label, drawn)]
     print("texts at rest: CPU from %.0f s to %.0f s after start, beside a short chat with the "
           "field focused (target: under 2%% and within 1 point)" % (REST_FROM,
                                                                    REST_FROM + REST_FOR))
@@ -625,6 +651,11 @@ def texts_at_rest(bench):
         print("%-40s %10.1f %10.1f %+9.1f  %% of a core%s" % (label, share, baseline,
                                                              share - baseline,
                                                              "  OVER" if over else ""), flush=True)
+    # A caret blinks twice a second; each blink should redraw its own
+    # rectangle (about 2 x 20 points) and a few points around it.
+    print("caret blinks at rest: frames in %.0f s, the largest one's drawn area" % REST_FOR)
+    for label, (frames, largest, box) in blinks:
+        print("%-40s %4d frames  %8.0f sq pt  (%s pt)" % (label, frames, largest, box), flush=True)
 
 
 def main():
