@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "graphics/detail/qt_bridge.h"
+#include "render/detail/backdrop_memory.h"
 #include "render/detail/canvas.h"
 #include "render/detail/resampled_image.h"
 
@@ -346,9 +347,18 @@ void QtCanvas::drawBackdropBlur(const Path& shape, double radius) {
   // Only what may be painted is blurred.
   const QRect part =
       p.hasClipping() ? p.transform().mapRect(p.clipBoundingRect()).toAlignedRect() : area;
+  const double deviceRadius = radius * lengthScaleOf(p.transform());
   QRect read;
-  const QImage blurred =
-      backdropBlurPart(*layer.image, area, part, radius * lengthScaleOf(p.transform()), &read);
+  QImage blurred;
+  if (backdropMemory_ != nullptr && layers_.size() == 1) {
+    blurred =
+        backdropMemory_->blurredPart(*layer.image, layer.origin, area, part, deviceRadius, &read);
+  } else {
+    blurred = backdropBlurPart(*layer.image, area, part, deviceRadius, &read);
+    if (backdropMemory_ != nullptr) {
+      backdropMemory_->readOnLayer(area.translated(layer.origin), read.translated(layer.origin));
+    }
+  }
   backdropPixelsRead_ += double(read.width()) * read.height();
   if (blurred.isNull()) return;
   p.save();

@@ -31,6 +31,7 @@
 #include "foundation/process_info.h"
 #include "graphics/detail/qt_bridge.h"
 #include "graphics/text_layout.h"
+#include "render/detail/backdrop_memory.h"
 #include "render/detail/canvas.h"
 #include "render/detail/frame_log.h"
 #include "render/detail/input_translation.h"
@@ -87,52 +88,18 @@ QSize pointSize(const Size& size) {
   return {static_cast<int>(std::lround(size.width)), static_cast<int>(std::lround(size.height))};
 }
 
-// A shown view that reads what lies beneath it: where (window coordinates)
-// and the blur it draws there (points), negative when unknown.
-struct Backdrop {
-  Rect area;
-  double radius = -1;
-};
-
-double backdropRadius(const UIView& view, const Rect& area) {
-  const double own = view.backdropBlurRadius();
-  if (!(own >= 0)) return -1;
-  // Scaled or turned superviews make the blur wider; the larger stretch of
-  // the two sides stays on the safe side.
-  const Size size = view.bounds().size;
-  if (!(size.width > 0) || !(size.height > 0)) return -1;
-  const double stretch = std::max(area.width() / size.width, area.height() / size.height);
-  const double radius = own * stretch;
-  return std::isfinite(radius) ? radius : -1;
-}
-
-// Backdrops in drawing order.
-void collectBackdrops(const UIView& view, std::vector<Backdrop>& backdrops) {
+// Where shown views read what lies beneath them (window coordinates).
+void collectBackdrops(const UIView& view, std::vector<Rect>& backdrops) {
   if (view.isHidden() || !(view.alpha() > 0)) return;
-  if (view.drawsBackdrop()) {
-    const Rect area = view.convertRectTo(view.bounds(), nullptr);
-    backdrops.push_back({area, backdropRadius(view, area)});
-  }
+  if (view.drawsBackdrop()) backdrops.push_back(view.convertRectTo(view.bounds(), nullptr));
   for (const auto& subview : view.subviews()) {
     if (subview) collectBackdrops(*subview, backdrops);
   }
 }
 
-QRegion grown(const QRegion& region, int by) {
-  QRegion out;
-  for (const QRect& rect : region) out += rect.adjusted(-by, -by, by, by);
-  return out;
-}
-
-// What a frame draws (pixels of the kept picture). Where a change reaches
-// into a frosted background, only the part of it the blur carries the change
-// to is new; the background is drawn a blur's reach around that part, since
-// its blur reads there, and that margin is put back as presented.
-struct DrawingPlan {
-  std::vector<QRect> regions;
-  std::vector<QRect> backdrops;  // the frosted backgrounds drawn in part or whole
-  QRegion kept;
-};
+// Passes drawing what frosted backgrounds show differently, after the first,
+// before the frame draws the whole window instead.
+constexpr int kMostBackdropPasses = 4;
 
 // Lets each shown view whose content animates on steps of its own (a
 // declarative screen) mark where it was drawn at the last frame and where it
@@ -248,6 +215,7 @@ class WindowHost::Surface : public QRasterWindow {
     if (backing_.size() != pixels || backingRatio_ != ratio) {
       backing_ = render_support::makeCanvas(pixels.width(), pixels.height());
       backingRatio_ = ratio;
+      backdrops_.clear();
       redrawAll_ = true;
     }
     animating_ = window_->markAnimatedViews();
@@ -277,19 +245,16 @@ class WindowHost::Surface : public QRasterWindow {
         }
       }
     }
-    const DrawingPlan plan = drawingPlan(areas, ratio);
-    const std::vector<QRect>& regions = plan.regions;
+    std::vector<QRect> regions = drawingPlan(areas, ratio);
     redrawAll_ = false;
     continuous_.clear();
+    for (const QRegion& group : drawingPasses(regions)) drawRegion(group, ratio);
+    drawWhatBackdropsCarry(regions, ratio);
     QRect drawn;
     for (const QRect& region : regions) {
       drawn = drawn.united(region);
       lastFrame_.drawnArea += double(region.width()) * region.height() / (ratio * ratio);
     }
-    std::vector<std::pair<QRect, QImage>> kept;
-    for (const QRect& rect : plan.kept) kept.emplace_back(rect, backing_.copy(rect));
-    for (const QRegion& group : drawingPasses(regions, plan.backdrops)) drawRegion(group, ratio);
-    for (const auto& [rect, pixels] : kept) putBack(rect, pixels);
     lastFrame_.area = {drawn.x() / ratio, drawn.y() / ratio, drawn.width() / ratio,
                        drawn.height() / ratio};
     for (const QRect& region : regions) changed += toLogical(region, ratio);
@@ -463,48 +428,39 @@ class WindowHost::Surface : public QRasterWindow {
     return regions;
   }
 
-  // The changed areas with what they change in frosted backgrounds, or the
-  // whole window when most of it changed. A background that overlaps another,
-  // or whose blur is unknown, is drawn whole.
-  DrawingPlan drawingPlan(const std::vector<Rect>& areas, double ratio) const {
+  // The changed areas, or the whole window when most of it changed. What
+  // lies beneath the frosted backgrounds shown is kept; others' is let go.
+  std::vector<QRect> drawingPlan(const std::vector<Rect>& areas, double ratio) {
     const QRect all = backing_.rect();
-    if (redrawAll_) return {{all}, {}, {}};
-    DrawingPlan plan{deviceRegions(areas, ratio), {}, {}};
-    std::vector<Backdrop> backdrops;
+    std::vector<Rect> backdrops;
     collectBackdrops(*window_, backdrops);
     std::vector<QRect> boxes;
-    for (const Backdrop& backdrop : backdrops) boxes.push_back(toDevice(backdrop.area, ratio));
-    // New pixels; a background's new part counts as a change for those drawn
-    // over it later.
-    QRegion fresh;
-    for (const QRect& region : plan.regions) fresh += region;
-    QRegion read;
-    for (std::size_t i = 0; i < backdrops.size(); ++i) {
-      const QRect& box = boxes[i];
-      const QRegion touched = fresh.intersected(box);
-      if (box.isEmpty() || touched.isEmpty()) continue;
-      plan.backdrops.push_back(box);
-      bool overlaps = false;
-      for (std::size_t j = 0; j < boxes.size(); ++j) {
-        if (j != i && boxes[j].intersects(box)) overlaps = true;
-      }
-      if (overlaps || backdrops[i].radius < 0) {
-        plan.regions.push_back(box);
-        fresh += box;
-        continue;
-      }
-      const int reach = render_support::backdropBlurReach(backdrops[i].radius * ratio);
-      const QRegion changed = grown(touched, reach).intersected(box);
-      const QRegion drawnHere = grown(changed, reach).intersected(box);
-      for (const QRect& rect : drawnHere) plan.regions.push_back(rect);
-      fresh += changed;
-      read += drawnHere;
-    }
-    plan.kept = read.subtracted(fresh);
+    for (const Rect& backdrop : backdrops) boxes.push_back(toDevice(backdrop, ratio));
+    backdrops_.keepMeeting(boxes);
+    if (redrawAll_) return {all};
+    std::vector<QRect> regions = deviceRegions(areas, ratio);
     double covered = 0;
-    for (const QRect& region : plan.regions) covered += double(region.width()) * region.height();
-    if (covered > kWholeWindowShare * all.width() * all.height()) return {{all}, {}, {}};
-    return plan;
+    for (const QRect& region : regions) covered += double(region.width()) * region.height();
+    if (covered > kWholeWindowShare * all.width() * all.height()) return {all};
+    return regions;
+  }
+
+  // Draws what the frame's passes found frosted backgrounds to show
+  // differently beyond what they drew (a change beneath, carried by the
+  // blur), adding it to `regions`; after a few rounds, the whole window.
+  void drawWhatBackdropsCarry(std::vector<QRect>& regions, double ratio) {
+    for (int pass = 0;; ++pass) {
+      const QRegion more = backdrops_.takeToRedraw().intersected(backing_.rect());
+      if (more.isEmpty()) return;
+      if (pass == kMostBackdropPasses) {
+        drawRegion(QRegion(backing_.rect()), ratio);
+        backdrops_.takeToRedraw();
+        regions = {backing_.rect()};
+        return;
+      }
+      drawRegion(more, ratio);
+      for (const QRect& rect : more) regions.push_back(rect);
+    }
   }
 
   // Copies pixels taken from the kept picture back into it.
@@ -583,10 +539,7 @@ class WindowHost::Surface : public QRasterWindow {
 
   // Areas close together are drawn in one pass over the views (each pass
   // walks them all): those whose bounding box is little larger than they are.
-  // All areas in one frosted background go in one pass, whose blur then
-  // reads them all drawn anew.
-  static std::vector<QRegion> drawingPasses(const std::vector<QRect>& regions,
-                                            const std::vector<QRect>& backdrops) {
+  static std::vector<QRegion> drawingPasses(const std::vector<QRect>& regions) {
     struct Pass {
       QRegion region;
       QRect box;
@@ -602,12 +555,7 @@ class WindowHost::Surface : public QRasterWindow {
       for (std::size_t i = 0; i < passes.size() && !merged; ++i) {
         for (std::size_t j = i + 1; j < passes.size() && !merged; ++j) {
           const QRect box = passes[i].box.united(passes[j].box);
-          const bool shareBackdrop =
-              std::any_of(backdrops.begin(), backdrops.end(), [&](const QRect& backdrop) {
-                return passes[i].region.intersects(backdrop) &&
-                       passes[j].region.intersects(backdrop);
-              });
-          if (!shareBackdrop && sizeOf(box) > 1.25 * (passes[i].size + passes[j].size)) continue;
+          if (sizeOf(box) > 1.25 * (passes[i].size + passes[j].size)) continue;
           passes[i] = {passes[i].region + passes[j].region, box, passes[i].size + passes[j].size};
           passes.erase(passes.begin() + static_cast<std::ptrdiff_t>(j));
           merged = true;
@@ -641,6 +589,7 @@ class WindowHost::Surface : public QRasterWindow {
     for (const QRect& rect : QRegion(box).subtracted(region))
       outside.emplace_back(rect, backing_.copy(rect));
     clearToTransparent(box);
+    backdrops_.beginPass(box, region);
     drawViews(QRegion(box), ratio);
     for (const auto& [rect, pixels] : outside) putBack(rect, pixels);
   }
@@ -648,6 +597,7 @@ class WindowHost::Surface : public QRasterWindow {
   void drawViews(const QRegion& region, double ratio) {
     try {
       render_support::QtCanvas canvas(backing_, AffineTransform::scale(ratio, ratio), region);
+      canvas.useBackdropMemory(&backdrops_);
       ViewDrawingReport report;
       drawViewHierarchy(canvas, *window_, &report);
       lastFrame_.viewsDrawn += report.viewsDrawn;
@@ -692,6 +642,7 @@ class WindowHost::Surface : public QRasterWindow {
     if (!redrawCheckPictures_.empty()) message += keepMismatchPictures(fresh);
     reportMisuse(kRedrawCheckDomain, message);
     backing_ = std::move(fresh);
+    backdrops_.clear();
     present(QRegion(toLogical(backing_.rect(), backingRatio_)));
   }
 
@@ -764,6 +715,8 @@ class WindowHost::Surface : public QRasterWindow {
   std::shared_ptr<UITouch> touch_;
   QImage backing_;
   double backingRatio_ = 0;
+  // What lies beneath the frosted backgrounds of the kept picture.
+  render_support::BackdropMemory backdrops_;
   bool redrawAll_ = true;
   bool animating_ = false;
   bool painting_ = false;

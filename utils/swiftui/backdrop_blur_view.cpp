@@ -16,8 +16,8 @@ ui::View BackdropBlurView::body(ui::Context&) const { return backdropBlur(radius
 namespace {
 
 // The embedded backdrop view, under the blur the tree asks for, draws
-// nothing: shown, it tells the window that this area reads what lies beneath
-// and how far its blur reaches, so a change beneath redraws what it carries to.
+// nothing: shown, it tells the window that this area reads what lies beneath,
+// which the window then keeps, so a change beneath redraws what it carries to.
 // The blur itself is drawn in the tree's order, so it reads what was drawn
 // before it and lies under what comes after; it repeats the pixels at its
 // edges, so it is opaque either way.

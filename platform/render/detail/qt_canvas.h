@@ -13,6 +13,8 @@ class QRegion;
 
 namespace tz::render_support {
 
+class BackdropMemory;
+
 // The canvas over QPainter: draws on a premultiplied ARGB image whose pixels
 // are the surface's units. Transparency layers are pictures the size of what
 // may be painted (the clip, grown by what a blur or shadow spreads).
@@ -48,12 +50,16 @@ class QtCanvas : public Canvas {
 
   // How many pixels the backdrop blurs have read so far.
   double backdropPixelsRead() const { return backdropPixelsRead_; }
+  // Backdrop blurs read what lies beneath them from `memory` where this
+  // pass does not draw it anew (see BackdropMemory); none reads the target.
+  void useBackdropMemory(BackdropMemory* memory) { backdropMemory_ = memory; }
 
  private:
   struct Layer;
   QPainter& painter() const;
   std::vector<std::unique_ptr<Layer>> layers_;
   double backdropPixelsRead_ = 0;
+  BackdropMemory* backdropMemory_ = nullptr;
 };
 
 }  // namespace tz::render_support
