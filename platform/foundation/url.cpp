@@ -107,6 +107,42 @@ std::optional<std::string> percentDecode(std::string_view text) {
   return out;
 }
 
+bool URL::readAuthority(std::string_view authority) {
+  if (auto at = authority.rfind('@'); at != std::string_view::npos) {
+    user_ = std::string(authority.substr(0, at));
+    authority = authority.substr(at + 1);
+  }
+  std::string_view host = authority;
+  std::string_view port;
+  if (authority.starts_with('[')) {
+    const auto close = authority.find(']');
+    if (close == std::string_view::npos) return false;
+    host = authority.substr(0, close + 1);
+    const auto after = authority.substr(close + 1);
+    if (!after.empty()) {
+      if (after[0] != ':') return false;
+      port = after.substr(1);
+    }
+  } else if (auto portColon = authority.rfind(':'); portColon != std::string_view::npos) {
+    host = authority.substr(0, portColon);
+    port = authority.substr(portColon + 1);
+  }
+  if (host.find_first_of("[]") != std::string_view::npos && !host.starts_with('[')) {
+    return false;
+  }
+  if (!port.empty()) {
+    if (port.size() > 5 ||
+        !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      return false;
+    }
+    const int value = std::stoi(std::string(port));
+    if (value > 65535) return false;
+    port_ = value;
+  }
+  host_ = std::string(host);
+  return true;
+}
+
 std::optional<URL> URL::parse(std::string_view text) {
   if (text.empty()) return std::nullopt;
   for (char ch : text) {
@@ -139,38 +175,7 @@ std::optional<URL> URL::parse(std::string_view text) {
     const auto end = rest.find('/');
     std::string_view authority = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
-    if (auto at = authority.rfind('@'); at != std::string_view::npos) {
-      url.user_ = std::string(authority.substr(0, at));
-      authority = authority.substr(at + 1);
-    }
-    std::string_view host = authority;
-    std::string_view port;
-    if (authority.starts_with('[')) {
-      const auto close = authority.find(']');
-      if (close == std::string_view::npos) return std::nullopt;
-      host = authority.substr(0, close + 1);
-      const auto after = authority.substr(close + 1);
-      if (!after.empty()) {
-        if (after[0] != ':') return std::nullopt;
-        port = after.substr(1);
-      }
-    } else if (auto portColon = authority.rfind(':'); portColon != std::string_view::npos) {
-      host = authority.substr(0, portColon);
-      port = authority.substr(portColon + 1);
-    }
-    if (host.find_first_of("[]") != std::string_view::npos && !host.starts_with('[')) {
-      return std::nullopt;
-    }
-    if (!port.empty()) {
-      if (port.size() > 5 ||
-          !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        return std::nullopt;
-      }
-      const int value = std::stoi(std::string(port));
-      if (value > 65535) return std::nullopt;
-      url.port_ = value;
-    }
-    url.host_ = std::string(host);
+    if (!url.readAuthority(authority)) return std::nullopt;
   }
   if (rest.find_first_of("[]") != std::string_view::npos) return std::nullopt;
   if (url.query_ && url.query_->find_first_of("[]") != std::string::npos) return std::nullopt;

@@ -82,6 +82,8 @@ class URL {
 
  private:
   URL() = default;
+  // Reads "user@host:port" into the URL; false when it is malformed.
+  bool readAuthority(std::string_view authority);
 
   std::string scheme_;
   bool hasAuthority_ = false;

@@ -325,7 +325,6 @@ void TextLayout::Impl::show() const {
   std::size_t index = 0;
   for (std::size_t r = 0; r < runs.size(); ++r) {
     const Run& run = runs[r];
-    const Piece& piece = *run.piece;
     const bool stretches = r + 1 < runs.size() && runs[r + 1].joins;
     for (std::uint32_t k = run.first; k < run.first + run.count; ++k) {
       if (run.joins && k == run.first) continue;
@@ -333,18 +332,27 @@ void TextLayout::Impl::show() const {
         add(index++, factsOf({r, k}));
         continue;
       }
-      const LineMetrics& m = piece.metrics[piece.lines[k].metrics];
-      LineFacts line;
-      line.at = {r, k};
-      line.natural = piece.lines[k].natural;
-      line.height = m.height;
-      line.ascent = m.ascent;
-      line.extraAbove = m.extraAbove;
-      line.spacing = m.spacing;
-      line.alignment = m.alignment;
-      add(index++, line);
+      add(index++, oneQtLineFactsOf({r, k}));
     }
   }
+  closeLines();
+}
+
+TextLayout::Impl::LineFacts TextLayout::Impl::oneQtLineFactsOf(At at) const {
+  const Piece& piece = *runs[at.run].piece;
+  const LineMetrics& m = piece.metrics[piece.lines[at.line].metrics];
+  LineFacts line;
+  line.at = at;
+  line.natural = piece.lines[at.line].natural;
+  line.height = m.height;
+  line.ascent = m.ascent;
+  line.extraAbove = m.extraAbove;
+  line.spacing = m.spacing;
+  line.alignment = m.alignment;
+  return line;
+}
+
+void TextLayout::Impl::closeLines() const {
   // A line ends where the next starts; the last where its text does.
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) lines[i].end = lines[i + 1].start;
   if (!lines.empty()) lines.back().end = byteOf(lineEndUnit(lines.size() - 1));

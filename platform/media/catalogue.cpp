@@ -29,6 +29,38 @@ std::optional<std::string> nonEmpty(const std::string& text) {
   return text;
 }
 
+// A new entry for the audio file at `absolute`, its tags before what the
+// audio itself names.
+CatalogueEntry entryOf(const std::filesystem::path& absolute, CatalogueAudio audio,
+                       const CatalogueTags& tags) {
+  CatalogueEntry entry;
+  entry.title = tags.title.empty() ? audio.title : tags.title;
+  entry.artist = tags.artist.empty() ? audio.artist : tags.artist;
+  entry.url = tags.url;
+  entry.filePath = absolute.string();
+  entry.durationSeconds = audio.durationSeconds;
+  entry.landmarks = std::move(audio.landmarks);
+  return entry;
+}
+
+// The buckets of `old` (its songs below `oldCount`, less `replaced`) merged
+// with those of `added`, which must outlive the source.
+CatalogueBucketSource mergedBuckets(std::shared_ptr<const SongIndex> old, std::uint32_t oldCount,
+                                    std::optional<std::uint32_t> replaced, const SongIndex& added) {
+  return [old = std::move(old), oldCount, replaced, &added, kept = std::vector<SongIndexEntry>()](
+             std::uint32_t bucket, std::vector<SongIndexEntry>& out) mutable {
+    kept.clear();
+    if (old) {
+      for (const SongIndexEntry& e : old->bucket(bucket)) {
+        if (e.song < oldCount && e.song != replaced) kept.push_back(e);
+      }
+    }
+    const std::span<const SongIndexEntry> fresh = added.bucket(bucket);
+    std::merge(kept.begin(), kept.end(), fresh.begin(), fresh.end(), std::back_inserter(out),
+               SongIndexEntryOrder{});
+  };
+}
+
 }  // namespace
 
 SongCatalogue::SongCatalogue(std::filesystem::path folder) : folder_(std::move(folder)) {}
@@ -211,14 +243,7 @@ CatalogueEntry SongCatalogue::add(const std::filesystem::path& file) {
 
   std::lock_guard lock(mutex_);
   loadLocked();
-  CatalogueEntry entry;
-  entry.title = tags.title.empty() ? audio.title : tags.title;
-  entry.artist = tags.artist.empty() ? audio.artist : tags.artist;
-  entry.url = tags.url;
-  entry.filePath = absolute.string();
-  entry.durationSeconds = audio.durationSeconds;
-  entry.landmarks = std::move(audio.landmarks);
-
+  CatalogueEntry entry = entryOf(absolute, std::move(audio), tags);
   std::vector<CatalogueEntry> updated = entries_;
   std::uint64_t nextId = nextId_;
   auto existing = std::find_if(updated.begin(), updated.end(), [&](const CatalogueEntry& e) {
@@ -245,21 +270,9 @@ CatalogueEntry SongCatalogue::add(const std::filesystem::path& file) {
     updated.push_back(stored);
   }
   // The landmarks so far, less the replaced song's, merged with the new ones.
-  const std::shared_ptr<const SongIndex> old = index_;
   const auto oldCount = static_cast<std::uint32_t>(entries_.size());
-  std::vector<SongIndexEntry> kept;
-  const CatalogueBucketSource buckets = [&](std::uint32_t bucket,
-                                            std::vector<SongIndexEntry>& out) {
-    kept.clear();
-    if (old) {
-      for (const SongIndexEntry& e : old->bucket(bucket)) {
-        if (e.song < oldCount && !(replacing && e.song == position)) kept.push_back(e);
-      }
-    }
-    const std::span<const SongIndexEntry> fresh = added.bucket(bucket);
-    std::merge(kept.begin(), kept.end(), fresh.begin(), fresh.end(), std::back_inserter(out),
-               SongIndexEntryOrder{});
-  };
+  const CatalogueBucketSource buckets =
+      mergedBuckets(index_, oldCount, replacing ? std::optional(position) : std::nullopt, added);
   std::filesystem::create_directories(folder_, error);
   writeLocked(updated, nextId, buckets);
   stamp_ = stampOfIndex();

@@ -19,6 +19,36 @@ constexpr int kMaxChannels = 64;
   throw catalogueError(CatalogueErrorCode::badAudio, path.filename().string() + ": " + reason);
 }
 
+// The average of each frame's channels.
+void mixToMono(const float* block, std::size_t frames, std::size_t channels, float* mono) {
+  for (std::size_t f = 0; f < frames; ++f) {
+    float sum = 0;
+    for (std::size_t c = 0; c < channels; ++c) sum += block[f * channels + c];
+    mono[f] = sum / static_cast<float>(channels);
+  }
+}
+
+void appendLandmarks(SongFingerprinter& fingerprinter, SongLandmarks& landmarks) {
+  auto made = fingerprinter.takeLandmarks();
+  landmarks.insert(landmarks.end(), made.begin(), made.end());
+}
+
+// Refuses a file whose reading failed or that was cut short; `total` frames
+// were read.
+void requireWholeFile(const std::filesystem::path& path, SNDFILE* file, const SF_INFO& info,
+                      sf_count_t total) {
+  if (detail::sndfile().error(file) != SF_ERR_NO_ERROR) {
+    refuse(path, std::string("the audio is damaged or cut short (") +
+                     detail::sndfile().strerror(file) + ").");
+  }
+  // A file whose header announces more frames than it holds was cut short.
+  const int major = info.format & SF_FORMAT_TYPEMASK;
+  const bool exactLength = major != SF_FORMAT_MPEG && major != SF_FORMAT_OGG;
+  if (exactLength && info.frames > 0 && total < info.frames) {
+    refuse(path, "the audio ends early; the file seems cut short.");
+  }
+}
+
 }  // namespace
 
 CatalogueAudio fingerprintAudioFile(const std::filesystem::path& path) {
@@ -44,35 +74,19 @@ CatalogueAudio fingerprintAudioFile(const std::filesystem::path& path) {
   for (;;) {
     const sf_count_t got = detail::sndfile().readf_float(file.get(), block.data(), kBlockFrames);
     if (got <= 0) break;
-    for (sf_count_t f = 0; f < got; ++f) {
-      float sum = 0;
-      for (std::size_t c = 0; c < channels; ++c)
-        sum += block[static_cast<std::size_t>(f) * channels + c];
-      mono[static_cast<std::size_t>(f)] = sum / static_cast<float>(channels);
-    }
+    mixToMono(block.data(), static_cast<std::size_t>(got), channels, mono.data());
     total += got;
     resampled.clear();
     resampler.process(mono.data(), static_cast<std::size_t>(got), resampled);
     fingerprinter.push(resampled.data(), resampled.size());
-    auto made = fingerprinter.takeLandmarks();
-    audio.landmarks.insert(audio.landmarks.end(), made.begin(), made.end());
+    appendLandmarks(fingerprinter, audio.landmarks);
   }
-  if (detail::sndfile().error(file.get()) != SF_ERR_NO_ERROR) {
-    refuse(path, std::string("the audio is damaged or cut short (") +
-                     detail::sndfile().strerror(file.get()) + ").");
-  }
-  // A file whose header announces more frames than it holds was cut short.
-  const int major = info.format & SF_FORMAT_TYPEMASK;
-  const bool exactLength = major != SF_FORMAT_MPEG && major != SF_FORMAT_OGG;
-  if (exactLength && info.frames > 0 && total < info.frames) {
-    refuse(path, "the audio ends early; the file seems cut short.");
-  }
+  requireWholeFile(path, file.get(), info, total);
   resampled.clear();
   resampler.finish(resampled);
   fingerprinter.push(resampled.data(), resampled.size());
   fingerprinter.finish();
-  auto made = fingerprinter.takeLandmarks();
-  audio.landmarks.insert(audio.landmarks.end(), made.begin(), made.end());
+  appendLandmarks(fingerprinter, audio.landmarks);
   audio.durationSeconds = static_cast<double>(total) / info.samplerate;
   if (const char* title = detail::sndfile().get_string(file.get(), SF_STR_TITLE))
     audio.title = title;

@@ -85,6 +85,116 @@ OffsetRun dominantOffset(const std::int32_t* first, const std::int32_t* last, co
   return best;
 }
 
+// The entries sharing one query landmark's hash, with that landmark's time
+// and weight.
+struct VoteHit {
+  std::span<const SongIndexEntry> entries;
+  std::int32_t queryTime;
+  float weight;
+};
+
+// The votes (entry time less query time) grouped by song: song s has
+// offsets[start[s]] up to offsets[start[s + 1]], each with its weight.
+struct SongVotes {
+  std::vector<std::uint32_t> perSong;
+  std::vector<float> perSongWeight;
+  std::vector<std::size_t> start;
+  std::vector<std::int32_t> offsets;
+  std::vector<float> weights;
+};
+
+// Votes are grouped by song (a counting sort), then each song's offsets
+// are counted on their own: far less work than sorting every vote together.
+SongVotes groupVotes(const std::vector<VoteHit>& hits, std::uint32_t songs) {
+  SongVotes votes;
+  votes.perSong.assign(songs, 0);
+  votes.perSongWeight.assign(songs, 0.0f);
+  for (const VoteHit& hit : hits) {
+    for (const SongIndexEntry& entry : hit.entries) {
+      if (entry.song < songs) {
+        ++votes.perSong[entry.song];
+        votes.perSongWeight[entry.song] += hit.weight;
+      }
+    }
+  }
+  votes.start.assign(songs + 1, 0);
+  for (std::uint32_t s = 0; s < songs; ++s) {
+    votes.start[s + 1] = votes.start[s] + votes.perSong[s];
+  }
+  votes.offsets.resize(votes.start[songs]);
+  votes.weights.resize(votes.start[songs]);
+  std::vector<std::size_t> fill(votes.start.begin(), votes.start.end() - 1);
+  for (const VoteHit& hit : hits) {
+    for (const SongIndexEntry& entry : hit.entries) {
+      if (entry.song >= songs) continue;
+      const std::size_t at = fill[entry.song]++;
+      votes.offsets[at] = static_cast<std::int32_t>(entry.time()) - hit.queryTime;
+      votes.weights[at] = hit.weight;
+    }
+  }
+  return votes;
+}
+
+// The song whose dominant offset scores best, with the runner-up's count and
+// score. Songs go by the weight of their votes, most first: once a song's
+// whole weight is below the runner-up's score so far, neither the best nor
+// the runner-up can change.
+SongIndexMatch bestOfVotes(const SongVotes& votes, std::uint32_t songs) {
+  std::vector<std::uint32_t> order;
+  for (std::uint32_t s = 0; s < songs; ++s) {
+    if (votes.perSong[s] > 0) order.push_back(s);
+  }
+  const auto& weight = votes.perSongWeight;
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return weight[a] != weight[b] ? weight[a] > weight[b] : a < b;
+  });
+  SongIndexMatch best;
+  bool haveBest = false;
+  OffsetTables tables;
+  for (std::uint32_t song : order) {
+    if (haveBest && weight[song] < best.runnerUpScore) break;
+    const OffsetRun run = dominantOffset(votes.offsets.data() + votes.start[song],
+                                         votes.offsets.data() + votes.start[song + 1],
+                                         votes.weights.data() + votes.start[song], tables);
+    const bool better =
+        !haveBest || run.score > best.score ||
+        (run.score == best.score &&
+         (run.count > best.aligned || (run.count == best.aligned && song < best.song)));
+    if (better) {
+      // The former best becomes the runner-up.
+      SongIndexMatch next{song, run.offset, run.count, run.score, 0, 0.0};
+      if (haveBest) {
+        next.runnerUp = best.aligned;
+        next.runnerUpScore = best.score;
+      }
+      best = next;
+      haveBest = true;
+    } else if (run.score > best.runnerUpScore ||
+               (run.score == best.runnerUpScore && run.count > best.runnerUp)) {
+      best.runnerUp = run.count;
+      best.runnerUpScore = run.score;
+    }
+  }
+  return best;
+}
+
+// The votes of the best song's strongest other offset, more than two frames
+// away (sorts that song's offsets).
+std::size_t strongestOtherOffset(SongVotes& votes, const SongIndexMatch& best) {
+  std::size_t strongest = best.otherOffset;
+  std::int32_t* first = votes.offsets.data() + votes.start[best.song];
+  std::int32_t* last = votes.offsets.data() + votes.start[best.song + 1];
+  std::sort(first, last);
+  for (const std::int32_t* run = first; run != last;) {
+    const std::int32_t* end = run;
+    while (end != last && *end == *run) ++end;
+    if (std::abs(static_cast<std::int64_t>(*run) - best.offsetFrames) > 2)
+      strongest = std::max(strongest, static_cast<std::size_t>(end - run));
+    run = end;
+  }
+  return strongest;
+}
+
 }  // namespace
 
 SongIndex SongIndex::over(std::shared_ptr<const void> owner, const std::uint64_t* directory,
@@ -185,96 +295,18 @@ std::optional<SongIndexMatch> SongIndex::bestCandidate(const SongLandmarks& quer
   sealLocked();
   const std::uint32_t songs = songCount_;
   if (entryCount_ == 0 || songs == 0) return std::nullopt;
-
-  // Votes are grouped by song (a counting sort), then each song's offsets
-  // are counted on their own: far less work than sorting every vote together.
-  struct Hit {
-    std::span<const SongIndexEntry> entries;
-    std::int32_t queryTime;
-    float weight;
-  };
-  std::vector<Hit> hits;
+  std::vector<VoteHit> hits;
   hits.reserve(query.size());
-  std::vector<std::uint32_t> perSong(songs, 0);
-  std::vector<float> perSongWeight(songs, 0.0f);
   for (const SongLandmark& landmark : query) {
     if (landmark.time > kSongIndexMaxTime) continue;
     const std::span<const SongIndexEntry> entries = entriesOf(landmark.hash);
     if (entries.empty()) continue;
-    const float weight = weightOf(landmark.level);
-    for (const SongIndexEntry& entry : entries) {
-      if (entry.song < songs) {
-        ++perSong[entry.song];
-        perSongWeight[entry.song] += weight;
-      }
-    }
-    hits.push_back({entries, static_cast<std::int32_t>(landmark.time), weight});
+    hits.push_back({entries, static_cast<std::int32_t>(landmark.time), weightOf(landmark.level)});
   }
-  std::vector<std::size_t> start(songs + 1, 0);
-  for (std::uint32_t s = 0; s < songs; ++s) start[s + 1] = start[s] + perSong[s];
-  if (start[songs] == 0) return std::nullopt;
-  std::vector<std::int32_t> offsets(start[songs]);
-  std::vector<float> weights(start[songs]);
-  {
-    std::vector<std::size_t> fill(start.begin(), start.end() - 1);
-    for (const Hit& hit : hits) {
-      for (const SongIndexEntry& entry : hit.entries) {
-        if (entry.song >= songs) continue;
-        const std::size_t at = fill[entry.song]++;
-        offsets[at] = static_cast<std::int32_t>(entry.time()) - hit.queryTime;
-        weights[at] = hit.weight;
-      }
-    }
-  }
-
-  // Songs by the weight of their votes, most first: once a song's whole
-  // weight is below the runner-up's score so far, neither the best nor the
-  // runner-up can change.
-  std::vector<std::uint32_t> order;
-  for (std::uint32_t s = 0; s < songs; ++s) {
-    if (perSong[s] > 0) order.push_back(s);
-  }
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return perSongWeight[a] != perSongWeight[b] ? perSongWeight[a] > perSongWeight[b] : a < b;
-  });
-  SongIndexMatch best;
-  bool haveBest = false;
-  OffsetTables tables;
-  for (std::uint32_t song : order) {
-    if (haveBest && perSongWeight[song] < best.runnerUpScore) break;
-    const OffsetRun run =
-        dominantOffset(offsets.data() + start[song], offsets.data() + start[song + 1],
-                       weights.data() + start[song], tables);
-    const bool better =
-        !haveBest || run.score > best.score ||
-        (run.score == best.score &&
-         (run.count > best.aligned || (run.count == best.aligned && song < best.song)));
-    if (better) {
-      // The former best becomes the runner-up.
-      SongIndexMatch next{song, run.offset, run.count, run.score, 0, 0.0};
-      if (haveBest) {
-        next.runnerUp = best.aligned;
-        next.runnerUpScore = best.score;
-      }
-      best = next;
-      haveBest = true;
-    } else if (run.score > best.runnerUpScore ||
-               (run.score == best.runnerUpScore && run.count > best.runnerUp)) {
-      best.runnerUp = run.count;
-      best.runnerUpScore = run.score;
-    }
-  }
-  // The best song's strongest other offset, more than two frames away.
-  std::int32_t* first = offsets.data() + start[best.song];
-  std::int32_t* last = offsets.data() + start[best.song + 1];
-  std::sort(first, last);
-  for (const std::int32_t* run = first; run != last;) {
-    const std::int32_t* end = run;
-    while (end != last && *end == *run) ++end;
-    if (std::abs(static_cast<std::int64_t>(*run) - best.offsetFrames) > 2)
-      best.otherOffset = std::max(best.otherOffset, static_cast<std::size_t>(end - run));
-    run = end;
-  }
+  SongVotes votes = groupVotes(hits, songs);
+  if (votes.offsets.empty()) return std::nullopt;
+  SongIndexMatch best = bestOfVotes(votes, songs);
+  best.otherOffset = strongestOtherOffset(votes, best);
   return best;
 }
 

@@ -210,14 +210,7 @@ class WindowHost::Surface : public QRasterWindow {
       reportFailure("Window", std::string("could not be laid out: ") + error.what());
     }
     const double ratio = devicePixelRatio();
-    const QSize pixels(static_cast<int>(std::lround(width() * ratio)),
-                       static_cast<int>(std::lround(height() * ratio)));
-    if (backing_.size() != pixels || backingRatio_ != ratio) {
-      backing_ = render_support::makeCanvas(pixels.width(), pixels.height());
-      backingRatio_ = ratio;
-      backdrops_.clear();
-      redrawAll_ = true;
-    }
+    fitBacking(ratio);
     animating_ = window_->markAnimatedViews();
     markOwnAnimations(*window_);
     const std::vector<UIWindow::ContentMove> moves = window_->takeContentMoves();
@@ -233,18 +226,7 @@ class WindowHost::Surface : public QRasterWindow {
     lastFrame_ = {};
     lastFrame_.sequence = sequence;
     QRegion changed;
-    if (!redrawAll_) {
-      for (const auto& move : moves) {
-        const QRect moved = moveContent(move, ratio, areas);
-        if (!moved.isEmpty()) {
-          changed += toLogical(moved, ratio);
-          const Rect points{moved.x() / ratio, moved.y() / ratio, moved.width() / ratio,
-                            moved.height() / ratio};
-          lastFrame_.moved =
-              lastFrame_.moved.isEmpty() ? points : lastFrame_.moved.unionWith(points);
-        }
-      }
-    }
+    if (!redrawAll_) changed = applyMoves(moves, ratio, areas);
     std::vector<QRect> regions = drawingPlan(areas, ratio);
     redrawAll_ = false;
     continuous_.clear();
@@ -471,6 +453,36 @@ class WindowHost::Surface : public QRasterWindow {
       std::memcpy(backing_.scanLine(rect.y() + y) + static_cast<std::size_t>(rect.x()) * pixelBytes,
                   pixels.constScanLine(y), width);
     }
+  }
+
+  // A kept picture of the window's size in device pixels; a new one is
+  // drawn whole.
+  void fitBacking(double ratio) {
+    const QSize pixels(static_cast<int>(std::lround(width() * ratio)),
+                       static_cast<int>(std::lround(height() * ratio)));
+    if (backing_.size() != pixels || backingRatio_ != ratio) {
+      backing_ = render_support::makeCanvas(pixels.width(), pixels.height());
+      backingRatio_ = ratio;
+      backdrops_.clear();
+      redrawAll_ = true;
+    }
+  }
+
+  // Shifts the kept picture for each move (see moveContent) and notes the
+  // moved area in the frame's record; the shifted region, in points.
+  QRegion applyMoves(const std::vector<UIWindow::ContentMove>& moves, double ratio,
+                     std::vector<Rect>& areas) {
+    QRegion changed;
+    for (const auto& move : moves) {
+      const QRect moved = moveContent(move, ratio, areas);
+      if (!moved.isEmpty()) {
+        changed += toLogical(moved, ratio);
+        const Rect points{moved.x() / ratio, moved.y() / ratio, moved.width() / ratio,
+                          moved.height() / ratio};
+        lastFrame_.moved = lastFrame_.moved.isEmpty() ? points : lastFrame_.moved.unionWith(points);
+      }
+    }
+    return changed;
   }
 
   // Shifts the kept picture inside the move's area and adds what must be

@@ -158,6 +158,15 @@ std::size_t TextEditingState::lineEdgeTarget(const TextLayout* layout, bool home
   return target;
 }
 
+TextEditingState::Outcome TextEditingState::typeCharacter(const KeyEvent& event, bool multiline) {
+  if (event.control() || event.modifiers.contains(KeyModifiers::meta()))
+    return handleShortcut(event, multiline);
+  const std::string typed = cleaned(event.text, multiline);
+  if (typed.empty()) return Outcome::ignored;
+  replaceSelection(typed, true);
+  return Outcome::edited;
+}
+
 TextEditingState::Outcome TextEditingState::handleKey(const KeyEvent& event,
                                                       const TextLayout* layout, bool multiline) {
   const bool extend = event.shift();
@@ -171,14 +180,8 @@ TextEditingState::Outcome TextEditingState::handleKey(const KeyEvent& event,
     return moved();
   };
   switch (event.key) {
-    case KeyCode::character: {
-      if (event.control() || event.modifiers.contains(KeyModifiers::meta()))
-        return handleShortcut(event, multiline);
-      const std::string typed = cleaned(event.text, multiline);
-      if (typed.empty()) return Outcome::ignored;
-      replaceSelection(typed, true);
-      return Outcome::edited;
-    }
+    case KeyCode::character:
+      return typeCharacter(event, multiline);
     case KeyCode::enter:
       if (!multiline) return Outcome::ignored;
       replaceSelection("\n", false);

@@ -119,76 +119,100 @@ class Builder {
 
   void enter(cmark_node* node) {
     const cmark_node_type type = cmark_node_get_type(node);
-    const std::string_view name = typeName(node);
+    if (enterBlock(node, type) || enterInline(node, type)) return;
+    enterExtension(node, typeName(node));
+  }
+
+  // Whether the node is one of the core blocks (now entered).
+  bool enterBlock(cmark_node* node, cmark_node_type type) {
     switch (type) {
       case CMARK_NODE_DOCUMENT:
-        return;
+        return true;
       case CMARK_NODE_BLOCK_QUOTE:
-        return enterContainer(node, BlockKind::blockQuote);
+        enterContainer(node, BlockKind::blockQuote);
+        return true;
       case CMARK_NODE_LIST:
-        return enterContainer(node, BlockKind::list);
+        enterContainer(node, BlockKind::list);
+        return true;
       case CMARK_NODE_ITEM:
-        return enterContainer(node, BlockKind::listItem);
+        enterContainer(node, BlockKind::listItem);
+        return true;
       case CMARK_NODE_PARAGRAPH:
         inlines_ = &addBlock(BlockKind::paragraph).inlines;
-        return;
+        return true;
       case CMARK_NODE_HEADING: {
         Block& block = addBlock(BlockKind::heading);
         block.headingLevel = cmark_node_get_heading_level(node);
         inlines_ = &block.inlines;
-        return;
+        return true;
       }
-      case CMARK_NODE_CODE_BLOCK: {
-        Block& block = addBlock(BlockKind::codeBlock);
-        int length = 0, offset = 0;
-        char character = 0;
-        block.fenced = cmark_node_get_fenced(node, &length, &offset, &character) != 0;
-        const char* info = cmark_node_get_fence_info(node);
-        block.info = info ? info : "";
-        block.literal = literalOf(node);
-        return;
-      }
+      case CMARK_NODE_CODE_BLOCK:
+        enterCodeBlock(node);
+        return true;
       case CMARK_NODE_HTML_BLOCK:
         addBlock(BlockKind::htmlBlock).literal = literalOf(node);
-        return;
+        return true;
       case CMARK_NODE_THEMATIC_BREAK:
         addBlock(BlockKind::thematicBreak);
-        return;
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  void enterCodeBlock(cmark_node* node) {
+    Block& block = addBlock(BlockKind::codeBlock);
+    int length = 0, offset = 0;
+    char character = 0;
+    block.fenced = cmark_node_get_fenced(node, &length, &offset, &character) != 0;
+    const char* info = cmark_node_get_fence_info(node);
+    block.info = info ? info : "";
+    block.literal = literalOf(node);
+  }
+
+  // Whether the node is one of the core inlines (now entered).
+  bool enterInline(cmark_node* node, cmark_node_type type) {
+    switch (type) {
       case CMARK_NODE_TEXT:
-        return addText(literalOf(node));
-      case CMARK_NODE_CODE: {
+      case CMARK_NODE_HTML_INLINE:
+        addText(literalOf(node));
+        return true;
+      case CMARK_NODE_CODE:
         ++code_;
         addText(literalOf(node));
         --code_;
-        return;
-      }
-      case CMARK_NODE_HTML_INLINE:
-        return addText(literalOf(node));
+        return true;
       case CMARK_NODE_SOFTBREAK:
-        if (!options_.keepsLineBreaks) return addText(" ");
+        if (!options_.keepsLineBreaks) {
+          addText(" ");
+          return true;
+        }
         [[fallthrough]];
-      case CMARK_NODE_LINEBREAK: {
+      case CMARK_NODE_LINEBREAK:
         addText("\n");
         if (inlines_) inlines_->back().lineBreak = true;
-        return;
-      }
+        return true;
       case CMARK_NODE_EMPH:
         ++emphasis_;
-        return;
+        return true;
       case CMARK_NODE_STRONG:
         ++strong_;
-        return;
+        return true;
       case CMARK_NODE_LINK: {
         const char* url = cmark_node_get_url(node);
         links_.push_back(url ? url : "");
-        return;
+        return true;
       }
       case CMARK_NODE_IMAGE:
         ++image_;
-        return;
+        return true;
       default:
-        break;
+        return false;
     }
+  }
+
+  // The nodes of the extensions: tables and strikethrough.
+  void enterExtension(cmark_node* node, std::string_view name) {
     if (name == "table") {
       Block& block = addBlock(BlockKind::table);
       const std::uint16_t columns = cmark_gfm_extensions_get_table_columns(node);

@@ -143,15 +143,51 @@ class DefaultAnimator : public UIViewControllerAnimatedTransitioning {
     context_ = context.get();
     auto from = context->viewController(UITransitionContextKey::from);
     auto to = context->viewController(UITransitionContextKey::to);
-    auto fromView = context->view(UITransitionContextKey::from);
-    auto toView = context->view(UITransitionContextKey::to);
-    Rect toFinal = context->finalFrame(to.get());
-    Rect fromStart = context->initialFrame(from.get());
-    Rect box = context->containerView() ? context->containerView()->bounds() : toFinal;
-    double width = box.size.width;
-    double height = box.size.height;
+    Frames frames;
+    frames.fromView = context->view(UITransitionContextKey::from);
+    frames.toView = context->view(UITransitionContextKey::to);
+    frames.toFinal = context->finalFrame(to.get());
+    frames.fromStart = context->initialFrame(from.get());
+    Rect box = context->containerView() ? context->containerView()->bounds() : frames.toFinal;
+    frames.width = box.size.width;
+    frames.height = box.size.height;
     animator_ = std::make_shared<UIViewPropertyAnimator>(transitionDuration(context.get()),
                                                          UIViewAnimationCurve::easeInOut);
+    addMovement(frames);
+    std::weak_ptr<UIViewControllerContextTransitioning> weak = context;
+    bool restoresAlpha = kind_ == DefaultTransitionKind::fadeOut;
+    animator_->addCompletion(
+        [weak, fromView = frames.fromView, restoresAlpha](UIViewAnimatingPosition position) {
+          if (restoresAlpha && fromView && position == UIViewAnimatingPosition::end) {
+            fromView->setAlpha(1);
+          }
+          if (auto context = weak.lock()) {
+            context->completeTransition(position == UIViewAnimatingPosition::end &&
+                                        !context->transitionWasCancelled());
+          }
+        });
+    return animator_;
+  }
+
+  void animationEnded(bool) override {
+    animator_.reset();
+    context_ = nullptr;
+  }
+
+ private:
+  // Where the two views stand, and the size of the container they move in.
+  struct Frames {
+    std::shared_ptr<UIView> fromView;
+    std::shared_ptr<UIView> toView;
+    Rect toFinal;
+    Rect fromStart;
+    double width = 0;
+    double height = 0;
+  };
+
+  // Puts the incoming view where it starts and adds the movement of the kind.
+  void addMovement(const Frames& frames) {
+    const auto& [fromView, toView, toFinal, fromStart, width, height] = frames;
     switch (kind_) {
       case DefaultTransitionKind::push:
         if (toView) toView->setFrame(toFinal.offsetBy(width, 0));
@@ -193,26 +229,8 @@ class DefaultAnimator : public UIViewControllerAnimatedTransitioning {
         });
         break;
     }
-    std::weak_ptr<UIViewControllerContextTransitioning> weak = context;
-    bool restoresAlpha = kind_ == DefaultTransitionKind::fadeOut;
-    animator_->addCompletion([weak, fromView, restoresAlpha](UIViewAnimatingPosition position) {
-      if (restoresAlpha && fromView && position == UIViewAnimatingPosition::end) {
-        fromView->setAlpha(1);
-      }
-      if (auto context = weak.lock()) {
-        context->completeTransition(position == UIViewAnimatingPosition::end &&
-                                    !context->transitionWasCancelled());
-      }
-    });
-    return animator_;
   }
 
-  void animationEnded(bool) override {
-    animator_.reset();
-    context_ = nullptr;
-  }
-
- private:
   DefaultTransitionKind kind_;
   std::shared_ptr<UIViewPropertyAnimator> animator_;
   const UIViewControllerContextTransitioning* context_ = nullptr;

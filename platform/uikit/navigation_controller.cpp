@@ -205,34 +205,51 @@ void UINavigationController::setViewControllers(
 void UINavigationController::transitionTo(std::vector<std::shared_ptr<UIViewController>> stack,
                                           UINavigationControllerOperation operation, bool animated,
                                           bool interactive) {
-  auto self = std::static_pointer_cast<UINavigationController>(shared_from_this());
-  auto oldStack = stack_;
-  std::vector<std::shared_ptr<UIViewController>> added;
-  std::vector<std::shared_ptr<UIViewController>> removed;
+  StackChange change;
+  change.oldStack = stack_;
   for (const auto& controller : stack) {
-    if (controller->parent().get() != this) added.push_back(controller);
+    if (controller->parent().get() != this) change.added.push_back(controller);
   }
-  for (const auto& controller : oldStack) {
-    if (!contains(stack, controller)) removed.push_back(controller);
+  for (const auto& controller : change.oldStack) {
+    if (!contains(stack, controller)) change.removed.push_back(controller);
   }
-  for (const auto& controller : added) addChild(controller);
-  for (const auto& controller : removed) controller->willMoveToParent(nullptr);
+  for (const auto& controller : change.added) addChild(controller);
+  for (const auto& controller : change.removed) controller->willMoveToParent(nullptr);
   stack_ = stack;
 
-  auto from = shown_;
-  auto to = stack_.empty() ? nullptr : stack_.back();
+  change.from = shown_;
+  change.to = stack_.empty() ? nullptr : stack_.back();
   auto root = viewIfLoaded();
-  bool visible = appearanceState() == AppearanceState::appeared ||
-                 appearanceState() == AppearanceState::appearing;
-  bool animate = animated && root && root->window() && from && to && from != to;
+  change.visible = appearanceState() == AppearanceState::appeared ||
+                   appearanceState() == AppearanceState::appearing;
+  change.animate =
+      animated && root && root->window() && change.from && change.to && change.from != change.to;
+  showIncoming(change, operation);
 
+  std::weak_ptr<UINavigationController> weak =
+      std::static_pointer_cast<UINavigationController>(shared_from_this());
+  auto finish = [weak, change](bool completed) {
+    if (auto self = weak.lock()) self->finishTransition(change, completed);
+  };
+  if (!change.animate) {
+    finish(true);
+    return;
+  }
+  startTransition(change, operation, interactive, std::move(finish));
+}
+
+void UINavigationController::showIncoming(const StackChange& change,
+                                          UINavigationControllerOperation operation) {
+  const auto& from = change.from;
+  const auto& to = change.to;
+  auto root = viewIfLoaded();
   if (root && to && from != to) {
-    if (auto d = delegate.lock()) d->willShow(*this, *to, animate);
+    if (auto d = delegate.lock()) d->willShow(*this, *to, change.animate);
     auto toView = to->view();
     toView->setFrame(contentFrame());
-    if (visible) {
-      if (from) from->beginAppearanceTransition(false, animate);
-      to->beginAppearanceTransition(true, animate);
+    if (change.visible) {
+      if (from) from->beginAppearanceTransition(false, change.animate);
+      to->beginAppearanceTransition(true, change.animate);
     }
     auto fromView = from ? from->viewIfLoaded() : nullptr;
     if (fromView && fromView->superview() == root) {
@@ -245,70 +262,81 @@ void UINavigationController::transitionTo(std::vector<std::shared_ptr<UIViewCont
       root->insertSubviewBelow(toView, bar_.get());
     }
   } else if (root && !to && from) {
-    if (visible) from->beginAppearanceTransition(false, false);
+    if (change.visible) from->beginAppearanceTransition(false, false);
   }
+}
 
-  std::weak_ptr<UINavigationController> weak = self;
-  auto finish = [weak, from, to, added, removed, oldStack, visible, animate](bool completed) {
-    auto self = weak.lock();
-    if (!self) return;
-    auto root = self->viewIfLoaded();
-    if (completed) {
-      if (from && from != to && from->viewIfLoaded() && root &&
-          from->viewIfLoaded()->superview() == root) {
-        from->viewIfLoaded()->removeFromSuperview();
-      }
-      if (visible && from != to) {
-        if (from) from->endAppearanceTransition();
-        if (to) to->endAppearanceTransition();
-      }
-      for (const auto& controller : removed) {
-        if (controller != from && controller->viewIfLoaded() && root &&
-            controller->viewIfLoaded()->superview() == root) {
-          controller->viewIfLoaded()->removeFromSuperview();
-        }
-        controller->removeFromParent();
-      }
-      for (const auto& controller : added) controller->didMoveToParent(self.get());
-      self->shown_ = root ? to : nullptr;
-      if (to && root && from != to) {
-        if (auto d = self->delegate.lock()) d->didShow(*self, *to, animate);
-      }
-    } else {
-      // Called off (an interactive pop let go early): the old stack stays.
-      self->stack_ = oldStack;
-      for (const auto& controller : added) controller->removeFromParent();
-      for (const auto& controller : removed) controller->didMoveToParent(self.get());
-      if (to && to->viewIfLoaded()) to->viewIfLoaded()->removeFromSuperview();
-      if (visible) {
-        if (to) {
-          to->beginAppearanceTransition(false, animate);
-          to->endAppearanceTransition();
-        }
-        if (from) {
-          from->beginAppearanceTransition(true, animate);
-          from->endAppearanceTransition();
-        }
-      }
-      if (from && from->viewIfLoaded()) from->viewIfLoaded()->setFrame(self->contentFrame());
-    }
-    self->transition_.reset();
-    if (from) from->transition_.reset();
-    if (to) to->transition_.reset();
-    self->layoutChildren();
-    if (!self->queued_.empty() && !self->isTransitioning()) {
-      auto next = std::move(self->queued_.front());
-      self->queued_.pop_front();
-      next();
-    }
-  };
-
-  if (!animate) {
-    finish(true);
-    return;
+void UINavigationController::finishTransition(const StackChange& change, bool completed) {
+  if (completed) {
+    keepChange(change);
+  } else {
+    revertChange(change);
   }
+  transition_.reset();
+  if (change.from) change.from->transition_.reset();
+  if (change.to) change.to->transition_.reset();
+  layoutChildren();
+  if (!queued_.empty() && !isTransitioning()) {
+    auto next = std::move(queued_.front());
+    queued_.pop_front();
+    next();
+  }
+}
+
+void UINavigationController::keepChange(const StackChange& change) {
+  const auto& from = change.from;
+  const auto& to = change.to;
+  auto root = viewIfLoaded();
+  if (from && from != to && from->viewIfLoaded() && root &&
+      from->viewIfLoaded()->superview() == root) {
+    from->viewIfLoaded()->removeFromSuperview();
+  }
+  if (change.visible && from != to) {
+    if (from) from->endAppearanceTransition();
+    if (to) to->endAppearanceTransition();
+  }
+  for (const auto& controller : change.removed) {
+    if (controller != from && controller->viewIfLoaded() && root &&
+        controller->viewIfLoaded()->superview() == root) {
+      controller->viewIfLoaded()->removeFromSuperview();
+    }
+    controller->removeFromParent();
+  }
+  for (const auto& controller : change.added) controller->didMoveToParent(this);
+  shown_ = root ? to : nullptr;
+  if (to && root && from != to) {
+    if (auto d = delegate.lock()) d->didShow(*this, *to, change.animate);
+  }
+}
+
+// Called off (an interactive pop let go early): the old stack stays.
+void UINavigationController::revertChange(const StackChange& change) {
+  const auto& from = change.from;
+  const auto& to = change.to;
+  stack_ = change.oldStack;
+  for (const auto& controller : change.added) controller->removeFromParent();
+  for (const auto& controller : change.removed) controller->didMoveToParent(this);
+  if (to && to->viewIfLoaded()) to->viewIfLoaded()->removeFromSuperview();
+  if (change.visible) {
+    if (to) {
+      to->beginAppearanceTransition(false, change.animate);
+      to->endAppearanceTransition();
+    }
+    if (from) {
+      from->beginAppearanceTransition(true, change.animate);
+      from->endAppearanceTransition();
+    }
+  }
+  if (from && from->viewIfLoaded()) from->viewIfLoaded()->setFrame(contentFrame());
+}
+
+void UINavigationController::startTransition(const StackChange& change,
+                                             UINavigationControllerOperation operation,
+                                             bool interactive, std::function<void(bool)> finish) {
+  const auto& from = change.from;
+  const auto& to = change.to;
   auto transition = std::make_shared<ControllerTransition>();
-  transition->container = root;
+  transition->container = viewIfLoaded();
   transition->from = from;
   transition->to = to;
   transition->fromView = from->viewIfLoaded();
@@ -328,7 +356,7 @@ void UINavigationController::transitionTo(std::vector<std::shared_ptr<UIViewCont
   }
   if (!transition->interaction && interactive) transition->interaction = popInteraction_;
   transition->interactive = transition->interaction != nullptr;
-  transition->finish = finish;
+  transition->finish = std::move(finish);
   transition_ = transition;
   from->transition_ = transition;
   to->transition_ = transition;

@@ -115,6 +115,24 @@ class UINavigationController : public UIViewController {
   void transitionTo(std::vector<std::shared_ptr<UIViewController>> stack,
                     UINavigationControllerOperation operation, bool animated,
                     bool interactive = false);
+  // One replacement of the stack: the tops it moves between and the
+  // controllers that join and leave.
+  struct StackChange {
+    std::shared_ptr<UIViewController> from;
+    std::shared_ptr<UIViewController> to;
+    std::vector<std::shared_ptr<UIViewController>> added;
+    std::vector<std::shared_ptr<UIViewController>> removed;
+    std::vector<std::shared_ptr<UIViewController>> oldStack;
+    bool visible = false;
+    bool animate = false;
+  };
+  // Puts the new top's view in place and begins the appearance calls.
+  void showIncoming(const StackChange& change, UINavigationControllerOperation operation);
+  void startTransition(const StackChange& change, UINavigationControllerOperation operation,
+                       bool interactive, std::function<void(bool)> finish);
+  void finishTransition(const StackChange& change, bool completed);
+  void keepChange(const StackChange& change);
+  void revertChange(const StackChange& change);
   void runOrQueue(std::function<void()> operation);
   void handlePopGesture(UIScreenEdgePanGestureRecognizer& recognizer);
   void layoutChildren();

@@ -114,18 +114,38 @@ struct PresentationSteps {
     transition->start();
   }
 
-  static void present(UIViewController& source, const std::shared_ptr<UIViewController>& presented,
-                      bool animated, UIViewController::Completion completion) {
-    if (!presented || presented.get() == &source) return;
+  // The controller that presents for `source`, or none (reported) when the
+  // presentation is refused.
+  static std::shared_ptr<UIViewController> presenterFor(
+      UIViewController& source, const std::shared_ptr<UIViewController>& presented) {
     auto presenter = contextRoot(source);
     if (presenter->presented_) {
       reportMisuse("UIViewController", "cannot present while already presenting");
-      return;
+      return nullptr;
     }
     if (presented->presenting_.lock() || presented->parent()) {
       reportMisuse("UIViewController", "the controller is already presented or a child");
-      return;
+      return nullptr;
     }
+    return presenter;
+  }
+
+  // The container over the window that a presented view sits in, when there
+  // is a window.
+  static std::shared_ptr<PresentationContainerView> makeContainer(
+      const std::shared_ptr<UIWindow>& window) {
+    if (!window) return nullptr;
+    auto container = std::make_shared<PresentationContainerView>(window->bounds());
+    window->addSubview(container);
+    container->layoutIfNeeded();
+    return container;
+  }
+
+  static void present(UIViewController& source, const std::shared_ptr<UIViewController>& presented,
+                      bool animated, UIViewController::Completion completion) {
+    if (!presented || presented.get() == &source) return;
+    auto presenter = presenterFor(source, presented);
+    if (!presenter) return;
     auto window = presenter->view_ ? presenter->view_->window() : nullptr;
     bool animate = animated && window != nullptr;
     presenter->presented_ = presented;
@@ -134,12 +154,7 @@ struct PresentationSteps {
     bool covers = coversPresenter(presented->modalPresentationStyle);
 
     auto view = presented->view();
-    std::shared_ptr<PresentationContainerView> container;
-    if (window) {
-      container = std::make_shared<PresentationContainerView>(window->bounds());
-      window->addSubview(container);
-      container->layoutIfNeeded();
-    }
+    auto container = makeContainer(window);
     presented->presentationContainer_ = container;
     presented->beginAppearanceTransition(true, animate);
     if (covers) presenter->beginAppearanceTransition(false, animate);
@@ -162,7 +177,6 @@ struct PresentationSteps {
       finishLater(animate, completion);
     };
     auto finish = whileBothAlive(presenter, presented, std::move(steps));
-
     if (!animate) {
       finish(true);
       return;
@@ -170,6 +184,14 @@ struct PresentationSteps {
     auto transition =
         makeTransition(container, presenter, presented, covers ? presenter->view_ : nullptr, view);
     transition->finalFrames[presented.get()] = finalFrame;
+    startPresentation(source, transition, presenter, presented, std::move(finish));
+  }
+
+  static void startPresentation(UIViewController& source,
+                                const std::shared_ptr<ControllerTransition>& transition,
+                                const std::shared_ptr<UIViewController>& presenter,
+                                const std::shared_ptr<UIViewController>& presented,
+                                std::function<void(bool)> finish) {
     transition->finalFrames[presenter.get()] = presenter->view_->frame();
     if (auto delegate = presented->transitioningDelegate.lock()) {
       transition->animator =
@@ -185,16 +207,45 @@ struct PresentationSteps {
     start(transition, *presenter, *presented);
   }
 
+  // The controller whose presentation a dismissal from `caller` ends, or none.
+  static std::shared_ptr<UIViewController> presenterToDismiss(UIViewController& caller) {
+    if (caller.presented_) return caller.shared_from_this();
+    if (auto root = contextRoot(caller); root->presented_) return root;
+    return contextRoot(caller)->presenting_.lock();
+  }
+
+  // An interactive dismissal that was called off: all stays.
+  static void undoDismissal(UIViewController& presenter, UIViewController& presented, bool covers,
+                            bool animate) {
+    presented.beginAppearanceTransition(true, animate);
+    presented.endAppearanceTransition();
+    if (covers) {
+      presenter.beginAppearanceTransition(false, animate);
+      presenter.endAppearanceTransition();
+      if (presenter.view_) presenter.view_->setHidden(true);
+    }
+  }
+
+  static void completeDismissal(UIViewController& presenter, UIViewController& presented,
+                                bool covers) {
+    if (auto managing = std::dynamic_pointer_cast<PresentationContainerView>(
+            presented.presentationContainer_)) {
+      managing->release();
+    }
+    if (presented.view_) presented.view_->removeFromSuperview();
+    if (presented.presentationContainer_) {
+      presented.presentationContainer_->removeFromSuperview();
+      presented.presentationContainer_.reset();
+    }
+    presented.endAppearanceTransition();
+    if (covers) presenter.endAppearanceTransition();
+    presenter.presented_.reset();
+    presented.presenting_.reset();
+  }
+
   static void dismiss(UIViewController& caller, bool animated,
                       UIViewController::Completion completion) {
-    std::shared_ptr<UIViewController> presenter;
-    if (caller.presented_) {
-      presenter = caller.shared_from_this();
-    } else if (auto root = contextRoot(caller); root->presented_) {
-      presenter = root;
-    } else if (auto presenting = contextRoot(caller)->presenting_.lock()) {
-      presenter = presenting;
-    }
+    auto presenter = presenterToDismiss(caller);
     if (!presenter || !presenter->presented_) {
       // Nothing to dismiss; the platform still calls the completion.
       if (completion) completion();
@@ -220,29 +271,10 @@ struct PresentationSteps {
       presenter.transition_.reset();
       presented.transition_.reset();
       if (!completed) {
-        // An interactive dismissal that was called off: all stays.
-        presented.beginAppearanceTransition(true, animate);
-        presented.endAppearanceTransition();
-        if (covers) {
-          presenter.beginAppearanceTransition(false, animate);
-          presenter.endAppearanceTransition();
-          if (presenter.view_) presenter.view_->setHidden(true);
-        }
+        undoDismissal(presenter, presented, covers, animate);
         return;
       }
-      if (auto managing = std::dynamic_pointer_cast<PresentationContainerView>(
-              presented.presentationContainer_)) {
-        managing->release();
-      }
-      if (presented.view_) presented.view_->removeFromSuperview();
-      if (presented.presentationContainer_) {
-        presented.presentationContainer_->removeFromSuperview();
-        presented.presentationContainer_.reset();
-      }
-      presented.endAppearanceTransition();
-      if (covers) presenter.endAppearanceTransition();
-      presenter.presented_.reset();
-      presented.presenting_.reset();
+      completeDismissal(presenter, presented, covers);
       finishLater(animate, completion);
     };
     auto finish = whileBothAlive(presenter, presented, std::move(steps));
@@ -252,6 +284,13 @@ struct PresentationSteps {
     }
     auto transition = makeTransition(container, presented, presenter, presented->view_,
                                      covers ? presenter->view_ : nullptr);
+    startDismissal(transition, presenter, presented, std::move(finish));
+  }
+
+  static void startDismissal(const std::shared_ptr<ControllerTransition>& transition,
+                             const std::shared_ptr<UIViewController>& presenter,
+                             const std::shared_ptr<UIViewController>& presented,
+                             std::function<void(bool)> finish) {
     transition->finalFrames[presenter.get()] =
         presenter->view_ ? presenter->view_->frame() : Rect{};
     if (auto delegate = presented->transitioningDelegate.lock()) {
@@ -263,7 +302,7 @@ struct PresentationSteps {
       }
     }
     if (!transition->animator) transition->animator = defaultAnimator(*presented, false);
-    transition->finish = finish;
+    transition->finish = std::move(finish);
     start(transition, *presenter, *presented);
   }
 };

@@ -141,6 +141,20 @@ void UIStackView::rebuild() {
   constraints_.clear();
   for (const auto& spacer : spacers_) removeLayoutGuide(spacer.get());
   spacers_.clear();
+  auto visible = adoptArrangedViews();
+  if (visible.empty()) {
+    setNeedsLayout();
+    return;
+  }
+  LayoutItem& box = marginsRelative_ ? static_cast<LayoutItem&>(*layoutMarginsGuide())
+                                     : static_cast<LayoutItem&>(*this);
+  constrainAlongAxis(visible, box);
+  constrainAcrossAxis(visible, box);
+  NSLayoutConstraint::activate(constraints_);
+  setNeedsLayout();
+}
+
+std::vector<std::shared_ptr<UIView>> UIStackView::adoptArrangedViews() {
   for (const auto& view : arranged_) {
     if (view->superview().get() != this) {
       bool was = rebuilding_;
@@ -154,24 +168,25 @@ void UIStackView::rebuild() {
     view->setTranslatesAutoresizingMaskIntoConstraints(false);
     if (!view->isHidden()) visible.push_back(view);
   }
-  if (visible.empty()) {
-    setNeedsLayout();
-    return;
-  }
+  return visible;
+}
+
+void UIStackView::addStackConstraint(std::shared_ptr<NSLayoutConstraint> constraint,
+                                     UILayoutPriority priority) {
+  constraint->setPriority(priority);
+  constraint->identifier = "stack";
+  constraints_.push_back(std::move(constraint));
+}
+
+void UIStackView::constrainAlongAxis(const std::vector<std::shared_ptr<UIView>>& visible,
+                                     LayoutItem& box) {
   AxisAnchors axes{axis_ == UILayoutConstraintAxis::horizontal};
-  LayoutItem& box = marginsRelative_ ? static_cast<LayoutItem&>(*layoutMarginsGuide())
-                                     : static_cast<LayoutItem&>(*this);
-  auto add = [&](std::shared_ptr<NSLayoutConstraint> constraint,
-                 UILayoutPriority priority = UILayoutPriorityRequired) {
-    constraint->setPriority(priority);
-    constraint->identifier = "stack";
-    constraints_.push_back(std::move(constraint));
+  auto add = [this](std::shared_ptr<NSLayoutConstraint> constraint) {
+    addStackConstraint(std::move(constraint));
   };
   using R = NSLayoutRelation;
   bool spaced =
       distribution_ == Distribution::equalSpacing || distribution_ == Distribution::equalCentering;
-
-  // Along the axis.
   add(axes.relate(*visible.front(), box, true, kStart, kStart, R::equal, 0));
   for (std::size_t i = 1; i < visible.size(); ++i) {
     auto& previous = *visible[i - 1];
@@ -199,8 +214,15 @@ void UIStackView::rebuild() {
       add(axes.size(*visible[i], *visible.front(), true, R::equal));
     }
   }
+}
 
-  // Across the axis.
+void UIStackView::constrainAcrossAxis(const std::vector<std::shared_ptr<UIView>>& visible,
+                                      LayoutItem& box) {
+  AxisAnchors axes{axis_ == UILayoutConstraintAxis::horizontal};
+  auto add = [this](std::shared_ptr<NSLayoutConstraint> constraint) {
+    addStackConstraint(std::move(constraint));
+  };
+  using R = NSLayoutRelation;
   for (const auto& view : visible) {
     switch (alignment_) {
       case Alignment::fill:
@@ -225,11 +247,10 @@ void UIStackView::rebuild() {
     }
     if (alignment_ != Alignment::fill) {
       // The stack hugs its largest item across the axis.
-      add(axes.size(box, *view, false, R::equal), UILayoutPriorityFittingSizeLevel - 1);
+      addStackConstraint(axes.size(box, *view, false, R::equal),
+                         UILayoutPriorityFittingSizeLevel - 1);
     }
   }
-  NSLayoutConstraint::activate(constraints_);
-  setNeedsLayout();
 }
 
 }  // namespace tz

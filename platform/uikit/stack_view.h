@@ -42,6 +42,12 @@ class UIStackView : public UIView {
 
  private:
   void rebuild();
+  // Makes the arranged views subviews; returns the ones not hidden.
+  std::vector<std::shared_ptr<UIView>> adoptArrangedViews();
+  void addStackConstraint(std::shared_ptr<NSLayoutConstraint> constraint,
+                          UILayoutPriority priority = UILayoutPriorityRequired);
+  void constrainAlongAxis(const std::vector<std::shared_ptr<UIView>>& visible, LayoutItem& box);
+  void constrainAcrossAxis(const std::vector<std::shared_ptr<UIView>>& visible, LayoutItem& box);
   bool hasPendingSubviews() const;
 
   std::vector<std::shared_ptr<UIView>> arranged_;

@@ -45,6 +45,27 @@ std::shared_ptr<UIViewController> deciding(std::shared_ptr<UIViewController> con
   return controller;
 }
 
+// Hands a touch in `phase` to a view or a gesture recognizer.
+template <typename Responder>
+void sendTouches(Responder& responder, UITouchPhase phase, const UITouchSet& touches,
+                 const UIEvent& event) {
+  switch (phase) {
+    case UITouchPhase::began:
+      responder.touchesBegan(touches, event);
+      break;
+    case UITouchPhase::moved:
+    case UITouchPhase::stationary:
+      responder.touchesMoved(touches, event);
+      break;
+    case UITouchPhase::ended:
+      responder.touchesEnded(touches, event);
+      break;
+    case UITouchPhase::cancelled:
+      responder.touchesCancelled(touches, event);
+      break;
+  }
+}
+
 }  // namespace
 
 struct UIWindow::TouchRoute {
@@ -320,65 +341,41 @@ void UIWindow::deliver(const std::shared_ptr<UITouch>& touch, const UIEvent& eve
   auto recognizers = route->recognizers;
   for (const auto& recognizer : recognizers) {
     if (recognizer->isFinished()) continue;
-    switch (touch->phase) {
-      case UITouchPhase::began:
-        recognizer->touchesBegan(touches, event);
-        break;
-      case UITouchPhase::moved:
-      case UITouchPhase::stationary:
-        recognizer->touchesMoved(touches, event);
-        break;
-      case UITouchPhase::ended:
-        recognizer->touchesEnded(touches, event);
-        break;
-      case UITouchPhase::cancelled:
-        recognizer->touchesCancelled(touches, event);
-        break;
-    }
+    sendTouches(*recognizer, touch->phase, touches, event);
     auto state = recognizer->state();
     bool recognized = state == UIGestureRecognizerState::began ||
                       state == UIGestureRecognizerState::changed ||
                       state == UIGestureRecognizerState::ended;
-    if (!recognized) continue;
-    // A recognized gesture takes the touch from the view and from
-    // recognizers that may not run alongside it.
-    if (recognizer->cancelsTouchesInView && !route->viewCancelled && route->view) {
-      route->viewCancelled = true;
-      route->view->touchesCancelled(touches, event);
-    }
-    for (const auto& other : route->recognizers) {
-      if (other == recognizer || other->isFinished()) continue;
-      auto mine = recognizer->delegate.lock();
-      auto theirs = other->delegate.lock();
-      bool together = (mine && mine->shouldRecognizeSimultaneously(*recognizer, *other)) ||
-                      (theirs && theirs->shouldRecognizeSimultaneously(*other, *recognizer));
-      if (!together && other->state() == UIGestureRecognizerState::possible) {
-        other->setState(UIGestureRecognizerState::failed);
-      }
-    }
+    if (recognized) claimTouch(*route, recognizer, touches, event);
   }
   if (route->view && !route->viewCancelled) {
-    switch (touch->phase) {
-      case UITouchPhase::began:
-        route->view->touchesBegan(touches, event);
-        break;
-      case UITouchPhase::moved:
-      case UITouchPhase::stationary:
-        route->view->touchesMoved(touches, event);
-        break;
-      case UITouchPhase::ended:
-        route->view->touchesEnded(touches, event);
-        break;
-      case UITouchPhase::cancelled:
-        route->view->touchesCancelled(touches, event);
-        break;
-    }
+    sendTouches(*route->view, touch->phase, touches, event);
   }
   if (touch->phase == UITouchPhase::ended || touch->phase == UITouchPhase::cancelled) {
     for (const auto& recognizer : route->recognizers) {
       if (recognizer->isFinished()) recognizer->reset();
     }
     routes_.erase(touch.get());
+  }
+}
+
+// A recognized gesture takes the touch from the view and from recognizers
+// that may not run alongside it.
+void UIWindow::claimTouch(TouchRoute& route, const std::shared_ptr<UIGestureRecognizer>& recognizer,
+                          const UITouchSet& touches, const UIEvent& event) {
+  if (recognizer->cancelsTouchesInView && !route.viewCancelled && route.view) {
+    route.viewCancelled = true;
+    route.view->touchesCancelled(touches, event);
+  }
+  for (const auto& other : route.recognizers) {
+    if (other == recognizer || other->isFinished()) continue;
+    auto mine = recognizer->delegate.lock();
+    auto theirs = other->delegate.lock();
+    bool together = (mine && mine->shouldRecognizeSimultaneously(*recognizer, *other)) ||
+                    (theirs && theirs->shouldRecognizeSimultaneously(*other, *recognizer));
+    if (!together && other->state() == UIGestureRecognizerState::possible) {
+      other->setState(UIGestureRecognizerState::failed);
+    }
   }
 }
 

@@ -109,6 +109,8 @@ class UIWindow : public UIView {
   friend struct PresentationSteps;
   struct TouchRoute;
   void deliver(const std::shared_ptr<UITouch>& touch, const UIEvent& event);
+  void claimTouch(TouchRoute& route, const std::shared_ptr<UIGestureRecognizer>& recognizer,
+                  const UITouchSet& touches, const UIEvent& event);
   void screenStyleChanged();
   friend class UIScreen;
 

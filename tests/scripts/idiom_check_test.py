@@ -99,6 +99,58 @@ class IdiomCheckTest(unittest.TestCase):
         result = run_check(self.tree)
         self.assertEqual(result.returncode, 0, result.stdout)
 
+    def test_long_engine_functions_and_graphics_files_fail(self):
+        def body(lines):
+            return "".join(f"  step({n});\n" for n in range(lines))
+
+        # (file, text, expected report line or None when it passes). A
+        # function's length runs from its name's line to its closing brace.
+        cases = [
+            ("platform/uikit/scratch.cpp", "void f() {\n" + body(57) + "}\n", None),
+            ("platform/uikit/scratch.cpp", "void f() {\n" + body(58) + "}\n",
+             "platform/uikit/scratch.cpp:1: long function 'f', 60 lines"),
+            ("platform/media/scratch.cpp",
+             "// notes\nstd::optional<int>\nSong::best(int a,\n           int b) const {\n"
+             + body(57) + "}\n",
+             "platform/media/scratch.cpp:3: long function 'Song::best', 60 lines"),
+            # Members inside namespaces and classes, constructors with braced
+            # initialisers, lambdas and local classes counted in their function.
+            ("platform/text/scratch.h",
+             "namespace tz {\nclass A : public B {\n public:\n  A() : b_{1}, c_(2) {\n"
+             + body(30) + "    auto g = [&] {\n" + body(30) + "    };\n  }\n};\n}\n",
+             "platform/text/scratch.h:4: long function 'A', 64 lines"),
+            ("platform/render/scratch.cpp",
+             "int f() noexcept(true) -> int requires X {\n  struct Local {\n"
+             "    void g() {\n" + body(60) + "    }\n  };\n}\n",
+             "platform/render/scratch.cpp:1: long function 'f', 66 lines"),
+            # Not functions: enums, tables, class bodies, namespace-scope lambdas,
+            # and braces inside literals, comments and macros.
+            ("platform/text/scratch.cpp",
+             "enum class E : int {\n" + "  a,\n" * 70 + "};\n"
+             "const int kTable[] = {\n" + "  1,\n" * 70 + "};\n"
+             "struct S {\n" + "  int x;\n" * 70 + "};\n"
+             "auto handler = [](int x) {\n" + body(70) + "};\n"
+             "void f() {\n  const char* s = \"}}}\";\n  char c = '}';\n  // }\n"
+             "#define OPEN {\n" + body(50) + "}\n", None),
+            ("utils/core/scratch.cpp", "void f() {\n" + body(80) + "}\n", None),
+            ("platform/graphics/scratch.cpp", "int x;\n" * 800, None),
+            ("platform/graphics/scratch.cpp", "int x;\n" * 801,
+             "platform/graphics/scratch.cpp:1: long file, 801 lines"),
+            ("platform/uikit/scratch.cpp", "int x;\n" * 900, None),
+        ]
+        for path, text, expected in cases:
+            with self.subTest(path=path, expected=expected):
+                self.write(path, text)
+                result = run_check(self.tree)
+                os.remove(os.path.join(self.tree, path))
+                if expected is None:
+                    self.assertEqual(result.returncode, 0, result.stdout)
+                else:
+                    self.assertEqual(result.returncode, 1, result.stdout)
+                    self.assertIn(expected, result.stdout)
+                    if "function" in expected:
+                        self.assertIn("name its steps", result.stdout)
+
     def test_a_breach_after_a_comment_keeps_its_line(self):
         self.write("scan/scratch.cpp", "/* one\n   two */\nconst char* s = \"//\"; std::cerr << s;\n")
         result = run_check(self.tree)

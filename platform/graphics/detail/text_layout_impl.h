@@ -292,6 +292,10 @@ struct TextLayout::Impl {
   }
   void measureSize();
   void show() const;
+  // The facts of a line that is one Qt line: no more than its own metrics.
+  LineFacts oneQtLineFactsOf(At at) const;
+  // Sets where each shown line ends; an empty layout shows one empty line.
+  void closeLines() const;
   const std::vector<TextLine>& shown() const {
     std::call_once(shownOnce, [this] { show(); });
     return lines;

@@ -85,6 +85,45 @@ void redactServerTexts(GenerateContentResponse& answer, const std::vector<std::s
   }
 }
 
+// Checks the chosen backend's credentials and adds the header that carries
+// them; the service's base address, or why the request cannot be made.
+std::variant<std::string, Error> authorize(HttpRequest& request,
+                                           const GeminiConfiguration& configuration,
+                                           const ModelBackend& backend) {
+  std::string base = configuration.baseURL;
+  if (backend.kind == ModelBackend::Kind::googleAI) {
+    if (configuration.apiKey.empty()) {
+      return Error::described(
+          kModelServiceErrorDomain, kMissingCredentialsCode,
+          "No API key for the model service. Set TEZMO_GEMINI_API_KEY, or \"gemini_api_key\" in " +
+              configuration.configFile.string() + "." + fileNote(configuration));
+    }
+    if (!sendableInHeader(configuration.apiKey)) {
+      return configurationError("The API key holds characters that cannot be sent.");
+    }
+    if (base.empty()) base = "https://generativelanguage.googleapis.com";
+    request.headers.emplace_back("x-goog-api-key", configuration.apiKey);
+  } else {
+    if (configuration.vertexProject.empty() || configuration.vertexToken.empty()) {
+      return Error::described(kModelServiceErrorDomain, kMissingCredentialsCode,
+                              "No Vertex AI project or access token. Set TEZMO_VERTEX_PROJECT and "
+                              "TEZMO_VERTEX_TOKEN, or \"vertex_project\" and \"vertex_token\" in " +
+                                  configuration.configFile.string() + "." +
+                                  fileNote(configuration));
+    }
+    if (!onlyCharacters(configuration.vertexProject, ".:-_") ||
+        !onlyCharacters(backend.location, "-")) {
+      return configurationError("The Vertex AI project or location is not valid.");
+    }
+    if (!sendableInHeader(configuration.vertexToken)) {
+      return configurationError("The access token holds characters that cannot be sent.");
+    }
+    if (base.empty()) base = "https://" + backend.location + "-aiplatform.googleapis.com";
+    request.headers.emplace_back("Authorization", "Bearer " + configuration.vertexToken);
+  }
+  return base;
+}
+
 }  // namespace
 
 GenerativeModel::GenerativeModel(std::string modelName, ModelBackend backend,
@@ -123,37 +162,9 @@ std::variant<HttpRequest, GenerateContentError> GenerativeModel::makeRequest(
   request.timeoutSeconds = requestOptions_.timeoutSeconds;
   request.maxResponseBytes = kMaxAnswerBytes;
   request.headers.emplace_back("Content-Type", "application/json");
-  std::string base = configuration_.baseURL;
-  if (backend_.kind == ModelBackend::Kind::googleAI) {
-    if (configuration_.apiKey.empty()) {
-      return internal(Error::described(
-          kModelServiceErrorDomain, kMissingCredentialsCode,
-          "No API key for the model service. Set TEZMO_GEMINI_API_KEY, or \"gemini_api_key\" in " +
-              configuration_.configFile.string() + "." + fileNote(configuration_)));
-    }
-    if (!sendableInHeader(configuration_.apiKey)) {
-      return internal(configurationError("The API key holds characters that cannot be sent."));
-    }
-    if (base.empty()) base = "https://generativelanguage.googleapis.com";
-    request.headers.emplace_back("x-goog-api-key", configuration_.apiKey);
-  } else {
-    if (configuration_.vertexProject.empty() || configuration_.vertexToken.empty()) {
-      return internal(Error::described(
-          kModelServiceErrorDomain, kMissingCredentialsCode,
-          "No Vertex AI project or access token. Set TEZMO_VERTEX_PROJECT and "
-          "TEZMO_VERTEX_TOKEN, or \"vertex_project\" and \"vertex_token\" in " +
-              configuration_.configFile.string() + "." + fileNote(configuration_)));
-    }
-    if (!onlyCharacters(configuration_.vertexProject, ".:-_") ||
-        !onlyCharacters(backend_.location, "-")) {
-      return internal(configurationError("The Vertex AI project or location is not valid."));
-    }
-    if (!sendableInHeader(configuration_.vertexToken)) {
-      return internal(configurationError("The access token holds characters that cannot be sent."));
-    }
-    if (base.empty()) base = "https://" + backend_.location + "-aiplatform.googleapis.com";
-    request.headers.emplace_back("Authorization", "Bearer " + configuration_.vertexToken);
-  }
+  auto authorized = authorize(request, configuration_, backend_);
+  if (auto* error = std::get_if<Error>(&authorized)) return internal(std::move(*error));
+  const std::string& base = std::get<std::string>(authorized);
   auto checked = checkedBaseURL(base);
   if (!checked) {
     return internal(configurationError(

@@ -53,6 +53,8 @@ class TextEditingState {
   void replaceSelection(const std::string& replacement, bool typing);
   void remember(bool typing);
   void moveTo(std::size_t offset, bool extend);
+  // A character key: typed text, or with Ctrl or Meta a shortcut.
+  Outcome typeCharacter(const KeyEvent& event, bool multiline);
   std::size_t verticalTarget(const TextLayout& layout, int direction);
   // Where home (or end) takes the caret: the start (end) of its line, or of
   // the text with Ctrl or without a layout.
