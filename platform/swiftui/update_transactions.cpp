@@ -9,9 +9,11 @@ void UpdateTransactions::record(std::uint64_t identity, const std::optional<Anim
   Change& change = changes_[identity];
   if (animation) change.animation = animation;
   change.setsAnimation = change.setsAnimation || setsAnimation;
+  // A press outside any transaction takes the one around it: it leaves the
+  // rest of the tree to the changes it caused.
   if (animation) {
     latest_ = animation;
-  } else {
+  } else if (setsAnimation) {
     unanimated_ = true;
   }
 }

@@ -14,7 +14,8 @@ namespace tz::ui::detail {
 // change (animated or not), a scroll, or a node change made in a
 // transaction. A node change outside any (a press) takes the one around it.
 // Above every change, the tree animates only when every change of the update
-// was made in a transaction. An identity changed in a transaction and
+// but presses was made in a transaction (a tap whose action animates moves
+// what its change moves). An identity changed in a transaction and
 // outside one in the same update keeps the transaction (the last one).
 class UpdateTransactions {
  public:

@@ -282,6 +282,36 @@ TEST_F(AnimationTest, AnAnimationAppliesToTheChangesMadeInsideItsWithAnimationOn
   }
 }
 
+// A block its own button grows inside withAnimation, above a line of the
+// parent's that the growth moves down.
+struct GrowingBlock {
+  View body(Context& context) const {
+    auto tall = context.state(false);
+    return VStack({View(Color::white()).frame(50, *tall ? 140 : 40),
+                   Button("grow", [tall] {
+                     withAnimation(Animation::linear(1), [&] { tall.set(!*tall); });
+                   }).accessibilityIdentifier("grow")});
+  }
+};
+
+struct BlockAndLine {
+  View body(Context&) const {
+    return VStack({View(GrowingBlock{}), Text("below").accessibilityIdentifier("below")});
+  }
+};
+
+TEST_F(AnimationTest, ATapWhoseActionAnimatesMovesWhatTheChangeMovesWithIt) {
+  ViewGraph graph(BlockAndLine{}, {400, 400}, {});
+  const double startY = require(findIdentifier(graph, "below"), "below").frame.minY();
+  TouchDriver(graph).tap(require(findIdentifier(graph, "grow"), "grow"));
+  const Node& below = require(findIdentifier(graph, "below"), "below");
+  const double now = MainQueue::shared().now();
+  ASSERT_DOUBLE_EQ(below.frame.minY(), startY + 50) << "the line's place in the new layout";
+  EXPECT_NEAR(below.presentationFrame(now + 0.5).minY(), startY + 25, 1)
+      << "the press beside the animated change does not make the line jump";
+  EXPECT_DOUBLE_EQ(below.presentationFrame(now + 2).minY(), startY + 50);
+}
+
 // A sheet its state presents, over the pulse.
 struct SheetOverPulse {
   std::shared_ptr<OuterAndInner> states;
