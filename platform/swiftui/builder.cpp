@@ -46,6 +46,7 @@ NodeStorage& Builder::storage(std::uint64_t identity) {
 
 void Builder::addPresentation(Presentation presentation) {
   presentation.sourceLayer = layer;
+  presentation.sourceComponent = component;
   if (record) record->presentations.push_back(presentation);
   graph.presentations.push_back(std::move(presentation));
 }

@@ -38,6 +38,7 @@ void GraphCore::setNeedsUpdate() {
   {
     std::lock_guard lock(dirtyMutex_);
     rebuildAll_ = true;
+    pendingTransactions_.everythingChanged(transactionAnimationSlot());
   }
   scheduleUpdate();
 }
@@ -46,6 +47,7 @@ void GraphCore::invalidateNode(std::uint64_t identity) {
   {
     std::lock_guard lock(dirtyMutex_);
     touched_.insert(identity);
+    pendingTransactions_.nodeChanged(identity, transactionAnimationSlot());
   }
   scheduleUpdate();
 }
@@ -54,15 +56,12 @@ void GraphCore::invalidateScrolled(std::uint64_t identity) {
   {
     std::lock_guard lock(dirtyMutex_);
     scrolled_.insert(identity);
+    pendingTransactions_.scrolled(identity, transactionAnimationSlot());
   }
   invalidateNode(identity);
 }
 
 void GraphCore::scheduleUpdate() {
-  if (transactionAnimationSlot()) {
-    std::lock_guard lock(dirtyMutex_);
-    pendingAnimation_ = transactionAnimationSlot();
-  }
   needsUpdate_ = true;
   if (scheduled_.exchange(true)) return;
   MainQueue::shared().async(guardWeak(*this, [](GraphCore& graph) {
@@ -80,6 +79,7 @@ void GraphCore::invalidate(std::uint64_t identity) {
   {
     std::lock_guard lock(dirtyMutex_);
     dirty_.insert(identity);
+    pendingTransactions_.stateChanged(identity, transactionAnimationSlot());
   }
   scheduleUpdate();
 }
@@ -100,10 +100,10 @@ void GraphCore::collectRebuilds() {
   }
 }
 
-// What an update takes from before it: the animation it was asked for in,
-// and what was on screen.
+// What an update takes from before it: the transactions its changes were
+// made in, and what was on screen.
 struct GraphCore::Before {
-  std::optional<Animation> transaction;
+  UpdateTransactions transactions;
   // An update that only moves scroll views may be shown by moving pixels.
   std::vector<ScrollSnapshot> scrolling;
   // What was drawn before, to find what the update changed.
@@ -136,11 +136,11 @@ void GraphCore::update(bool evaluateAll) {
   rememberDrawing(before);
   startGeneration();
   const std::vector<NodePtr> previous = buildLayers();
-  // Nothing leaves animated without an animation, of the update or of a node.
-  const bool mayExitAnimated = before.transaction || treeAnimates_ || !exiting_.empty();
-  applyAnimations(before.transaction);
-  keepLeavingLayers(previous, before.transaction);
-  if (mayExitAnimated) keepExitingViews(previous, before.transaction);
+  // Nothing leaves animated without an animation, of a change or of a node.
+  const bool mayExitAnimated = before.transactions.animated() || treeAnimates_ || !exiting_.empty();
+  applyAnimations(before.transactions);
+  keepLeavingLayers(previous, before.transactions);
+  if (mayExitAnimated) keepExitingViews(previous, before.transactions);
   collectPreferences();
   sweepStorages();
   computeDamage(before);
@@ -152,16 +152,16 @@ void GraphCore::update(bool evaluateAll) {
 GraphCore::Before GraphCore::takePendingChanges() {
   Before before;
   std::lock_guard lock(dirtyMutex_);
-  bool onlyScrolled = !evaluateAll_ && !rebuildAll_ && dirty_.empty() && !pendingAnimation_ &&
-                      !scrolled_.empty() && layers.size() == 1 && leaving_.empty() &&
-                      exiting_.empty();
+  bool onlyScrolled = !evaluateAll_ && !rebuildAll_ && dirty_.empty() &&
+                      !pendingTransactions_.animated() && !scrolled_.empty() &&
+                      layers.size() == 1 && leaving_.empty() && exiting_.empty();
   for (std::uint64_t identity : touched_) onlyScrolled = onlyScrolled && scrolled_.count(identity);
   if (onlyScrolled) before.scrolling = snapshotScrolls(*layers.front(), scrolled_);
   scrolled_.clear();
   evaluating_.swap(dirty_);
   dirty_.clear();
-  before.transaction = pendingAnimation_;
-  pendingAnimation_.reset();
+  before.transactions = std::move(pendingTransactions_);
+  pendingTransactions_ = UpdateTransactions();
   if (evaluateAll_) rebuildAll_ = true;
   collectRebuilds();
   return before;
@@ -262,6 +262,11 @@ std::vector<NodePtr> GraphCore::buildLayers() {
   activeBuilder = nullptr;
   std::vector<NodePtr> previous = std::move(layers);
   layers = std::move(built);
+  layerSources_.clear();
+  for (const auto* list : {&layerPresentations, &shown}) {
+    for (const Presentation& presentation : *list)
+      layerSources_[presentation.identity] = presentation.sourceComponent;
+  }
   layerPresentations = std::move(shown);
   evaluateAll_ = false;
   rebuildAll_ = false;
@@ -420,7 +425,9 @@ GraphCore::ShownEntry& GraphCore::shownEntry(std::uint64_t identity, std::uint64
 }
 
 void GraphCore::animateNode(Node& node, std::optional<Animation> inherited,
-                            const std::optional<Animation>& transaction, double now) {
+                            const std::optional<Animation>& outer,
+                            const UpdateTransactions& transactions, double now) {
+  const std::optional<Animation> transaction = transactions.below(node.identity, outer);
   if (node.motion.animation) {
     inherited = node.motion.animation;
     animated_.push_back(&node);
@@ -458,18 +465,40 @@ void GraphCore::animateNode(Node& node, std::optional<Animation> inherited,
     animatingUntil_ = std::max(animatingUntil_, track->start + track->animation.totalDuration());
   shown.value = Shown{node.frame, node.effects.opacity, node.effects.scale, node.effects.rotation,
                       node.motion.track};
-  for (const NodePtr& child : node.children) animateNode(*child, inherited, transaction, now);
+  for (const NodePtr& child : node.children)
+    animateNode(*child, inherited, transaction, transactions, now);
 }
 
-void GraphCore::applyAnimations(std::optional<Animation> transaction) {
+std::optional<Animation> GraphCore::layerAnimation(const Node& layer,
+                                                   const UpdateTransactions& transactions) const {
+  const auto source = layerSources_.find(layer.identity);
+  if (source == layerSources_.end()) return transactions.atTop();
+  // The components from the presenting one up to the top of its layer.
+  std::vector<std::uint64_t> around;
+  for (std::uint64_t component = source->second;
+       component != 0 && std::find(around.begin(), around.end(), component) == around.end();) {
+    around.push_back(component);
+    const auto found = storages.find(component);
+    component = found == storages.end() ? 0 : found->second.component;
+  }
+  std::optional<Animation> animation = transactions.atTop();
+  for (auto it = around.rbegin(); it != around.rend(); ++it)
+    animation = transactions.below(*it, animation);
+  return animation;
+}
+
+void GraphCore::applyAnimations(const UpdateTransactions& transactions) {
   const double now = MainQueue::shared().now();
   animated_.clear();
   for (std::size_t i = 0; i < layers.size(); ++i) {
+    const std::optional<Animation> outer = layerAnimation(*layers[i], transactions);
     // A new sheet or cover comes in animated even outside withAnimation.
     std::optional<Animation> start;
-    if (i > 0 && !shownEntry(layers[i]->identity, updateCount).existed)
-      start = transaction.value_or(Animation::easeOut(kLayerDuration));
-    animateNode(*layers[i], start, transaction, now);
+    if (i > 0 && !shownEntry(layers[i]->identity, updateCount).existed) {
+      start = transactions.below(layers[i]->identity, outer)
+                  .value_or(Animation::easeOut(kLayerDuration));
+    }
+    animateNode(*layers[i], start, outer, transactions, now);
   }
   // Identities no longer in the tree are forgotten.
   std::erase_if(shown_, [&](const auto& entry) { return entry.second.update != updateCount; });
@@ -485,7 +514,7 @@ void GraphCore::applyAnimations(std::optional<Animation> transaction) {
 // A sheet or cover that went away stays on top, out of reach of touches,
 // while it moves down and out; then an update drops it.
 void GraphCore::keepLeavingLayers(const std::vector<NodePtr>& previous,
-                                  std::optional<Animation> transaction) {
+                                  const UpdateTransactions& transactions) {
   const double now = MainQueue::shared().now();
   std::unordered_set<std::uint64_t> present;
   for (const NodePtr& layer : layers) present.insert(layer->identity);
@@ -494,7 +523,9 @@ void GraphCore::keepLeavingLayers(const std::vector<NodePtr>& previous,
     if (!old->motion.transition || !old->interaction().allowsHitTesting ||
         present.count(old->identity))
       continue;
-    const Animation animation = transaction.value_or(Animation::easeOut(kLayerDuration));
+    const Animation animation =
+        transactions.below(old->identity, layerAnimation(*old, transactions))
+            .value_or(Animation::easeOut(kLayerDuration));
     const Rect fromFrame = old->presentationFrame(now);
     const double fromOpacity = old->presentationOpacity(now);
     // Where the transition would bring it in from is where it goes.
@@ -535,7 +566,7 @@ void GraphCore::takeOutExitingViews() {
 // the transition would bring it in from, on the clock, drawn over its old
 // parent and out of reach of touches; then it goes.
 void GraphCore::keepExitingViews(const std::vector<NodePtr>& previous,
-                                 std::optional<Animation> transaction) {
+                                 const UpdateTransactions& transactions) {
   const double now = MainQueue::shared().now();
   std::unordered_map<std::uint64_t, Node*> current;
   for (const NodePtr& layer : layers) {
@@ -544,13 +575,15 @@ void GraphCore::keepExitingViews(const std::vector<NodePtr>& previous,
       current.emplace(node.identity, const_cast<Node*>(&node));
     });
   }
-  std::function<void(Node&, std::optional<Animation>)> visit =
-      [&](Node& node, std::optional<Animation> inherited) {
+  // `transaction`: the animation of the changes at the node.
+  std::function<void(Node&, std::optional<Animation>, const std::optional<Animation>&)> visit =
+      [&](Node& node, std::optional<Animation> inherited,
+          const std::optional<Animation>& transaction) {
         if (node.motion.animation) inherited = node.motion.animation;
         for (const NodePtr& child : node.children) {
-          const std::optional<Animation> animation = child->motion.animation
-                                                         ? child->motion.animation
-                                                         : (inherited ? inherited : transaction);
+          const std::optional<Animation> own = transactions.below(child->identity, transaction);
+          const std::optional<Animation> animation =
+              child->motion.animation ? child->motion.animation : (inherited ? inherited : own);
           const bool removed = !current.count(child->identity);
           if (removed && animation && child->motion.transition &&
               child->interaction().allowsHitTesting &&
@@ -570,11 +603,13 @@ void GraphCore::keepExitingViews(const std::vector<NodePtr>& previous,
                 {child, node.identity, nullptr, now + animation->delay + animation->duration});
             continue;
           }
-          if (!removed) visit(*child, inherited);
+          if (!removed) visit(*child, inherited, own);
         }
       };
   for (const NodePtr& layer : previous) {
-    if (layer->interaction().allowsHitTesting) visit(*layer, std::nullopt);
+    if (!layer->interaction().allowsHitTesting) continue;
+    visit(*layer, std::nullopt,
+          transactions.below(layer->identity, layerAnimation(*layer, transactions)));
   }
   std::erase_if(exiting_, [&](const Exiting& exiting) {
     return exiting.until <= now || !current.count(exiting.parentIdentity);

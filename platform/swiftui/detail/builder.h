@@ -121,6 +121,8 @@ struct Presentation {
   bool ancestorEvaluated = false;
   // The layer that presents it.
   std::size_t sourceLayer = 0;
+  // The component that presents it (0 at the top of a layer).
+  std::uint64_t sourceComponent = 0;
 };
 
 // What building a subtree left with the graph besides nodes: the storages it

@@ -14,6 +14,7 @@
 #include "swiftui/detail/builder.h"
 #include "swiftui/detail/storage.h"
 #include "swiftui/detail/update_damage.h"
+#include "swiftui/detail/update_transactions.h"
 #include "swiftui/environment.h"
 #include "swiftui/node.h"
 #include "swiftui/state.h"
@@ -113,7 +114,7 @@ class GraphCore : public UpdateSink, public std::enable_shared_from_this<GraphCo
 
   void collectPreferences();
   void sweepStorages();
-  void applyAnimations(std::optional<Animation> transaction);
+  void applyAnimations(const UpdateTransactions& transactions);
   void scheduleAnimationTick();
   // When the last animation of a node now in the tree ends (0 when none runs).
   double latestTrackEnd() const;
@@ -139,8 +140,16 @@ class GraphCore : public UpdateSink, public std::enable_shared_from_this<GraphCo
   // The entry of `identity` in the running update (`update`); `last` holds
   // what it showed before that update when it `existed`.
   ShownEntry& shownEntry(std::uint64_t identity, std::uint64_t update);
+  // `outer` is the animation of the changes around the node.
   void animateNode(Node& node, std::optional<Animation> inherited,
-                   const std::optional<Animation>& transaction, double now);
+                   const std::optional<Animation>& outer, const UpdateTransactions& transactions,
+                   double now);
+  // The animation of the changes around a layer (of the component that
+  // presents it; of the top for the root).
+  std::optional<Animation> layerAnimation(const Node& layer,
+                                          const UpdateTransactions& transactions) const;
+  // The presenting component of each layer built by this update or the last.
+  std::unordered_map<std::uint64_t, std::uint64_t> layerSources_;
   // The nodes met with an animation of their own, and whether one of them
   // keeps it after the update (animation(_, value) animates one update).
   std::vector<Node*> animated_;
@@ -152,11 +161,12 @@ class GraphCore : public UpdateSink, public std::enable_shared_from_this<GraphCo
   double animatingUntil_ = 0;
   double lastFrameTime_ = 0;  // of the last update or animation frame
   bool tickScheduled_ = false;
-  std::optional<Animation> pendingAnimation_;
+  // The transactions of the changes the next update takes.
+  UpdateTransactions pendingTransactions_;
 
   void collectRebuilds();
   void keepLeavingLayers(const std::vector<NodePtr>& previous,
-                         std::optional<Animation> transaction);
+                         const UpdateTransactions& transactions);
   struct Leaving {
     NodePtr layer;
     double until = 0;
@@ -171,7 +181,8 @@ class GraphCore : public UpdateSink, public std::enable_shared_from_this<GraphCo
     double until = 0;
   };
   std::vector<Exiting> exiting_;
-  void keepExitingViews(const std::vector<NodePtr>& previous, std::optional<Animation> transaction);
+  void keepExitingViews(const std::vector<NodePtr>& previous,
+                        const UpdateTransactions& transactions);
   void takeOutExitingViews();
   void scheduleUpdate();
 

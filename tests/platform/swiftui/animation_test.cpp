@@ -1,3 +1,4 @@
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -200,6 +201,141 @@ TEST_F(AnimationTest, FramesStopWhenAnEndlessAnimationLeavesTheTree) {
   MainQueue::shared().advance(2);
   EXPECT_EQ(redraws, before) << "no frames once nothing animates";
   EXPECT_FALSE(MainQueue::shared().nextDueTime().has_value()) << "nothing left to wake up for";
+}
+
+// The states of a component and of one inside it, set by the test.
+struct OuterAndInner {
+  std::optional<State<bool>> outer;
+  std::optional<State<bool>> inner;
+};
+
+// The inner component: a circle its state grows.
+struct PulseRow {
+  std::shared_ptr<OuterAndInner> states;
+  View body(Context& context) const {
+    auto grown = context.state(false);
+    states->inner = grown;
+    return View(Circle())
+        .frame(40, 40)
+        .scaleEffect(*grown ? 1.5 : 1)
+        .accessibilityIdentifier("pulse");
+  }
+};
+
+// A header its state fades, above the pulse.
+struct HeaderAndPulse {
+  std::shared_ptr<OuterAndInner> states;
+  View body(Context& context) const {
+    auto faded = context.state(false);
+    states->outer = faded;
+    return VStack({Text("header").opacity(*faded ? 0.3 : 1).accessibilityIdentifier("header"),
+                   View(PulseRow{states})});
+  }
+};
+
+TEST_F(AnimationTest, AnAnimationAppliesToTheChangesMadeInsideItsWithAnimationOnly) {
+  struct Case {
+    const char* name;
+    Animation animation;
+    bool animatesPulse;  // else the header's change is the one inside withAnimation
+  };
+  const std::vector<Case> cases{
+      {"for ever, the child's change inside", Animation::linear(1).repeatForever(), true},
+      {"a long ease, the child's change inside", Animation::easeInOut(2), true},
+      {"for ever, the parent's change inside", Animation::linear(1).repeatForever(), false},
+      {"a long ease, the parent's change inside", Animation::easeInOut(2), false},
+  };
+  for (const Case& c : cases) {
+    MainQueueTestScope queue;
+    auto states = std::make_shared<OuterAndInner>();
+    ViewGraph graph(HeaderAndPulse{states}, {400, 400}, {});
+    drain();
+    int redraws = 0;
+    graph.setDidUpdate([&redraws] { ++redraws; });
+    const std::function<void()> fade = [&] { states->outer->set(true); };
+    const std::function<void()> grow = [&] { states->inner->set(true); };
+    withAnimation(c.animation, c.animatesPulse ? grow : fade);
+    c.animatesPulse ? fade() : grow();
+    drain();
+    const double now = MainQueue::shared().now();
+    const Node& header = require(findIdentifier(graph, "header"), "header");
+    const Node& pulse = require(findIdentifier(graph, "pulse"), "pulse");
+    ASSERT_EQ(header.typeName, "opacity") << c.name;
+    ASSERT_EQ(pulse.typeName, "scaleEffect") << c.name;
+    const Node& still = c.animatesPulse ? header : pulse;
+    const Node& moving = c.animatesPulse ? pulse : header;
+    EXPECT_DOUBLE_EQ(header.presentationOpacity(now), c.animatesPulse ? 0.3 : 1) << c.name;
+    EXPECT_DOUBLE_EQ(pulse.presentationScale(now).width, c.animatesPulse ? 1 : 1.5) << c.name;
+    EXPECT_FALSE(still.isAnimating(now)) << c.name;
+    EXPECT_TRUE(moving.isAnimating(now + 0.5)) << c.name;
+    MainQueue::shared().advance(5);
+    const double later = MainQueue::shared().now();
+    EXPECT_FALSE(still.isAnimating(later)) << c.name;
+    if (c.animation.repeatCount == 0) {
+      EXPECT_TRUE(moving.isAnimating(later)) << c.name << ": the endless one goes on";
+      continue;
+    }
+    const int after = redraws;
+    MainQueue::shared().advance(2);
+    EXPECT_EQ(redraws, after) << c.name << ": no frames once the animated change ended";
+    EXPECT_FALSE(MainQueue::shared().nextDueTime().has_value()) << c.name;
+  }
+}
+
+// A block its own button grows inside withAnimation, above a line of the
+// parent's that the growth moves down.
+struct GrowingBlock {
+  View body(Context& context) const {
+    auto tall = context.state(false);
+    return VStack({View(Color::white()).frame(50, *tall ? 140 : 40),
+                   Button("grow", [tall] {
+                     withAnimation(Animation::linear(1), [&] { tall.set(!*tall); });
+                   }).accessibilityIdentifier("grow")});
+  }
+};
+
+struct BlockAndLine {
+  View body(Context&) const {
+    return VStack({View(GrowingBlock{}), Text("below").accessibilityIdentifier("below")});
+  }
+};
+
+TEST_F(AnimationTest, ATapWhoseActionAnimatesMovesWhatTheChangeMovesWithIt) {
+  ViewGraph graph(BlockAndLine{}, {400, 400}, {});
+  const double startY = require(findIdentifier(graph, "below"), "below").frame.minY();
+  TouchDriver(graph).tap(require(findIdentifier(graph, "grow"), "grow"));
+  const Node& below = require(findIdentifier(graph, "below"), "below");
+  const double now = MainQueue::shared().now();
+  ASSERT_DOUBLE_EQ(below.frame.minY(), startY + 50) << "the line's place in the new layout";
+  EXPECT_NEAR(below.presentationFrame(now + 0.5).minY(), startY + 25, 1)
+      << "the press beside the animated change does not make the line jump";
+  EXPECT_DOUBLE_EQ(below.presentationFrame(now + 2).minY(), startY + 50);
+}
+
+// A sheet its state presents, over the pulse.
+struct SheetOverPulse {
+  std::shared_ptr<OuterAndInner> states;
+  View body(Context& context) const {
+    auto shown = context.state(false);
+    states->outer = shown;
+    return View(PulseRow{states}).sheet(shown.binding(), [] { return Text("sheet"); });
+  }
+};
+
+TEST_F(AnimationTest, ASheetPresentedOutsideWithAnimationComesUpByItsOwnAnimation) {
+  auto states = std::make_shared<OuterAndInner>();
+  ViewGraph graph(SheetOverPulse{states}, {400, 800}, {});
+  drain();
+  withAnimation(Animation::linear(1).repeatForever(), [&] { states->inner->set(true); });
+  states->outer->set(true);
+  drain();
+  ASSERT_EQ(graph.layers().size(), 2u);
+  const Node& sheet = *graph.layers().at(1);
+  const Node& pulse = require(findIdentifier(graph, "pulse"), "pulse");
+  const double now = MainQueue::shared().now();
+  EXPECT_TRUE(sheet.isAnimating(now)) << "it comes up";
+  EXPECT_FALSE(sheet.isAnimating(now + 1)) << "by the sheets' own ease-out, not for ever";
+  EXPECT_TRUE(pulse.isAnimating(now + 10));
 }
 
 }  // namespace
