@@ -40,6 +40,7 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
     "$root/tests/apps/tezmo/window_benchmark.py" "$build/apps/tezmo/tezmo" \
     "$build/tests/apps/tezmo/bare_window" || status=1
   run_limited long_text_window_benchmark "$window_limit" python3 \
-    "$root/tests/apps/tezmo/long_text_window_benchmark.py" "$build/apps/tezmo/tezmo" || status=1
+    "$root/tests/apps/tezmo/long_text_window_benchmark.py" "$build/apps/tezmo/tezmo" \
+    "$build/tests/platform/graphics/graphics_text_layout_benchmark" || status=1
 fi
 exit "$status"

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Long texts in the real tezmo window: at rest, while shown, and at exit.
 
-Usage: long_text_window_benchmark.py TEZMO_BINARY
+Usage: long_text_window_benchmark.py TEZMO_BINARY [TEXT_LAYOUT_BENCHMARK]
 
 Under its own Xvfb, with the window benchmark's helpers, each chat is made
 through the window (a question and the fake model's answer), changed in its
@@ -12,7 +12,10 @@ stored file where the text is the question, and shown at start:
   a short chat; each must be under 2% of a core;
 - huge answers (1 MB unbroken, 4 MB of words): the window read as fast as it
   can be for 10 s from start; frames whose answer bubble shows no text, and
-  the time until the list is at rest (no frame changes after it);
+  the time from the first frame until the list is at rest (no frame changes
+  after it), beside one whole layout of the text in a bubble timed by
+  TEXT_LAYOUT_BENCHMARK (graphics_text_layout_benchmark --lay-out), when
+  given: at rest within that plus 0.5 s;
 - exit after SIGTERM with 16 MiB of words shown at start, 2 s and 8 s after
   the first frame, under 300 ms.
 Fails (exit status 1) when a bound is passed; a step that fails is named.
@@ -20,7 +23,9 @@ Fails (exit status 1) when a bound is passed; a step that fails is named.
 import json
 import os
 import shutil
+import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -127,9 +132,9 @@ def rest_share(bench):
 
 def watch_start(bench):
     """Frames of the list read for WATCH_SECONDS from start: (blank bubble
-    frames, seconds to the list's last change, process)."""
+    frames, seconds from the first frame to the list's last change, process)."""
     started = time.monotonic()
-    _, app = bench.first_frame(bench.binary)
+    first, app = bench.first_frame(bench.binary)
     bench.app = app
     bench.window = e2e.eventually(bench.find_window, "the Tezmo window")
     x, y, width, height = bench.geometry()
@@ -156,12 +161,23 @@ def watch_start(bench):
             seen_text = True
         elif bubble > 50 and seen_text:
             blank += 1
-    return blank, last_change, app
+    return blank, max(0.0, last_change - first), app
+
+
+def whole_layout_seconds(layout_benchmark, text):
+    """Seconds one whole layout of `text` takes in a bubble, alone."""
+    with tempfile.NamedTemporaryFile("w", suffix=".txt") as file:
+        file.write(text)
+        file.flush()
+        out = subprocess.run([layout_benchmark, "--lay-out", file.name], check=True,
+                             capture_output=True, text=True).stdout
+    return float(out.split()[-1]) / 1000
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) not in (2, 3):
         sys.exit(__doc__)
+    layout_benchmark = sys.argv[2] if len(sys.argv) == 3 else None
     bench = bench_helpers.Bench(sys.argv[1], None)
     chats = Chats(bench)
     failures = []
@@ -193,9 +209,17 @@ def main():
                 bench.exit_time(app)
                 bench.app = None
                 print("%-48s %8d frames" % ("blank bubble, " + name, blank), flush=True)
-                print("%-48s %8.1f s" % ("list at rest after start, " + name, rest), flush=True)
+                print("%-48s %8.1f s" % ("list at rest after the first frame, " + name, rest),
+                      flush=True)
                 if blank:
                     failures.append("%s: %d frames with a blank bubble" % (name, blank))
+                if layout_benchmark:
+                    layout = whole_layout_seconds(layout_benchmark, answer)
+                    print("%-48s %8.1f s" % ("one whole layout of it alone, " + name, layout),
+                          flush=True)
+                    if rest > layout + 0.5:
+                        failures.append("%s: at rest %.1f s after the first frame, over one "
+                                        "whole layout (%.1f s) plus 0.5 s" % (name, rest, layout))
         with bench_helpers.step("exit with 16 MiB of words shown"):
             chats.make("Paste it back", bench_helpers.pasted_words(16 << 20))
             # Early, the chat's Markdown is still parsed; later, the worker lays the text out.

@@ -6,6 +6,7 @@
 // the 100 KB text of its kind (`per_kb_vs_100kb`: flat within 2x means the
 // cost grows linearly), and how much the process grew while the layout
 // lives (`held_mb`, the text itself included).
+// With `--lay-out FILE` it times one layout of that file's text instead.
 // How the baselines are timed: in each iteration the 10 KB baseline and the
 // 100 KB text are timed right after the text (one untimed run, then the mean
 // of several), so all see the same process state.
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -141,6 +143,20 @@ BENCHMARK(BM_Words)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
+// `--lay-out FILE`: prints the milliseconds one whole layout of the file's
+// text takes in a bubble, fonts warm, for a window benchmark to compare with.
+int layOutFile(const char* path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    std::fprintf(stderr, "cannot read %s\n", path);
+    return 1;
+  }
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  layOut(wordsText(100 * kKilobyte));
+  std::printf("%.0f\n", layOut(text));
+  return 0;
+}
+
 }  // namespace
 }  // namespace tz
 
@@ -149,6 +165,7 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   // The app's fonts: their shaping costs more than the fallback's.
   tz::setFontFamilies(tz::FontFamilies{{"Inter"}, {"DejaVu Sans Mono"}});
+  if (argc == 3 && std::string(argv[1]) == "--lay-out") return tz::layOutFile(argv[2]);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
