@@ -85,15 +85,31 @@ std::shared_ptr<const PreparedMarkdown> MarkdownPreparer::prepared(
   if (auto kept = findPrepared(request)) {
     task_.cancel();
     pending_.reset();
+    next_.reset();
     ready_ = nullptr;
     lastRequest_ = std::make_shared<const MarkdownRequest>(request);
     last_ = kept;
     return last_;
   }
   ready_ = std::move(ready);
-  if (pending_ && *pending_ == request) return last_;
-  task_.cancel();
+  if (pending_ && *pending_ == request) {
+    next_.reset();
+    return last_;
+  }
+  if (next_ && *next_->request == request) return last_;
   auto job = std::make_shared<const MarkdownRequest>(request);
+  // A text that grows (an answer coming in) shows each text prepared in
+  // turn: the one on its way finishes, the newest waits for it.
+  if (pending_) {
+    next_ = std::make_unique<Next>(Next{std::move(job), highlighter});
+  } else {
+    start(std::move(job), highlighter);
+  }
+  return last_;
+}
+
+void MarkdownPreparer::start(std::shared_ptr<const MarkdownRequest> job,
+                             const CodeBlockHighlighter& highlighter) {
   pending_ = job;
   task_ = runTaskOn(
       workers_,
@@ -106,22 +122,20 @@ std::shared_ptr<const PreparedMarkdown> MarkdownPreparer::prepared(
       },
       guardWeak(*this, [job](MarkdownPreparer& preparer,
                              TaskResult<std::shared_ptr<const PreparedMarkdown>> result) {
-        // A request replaced since, or a text that cannot be parsed, keeps what is shown.
-        if (!result.hasValue() || preparer.pending_ != job) return;
-        keepPrepared(job, result.value());
-        preparer.finish(job, result.value());
+        if (preparer.pending_ != job) return;
+        preparer.pending_.reset();
+        // A text that cannot be parsed keeps what is shown.
+        if (result.hasValue()) {
+          keepPrepared(job, result.value());
+          preparer.lastRequest_ = job;
+          preparer.last_ = result.value();
+        }
+        if (auto next = std::move(preparer.next_)) preparer.start(next->request, next->highlighter);
+        if (!result.hasValue()) return;
+        std::function<void()> ready = preparer.ready_;
+        if (!preparer.pending_) preparer.ready_ = nullptr;
+        if (ready) ready();
       }));
-  return last_;
-}
-
-void MarkdownPreparer::finish(std::shared_ptr<const MarkdownRequest> request,
-                              std::shared_ptr<const PreparedMarkdown> prepared) {
-  pending_.reset();
-  lastRequest_ = std::move(request);
-  last_ = std::move(prepared);
-  std::function<void()> ready = std::move(ready_);
-  ready_ = nullptr;
-  if (ready) ready();
 }
 
 }  // namespace tz

@@ -42,11 +42,13 @@ struct MarkdownRequest {
   friend bool operator==(const MarkdownRequest& a, const MarkdownRequest& b);
 };
 
-// Texts at least this long (bytes) are parsed and styled on a worker.
-constexpr std::size_t kBackgroundMarkdownBytes = 64 * 1024;
+// Texts at least this long (bytes) are parsed and styled on a worker;
+// shorter ones where they are shown, so ordinary chats look as they did.
+constexpr std::size_t kBackgroundMarkdownBytes = 1024 * 1024;
 
 // Prepares the long text of one view on a worker, one request at a time:
-// a new request cancels the one on its way, and so does destruction.
+// a request made while another is on its way waits for it (only the newest
+// waits); destruction cancels the one on its way.
 // Results are kept for the most recent long texts, so a view built again
 // does not prepare again. Main queue only.
 class MarkdownPreparer : public std::enable_shared_from_this<MarkdownPreparer> {
@@ -59,20 +61,24 @@ class MarkdownPreparer : public std::enable_shared_from_this<MarkdownPreparer> {
   // The text prepared for `request` when it is ready. Otherwise the request
   // goes to a worker, unless it is on its way, and this gives the last
   // text this preparer made (empty before the first); `ready` runs on the
-  // main queue once the request is prepared.
+  // main queue once a request is prepared.
   std::shared_ptr<const PreparedMarkdown> prepared(const MarkdownRequest& request,
                                                    const CodeBlockHighlighter& highlighter,
                                                    std::function<void()> ready);
 
-  // The work of the latest request that went to a worker.
+  // The work of the request on its way (or of the last one).
   const Task& task() const { return task_; }
 
  private:
-  void finish(std::shared_ptr<const MarkdownRequest> request,
-              std::shared_ptr<const PreparedMarkdown> prepared);
+  struct Next {
+    std::shared_ptr<const MarkdownRequest> request;
+    CodeBlockHighlighter highlighter;
+  };
+  void start(std::shared_ptr<const MarkdownRequest> job, const CodeBlockHighlighter& highlighter);
 
   WorkerPool& workers_;
   std::shared_ptr<const MarkdownRequest> pending_;
+  std::unique_ptr<Next> next_;  // asked for while another was on its way
   Task task_;
   std::function<void()> ready_;
   std::shared_ptr<const MarkdownRequest> lastRequest_;

@@ -133,7 +133,7 @@ TEST_F(LongAnswerTest, ScrollingRevealsLaterTextWithoutJumps) {
 // change meanwhile; then the whole answer, with its beginning where it was.
 // A view built again for the same text shows the whole at once.
 TEST_F(LongAnswerTest, HugeAnswerIsPreparedOnAWorkerShowingItsBeginning) {
-  constexpr int kSteps = 1200;
+  constexpr int kSteps = 2400;
   const std::string text = answer(kSteps);
   ASSERT_GT(text.size(), kBackgroundMarkdownBytes);
   const auto graph = std::make_unique<ui::ViewGraph>(OneAnswerChat{text}, Size{390, 844},
