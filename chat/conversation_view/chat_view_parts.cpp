@@ -34,9 +34,9 @@ ui::View messageRow(MessageRow row) {
   return ui::EquatableView(std::move(row), [](const MessageRow& shown) {
     return MessageView{
         shown.message, shown.source, shown.regeneratable,
-        [view = shown.view, message = shown.message](const MessageView::Action& action) {
-          view.handleMessageAction(action, message);
-        }};
+        // Shared: the handler is copied into every button, and a text may be megabytes.
+        [view = shown.view, message = std::make_shared<const Message>(shown.message)](
+            const MessageView::Action& action) { view.handleMessageAction(action, *message); }};
   });
 }
 

@@ -126,7 +126,9 @@ void ChatHistory::rebuildMetas(Completion completion) {
 
 void ChatHistory::saveOrDiscard(const Chat& chat, bool removeIfEmpty) {
   if (chat.hasExchange()) {
-    MainQueue::shared().async(guarded([this, chat] { save(chat); }));
+    // Shared: the closure is copied on its way, and a chat may hold megabytes.
+    MainQueue::shared().async(
+        guarded([this, chat = std::make_shared<const Chat>(chat)] { save(*chat); }));
   } else if (removeIfEmpty) {
     MainQueue::shared().async(guarded([this, meta = chat.meta] { deleteChat(meta); }));
   }

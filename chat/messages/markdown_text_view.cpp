@@ -3,15 +3,18 @@
 #include <algorithm>
 #include <cstddef>
 #include <list>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
 #include "chat/messages/markdown_metrics.h"
+#include "chat/messages/markdown_preparation.h"
 #include "chat/messages/markdown_sections.h"
 #include "chat/messages/message_links.h"
 #include "graphics/canvas.h"
 #include "graphics/text_direction.h"
 #include "graphics/text_layout.h"
+#include "graphics/utf8.h"
 #include "swiftui/drawing.h"
 
 namespace tz {
@@ -29,11 +32,10 @@ constexpr double kMaxColumnWidth = 240;
 // takes the code block's colour (laying out many colour runs costs more
 // than the colours are worth).
 constexpr std::size_t kMaxHighlightedCode = 32 * 1024;
-// Texts estimated taller than this are laid out lazily, in sections of about
-// kSectionHeight points, estimated at the usual width of a message's text.
+// Texts estimated taller than this are laid out lazily, in their sections.
 constexpr double kLazyHeight = 2400;
-constexpr double kSectionHeight = 300;
-constexpr double kNominalWidth = 320;
+// What a long text shows while it is prepared: its first few screens.
+constexpr std::size_t kBeginningBytes = 8 * 1024;
 
 ui::View selectableText(AttributedString text) {
   return ui::Text(std::move(text)).textSelection(true).onOpenURL([](const std::string& link) {
@@ -204,21 +206,17 @@ ui::View indentedBlock(const StyledBlock& block, const MarkdownTheme& theme,
       .padding(ui::Edges(ui::Edge::leading), std::max(0.0, indent - column));
 }
 
-// The styled blocks of a text and the views they become, made on demand.
+// The prepared blocks of a text and the views they become, made on demand.
 class MarkdownBlockViews {
  public:
-  MarkdownBlockViews(std::vector<StyledBlock> blocks, const MarkdownTheme& theme,
+  MarkdownBlockViews(std::shared_ptr<const PreparedMarkdown> prepared, const MarkdownTheme& theme,
                      ui::ColorScheme scheme)
-      : blocks_(std::move(blocks)), gaps_(blocks_.size(), 0), theme_(theme), scheme_(scheme) {
-    for (std::size_t i = 1; i < blocks_.size(); ++i)
-      gaps_[i] = std::max(blocks_[i - 1].spacingAfter, blocks_[i].spacingBefore);
+      : prepared_(std::move(prepared)), theme_(theme), scheme_(scheme) {
     bars_ = theme.separatorColor.resolved(
         scheme == ui::ColorScheme::dark ? UserInterfaceStyle::dark : UserInterfaceStyle::light);
   }
 
-  const std::vector<StyledBlock>& blocks() const { return blocks_; }
-  // The space above each block.
-  const std::vector<double>& gaps() const { return gaps_; }
+  std::size_t count() const { return prepared_->blocks.size(); }
 
   // The blocks from `begin` up to `end` in a column.
   ui::View stack(std::size_t begin, std::size_t end) const {
@@ -230,11 +228,12 @@ class MarkdownBlockViews {
 
  private:
   ui::View view(std::size_t i) const {
-    const StyledBlock& block = blocks_[i];
-    const double gap = gaps_[i];
+    const std::vector<StyledBlock>& blocks = prepared_->blocks;
+    const StyledBlock& block = blocks[i];
+    const double gap = prepared_->gaps[i];
     ui::View view = indentedBlock(block, theme_, scheme_);
     // Quote bars run on through the gap above when the block before is quoted too.
-    const bool barsSpanGap = i > 0 && blocks_[i - 1].quoteDepth > 0;
+    const bool barsSpanGap = i > 0 && blocks[i - 1].quoteDepth > 0;
     if (barsSpanGap) view = view.padding(ui::Edges(ui::Edge::top), gap);
     if (block.quoteDepth > 0) {
       view = view.frame(ui::FlexibleFrame{.alignment = ui::Alignment::leading()})
@@ -245,12 +244,40 @@ class MarkdownBlockViews {
     return view;
   }
 
-  std::vector<StyledBlock> blocks_;
-  std::vector<double> gaps_;
+  std::shared_ptr<const PreparedMarkdown> prepared_;
   MarkdownTheme theme_;
   ui::ColorScheme scheme_;
   Color bars_;
 };
+
+// The blocks of a prepared text: all of them, or for a long text only the
+// sections near the visible area, in a lazy stack.
+ui::View preparedView(std::shared_ptr<const PreparedMarkdown> prepared, const MarkdownTheme& theme,
+                      ui::ColorScheme scheme) {
+  const MarkdownSections& sections = prepared->sections;
+  const bool lazy = sections.estimatedHeight >= kLazyHeight;
+  auto starts = std::shared_ptr<const std::vector<std::size_t>>(prepared, &sections.starts);
+  auto blocks = std::make_shared<const MarkdownBlockViews>(std::move(prepared), theme, scheme);
+  if (!lazy) return blocks->stack(0, blocks->count());
+  const int count = static_cast<int>(starts->size());
+  return ui::LazyVStack(
+      ui::HorizontalAlignment::leading, 0.0, {ui::ForEach(count, [blocks, starts](int section) {
+        const auto index = static_cast<std::size_t>(section);
+        const std::size_t end = index + 1 < starts->size() ? (*starts)[index + 1] : blocks->count();
+        return blocks->stack((*starts)[index], end);
+      })});
+}
+
+// The beginning of a long text, up to a blank line (or a line end) within
+// kBeginningBytes: what a text being prepared shows meanwhile.
+std::string_view beginningOf(std::string_view text) {
+  if (text.size() <= kBeginningBytes) return text;
+  const std::string_view head = text.substr(0, kBeginningBytes);
+  std::size_t cut = head.rfind("\n\n");
+  if (cut == std::string_view::npos || cut == 0) cut = head.rfind('\n');
+  if (cut == std::string_view::npos || cut == 0) cut = utf8::snapBack(text, kBeginningBytes);
+  return text.substr(0, cut);
+}
 
 }  // namespace
 
@@ -292,23 +319,25 @@ AttributedString attributedText(const std::vector<StyledRun>& runs, ui::ColorSch
 }
 
 ui::View MarkdownTextView::body(ui::Context& context) const {
-  auto blocks = std::make_shared<const MarkdownBlockViews>(
-      styleMarkdown(*cachedMarkdownDocument(text, MarkdownOptions{keepsLineBreaks}), theme,
-                    limited(highlighter)),
-      theme, context.environment().colorScheme);
-  const MarkdownSections sections =
-      splitIntoSections(blocks->blocks(), blocks->gaps(), kNominalWidth, kSectionHeight, theme);
-  if (sections.estimatedHeight < kLazyHeight) return blocks->stack(0, blocks->blocks().size());
-  // A long text builds and lays out only the sections near the visible area.
-  auto starts = std::make_shared<const std::vector<std::size_t>>(sections.starts);
-  const int count = static_cast<int>(starts->size());
-  return ui::LazyVStack(
-      ui::HorizontalAlignment::leading, 0.0, {ui::ForEach(count, [blocks, starts](int section) {
-        const auto index = static_cast<std::size_t>(section);
-        const std::size_t end =
-            index + 1 < starts->size() ? (*starts)[index + 1] : blocks->blocks().size();
-        return blocks->stack((*starts)[index], end);
-      })});
+  const ui::ColorScheme scheme = context.environment().colorScheme;
+  const MarkdownOptions options{keepsLineBreaks};
+  if (text.size() < kBackgroundMarkdownBytes) {
+    return preparedView(std::make_shared<const PreparedMarkdown>(prepareMarkdown(
+                            *cachedMarkdownDocument(text, options), theme, limited(highlighter))),
+                        theme, scheme);
+  }
+  // A long text is parsed and styled on a worker; meanwhile the view shows
+  // what it showed before, or the text's beginning.
+  auto preparer = context.stateObject([] { return std::make_shared<MarkdownPreparer>(); });
+  auto revision = context.state(0);
+  auto prepared =
+      preparer->prepared(MarkdownRequest{text, keepsLineBreaks, theme, scheme},
+                         limited(highlighter), [revision] { revision.set(revision.get() + 1); });
+  if (prepared) return preparedView(std::move(prepared), theme, scheme);
+  const std::string_view beginning = beginningOf(text);
+  return preparedView(std::make_shared<const PreparedMarkdown>(prepareMarkdown(
+                          parseMarkdown(beginning, options), theme, limited(highlighter))),
+                      theme, scheme);
 }
 
 }  // namespace tz

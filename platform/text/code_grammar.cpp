@@ -9,7 +9,8 @@ namespace {
 using Kind = TokenType::Kind;
 
 const std::unordered_set<std::string_view>& keywords() {
-  static const std::unordered_set<std::string_view> words = {
+  // Never destroyed: a worker may still colour code while the process exits.
+  static const auto& words = *new std::unordered_set<std::string_view>{
       // C and C++
       "auto", "break", "case", "catch", "class", "const", "constexpr", "continue", "default",
       "delete", "do", "else", "enum", "explicit", "extern", "for", "friend", "goto", "if", "inline",
@@ -37,7 +38,8 @@ const std::unordered_set<std::string_view>& keywords() {
 }
 
 const std::unordered_set<std::string_view>& builtinTypes() {
-  static const std::unordered_set<std::string_view> words = {
+  // Never destroyed: a worker may still colour code while the process exits.
+  static const auto& words = *new std::unordered_set<std::string_view>{
       "int",      "long",     "short",    "unsigned", "signed",  "float",   "double",  "char",
       "bool",     "void",     "size_t",   "int8_t",   "int16_t", "int32_t", "int64_t", "uint8_t",
       "uint16_t", "uint32_t", "uint64_t", "str",      "list",    "dict",    "tuple",   "set",
@@ -48,7 +50,8 @@ const std::unordered_set<std::string_view>& builtinTypes() {
 }
 
 const std::unordered_set<std::string_view>& directives() {
-  static const std::unordered_set<std::string_view> words = {
+  // Never destroyed: a worker may still colour code while the process exits.
+  static const auto& words = *new std::unordered_set<std::string_view>{
       "include",   "define",   "undef",   "if",     "ifdef",    "ifndef", "elif",
       "else",      "endif",    "pragma",  "error",  "warning",  "line",   "import",
       "available", "selector", "keyPath", "region", "endregion"};

@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 
+#include "dispatch/task.h"
+
 namespace tz {
 namespace {
 
@@ -23,7 +25,14 @@ struct IterDeleter {
   void operator()(cmark_iter* iter) const { cmark_iter_free(iter); }
 };
 
-std::unique_ptr<cmark_node, NodeDeleter> parseWithCmark(std::string_view text) {
+// Text is fed to the parser in whole lines of about this many bytes, so a
+// cancelled parse stops within a piece.
+constexpr std::size_t kPieceBytes = 256 * 1024;
+// The tree is walked this many events between looks at the token.
+constexpr std::size_t kEventsBetweenChecks = 4096;
+
+std::unique_ptr<cmark_node, NodeDeleter> parseWithCmark(std::string_view text,
+                                                        const CancellationToken& token) {
   static std::once_flag registered;
   std::call_once(registered, [] { cmark_gfm_core_extensions_ensure_registered(); });
   std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(CMARK_OPT_VALIDATE_UTF8));
@@ -32,7 +41,17 @@ std::unique_ptr<cmark_node, NodeDeleter> parseWithCmark(std::string_view text) {
       cmark_parser_attach_syntax_extension(parser.get(), extension);
     }
   }
-  cmark_parser_feed(parser.get(), text.data(), text.size());
+  while (!text.empty()) {
+    token.throwIfCancelled();
+    std::size_t piece = text.size();
+    if (piece > kPieceBytes) {
+      const std::size_t lineEnd = text.find('\n', kPieceBytes);
+      if (lineEnd != std::string_view::npos) piece = lineEnd + 1;
+    }
+    cmark_parser_feed(parser.get(), text.data(), piece);
+    text.remove_prefix(piece);
+  }
+  token.throwIfCancelled();
   return std::unique_ptr<cmark_node, NodeDeleter>(cmark_parser_finish(parser.get()));
 }
 
@@ -63,12 +82,15 @@ TableAlignment alignmentFrom(std::uint8_t code) {
 // the nesting limit are not opened: their content joins the deepest open one.
 class Builder {
  public:
-  explicit Builder(MarkdownOptions options) : options_(options) {}
+  Builder(MarkdownOptions options, const CancellationToken& token)
+      : options_(options), token_(token) {}
 
   MarkdownDocument build(cmark_node* root) {
     std::unique_ptr<cmark_iter, IterDeleter> iter(cmark_iter_new(root));
     cmark_event_type event;
+    std::size_t events = 0;
     while ((event = cmark_iter_next(iter.get())) != CMARK_EVENT_DONE) {
+      if (++events % kEventsBetweenChecks == 0) token_.throwIfCancelled();
       cmark_node* node = cmark_iter_get_node(iter.get());
       if (event == CMARK_EVENT_ENTER) {
         enter(node);
@@ -299,6 +321,7 @@ class Builder {
   int skipped_ = 0;
   std::vector<InlineRun>* inlines_ = nullptr;
   MarkdownOptions options_;
+  const CancellationToken& token_;
   Block* table_ = nullptr;
   int emphasis_ = 0;
   int strong_ = 0;
@@ -311,9 +334,14 @@ class Builder {
 }  // namespace
 
 MarkdownDocument parseMarkdown(std::string_view text, MarkdownOptions options) {
-  auto root = parseWithCmark(text);
+  return parseMarkdown(text, options, CancellationToken());
+}
+
+MarkdownDocument parseMarkdown(std::string_view text, MarkdownOptions options,
+                               const CancellationToken& token) {
+  auto root = parseWithCmark(text, token);
   if (!root) return {};
-  return Builder(options).build(root.get());
+  return Builder(options, token).build(root.get());
 }
 
 std::string plainText(const std::vector<InlineRun>& runs) {

@@ -7,6 +7,8 @@
 
 namespace tz {
 
+class CancellationToken;
+
 // One piece of inline text with its styles. Soft breaks become a space and
 // hard breaks a "\n" run with `lineBreak` set. Raw HTML is kept as its
 // literal source text. An image becomes its alt text with `image` set; images
@@ -89,6 +91,10 @@ struct MarkdownOptions {
 // Parses GitHub-flavoured Markdown (tables, strikethrough, autolinks, the tag
 // filter and task lists). Invalid UTF-8 is replaced with U+FFFD.
 MarkdownDocument parseMarkdown(std::string_view text, MarkdownOptions options = {});
+// The same, for a worker: throws CancellationError once `token` is
+// cancelled, looking at it between pieces of the text and of the tree.
+MarkdownDocument parseMarkdown(std::string_view text, MarkdownOptions options,
+                               const CancellationToken& token);
 
 // The plain text of inline runs, as shown.
 std::string plainText(const std::vector<InlineRun>& runs);

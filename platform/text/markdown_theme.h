@@ -41,6 +41,8 @@ struct MarkdownTheme {
   // properties (the theme's own body colour is then not applied; code
   // blocks keep their own text colour on their own background).
   MarkdownTheme withBodyText(const Color& foreground, double fontSize) const;
+
+  friend bool operator==(const MarkdownTheme&, const MarkdownTheme&) = default;
 };
 
 }  // namespace tz

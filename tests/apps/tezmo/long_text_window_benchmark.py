@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Long texts in the real tezmo window: at rest, while shown, and at exit.
 
-Usage: long_text_window_benchmark.py TEZMO_BINARY [TEXT_LAYOUT_BENCHMARK]
+Usage: long_text_window_benchmark.py TEZMO_BINARY [TEXT_LAYOUT_BENCHMARK] [--only rest|shown|exit]
 
 Under its own Xvfb, with the window benchmark's helpers, each chat is made
 through the window (a question and the fake model's answer), changed in its
@@ -18,6 +18,7 @@ stored file where the text is the question, and shown at start:
   given: at rest within that plus 0.5 s;
 - exit after SIGTERM with 16 MiB of words shown at start, 2 s and 8 s after
   the first frame, under 300 ms.
+--only runs that part alone (after the display and onboarding).
 Fails (exit status 1) when a bound is passed; a step that fails is named.
 """
 import json
@@ -174,11 +175,79 @@ def whole_layout_seconds(layout_benchmark, text):
     return float(out.split()[-1]) / 1000
 
 
+def at_rest(bench, chats, failures):
+    with bench_helpers.step("a short chat at rest"):
+        chats.make("hi", "A short answer.")
+        short = rest_share(bench)
+        print("%-48s %8.1f %% of a core" % ("at rest, a short chat", short), flush=True)
+    for name, question, answer in (
+            ("a pasted log of 3,000 lines (question)", pasted_log(), "Read it."),
+            ("a code block of 3,000 lines", "The code?", code_block()),
+            ("a code block of one 137 KB line", "The file?", code_line()),
+            ("200,000 Arabic and Hebrew characters", "Translate it.", right_to_left())):
+        with bench_helpers.step("at rest, " + name):
+            chats.make(question, answer)
+            share = rest_share(bench)
+            print("%-48s %8.1f %% of a core" % ("at rest, " + name, share), flush=True)
+            if share > REST_BOUND or share > short + 1:
+                failures.append("at rest, %s: %.1f%%" % (name, share))
+
+
+def shown_at_start(bench, chats, failures, layout_benchmark):
+    for name, answer in (("1 MB unbroken", bench_helpers.unbroken_run(1000 * 1000)),
+                         ("4 MB of words", bench_helpers.pasted_words(4 * 1000 * 1000))):
+        with bench_helpers.step("shown at start, " + name):
+            chats.make("Paste it back", answer)
+            blank, rest, app = watch_start(bench)
+            bench.exit_time(app)
+            bench.app = None
+            print("%-48s %8d frames" % ("blank bubble, " + name, blank), flush=True)
+            print("%-48s %8.1f s" % ("list at rest after the first frame, " + name, rest),
+                  flush=True)
+            if blank:
+                failures.append("%s: %d frames with a blank bubble" % (name, blank))
+            if layout_benchmark:
+                layout = whole_layout_seconds(layout_benchmark, answer)
+                print("%-48s %8.1f s" % ("one whole layout of it alone, " + name, layout),
+                      flush=True)
+                if rest > layout + 0.5:
+                    failures.append("%s: at rest %.1f s after the first frame, over one whole "
+                                    "layout (%.1f s) plus 0.5 s" % (name, rest, layout))
+
+
+def exit_with_huge_answer(bench, chats, failures):
+    with bench_helpers.step("exit with 16 MiB of words shown"):
+        chats.make("Paste it back", bench_helpers.pasted_words(16 << 20))
+        # Early, the chat's Markdown is still parsed; later, the worker lays the text out.
+        for wait in (2, 8):
+            exits = []
+            for _ in range(3):
+                _, app = bench.first_frame(bench.binary)
+                bench.app = app
+                time.sleep(wait)
+                exits.append(bench.exit_time(app) * 1000)
+                bench.app = None
+            exit_ms = sorted(exits)[1]
+            label = "exit after SIGTERM, 16 MiB of words, %d s in" % wait
+            print("%-48s %8.0f ms (median of 3: %s)"
+                  % (label, exit_ms, ", ".join("%.0f" % ms for ms in exits)), flush=True)
+            if exit_ms > EXIT_BOUND:
+                failures.append("%s: %.0f ms" % (label, exit_ms))
+
+
+PARTS = ("rest", "shown", "exit")
+
+
 def main():
-    if len(sys.argv) not in (2, 3):
+    arguments = sys.argv[1:]
+    parts = PARTS
+    if len(arguments) >= 3 and arguments[-2] == "--only" and arguments[-1] in PARTS:
+        parts = (arguments[-1],)
+        arguments = arguments[:-2]
+    if len(arguments) not in (1, 2):
         sys.exit(__doc__)
-    layout_benchmark = sys.argv[2] if len(sys.argv) == 3 else None
-    bench = bench_helpers.Bench(sys.argv[1], None)
+    layout_benchmark = arguments[1] if len(arguments) == 2 else None
+    bench = bench_helpers.Bench(arguments[0], None)
     chats = Chats(bench)
     failures = []
     try:
@@ -186,56 +255,12 @@ def main():
             bench.start_display()
             bench.onboard()
         print("== long texts in the real window, 390 x 844 under Xvfb", flush=True)
-        with bench_helpers.step("a short chat at rest"):
-            chats.make("hi", "A short answer.")
-            short = rest_share(bench)
-            print("%-48s %8.1f %% of a core" % ("at rest, a short chat", short), flush=True)
-        for name, question, answer in (
-                ("a pasted log of 3,000 lines (question)", pasted_log(), "Read it."),
-                ("a code block of 3,000 lines", "The code?", code_block()),
-                ("a code block of one 137 KB line", "The file?", code_line()),
-                ("200,000 Arabic and Hebrew characters", "Translate it.", right_to_left())):
-            with bench_helpers.step("at rest, " + name):
-                chats.make(question, answer)
-                share = rest_share(bench)
-                print("%-48s %8.1f %% of a core" % ("at rest, " + name, share), flush=True)
-                if share > REST_BOUND or share > short + 1:
-                    failures.append("at rest, %s: %.1f%%" % (name, share))
-        for name, answer in (("1 MB unbroken", bench_helpers.unbroken_run(1000 * 1000)),
-                             ("4 MB of words", bench_helpers.pasted_words(4 * 1000 * 1000))):
-            with bench_helpers.step("shown at start, " + name):
-                chats.make("Paste it back", answer)
-                blank, rest, app = watch_start(bench)
-                bench.exit_time(app)
-                bench.app = None
-                print("%-48s %8d frames" % ("blank bubble, " + name, blank), flush=True)
-                print("%-48s %8.1f s" % ("list at rest after the first frame, " + name, rest),
-                      flush=True)
-                if blank:
-                    failures.append("%s: %d frames with a blank bubble" % (name, blank))
-                if layout_benchmark:
-                    layout = whole_layout_seconds(layout_benchmark, answer)
-                    print("%-48s %8.1f s" % ("one whole layout of it alone, " + name, layout),
-                          flush=True)
-                    if rest > layout + 0.5:
-                        failures.append("%s: at rest %.1f s after the first frame, over one "
-                                        "whole layout (%.1f s) plus 0.5 s" % (name, rest, layout))
-        with bench_helpers.step("exit with 16 MiB of words shown"):
-            chats.make("Paste it back", bench_helpers.pasted_words(16 << 20))
-            # Early, the chat's Markdown is still parsed; later, the worker lays the text out.
-            for wait in (2, 8):
-                exits = []
-                for _ in range(3):
-                    _, app = bench.first_frame(bench.binary)
-                    bench.app = app
-                    time.sleep(wait)
-                    exits.append(bench.exit_time(app) * 1000)
-                    bench.app = None
-                exit_ms = sorted(exits)[1]
-                label = "exit after SIGTERM, 16 MiB of words, %d s in" % wait
-                print("%-48s %8.0f ms (median of 3)" % (label, exit_ms), flush=True)
-                if exit_ms > EXIT_BOUND:
-                    failures.append("%s: %.0f ms" % (label, exit_ms))
+        if "rest" in parts:
+            at_rest(bench, chats, failures)
+        if "shown" in parts:
+            shown_at_start(bench, chats, failures, layout_benchmark)
+        if "exit" in parts:
+            exit_with_huge_answer(bench, chats, failures)
     except AssertionError as failure:
         print("FAILED in step '%s': %s" % (bench_helpers.STEP[0], failure), flush=True)
         sys.exit(1)

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "chat/messages/markdown_preparation.h"
 #include "chat/messages/markdown_sections.h"
 #include "graphics/text_layout.h"
 #include "message_test_support.h"
@@ -125,6 +126,44 @@ TEST_F(LongAnswerTest, ScrollingRevealsLaterTextWithoutJumps) {
     EXPECT_TRUE(seen) << heading;
   }
   EXPECT_GT(followed, kSteps);
+}
+
+// A huge answer is parsed and styled on a worker: until the worker is done
+// its view shows the text's beginning, styled, at a height that does not
+// change meanwhile; then the whole answer, with its beginning where it was.
+// A view built again for the same text shows the whole at once.
+TEST_F(LongAnswerTest, HugeAnswerIsPreparedOnAWorkerShowingItsBeginning) {
+  constexpr int kSteps = 2400;
+  const std::string text = answer(kSteps);
+  ASSERT_GT(text.size(), kBackgroundMarkdownBytes);
+  const auto graph = std::make_unique<ui::ViewGraph>(OneAnswerChat{text}, Size{390, 844},
+                                                     EdgeInsets{47, 0, 34, 0});
+  graph->update();
+  const ui::Node* bubble = ui::findType(*graph, "MessageBubbleView");
+  ASSERT_NE(bubble, nullptr);
+  const double beginning = bubble->frame.height();
+  const ui::Node* heading = findTextContaining(*graph, "Step 1: reading the data");
+  ASSERT_NE(heading, nullptr);
+  EXPECT_EQ(heading->contentAs<ui::TextContent>()->text, "Step 1: reading the data");
+  const double headingY = heading->frame.minY();
+  EXPECT_GT(beginning, 844);
+  EXPECT_LT(beginning, 20 * 844);
+  // The main queue runs on while the worker is busy: nothing moves.
+  graph->update();
+  EXPECT_EQ(ui::findType(*graph, "MessageBubbleView")->frame.height(), beginning);
+
+  settle();
+  bubble = ui::findType(*graph, "MessageBubbleView");
+  EXPECT_GT(bubble->frame.height(), kSteps * 300);
+  heading = findTextContaining(*graph, "Step 1: reading the data");
+  ASSERT_NE(heading, nullptr);
+  EXPECT_EQ(heading->frame.minY(), headingY);
+  EXPECT_EQ(findTextContaining(*graph, "Open file " + std::to_string(kSteps)), nullptr);
+
+  const auto again = std::make_unique<ui::ViewGraph>(OneAnswerChat{text}, Size{390, 844},
+                                                     EdgeInsets{47, 0, 34, 0});
+  again->update();
+  EXPECT_GT(ui::findType(*again, "MessageBubbleView")->frame.height(), kSteps * 300);
 }
 
 // The rough heights sections are cut by stay near the laid-out heights of

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dispatch/task.h"
 #include "text/utf8.h"
 
 namespace tz {
@@ -284,6 +285,49 @@ TEST(MarkdownTest, MegabyteCodeBlockIsKeptWhole) {
   const Block& block = only(document, BlockKind::codeBlock);
   EXPECT_EQ(block.literal, code);
   EXPECT_EQ(block.info, "cpp");
+}
+
+// Long texts are fed to the parser in pieces: a paragraph, a table and a
+// quote that run over several pieces come out whole.
+TEST(MarkdownTest, BlocksLongerThanAPieceAreKeptWhole) {
+  std::string paragraph;
+  while (paragraph.size() < 600 * 1024) paragraph += "a *long* line of the answer\n";
+  std::string table = "| n | square |\n|--:|--:|\n";
+  for (int n = 0; n < 20000; ++n)
+    table += "| " + std::to_string(n) + " | " + std::to_string(n * n) + " |\n";
+  std::string quote;
+  while (quote.size() < 300 * 1024) quote += "> quoted `code` line\n";
+  const MarkdownDocument document = parseMarkdown(paragraph + "\n" + table + "\n" + quote);
+  ASSERT_EQ(document.blocks.size(), 3u);
+  EXPECT_EQ(document.blocks[0].kind, BlockKind::paragraph);
+  std::string words;
+  for (const InlineRun& run : document.blocks[0].inlines) {
+    if (run.emphasis) {
+      EXPECT_EQ(run.text, "long");
+    }
+    words += run.text;
+  }
+  std::string expected = paragraph.substr(0, paragraph.size() - 1);
+  for (char& c : expected) c = c == '\n' ? ' ' : c;
+  std::erase(expected, '*');
+  EXPECT_EQ(words, expected);
+  EXPECT_EQ(document.blocks[1].kind, BlockKind::table);
+  EXPECT_EQ(document.blocks[1].rows.size(), 20001u);
+  EXPECT_EQ(document.blocks[2].kind, BlockKind::blockQuote);
+  ASSERT_EQ(document.blocks[2].children.size(), 1u);
+}
+
+// A parse on a worker ends with CancellationError once its task is cancelled.
+TEST(MarkdownTest, CancelledParseEnds) {
+  std::string text;
+  while (text.size() < 1024 * 1024) text += "words of a long answer\n\n";
+  for (const std::string& shown : {std::string("short"), text}) {
+    Task task;
+    task.cancel();
+    EXPECT_THROW(parseMarkdown(shown, {}, task.token()), CancellationError);
+  }
+  Task running;
+  EXPECT_EQ(parseMarkdown("*a*", {}, running.token()), parseMarkdown("*a*"));
 }
 
 TEST(MarkdownTest, InvalidUtf8BecomesReplacementCharacters) {
