@@ -156,9 +156,6 @@ class UIView : public LayoutItem {
   // Whether drawing reads what lies beneath the view (a blur): a change
   // under it then redraws what the blur carries it to.
   virtual bool drawsBackdrop() const { return false; }
-  // How far (points of its bounds) that blur spreads what lies beneath;
-  // negative when not known, and the view is then redrawn whole.
-  virtual double backdropBlurRadius() const { return -1; }
   // Called by a window host on each shown view as it starts a frame: a view
   // whose content animates on steps of its own marks where the last frame
   // drew it and where it is now, for the moment this frame is drawn at.

@@ -52,11 +52,6 @@ bool UIVisualEffectView::drawsBackdrop() const {
   return effect_ && std::clamp(effectStrength(), 0.0, 1.0) > 0;
 }
 
-double UIVisualEffectView::backdropBlurRadius() const {
-  if (!effect_) return -1;
-  return effect_->radius() * std::clamp(effectStrength(), 0.0, 1.0);
-}
-
 void UIVisualEffectView::layoutSubviews() {
   if (contentView_->superview().get() != this) insertSubview(contentView_, 0);
   contentView_->setFrame(bounds());

@@ -49,7 +49,6 @@ class UIVisualEffectView : public UIView {
   void draw(Canvas& canvas, const Rect& rect) override;
   // Only while the effect shows: at zero strength nothing beneath is read.
   bool drawsBackdrop() const override;
-  double backdropBlurRadius() const override;
 
  private:
   void setStrength(double strength);

@@ -26,11 +26,7 @@ struct BackdropBlurLayers {
   bool opaque = false;
 
   ui::View body(ui::Context&) const {
-    ui::View backdrop =
-        swiftUIView(UIBackdropView::make())
-            .onUpdate([radius = radius](UIBackdropView& view) { view.setOwnerBlurRadius(radius); })
-            .view()
-            .blur(radius, opaque);
+    ui::View backdrop = swiftUIView(UIBackdropView::make()).view().blur(radius, opaque);
     if (!(radius > 0)) backdrop = backdrop.hidden();
     // The blur draws from its radius alone (what lies beneath is the
     // window's to follow): built again, it marks nothing for drawing.

@@ -14,10 +14,8 @@ class UIBackdropView : public UIVisualEffectView {
  public:
   static std::shared_ptr<UIBackdropView> make();
 
-  // Its area reads what lies beneath, blurred by its owner's radius.
+  // Its area reads what lies beneath, which its owner blurs.
   bool drawsBackdrop() const override { return true; }
-  double backdropBlurRadius() const override { return ownerBlurRadius_; }
-  void setOwnerBlurRadius(double radius) { ownerBlurRadius_ = radius; }
 
   // The animator that froze the effect.
   const std::shared_ptr<UIViewPropertyAnimator>& animator() const { return animator_; }
@@ -30,7 +28,6 @@ class UIBackdropView : public UIVisualEffectView {
 
  private:
   std::shared_ptr<UIViewPropertyAnimator> animator_;
-  double ownerBlurRadius_ = -1;
 };
 
 }  // namespace tz

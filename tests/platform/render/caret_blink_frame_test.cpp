@@ -32,7 +32,6 @@ constexpr double kBlurRadius = 15;
 class BackdropMarker : public UIVisualEffectView {
  public:
   bool drawsBackdrop() const override { return true; }
-  double backdropBlurRadius() const override { return kBlurRadius; }
 };
 
 // The list beneath blurred, under a light tint.
