@@ -37,17 +37,20 @@ void ChatScroller::scroll(bool animated) {
 
 double chatDistanceToEnd(const ScrollViewState& state) { return state.distanceToEnd().height; }
 
-ChatScrollStateChange chatScrollStateChange(const ScrollViewState& old,
-                                            const ScrollViewState& now) {
+ChatScrollStateChange chatScrollStateChange(const ScrollViewState& old, const ScrollViewState& now,
+                                            const ChatScrollOrder& pending) {
   ChatScrollStateChange change;
   // A narrower or wider window wraps the messages anew, which moves the end.
   const bool resized = now.size.height < old.size.height || now.size.width != old.size.width;
-  // So does a message that grows by more than a screen under a list left at
-  // its end (a long answer whose whole layout arrives after its beginning);
-  // a message that grows a little is followed when the messages change.
-  const bool leapt = now.contentSize.height - old.contentSize.height > now.size.height &&
-                     now.contentOffset == old.contentOffset;
-  if ((resized || leapt) && chatDistanceToEnd(old) < 10) {
+  // So does content that grows under a list left at its end. Growth by more
+  // than a screen is followed at once; smaller growth too, unless a scroll
+  // to the end is on its way (the messages changed, and it animates).
+  // A long answer's whole Markdown and its whole layout arrive so, with no
+  // change of the messages.
+  const double growth = now.contentSize.height - old.contentSize.height;
+  const bool grew = growth > 0 && now.contentOffset == old.contentOffset &&
+                    (growth > now.size.height || pending.isNone());
+  if ((resized || grew) && chatDistanceToEnd(old) < 10) {
     change.order = ChatScrollOrder::scrollBottom(false, 0);
   }
   change.showScrollBottomButton = chatDistanceToEnd(now) > 100;

@@ -54,13 +54,16 @@ double chatDistanceToEnd(const ScrollViewState& state);
 
 // What a change of the scroll view's state asks for.
 struct ChatScrollStateChange {
-  // Set when the viewport got shorter, narrower or wider while the end was
-  // within 10 points: keep the end in view at once, without animation.
+  // Set when, with the end within 10 points, the viewport got shorter,
+  // narrower or wider, or the content grew under an unmoved list (by more
+  // than a screen, or by any amount while `pending` is none): keep the end
+  // in view at once, without animation.
   std::optional<ChatScrollOrder> order;
   // Whether the scroll-to-end button shows: more than 100 points from the end.
   bool showScrollBottomButton = false;
 };
-ChatScrollStateChange chatScrollStateChange(const ScrollViewState& old, const ScrollViewState& now);
+ChatScrollStateChange chatScrollStateChange(const ScrollViewState& old, const ScrollViewState& now,
+                                            const ChatScrollOrder& pending);
 
 // The opacity of the chat header's background for the message list's frame
 // in the scroll view: 0 at minY -10 and above, 1 at minY -30 and below

@@ -98,7 +98,8 @@ ui::View ChatView::body(ui::Context& context) const {
     scroll = readScrollViewState(
         scroll,
         [showScrollBottomButton, scroller](const ScrollViewState& old, const ScrollViewState& now) {
-          const ChatScrollStateChange change = chatScrollStateChange(old, now);
+          const ChatScrollStateChange change =
+              chatScrollStateChange(old, now, scroller->scrollOrder());
           if (change.order) scroller->setScrollOrder(*change.order);
           ui::withAnimation(ui::Animation::linear(0.15),
                             [&] { showScrollBottomButton.set(change.showScrollBottomButton); });

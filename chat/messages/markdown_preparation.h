@@ -44,7 +44,9 @@ struct MarkdownRequest {
 
 // Texts at least this long (bytes) are parsed and styled on a worker;
 // shorter ones where they are shown, so ordinary chats look as they did.
-constexpr std::size_t kBackgroundMarkdownBytes = 1024 * 1024;
+// Rich Markdown (headings, lists, code, tables) takes the main thread about
+// 6 ms for 64 KB and a quarter of a second for a megabyte (optimised build).
+constexpr std::size_t kBackgroundMarkdownBytes = 64 * 1024;
 
 // Prepares the long text of one view on a worker, one request at a time:
 // a request made while another is on its way waits for it (only the newest

@@ -15,7 +15,9 @@ stored file where the text is the question, and shown at start:
   the time from the first frame until the list is at rest (no frame changes
   after it), beside one whole layout of the text in a bubble timed by
   TEXT_LAYOUT_BENCHMARK (graphics_text_layout_benchmark --lay-out), when
-  given: at rest within that plus 0.5 s;
+  given: at rest within that plus 0.5 s; then the list must be at its end
+  (the answer's bubble, its copy and share row at its bottom, just above
+  the input bar);
 - exit after SIGTERM with 16 MiB of words shown at start, 2 s and 8 s after
   the first frame, under 300 ms.
 --only runs that part alone (after the display and onboarding).
@@ -38,6 +40,7 @@ REST_FROM, REST_TO = 8.0, 18.0  # seconds after start
 REST_BOUND = 2.0  # % of a core
 EXIT_BOUND = 300  # ms
 WATCH_SECONDS = 10.0
+END_GAP = 40  # points at most between the last bubble's bottom and the input bar
 LIST = (0, 130, 390, 540)  # the message list between the header and the input bar
 
 
@@ -165,6 +168,21 @@ def watch_start(bench):
     return blank, max(0.0, last_change - first), app
 
 
+def list_at_its_end(picture):
+    """Whether the list shows its end: the last answer's bubble ends just
+    above the input bar, with its copy and share row (grey icons, no text)
+    at its bottom."""
+    bottom = next((y for y in range(walk.INPUT_BAR_TOP - 1, walk.LIST_TOP, -1)
+                   if walk.near(picture[y][20], walk.BUBBLE_GREY, 6)), None)
+    if bottom is None or not walk.INPUT_BAR_TOP - END_GAP <= bottom < walk.INPUT_BAR_TOP - 6:
+        return False
+    icon_rows = sum(
+        1 for y in range(bottom - 35, bottom - 5)
+        if any(120 <= max(picture[y][x]) <= 180 for x in range(30, 54))
+        and not any(max(picture[y][x]) < 90 for x in range(25, 350)))
+    return icon_rows >= 10
+
+
 def whole_layout_seconds(layout_benchmark, text):
     """Seconds one whole layout of `text` takes in a bubble, alone."""
     with tempfile.NamedTemporaryFile("w", suffix=".txt") as file:
@@ -199,13 +217,18 @@ def shown_at_start(bench, chats, failures, layout_benchmark):
         with bench_helpers.step("shown at start, " + name):
             chats.make("Paste it back", answer)
             blank, rest, app = watch_start(bench)
+            at_end = list_at_its_end(bench.screenshot())
             bench.exit_time(app)
             bench.app = None
             print("%-48s %8d frames" % ("blank bubble, " + name, blank), flush=True)
             print("%-48s %8.1f s" % ("list at rest after the first frame, " + name, rest),
                   flush=True)
+            print("%-48s %8s" % ("list at its end, " + name, "yes" if at_end else "no"),
+                  flush=True)
             if blank:
                 failures.append("%s: %d frames with a blank bubble" % (name, blank))
+            if not at_end:
+                failures.append("%s: the list is not at its end" % name)
             if layout_benchmark:
                 layout = whole_layout_seconds(layout_benchmark, answer)
                 print("%-48s %8.1f s" % ("one whole layout of it alone, " + name, layout),

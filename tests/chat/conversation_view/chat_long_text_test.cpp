@@ -3,6 +3,7 @@
 // whole keeps showing all of it, at its height, in a frame that fits it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -10,9 +11,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "chat_screen_fixture.h"
+#include "dispatch/worker_pool.h"
 #include "graphics/text_layout.h"
 
 namespace tz::testing {
@@ -44,6 +47,27 @@ std::string codeLine(std::size_t bytes) {
   return "A minified file:\n\n```js\n" + line.substr(0, bytes) + "\n```\n";
 }
 
+// Sentences in one paragraph (its lines break softly): one text.
+std::string sentences(std::size_t bytes) {
+  std::string text;
+  for (int i = 0; text.size() < bytes; ++i)
+    text += "The model answered at length " + std::to_string(i) + (i % 9 == 8 ? ".\n" : ". ");
+  return text;
+}
+
+// Headings, prose, lists and code: many blocks, laid out in sections.
+std::string steps(std::size_t bytes) {
+  std::string text;
+  for (int i = 0; text.size() < bytes; ++i) {
+    const std::string n = std::to_string(i);
+    text += "## Step " + n + "\n\nFirst we **load** file " + n +
+            " and check its `dtypes`.\n\n1. Open it\n2. Convert the dates\n\n```python\ndf = "
+            "read(\"data" +
+            n + ".csv\")\n```\n\n";
+  }
+  return text;
+}
+
 std::string rightToLeft(std::size_t characters) {
   const std::vector<std::string> words = {"مرحبا", "بالعالم", "שלום", "עולם", "كتاب", "ספר"};
   std::string text;
@@ -56,12 +80,51 @@ std::string rightToLeft(std::size_t characters) {
   return text;
 }
 
+// Keeps every thread of the shared worker pool busy until released, so
+// that work queued meanwhile (a long text's Markdown) waits.
+class HeldWorkers {
+ public:
+  HeldWorkers() : gate_(std::make_shared<Gate>()) {
+    const std::size_t threads = std::max<std::size_t>(2, std::thread::hardware_concurrency());
+    for (std::size_t i = 0; i < threads; ++i) {
+      WorkerPool::shared().async([gate = gate_] {
+        std::unique_lock lock(gate->mutex);
+        ++gate->holding;
+        gate->changed.notify_all();
+        gate->changed.wait(lock, [&] { return gate->released; });
+      });
+    }
+    std::unique_lock lock(gate_->mutex);
+    gate_->changed.wait(lock, [&] { return gate_->holding == threads; });
+  }
+  ~HeldWorkers() { release(); }
+  HeldWorkers(const HeldWorkers&) = delete;
+  HeldWorkers& operator=(const HeldWorkers&) = delete;
+
+  void release() {
+    std::lock_guard lock(gate_->mutex);
+    gate_->released = true;
+    gate_->changed.notify_all();
+  }
+
+ private:
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t holding = 0;
+    bool released = false;
+  };
+  std::shared_ptr<Gate> gate_;
+};
+
 class ChatLongTextTest : public ChatScreenTest {
  protected:
-  // Waits, without sleeping, until the worker has done the layouts asked for
-  // so far (one more, asked for now, comes after them), then runs what they
+  // Waits, without sleeping, until the worker pool's work (Markdown of long
+  // texts) is done and the layout worker has done the layouts asked for so
+  // far (one more, asked for now, comes after them), then runs what they
   // posted to the main queue.
   void awaitWorker() {
+    WorkerPool::shared().waitUntilIdle();
     struct Done {
       std::mutex mutex;
       std::condition_variable changed;
@@ -95,6 +158,12 @@ class ChatLongTextTest : public ChatScreenTest {
       if (graph->updateCount() == updates && !graph->needsUpdate()) return true;
     }
     return false;
+  }
+
+  const ui::Node* answerBubble() const {
+    const auto bubbles = ui::findAllNodes(
+        *graph, [](const ui::Node& node) { return node.typeName == "MessageBubbleView"; });
+    return bubbles.empty() ? nullptr : bubbles.back();
   }
 
   // The text views that show texts the worker lays out.
@@ -140,8 +209,8 @@ TEST_F(ChatLongTextTest, AChatOfALongTextComesToRestOnceItsLayoutsArrive) {
     chat.messages.push_back(modelMessage(test.answer));
     chat.updateMetaMessage();
     showChat(makeViewModel(chat));
-    EXPECT_FALSE(longTexts().empty());
     if (comesToRest()) {
+      EXPECT_FALSE(longTexts().empty());
       expectWholeTextsInTheirFrames("at rest");
       // Another update (a message below, a tab shown again) asks for nothing more.
       graph->update();
@@ -195,6 +264,66 @@ TEST_F(ChatLongTextTest, AHugeAnswerKeepsShowingAllOfItWhileLaidOutAgain) {
   ASSERT_TRUE(comesToRest());
   MainQueue::shared().advance(1);
   EXPECT_TRUE(atEnd()) << distanceFromEnd();
+}
+
+// A chat opened with a long answer shows the answer's beginning at the end
+// of the list while its Markdown is prepared. The list stays at its end
+// when the whole Markdown arrives and when its layouts do; a list scrolled
+// up from the end is not moved.
+TEST_F(ChatLongTextTest, AListAtItsEndStaysThereAsALongAnswerArrivesWhole) {
+  struct Case {
+    const char* name;
+    std::string answer;
+  };
+  const std::vector<Case> cases = {
+      {"600 KB of sentences in one paragraph", sentences(600'000)},
+      {"600 KB of steps", steps(600'000)},
+      {"1.5 MB of sentences in one paragraph", sentences(1'500'000)},
+  };
+  for (const Case& test : cases) {
+    for (const bool scrolledUp : {false, true}) {
+      SCOPED_TRACE(std::string(test.name) + (scrolledUp ? ", scrolled up" : ", at the end"));
+      auto held = std::make_unique<HeldWorkers>();
+      Chat chat = longChat(1);
+      chat.messages.push_back(userMessage("Tell me everything"));
+      // A text of its own each time: none prepared before.
+      static int answers = 0;
+      chat.messages.push_back(
+          modelMessage(test.answer + "\n\nThat was answer " + std::to_string(++answers) + "."));
+      chat.updateMetaMessage();
+      showChat(makeViewModel(chat));
+      MainQueue::shared().advance(1);
+      ASSERT_NE(answerBubble(), nullptr);
+      ASSERT_LT(answerBubble()->frame.height(), 20 * 844) << "the beginning shows meanwhile";
+      ASSERT_TRUE(atEnd()) << distanceFromEnd();
+      if (scrolledUp) {
+        graph->scrollWheel(ui::findType(*graph, "ScrollView")->frame.center(), 0, -400);
+        MainQueue::shared().runUntilIdle();
+        MainQueue::shared().advance(1);
+      }
+      const double bubbleTop = answerBubble()->frame.minY();
+      auto expectKept = [&](const std::string& when) {
+        if (scrolledUp) {
+          ASSERT_NE(answerBubble(), nullptr) << when;
+          EXPECT_EQ(answerBubble()->frame.minY(), bubbleTop) << when << ": the list moved";
+        } else {
+          EXPECT_TRUE(atEnd()) << when << ": " << distanceFromEnd() << " points from the end";
+        }
+      };
+
+      held->release();
+      WorkerPool::shared().waitUntilIdle();
+      MainQueue::shared().runUntilIdle();
+      MainQueue::shared().advance(1);
+      expectKept("the whole Markdown arrived");
+      ASSERT_TRUE(comesToRest());
+      EXPECT_GT(answerBubble()->frame.height(), 20 * 844) << "the whole answer shows";
+      expectKept("at rest");
+      graph.reset();
+      held.reset();
+      MainQueue::shared().advance(5);
+    }
+  }
 }
 
 }  // namespace

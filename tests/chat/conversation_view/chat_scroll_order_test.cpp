@@ -79,8 +79,8 @@ TEST(ChatScrollRulesTest, TheButtonShowsFromMoreThanAHundredPointsAboveTheEnd) {
   // 2,000 points of content in a 700-point viewport: the end is at -1,300.
   for (const Case& c : {Case{-1300, false}, Case{-1200, false}, Case{-1199.5, true}, Case{0, true},
                         Case{-1350, false}}) {
-    const ChatScrollStateChange change =
-        chatScrollStateChange(scrollState(700, 2000, -1300), scrollState(700, 2000, c.originY));
+    const ChatScrollStateChange change = chatScrollStateChange(
+        scrollState(700, 2000, -1300), scrollState(700, 2000, c.originY), ChatScrollOrder::none());
     EXPECT_EQ(change.showScrollBottomButton, c.shown) << "origin " << c.originY;
     EXPECT_FALSE(change.order) << "the viewport kept its height";
   }
@@ -97,7 +97,8 @@ TEST(ChatScrollRulesTest, AShrinkingViewportKeepsTheEndInViewOnlyWhenItWasThere)
   for (const Case& c : {Case{-1300, 400, true}, Case{-1291, 400, true}, Case{-1290, 400, false},
                         Case{-1300, 700, false}, Case{-1300, 800, false}}) {
     const ChatScrollStateChange change = chatScrollStateChange(
-        scrollState(700, 2000, c.oldOriginY), scrollState(c.newViewport, 2000, c.oldOriginY));
+        scrollState(700, 2000, c.oldOriginY), scrollState(c.newViewport, 2000, c.oldOriginY),
+        ChatScrollOrder::none());
     EXPECT_EQ(change.order.has_value(), c.keepsEnd)
         << "from " << c.oldOriginY << " to a viewport of " << c.newViewport;
     if (change.order) {
@@ -124,7 +125,8 @@ TEST(ChatScrollRulesTest, AWindowOfAnotherWidthKeepsTheEndInViewOnlyWhenItWasThe
   for (const Case& c : cases) {
     const ChatScrollStateChange change = chatScrollStateChange(
         scrollState(700, 2000, c.oldOriginY),
-        ScrollViewState{c.newViewport, {c.newViewport.width, c.newContent}, {0, c.oldOriginY}});
+        ScrollViewState{c.newViewport, {c.newViewport.width, c.newContent}, {0, c.oldOriginY}},
+        ChatScrollOrder::none());
     EXPECT_EQ(change.order.has_value(), c.keepsEnd) << c.what;
     if (change.order) {
       EXPECT_EQ(*change.order, ChatScrollOrder::scrollBottom(false, 0)) << c.what;
@@ -132,25 +134,35 @@ TEST(ChatScrollRulesTest, AWindowOfAnotherWidthKeepsTheEndInViewOnlyWhenItWasThe
   }
 }
 
-TEST(ChatScrollRulesTest, ContentGrowingByScreensKeepsTheEndInViewOnlyWhenItWasThere) {
+TEST(ChatScrollRulesTest, GrowingContentKeepsTheEndInViewOnlyWhenItWasThere) {
   struct Case {
     const char* what;
     double oldOriginY;
     double newOriginY;
     double newContent;
+    ChatScrollOrder pending;
     bool keepsEnd;
   };
+  const ChatScrollOrder none = ChatScrollOrder::none();
+  // The scroll that a change of the messages orders.
+  const ChatScrollOrder ordered = ChatScrollOrder::scrollBottom(true, 0.05);
   // 2,000 points of content in a 700-point viewport: the end is at -1,300.
   const Case cases[] = {
-      {"grown by screens, at the end", -1300, -1300, 9000, true},
-      {"grown by screens, away from the end", -1000, -1000, 9000, false},
-      {"grown by a line, at the end", -1300, -1300, 2020, false},
-      {"the same, at the end", -1300, -1300, 2000, false},
-      {"grown by screens while scrolled to the top", -1300, 0, 9000, false},
+      {"grown by screens, at the end", -1300, -1300, 9000, none, true},
+      {"grown by screens, at the end, a scroll on its way", -1300, -1300, 9000, ordered, true},
+      {"grown by screens, away from the end", -1000, -1000, 9000, none, false},
+      {"grown by a line, at the end", -1300, -1300, 2019, none, true},
+      {"grown by a line, within 10 points of the end", -1291, -1291, 2019, none, true},
+      {"grown by a line, at the end, a scroll on its way", -1300, -1300, 2019, ordered, false},
+      {"grown by a line, away from the end", -1290, -1290, 2019, none, false},
+      {"the same, at the end", -1300, -1300, 2000, none, false},
+      {"shrunk, at the end", -1300, -1300, 1900, none, false},
+      {"grown by screens while scrolled to the top", -1300, 0, 9000, none, false},
   };
   for (const Case& c : cases) {
-    const ChatScrollStateChange change = chatScrollStateChange(
-        scrollState(700, 2000, c.oldOriginY), scrollState(700, c.newContent, c.newOriginY));
+    const ChatScrollStateChange change =
+        chatScrollStateChange(scrollState(700, 2000, c.oldOriginY),
+                              scrollState(700, c.newContent, c.newOriginY), c.pending);
     EXPECT_EQ(change.order.has_value(), c.keepsEnd) << c.what;
     if (change.order) {
       EXPECT_EQ(*change.order, ChatScrollOrder::scrollBottom(false, 0)) << c.what;

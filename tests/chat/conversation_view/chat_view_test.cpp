@@ -13,6 +13,7 @@
 #include "app/kit/symbol_toast_view.h"
 #include "chat/conversation_view/chat_scene_view.h"
 #include "chat_screen_fixture.h"
+#include "dispatch/worker_pool.h"
 #include "graphics/bitmap.h"
 #include "swiftui/hosting_controller.h"
 #include "system/activity_view_controller.h"
@@ -235,6 +236,9 @@ TEST_F(ChatViewTest, AHugeAnswerShowsItsBeginningAtOnceThenAllOfItAtItsEnd) {
     posted.notify_all();
   });
   showChat(model);
+  // Its Markdown is prepared on a worker first.
+  WorkerPool::shared().waitUntilIdle();
+  MainQueue::shared().runUntilIdle();
   const auto answerLayout = [&]() -> std::shared_ptr<const TextLayout> {
     const ui::Node* node = ui::findNode(*graph, [](const ui::Node& n) {
       const auto* text = n.content ? n.content->as<ui::TextContent>() : nullptr;
