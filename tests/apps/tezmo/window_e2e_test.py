@@ -149,13 +149,15 @@ class Session:
         self.window = None
 
     def start_display(self, *arguments):
-        """Xvfb on the first free display, or on $TEZMO_XVFB_DISPLAY (77 or :77) when set."""
+        """Xvfb on the first free display, or on $TEZMO_XVFB_DISPLAY (77 or :77) when set.
+        Without a reset when its last client leaves: a program started again right
+        after one ended would meet the server resetting and fail to connect."""
         read_end, write_end = os.pipe()
         chosen = os.environ.get("TEZMO_XVFB_DISPLAY", "").lstrip(":")
         self.xvfb = subprocess.Popen(
             ["Xvfb"] + ([":" + chosen] if chosen else []) + [
                 "-displayfd", str(write_end), "-screen", "0", "800x1000x24", "-nolisten", "tcp",
-                "-dpi", "96", *arguments], pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+                "-dpi", "96", "-noreset", *arguments], pass_fds=(write_end,), stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as pipe:
             self.display = ":" + pipe.readline().strip()
