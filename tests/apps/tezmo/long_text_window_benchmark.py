@@ -17,7 +17,8 @@ stored file where the text is the question, and shown at start:
   TEXT_LAYOUT_BENCHMARK (graphics_text_layout_benchmark --lay-out), when
   given: at rest within that plus 0.5 s; then the list must be at its end
   (the answer's bubble, its copy and share row at its bottom, just above
-  the input bar);
+  the input bar); then a short question asked and answered below it: the
+  list read for 5 s more, no blank bubble and at its end again;
 - exit after SIGTERM with 16 MiB of words shown at start, 2 s and 8 s after
   the first frame, under 300 ms.
 --only runs that part alone (after the display and onboarding).
@@ -40,6 +41,7 @@ REST_FROM, REST_TO = 8.0, 18.0  # seconds after start
 REST_BOUND = 2.0  # % of a core
 EXIT_BOUND = 300  # ms
 WATCH_SECONDS = 10.0
+ARRIVAL_SECONDS = 5.0  # the list read after a short question is asked
 END_GAP = 40  # points at most between the last bubble's bottom and the input bar
 LIST = (0, 130, 390, 540)  # the message list between the header and the input bar
 
@@ -141,10 +143,18 @@ def watch_start(bench):
     first, app = bench.first_frame(bench.binary)
     bench.app = app
     bench.window = e2e.eventually(bench.find_window, "the Tezmo window")
-    x, y, width, height = bench.geometry()
+    blank, last_change = watch_list(bench, started + WATCH_SECONDS)
+    return blank, max(0.0, last_change - started - first), app
+
+
+def watch_list(bench, until):
+    """The list read as fast as it can be until `until` (monotonic): frames
+    whose answer bubble shows no text after one showed text, and when the
+    list last changed (monotonic)."""
+    x, y, _, _ = bench.geometry()
     frames = []
-    while time.monotonic() - started < WATCH_SECONDS:
-        frames.append((time.monotonic() - started,
+    while time.monotonic() < until:
+        frames.append((time.monotonic(),
                        bench.pixel.raw(x + LIST[0], y + LIST[1], LIST[2], LIST[3])))
     blank, last_change, seen_text = 0, 0.0, False
     previous = None
@@ -165,7 +175,24 @@ def watch_start(bench):
             seen_text = True
         elif bubble > 50 and seen_text:
             blank += 1
-    return blank, max(0.0, last_change - first), app
+    return blank, last_change
+
+
+def short_answer_arrives(bench):
+    """Asks a short question below what is shown; (blank bubble frames while
+    it and its answer arrive, whether the list is at its end after)."""
+    asked = len(walk.FakeModel.requests)
+    walk.FakeModel.scripted.append("A short one.")
+    try:
+        bench.click(walk.INPUT)
+        bench.xdotool("type", "--delay", "30", "And in short?")
+        bench.xdotool("key", "Return")
+        blank, _ = watch_list(bench, time.monotonic() + ARRIVAL_SECONDS)
+        if len(walk.FakeModel.requests) <= asked:
+            raise AssertionError("the short question was not asked")
+    finally:
+        walk.FakeModel.scripted.clear()
+    return blank, list_at_its_end(bench.screenshot())
 
 
 def list_at_its_end(picture):
@@ -218,6 +245,7 @@ def shown_at_start(bench, chats, failures, layout_benchmark):
             chats.make("Paste it back", answer)
             blank, rest, app = watch_start(bench)
             at_end = list_at_its_end(bench.screenshot())
+            blank_after, at_end_after = short_answer_arrives(bench)
             bench.exit_time(app)
             bench.app = None
             print("%-48s %8d frames" % ("blank bubble, " + name, blank), flush=True)
@@ -229,6 +257,15 @@ def shown_at_start(bench, chats, failures, layout_benchmark):
                 failures.append("%s: %d frames with a blank bubble" % (name, blank))
             if not at_end:
                 failures.append("%s: the list is not at its end" % name)
+            print("%-48s %8d frames" % ("blank bubble, a short answer arriving, " + name,
+                                        blank_after), flush=True)
+            print("%-48s %8s" % ("list at its end after it, " + name,
+                                 "yes" if at_end_after else "no"), flush=True)
+            if blank_after:
+                failures.append("%s: %d frames with a blank bubble as a short answer arrived"
+                                % (name, blank_after))
+            if not at_end_after:
+                failures.append("%s: the list is not at its end after a short answer" % name)
             if layout_benchmark:
                 layout = whole_layout_seconds(layout_benchmark, answer)
                 print("%-48s %8.1f s" % ("one whole layout of it alone, " + name, layout),
