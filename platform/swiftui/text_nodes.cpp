@@ -78,14 +78,14 @@ double wholeLinesIn(double height, const Font& font) {
   return std::max(1.0, std::floor((height + 0.5) / line));
 }
 
-AttributedString attributedContent(const TextContent& text) {
-  return text.attributedText ? *text.attributedText : AttributedString(text.text);
-}
-
 std::shared_ptr<const TextLayout> RichTextNode::layoutAt(double width) {
-  const AttributedString text = attributedContent(this->text());
+  const TextContent& content = this->text();
+  // Not copied: sized and placed several times an update, a text may be megabytes.
+  std::optional<AttributedString> plain;
+  if (!content.attributedText) plain.emplace(content.text);
+  const AttributedString& text = content.attributedText ? *content.attributedText : *plain;
   std::shared_ptr<const TextLayout> layout =
-      richTextLayout(*this, text, textLayoutOptions(this->text(), width));
+      richTextLayout(*this, text, textLayoutOptions(content, width));
   if (!longText) return layout;
   auto& held = longText->held;
   const auto same = std::find_if(held.begin(), held.end(), [&](const auto& kept) {

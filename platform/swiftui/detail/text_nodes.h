@@ -114,8 +114,6 @@ void buildRichText(Builder& b, std::uint64_t id, AttributedString text, std::vec
 // The layout options of a text at a width: its font and colour as
 // defaults, its line limit and alignment.
 TextLayoutOptions textLayoutOptions(const TextContent& text, double width);
-// The text as attributed text.
-AttributedString attributedContent(const TextContent& text);
 
 // The whole lines of text in `font` that `height` holds, one at least
 // (infinity for an infinite height). A line counts by the lower of the font's
