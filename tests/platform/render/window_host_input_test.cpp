@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "dispatch/main_queue.h"
 #include "foundation/file_manager.h"
 #include "render/view_snapshot.h"
 #include "render/window_host.h"
@@ -417,6 +418,9 @@ TEST_F(WindowHostInputTest, AnAnimationRedrawsOnlyTheAnimatedView) {
   };
   WindowHost host(window, {"host animation", {390, 844}});
   host.show();
+  // Frames come every 1/60 s of the virtual clock, however slow the machine.
+  MainQueue::shared().useVirtualClock();
+  MainQueue::shared().runUntilIdle();
   host.drawPendingFrame();
   for (const Case& c : cases) {
     auto view = tiles[2];
@@ -429,8 +433,9 @@ TEST_F(WindowHostInputTest, AnAnimationRedrawsOnlyTheAnimatedView) {
     host.drawPendingFrame();
     c.start(*view);
     int frames = 0;
-    for (int turn = 0;
-         turn < 5000 && (animation::runningCount() > 0 || view->layer().isAnimating()); ++turn) {
+    for (int step = 0; step < 120 && (animation::runningCount() > 0 || view->layer().isAnimating());
+         ++step) {
+      MainQueue::shared().advance(1.0 / 60);
       if (host.drawPendingFrame()) {
         ++frames;
         const Rect area = host.lastFrame().area;
@@ -438,10 +443,9 @@ TEST_F(WindowHostInputTest, AnAnimationRedrawsOnlyTheAnimatedView) {
             << c.name << " drew " << area.minX() << "," << area.minY() << " " << area.width() << "x"
             << area.height();
       }
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     host.drawPendingFrame();
-    EXPECT_GT(frames, 1) << c.name;
+    EXPECT_GE(frames, 10) << c.name;
     EXPECT_EQ(pixelsUnlikeAFullDrawing(shownPicture(host), *window), 0) << c.name;
   }
 }
