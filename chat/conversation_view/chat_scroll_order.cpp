@@ -53,7 +53,8 @@ ChatScrollStateChange chatScrollStateChange(const ScrollViewState& old, const Sc
   if ((resized || grew) && chatDistanceToEnd(old) < 10) {
     change.order = ChatScrollOrder::scrollBottom(false, 0);
   }
-  change.showScrollBottomButton = chatDistanceToEnd(now) > 100;
+  // While the end is brought back at once, the button would only flash.
+  change.showScrollBottomButton = !change.order && chatDistanceToEnd(now) > 100;
   return change;
 }
 

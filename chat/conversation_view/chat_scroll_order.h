@@ -59,7 +59,8 @@ struct ChatScrollStateChange {
   // than a screen, or by any amount while `pending` is none): keep the end
   // in view at once, without animation.
   std::optional<ChatScrollOrder> order;
-  // Whether the scroll-to-end button shows: more than 100 points from the end.
+  // Whether the scroll-to-end button shows: more than 100 points from the
+  // end, and the end not being kept in view by `order`.
   bool showScrollBottomButton = false;
 };
 ChatScrollStateChange chatScrollStateChange(const ScrollViewState& old, const ScrollViewState& now,

@@ -11,11 +11,12 @@ stored file where the text is the question, and shown at start:
   block of one 137 KB line and 200,000 Arabic and Hebrew characters, beside
   a short chat; each must be under 2% of a core;
 - huge answers (1 MB unbroken, 4 MB of words): the window read as fast as it
-  can be for 10 s from start; frames whose answer bubble shows no text, and
-  the time from the first frame until the list is at rest (no frame changes
-  after it), beside one whole layout of the text in a bubble timed by
-  TEXT_LAYOUT_BENCHMARK (graphics_text_layout_benchmark --lay-out), when
-  given: at rest within that plus 0.5 s; then the list must be at its end
+  can be for 10 s from start, three starts; frames whose answer bubble shows
+  no text, and the time from the first frame until the list is at rest (no
+  frame changes after it; the median), beside one whole layout of the text
+  in a bubble timed by TEXT_LAYOUT_BENCHMARK (graphics_text_layout_benchmark
+  --lay-out; the median of three), when given: at rest within that plus
+  0.5 s; then the list must be at its end
   (the answer's bubble, its copy and share row at its bottom, just above
   the input bar); then a short question asked and answered below it: the
   list read for 5 s more, no blank bubble and at its end again;
@@ -44,6 +45,7 @@ WATCH_SECONDS = 10.0
 ARRIVAL_SECONDS = 5.0  # the list read after a short question is asked
 END_GAP = 40  # points at most between the last bubble's bottom and the input bar
 LIST = (0, 130, 390, 540)  # the message list between the header and the input bar
+SAMPLES = 3  # timings that vary from run to run are the median of this many
 
 
 def pasted_log(lines=3000):
@@ -211,13 +213,23 @@ def list_at_its_end(picture):
 
 
 def whole_layout_seconds(layout_benchmark, text):
-    """Seconds one whole layout of `text` takes in a bubble, alone."""
+    """Seconds one whole layout of `text` takes in a bubble, alone: the
+    median of SAMPLES runs."""
     with tempfile.NamedTemporaryFile("w", suffix=".txt") as file:
         file.write(text)
         file.flush()
-        out = subprocess.run([layout_benchmark, "--lay-out", file.name], check=True,
-                             capture_output=True, text=True).stdout
-    return float(out.split()[-1]) / 1000
+        runs = [float(subprocess.run([layout_benchmark, "--lay-out", file.name], check=True,
+                                     capture_output=True, text=True).stdout.split()[-1]) / 1000
+                for _ in range(SAMPLES)]
+    return median(runs), runs
+
+
+def median(values):
+    return sorted(values)[len(values) // 2]
+
+
+def seconds_list(values):
+    return ", ".join("%.1f" % value for value in values)
 
 
 def at_rest(bench, chats, failures):
@@ -243,14 +255,25 @@ def shown_at_start(bench, chats, failures, layout_benchmark):
                          ("4 MB of words", bench_helpers.pasted_words(4 * 1000 * 1000))):
         with bench_helpers.step("shown at start, " + name):
             chats.make("Paste it back", answer)
-            blank, rest, app = watch_start(bench)
+            # Several starts, as one is at the mercy of the machine; the
+            # last goes on with a short question.
+            blank, rests = 0, []
+            for sample in range(SAMPLES):
+                blank_here, rest, app = watch_start(bench)
+                blank += blank_here
+                rests.append(rest)
+                if sample + 1 < SAMPLES:
+                    bench.exit_time(app)
+                    bench.app = None
+            rest = median(rests)
             at_end = list_at_its_end(bench.screenshot())
             blank_after, at_end_after = short_answer_arrives(bench)
             bench.exit_time(app)
             bench.app = None
             print("%-48s %8d frames" % ("blank bubble, " + name, blank), flush=True)
-            print("%-48s %8.1f s" % ("list at rest after the first frame, " + name, rest),
-                  flush=True)
+            print("%-48s %8.1f s (median of %d: %s)"
+                  % ("list at rest after the first frame, " + name, rest, SAMPLES,
+                     seconds_list(rests)), flush=True)
             print("%-48s %8s" % ("list at its end, " + name, "yes" if at_end else "no"),
                   flush=True)
             if blank:
@@ -267,9 +290,10 @@ def shown_at_start(bench, chats, failures, layout_benchmark):
             if not at_end_after:
                 failures.append("%s: the list is not at its end after a short answer" % name)
             if layout_benchmark:
-                layout = whole_layout_seconds(layout_benchmark, answer)
-                print("%-48s %8.1f s" % ("one whole layout of it alone, " + name, layout),
-                      flush=True)
+                layout, layouts = whole_layout_seconds(layout_benchmark, answer)
+                print("%-48s %8.1f s (median of %d: %s)"
+                      % ("one whole layout of it alone, " + name, layout, SAMPLES,
+                         seconds_list(layouts)), flush=True)
                 if rest > layout + 0.5:
                     failures.append("%s: at rest %.1f s after the first frame, over one whole "
                                     "layout (%.1f s) plus 0.5 s" % (name, rest, layout))

@@ -167,6 +167,9 @@ TEST(ChatScrollRulesTest, GrowingContentKeepsTheEndInViewOnlyWhenItWasThere) {
     if (change.order) {
       EXPECT_EQ(*change.order, ChatScrollOrder::scrollBottom(false, 0)) << c.what;
     }
+    // Brought back to the end at once, the list does not flash the button.
+    const bool farFromEnd = chatDistanceToEnd(scrollState(700, c.newContent, c.newOriginY)) > 100;
+    EXPECT_EQ(change.showScrollBottomButton, farFromEnd && !c.keepsEnd) << c.what;
   }
 }
 
