@@ -67,24 +67,6 @@ std::optional<std::u32string> decodeUTF8(std::string_view text) {
   return out;
 }
 
-void appendUTF8(std::string& out, char32_t point) {
-  if (point < 0x80) {
-    out += static_cast<char>(point);
-  } else if (point < 0x800) {
-    out += static_cast<char>(0xC0 | (point >> 6));
-    out += static_cast<char>(0x80 | (point & 0x3F));
-  } else if (point < 0x10000) {
-    out += static_cast<char>(0xE0 | (point >> 12));
-    out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (point & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (point >> 18));
-    out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (point & 0x3F));
-  }
-}
-
 // The small letter of a capital of Latin, Greek or Cyrillic script (the
 // letters of nearly every host name outside ASCII); other points unchanged.
 char32_t lowercased(char32_t point) {
@@ -109,9 +91,9 @@ bool isLabelDot(char32_t point) {
 std::optional<std::string> labelToASCII(std::u32string_view label) {
   const bool ascii =
       std::all_of(label.begin(), label.end(), [](char32_t point) { return point < 0x80; });
-  std::string out;
   if (ascii) {
-    for (char32_t point : label) appendUTF8(out, point);
+    std::string out;
+    for (char32_t point : label) out += static_cast<char>(point);
     return out;
   }
   const auto encoded = punycodeEncode(label);
