@@ -4,11 +4,10 @@
 
 namespace tz {
 
-// Whether a link in a message may be opened: http, https and mailto only.
-bool isOpenableMessageLink(const std::string& link);
-// Opens an openable link through the application's URL opener, or shows
-// the oops alert naming it when no program opens it; ignores the rest. True
-// when the link was handed on.
-bool openMessageLink(const std::string& link);
+// Opens a link of a message through the application's URL opener when it
+// is a web or mail link (http, https, mailto), made a valid URL as a browser
+// would; any other link, or one no program opens, shows the "Oops..." alert
+// saying why.
+void openMessageLink(const std::string& link);
 
 }  // namespace tz

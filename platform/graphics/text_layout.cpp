@@ -297,11 +297,13 @@ std::optional<std::string> TextLayout::linkAt(Point point) const {
   const std::size_t index = impl.lineAtY(point.y);
   for (std::uint32_t k = 0; k < impl.refs[index].segments; ++k) {
     Impl::Placed placed = impl.place(index, k);
+    // Beside the drawn text no letter is under the point. (Inside a
+    // ligature the letters' caret positions and xToCursor disagree, so the
+    // letter's own caret span cannot tell.)
+    const QRectF drawn = placed.line.naturalTextRect();
+    if (point.x < drawn.left() || point.x > drawn.right()) continue;
     const int unit = placed.line.xToCursor(point.x, QTextLine::CursorOnCharacter);
     if (unit < placed.info->from || unit >= placed.info->contentTo) continue;
-    const double x1 = placed.line.cursorToX(unit);
-    const double x2 = placed.line.cursorToX(unit + 1);
-    if (point.x < std::min(x1, x2) || point.x > std::max(x1, x2)) continue;
     const std::size_t span = impl.spanAt(placed.unitBase + unit);
     if (span >= impl.spans.size()) return {};
     return impl.spans[span].attributes.link;

@@ -62,6 +62,29 @@ bool UIAlertController::tapAction(const std::string& title) {
   return false;
 }
 
+namespace {
+
+// Centred at its width, within the window's safe area and margins: a panel
+// taller than that keeps to it and scrolls its message.
+std::vector<std::shared_ptr<NSLayoutConstraint>> alertPanelPlacement(UIView& box, UIView& root) {
+  using namespace detail::alert_look;
+  const auto safe = root.safeAreaLayoutGuide();
+  auto width = box.widthAnchor().constraintEqualToConstant(kAlertWidth);
+  width->setPriority(UILayoutPriorityRequired - 1);
+  auto centerY = box.centerYAnchor().constraintEqualTo(root.centerYAnchor());
+  centerY->setPriority(UILayoutPriorityDefaultHigh - 100);
+  return {
+      width,
+      box.widthAnchor().constraintLessThanOrEqualTo(root.widthAnchor(), 1, -2 * kAlertMargin),
+      box.centerXAnchor().constraintEqualTo(root.centerXAnchor()),
+      centerY,
+      box.topAnchor().constraintGreaterThanOrEqualTo(safe->topAnchor(), kAlertMargin),
+      box.bottomAnchor().constraintLessThanOrEqualTo(safe->bottomAnchor(), -kAlertMargin),
+  };
+}
+
+}  // namespace
+
 void UIAlertController::loadView() {
   Rect screen = UIScreen::main().bounds();
   auto root = std::make_shared<UIView>(screen);
@@ -91,11 +114,7 @@ void UIAlertController::loadView() {
   if (style_ == UIAlertControllerStyle::alert) {
     box = detail::makeAlertPanel(alertTitle_, message_, actions_, preferred_, makeButton);
     root->addSubview(box);
-    constraints = {
-        box->widthAnchor().constraintEqualToConstant(detail::alert_look::kAlertWidth),
-        box->centerXAnchor().constraintEqualTo(root->centerXAnchor()),
-        box->centerYAnchor().constraintEqualTo(root->centerYAnchor()),
-    };
+    constraints = alertPanelPlacement(*box, *root);
   } else {
     box = detail::makeActionSheetColumn(alertTitle_, message_, actions_, preferred_, makeButton);
     root->addSubview(box);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "uikit/detail/alert_header_view.h"
 #include "uikit/label.h"
 #include "uikit/layout_constraint.h"
 #include "uikit/stack_view.h"
@@ -57,17 +58,6 @@ std::shared_ptr<UIView> hairline(UILayoutConstraintAxis axis) {
   return line;
 }
 
-std::shared_ptr<UILabel> headerLabel(const std::string& text, const Font& font,
-                                     const Color& color) {
-  auto label = std::make_shared<UILabel>();
-  label->setFont(font);
-  label->setTextColor(color);
-  label->setNumberOfLines(0);
-  label->textAlignment = TextAlignment::center;
-  label->setText(text);
-  return label;
-}
-
 // Title and message, centred, or nothing when there are neither.
 std::shared_ptr<UIStackView> header(const std::optional<std::string>& title,
                                     const std::optional<std::string>& message,
@@ -77,8 +67,8 @@ std::shared_ptr<UIStackView> header(const std::optional<std::string>& title,
   auto stack = column(4);
   stack->setLayoutMargins(margins);
   stack->setLayoutMarginsRelativeArrangement(true);
-  if (title) stack->addArrangedSubview(headerLabel(*title, titleFont, color));
-  if (message) stack->addArrangedSubview(headerLabel(*message, messageFont, color));
+  if (title) stack->addArrangedSubview(alertHeaderLabel(*title, titleFont, color));
+  if (message) stack->addArrangedSubview(alertHeaderLabel(*message, messageFont, color));
   return stack;
 }
 
@@ -110,10 +100,12 @@ std::shared_ptr<UIView> makeAlertPanel(const std::optional<std::string>& title,
   auto box = panel(Color::dynamic(Color::white(0.17), Color::white(0.97)));
   auto stack = column(0);
   pin(stack, box);
-  if (auto top =
-          header(title, message, {19, 16, 19, 16}, Font::systemFont(17, FontWeight::semibold),
-                 Font::systemFont(13), labelColor())) {
-    stack->addArrangedSubview(top);
+  if (title || message) {
+    const AlertHeaderView::Look look{{19, 16, 19, 16},
+                                     Font::systemFont(17, FontWeight::semibold),
+                                     Font::systemFont(13),
+                                     labelColor()};
+    stack->addArrangedSubview(AlertHeaderView::make(title, message, look));
   }
   const auto button = [&](const std::shared_ptr<UIAlertAction>& action) {
     const bool bold = isBold(action, preferred);

@@ -81,6 +81,23 @@ inline int pointsNear(const Image& image, const Rect& rect, const Color& color,
   return count;
 }
 
+// How many pixels in a rectangle differ from the colour at its top-left
+// corner by more than a little: what is drawn over the background.
+inline int inkPixels(const Image& image, const Rect& rect) {
+  const Color ground = colorAt(image, rect.minX(), rect.minY());
+  const auto differs = [&ground](const Color& c) {
+    return std::abs(c.red() - ground.red()) > 0.15 || std::abs(c.green() - ground.green()) > 0.15 ||
+           std::abs(c.blue() - ground.blue()) > 0.15 || std::abs(c.alpha() - ground.alpha()) > 0.15;
+  };
+  int count = 0;
+  for (double y = rect.minY(); y < rect.maxY(); y += 0.5) {
+    for (double x = rect.minX(); x < rect.maxX(); x += 0.5) {
+      if (differs(colorAt(image, x, y))) ++count;
+    }
+  }
+  return count;
+}
+
 // A PNG snapshot at 2x, also written to $TEZMO_SNAPSHOT_DIR/`name` when set
 // (to look at).
 inline Image keep(const Data& png, const std::string& name) {

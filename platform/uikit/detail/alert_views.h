@@ -17,6 +17,8 @@ namespace alert_look {
 inline constexpr double kHairline = 0.5;
 inline constexpr double kCornerRadius = 14;
 inline constexpr double kAlertWidth = 270;
+// The least room kept between an alert and the window's edges.
+inline constexpr double kAlertMargin = 16;
 inline constexpr double kAlertButtonHeight = 44;
 inline constexpr double kSheetRowHeight = 57;
 inline constexpr double kSheetMargin = 8;
@@ -27,9 +29,10 @@ inline constexpr double kSheetMargin = 8;
 using AlertButtonFactory =
     std::function<std::shared_ptr<UIButton>(const std::shared_ptr<UIAlertAction>&)>;
 
-// An alert's panel: title and message, then its buttons below a hairline,
-// side by side for two (hairline between), else stacked with hairlines.
-// Two buttons put the cancel action first, more put it last.
+// An alert's panel: title and message (scrolling when the panel is given
+// less height than they need), then its buttons below a hairline, side by
+// side for two (hairline between), else stacked with hairlines. Two buttons
+// put the cancel action first, more put it last.
 std::shared_ptr<UIView> makeAlertPanel(const std::optional<std::string>& title,
                                        const std::optional<std::string>& message,
                                        const std::vector<std::shared_ptr<UIAlertAction>>& actions,

@@ -287,5 +287,114 @@ TEST_F(ChatWindowTest, AnAnswersLinkNothingOpensShowsTheOopsAlert) {
   windowHost.close();
 }
 
+// Every link of an answer either reaches the desktop's opener as a valid
+// URL, byte for byte in its one argument, or shows the "Oops..." alert
+// saying why it is not opened.
+TEST_F(ChatWindowTest, EveryLinkOfAnAnswerIsOpenedOrExplained) {
+  ScopedAppDrawing drawing;
+  // An opener that writes its argument on a line of a file.
+  const std::filesystem::path opened = root / "opened.txt";
+  const std::filesystem::path opener = root / "record-opener";
+  FileManager::writeAtomically(
+      opener, dataFromString("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened.string() + "'\n"));
+  std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+  UIApplication::shared().setURLOpener(std::make_shared<DesktopURLOpener>(opener.string()));
+  const struct {
+    const char* word;      // the link's text in the answer
+    const char* markdown;  // the paragraph holding it
+    const char* reaches;   // what the opener gets; null when the alert shows
+    const char* alert;     // the alert's message otherwise
+  } cases[] = {
+      {"spaces", "[spaces](<https://example.org/a b/c d>)", "https://example.org/a%20b/c%20d",
+       nullptr},
+      {"quotes", "[quotes](https://example.org/it's\"quoted\")",
+       "https://example.org/it's%22quoted%22", nullptr},
+      {"example", "https://example.org/ü/日本", "https://example.org/%C3%BC/%E6%97%A5%E6%9C%AC",
+       nullptr},
+      {"Zürich", "[Zürich](https://de.wikipedia.org/wiki/Zürich)",
+       "https://de.wikipedia.org/wiki/Z%C3%BCrich", nullptr},
+      {"books", "[books](<https://bücher.example/straße?q=ä ö#ü>)",
+       "https://xn--bcher-kva.example/stra%C3%9Fe?q=%C3%A4%20%C3%B6#%C3%BC", nullptr},
+      {"mail", "[mail](<mailto:someone@example.org?subject=Hello there>)",
+       "mailto:someone@example.org?subject=Hello%20there", nullptr},
+      {"script", "[script](javascript:alert(1))", nullptr, "Tezmo doesn't open javascript: links."},
+      {"file", "[file](file:///etc/passwd)", nullptr, "Tezmo doesn't open file: links."},
+      {"phone", "[phone](tel:+15550100)", nullptr, "Tezmo doesn't open tel: links."},
+      {"host", "[host](<https://exa mple.org/>)", nullptr,
+       "This link is not a valid address:\nhttps://exa mple.org/"},
+      {"relative", "[relative](/page)", nullptr, "This link is not a valid address:\n/page"},
+  };
+  std::string answer;
+  for (const auto& c : cases) answer += std::string(answer.empty() ? "" : "\n\n") + c.markdown;
+  Chat chat = Chat::make([this] { return Date::fromReferenceDate(clock += 1); });
+  chat.messages.push_back(userMessage("Links?"));
+  chat.messages.push_back(modelMessage(answer));
+  chat.updateMetaMessage();
+  auto chatScreen = host(ui::View(ChatSceneView(
+      chat, [] {}, screenServices)));
+  WindowHost windowHost(window, {"link table window test", {390, 844}});
+  windowHost.show();
+  QWindow* surface = hostWindow("link table window test");
+  ASSERT_NE(surface, nullptr);
+  auto textWith = [&](const std::string& word) {
+    return ui::findNode(chatScreen->graph(), [&](const ui::Node& node) {
+      return node.contentAs<ui::TextContent>() &&
+             ui::textOf(node).find(word) != std::string::npos &&
+             ui::textOf(node).find("Links?") == std::string::npos;
+    });
+  };
+  ASSERT_TRUE(runUntil([&] {
+    return textWith("relative") &&
+           chatScreen->graph().animatingAreasSince(MainQueue::shared().now()).empty();
+  }));
+  windowHost.drawPendingFrame();
+
+  std::size_t openedCount = 0;
+  auto openedLines = [&] {
+    std::vector<std::string> lines;
+    if (!std::filesystem::exists(opened)) return lines;
+    const std::string text = stringFromData(FileManager::readData(opened));
+    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+      lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.markdown);
+    const ui::Node* node = textWith(c.word);
+    ASSERT_NE(node, nullptr);
+    const auto& text = ui::contentOf<ui::TextContent>(*node);
+    const std::size_t start = text.text.find(c.word);
+    const Rect word = text.textLayout->selectionRects(start, start + 2).front();
+    click(surface, {text.textOrigin.x + word.midX(), text.textOrigin.y + word.midY()});
+    if (c.reaches) {
+      ASSERT_TRUE(runUntil([&] { return openedLines().size() == openedCount + 1; }))
+          << "the opener ran";
+      EXPECT_EQ(openedLines().back(), c.reaches);
+      ++openedCount;
+      EXPECT_EQ(chatScreen->presentedViewController(), nullptr) << "and nothing else shows";
+      continue;
+    }
+    std::shared_ptr<UIAlertController> alert;
+    ASSERT_TRUE(runUntil([&] {
+      alert = std::dynamic_pointer_cast<UIAlertController>(chatScreen->presentedViewController());
+      return alert && !alert->isBeingPresented();
+    })) << "the alert shows";
+    EXPECT_EQ(alert->alertTitle(), "Oops...");
+    EXPECT_EQ(alert->message(), c.alert);
+    windowHost.drawPendingFrame();
+    const std::filesystem::path shot = root / "link_refused.png";
+    windowHost.saveScreenshot(shot);
+    const Image image = Image::decode(FileManager::readData(shot), surface->devicePixelRatio());
+    const Rect panel = alert->view()->subviews().front()->frame();
+    EXPECT_GT(inkPixels(image, panel.insetBy(8, 8)), 200) << "drawn in the window";
+    key(surface, Qt::Key_Return, "\r");
+    ASSERT_TRUE(runUntil([&] { return chatScreen->presentedViewController() == nullptr; }));
+    EXPECT_EQ(openedLines().size(), openedCount) << "nothing reached the opener";
+  }
+  windowHost.close();
+}
+
 }  // namespace
 }  // namespace tz::testing

@@ -51,17 +51,4 @@ inline double brightness(const Image& image, const Rect& rect) {
   return count ? sum / count : 0;
 }
 
-// How many pixels in a rectangle differ from the colour at its top-left
-// corner by more than a little: what is drawn over the background.
-inline int inkPixels(const Image& image, const Rect& rect) {
-  const Color ground = colorAt(image, rect.minX(), rect.minY());
-  int count = 0;
-  for (double y = rect.minY(); y < rect.maxY(); y += 0.5) {
-    for (double x = rect.minX(); x < rect.maxX(); x += 0.5) {
-      if (!colorNear(colorAt(image, x, y), ground, 0.15)) ++count;
-    }
-  }
-  return count;
-}
-
 }  // namespace tz::testing

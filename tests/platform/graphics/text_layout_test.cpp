@@ -166,6 +166,26 @@ TEST(TextLayoutTest, FindsTheLinkUnderAPoint) {
   EXPECT_EQ(layout.linkAt({(start.minX() + end.minX()) / 2, y + 100}), std::nullopt);
 }
 
+// Letters a font draws as one glyph ("fi", "ffl") are part of the link
+// all along, as are the other letters.
+TEST(TextLayoutTest, EveryPointOfALinksLettersFindsIt) {
+  for (const char* word : {"file", "official", "flow", "waffle", "link"}) {
+    SCOPED_TRACE(word);
+    AttributedString text("Open ", plain());
+    TextAttributes link = plain();
+    link.link = "https://example.com/";
+    text.append(AttributedString(word, link));
+    text.append(AttributedString(" now", plain()));
+    const TextLayout layout(text);
+    const double from = layout.caretRect(5).minX();
+    const double to = layout.caretRect(5 + std::string(word).size()).minX();
+    const double y = layout.caretRect(5).midY();
+    for (double x = from + 0.25; x < to - 0.25; x += 0.5) {
+      EXPECT_EQ(layout.linkAt({x, y}), "https://example.com/") << "at " << x - from;
+    }
+  }
+}
+
 TEST(TextLayoutTest, InlineImagesTakeTheirWidthAndHeight) {
   auto bitmap = Bitmap::make(4, 4);
   ASSERT_TRUE(bitmap);
