@@ -220,14 +220,8 @@ void ChatHistory::loadChat(std::string id, std::function<void(std::optional<Chat
 
 void ChatHistory::loadFailed(const std::string& id, const FileReadFailure& failure,
                              std::function<void(std::optional<Chat>)> completion) {
-  ChatOpenFailure why;
-  const bool missing =
-      failure.error.domain() == FileManager::kErrorDomain && failure.error.code() == ENOENT;
-  if (failure.undecodable) {
-    why.kind = ChatOpenFailure::Kind::damaged;
-    if (failure.keptAside) why.keptAside = std::filesystem::path(failure.keptAside->path());
-  } else if (missing) {
-    // Gone since a load kept it aside, maybe in an earlier run.
+  if (failure.error.domain() == FileManager::kErrorDomain && failure.error.code() == ENOENT) {
+    // Gone, maybe since a load kept it aside (in this run or an earlier one).
     track(runTask([id](const CancellationToken&) { return keptAsideChatFile(id); },
                   guarded([this, id, completion = std::move(completion)](
                               TaskResult<std::optional<std::filesystem::path>> aside) {
@@ -240,6 +234,11 @@ void ChatHistory::loadFailed(const std::string& id, const FileReadFailure& failu
                     completion(std::nullopt);
                   })));
     return;
+  }
+  ChatOpenFailure why;
+  if (failure.undecodable) {
+    why.kind = ChatOpenFailure::Kind::damaged;
+    if (failure.keptAside) why.keptAside = std::filesystem::path(failure.keptAside->path());
   } else {
     why.kind = ChatOpenFailure::Kind::unreadable;
     why.error = failure.error;

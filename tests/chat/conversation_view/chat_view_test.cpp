@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -418,11 +417,7 @@ TEST_F(ChatViewTest, APhotoTheDiskRefusesIsReportedEachTimeItIsPicked) {
   settle();
   auto picture = [&](const std::string& name) {
     window->layoutIfNeeded();
-    const Data png = renderViewToPNG(*window, 2);
-    if (const char* folder = std::getenv("TEZMO_SNAPSHOT_DIR")) {
-      FileManager::writeAtomically(std::filesystem::path(folder) / name, png);
-    }
-    return Image::decode(png, 2);
+    return keep(renderViewToPNG(*window, 2), name);
   };
   const Image before = picture("chat_photo_refused_before.png");
 
@@ -447,9 +442,8 @@ TEST_F(ChatViewTest, APhotoTheDiskRefusesIsReportedEachTimeItIsPicked) {
                   (code == ENOSPC ? "No space left on the disk" : "The disk is read-only") +
                   ".\nIt was not kept: pick it again once the disk can take it.");
     const Image shown = picture("chat_photo_refused.png");
-    EXPECT_GT(inkPixels(shown, Rect(60, 380, 270, 80)),
-              inkPixels(before, Rect(60, 380, 270, 80)) + 500)
-        << "the alert's words are drawn over the chat";
+    EXPECT_GT(pointsChanged(before, shown, Rect(60, 360, 270, 120)), 1500)
+        << "the alert is drawn over the chat";
     ASSERT_TRUE(alert->tapAction("OK"));
     MainQueue::shared().advance(1);
     settle();

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -133,7 +132,7 @@ TEST_F(HistoryScreenTest, AChatThatCannotBeReadSaysWhyAtEveryTapAndInItsRow) {
       const std::string preview = std::string("Damaged ") + c.name;
       EXPECT_EQ(ui::findIdentifier(host->graph(), "history-cannot-open"), nullptr);
       for (int tap = 0; tap < 2; ++tap) {
-        const Image before = picture(*window);
+        const Image before = picture(*window, "history_before_tap.png");
         const ui::Node* row = ui::findText(host->graph(), preview);
         ASSERT_NE(row, nullptr);
         ui::TouchDriver(host->graph()).tap(*row);
@@ -153,13 +152,8 @@ TEST_F(HistoryScreenTest, AChatThatCannotBeReadSaysWhyAtEveryTapAndInItsRow) {
         } else {
           EXPECT_EQ(message.find('\n'), std::string::npos) << message;
         }
-        const Image shown = picture(*window);
-        if (const char* folder = std::getenv("TEZMO_SNAPSHOT_DIR")) {
-          FileManager::writeAtomically(std::filesystem::path(folder) /
-                                           ("history_cannot_open_" + std::to_string(tap) + ".png"),
-                                       renderViewToPNG(*window, 2));
-        }
-        EXPECT_GT(changedPixels(before, shown, Rect(60, 360, 270, 120)), 1500)
+        const Image shown = picture(*window, "history_cannot_open.png");
+        EXPECT_GT(pointsChanged(before, shown, Rect(60, 360, 270, 120)), 1500)
             << "the alert is drawn over the list";
         ASSERT_TRUE(alert->tapAction("OK"));
         MainQueue::shared().advance(1);

@@ -85,19 +85,10 @@ class HistoryScreenTest : public ChatViewModelTest {
     settle();
     return window;
   }
-  static Image picture(UIWindow& window) {
+  // The window drawn, kept as `name` in $TEZMO_SNAPSHOT_DIR when that is set.
+  static Image picture(UIWindow& window, const std::string& name) {
     window.layoutIfNeeded();
-    return Image::decode(renderViewToPNG(window, 2), 2);
-  }
-  // How many pixels in a rectangle (points) differ between two pictures.
-  static int changedPixels(const Image& before, const Image& after, const Rect& rect) {
-    int changed = 0;
-    for (double y = rect.minY(); y < rect.maxY(); y += 1) {
-      for (double x = rect.minX(); x < rect.maxX(); x += 1) {
-        changed += colorNear(colorAt(before, x, y), colorAt(after, x, y), 0.1) ? 0 : 1;
-      }
-    }
-    return changed;
+    return keep(renderViewToPNG(window, 2), name);
   }
 
   std::size_t count(const std::string& event) const {

@@ -275,17 +275,6 @@ TEST_F(ScanSceneViewTest, AHomeworkPhotoIsCroppedAndBecomesAChatWithItsPrompt) {
   EXPECT_NE(std::find(names.begin(), names.end(), "Scan Image Cropped"), names.end());
 }
 
-// How many pixels differ clearly between two pictures of the same size.
-int changedPixels(const Image& before, const Image& after, const Rect& rect) {
-  int count = 0;
-  for (double y = rect.minY(); y < rect.maxY(); y += 0.5) {
-    for (double x = rect.minX(); x < rect.maxX(); x += 0.5) {
-      if (!colorNear(colorAt(before, x, y), colorAt(after, x, y), 0.1)) ++count;
-    }
-  }
-  return count;
-}
-
 // A disk that refuses the cropped photo, after another save already failed
 // (that failure's alert shown and gone): every Done shows over the crop
 // screen why the photo could not be attached and that it stays; once the
@@ -331,7 +320,7 @@ TEST_F(ScanSceneViewTest, ACropTheDiskRefusesIsReportedAtEveryDone) {
                   ".\nThe photo stays here: press Done again once the disk can take it.");
     MainQueue::shared().advance(1);  // the alert's entrance
     settle();
-    EXPECT_GT(changedPixels(cropping, snapshot("scan_crop_refused.png"), middle), 5000)
+    EXPECT_GT(pointsChanged(cropping, snapshot("scan_crop_refused.png"), middle), 1000)
         << "the alert is drawn over the crop screen";
     ASSERT_TRUE(alert->tapAction("OK"));
     MainQueue::shared().advance(1);

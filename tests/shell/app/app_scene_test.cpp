@@ -172,16 +172,8 @@ TEST_F(AppSceneTest, UnreadableSettingsAreToldOnceAtStartWithWhereTheOldFileIs) 
   MainQueue::shared().advance(1);
   settle();
   EXPECT_EQ(host->presentedViewController(), nullptr);
-  int differing = 0;
-  const Image gone = picture();
-  for (double y = 360; y < 480; y += 1) {
-    for (double x = 60; x < 330; x += 1) {
-      differing +=
-          testing::colorNear(testing::colorAt(shown, x, y), testing::colorAt(gone, x, y), 0.1) ? 0
-                                                                                               : 1;
-    }
-  }
-  EXPECT_GT(differing, 3000) << "the alert was drawn in the window";
+  EXPECT_GT(testing::pointsChanged(shown, picture(), Rect(60, 360, 270, 120)), 3000)
+      << "the alert was drawn in the window";
 
   host->graph().setNeedsUpdate();
   settings_->theme = Theme::dark;

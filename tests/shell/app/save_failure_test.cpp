@@ -173,20 +173,6 @@ class SaveFailureTest : public testing::HomeTest {
     window_->layoutIfNeeded();
     return Image::decode(renderViewToPNG(*window_, 2), 2);
   }
-  // How many pixels of the middle of the window, where an alert shows, differ.
-  static int changedPixels(const Image& before, const Image& after) {
-    int count = 0;
-    for (double y = 340; y < 500; y += 1) {
-      for (double x = 60; x < 330; x += 1) {
-        count +=
-            testing::colorNear(testing::colorAt(before, x, y), testing::colorAt(after, x, y), 0.1)
-                ? 0
-                : 1;
-      }
-    }
-    return count;
-  }
-
   std::shared_ptr<UIAlertController> alertOnScreen() const {
     return std::dynamic_pointer_cast<UIAlertController>(
         window_->rootViewController()->presentedViewController());
@@ -404,7 +390,8 @@ TEST_F(SaveFailureTest, APermissionAnswerThatCouldNotBeSavedIsShownAndWrittenLat
                   ".\nThey hold while Tezmo runs, and are saved again at the next change.");
     MainQueue::shared().advance(1);  // the alert's entrance
     settleAll();
-    EXPECT_GT(changedPixels(before, windowPicture()), 3000) << "the alert is drawn";
+    EXPECT_GT(testing::pointsChanged(before, windowPicture(), Rect(60, 340, 270, 160)), 3000)
+        << "the alert is drawn";
 
     disk.makeRoom();
     MainQueue::shared().advance(SaveFailures::kRetryAtRestDelay);
