@@ -7,16 +7,27 @@
 #include "utils/core/soft_assertion.h"
 
 namespace tz {
+namespace {
+
+Error asError(const std::exception& failure) {
+  if (const auto* error = dynamic_cast<const Error*>(&failure)) return *error;
+  return Error::described("FileStorage", 0, failure.what());
+}
+
+}  // namespace
 
 FileStorageCore::FileStorageCore(Files files) : files_(std::move(files)), queue_("file-storage") {}
 
 bool FileStorageCore::readInto(const URLRepresantable& key,
-                               const std::function<void(const Data&)>& decode) {
+                               const std::function<void(const Data&)>& decode,
+                               std::optional<FileReadFailure>* failure) {
   Data data;
   try {
     data = files_.readData(key);
-  } catch (const std::exception&) {
-    return false;  // never written, or unreadable: no report
+  } catch (const std::exception& error) {
+    // Never written, or unreadable: no report.
+    if (failure) *failure = FileReadFailure{asError(error), false, std::nullopt};
+    return false;
   }
   const std::string name = key.url().absoluteString();
   try {
@@ -25,14 +36,15 @@ bool FileStorageCore::readInto(const URLRepresantable& key,
     return true;
   } catch (const std::exception& error) {
     reportDecodingFailure(key, error);
+    std::optional<URL> aside;
     try {
-      files_.moveAside(key);
-      checked_.erase(name);
+      aside = files_.moveAside(key);
     } catch (const std::exception&) {
       // It stays where it is; the next write checks it again and refuses to
       // write over it.
-      checked_.erase(name);
     }
+    checked_.erase(name);
+    if (failure) *failure = FileReadFailure{asError(error), true, aside};
     return false;
   }
 }

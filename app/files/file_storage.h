@@ -12,9 +12,18 @@
 #include "app/files/storage_actor.h"
 #include "dispatch/serial_queue.h"
 #include "dispatch/task.h"
+#include "foundation/error.h"
 #include "foundation/json.h"
 
 namespace tz {
+
+// Why a read gave no value: the file system's error (no file: ENOENT), or
+// the decoding's for bytes that are no value, with where they were kept.
+struct FileReadFailure {
+  Error error;
+  bool undecodable = false;
+  std::optional<URL> keptAside;
+};
 
 // The untyped half of FileStorage: the worker, the files, the reports.
 class FileStorageCore {
@@ -22,9 +31,11 @@ class FileStorageCore {
   explicit FileStorageCore(Files files);
 
   // Runs on the worker. `decode` throws for bytes that are not a value.
-  // A missing or unreadable file gives nullopt silently; bytes that do not
-  // decode are reported once and moved aside.
-  bool readInto(const URLRepresantable& key, const std::function<void(const Data&)>& decode);
+  // A missing or unreadable file gives false silently; bytes that do not
+  // decode are reported once and moved aside. `failure`, when given, gets
+  // why nothing was read.
+  bool readInto(const URLRepresantable& key, const std::function<void(const Data&)>& decode,
+                std::optional<FileReadFailure>* failure = nullptr);
   // Runs on the worker. `encode` throws for a value that cannot be coded;
   // A null `encode` removes the file. Failures are reported, not thrown.
   void write(const URLRepresantable& key, const std::function<Data()>* encode,
@@ -70,6 +81,26 @@ class FileStorage : public StorageActor<Key, Value> {
         [this, key = std::move(key)](const CancellationToken&) { return readHere(key); },
         [completion = std::move(completion)](TaskResult<std::optional<Value>> result) {
           if (completion) completion(result.hasValue() ? result.value() : std::nullopt);
+        });
+  }
+
+  // The stored value, or why there is none.
+  struct ReadResult {
+    std::optional<Value> value;
+    std::optional<FileReadFailure> failure;
+  };
+  Task readOrFailure(Key key, std::function<void(ReadResult)> completion) {
+    return runTaskOn(
+        core_.queue(),
+        [this, key = std::move(key)](const CancellationToken&) {
+          ReadResult result;
+          core_.readInto(
+              URLRepresantable(key), [&](const Data& data) { decodeInto(data, &result.value); },
+              &result.failure);
+          return result;
+        },
+        [completion = std::move(completion)](TaskResult<ReadResult> result) {
+          if (completion) completion(result.hasValue() ? result.value() : ReadResult{});
         });
   }
 

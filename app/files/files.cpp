@@ -22,7 +22,7 @@ std::string utcTimestamp() {
 }
 
 fs::path unusedAsideName(const fs::path& file) {
-  const std::string base = file.string() + ".unreadable-" + utcTimestamp();
+  const std::string base = file.string() + Files::kAsideMarker + utcTimestamp();
   fs::path candidate = base;
   for (int n = 2; FileManager::fileExists(candidate); ++n) {
     candidate = base + "-" + std::to_string(n);

@@ -20,6 +20,8 @@ struct Files {
   // Renames an unreadable file to "<name>.unreadable-<UTC time>" beside it
   // (with "-2", "-3" ... when taken) and returns the new location.
   std::function<URL(const URLRepresantable&)> moveAside;
+  // What moveAside puts between the name and the time.
+  static constexpr const char* kAsideMarker = ".unreadable-";
 
   // The operations on the local file system. A FilePath that leaves its root
   // is refused by every operation.

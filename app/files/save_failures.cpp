@@ -46,8 +46,11 @@ std::shared_ptr<SaveFailures> SaveFailures::make() {
   return std::shared_ptr<SaveFailures>(new SaveFailures());
 }
 
-Files SaveFailures::guarded(Files inner) {
+Files SaveFailures::guarded(Files inner, std::optional<SavedData> what) {
   std::weak_ptr<SaveFailures> weak = weakOf(*this);
+  auto whatIsAt = [what](const std::filesystem::path& path) {
+    return what.value_or(savedDataAt(path));
+  };
   Files files = inner;
   files.readData = [weak, inner](const URLRepresantable& target) {
     const auto path = localPathOf(target);
@@ -56,12 +59,13 @@ Files SaveFailures::guarded(Files inner) {
     }
     return inner.readData(target);
   };
-  files.writeData = [weak, inner](const Data& data, const URLRepresantable& target) {
+  files.writeData = [weak, inner, whatIsAt](const Data& data, const URLRepresantable& target) {
     auto self = weak.lock();
-    if (!self || !localPathOf(target)) return inner.writeData(data, target);
-    self->writeThrough(inner, data, target);
+    const auto path = localPathOf(target);
+    if (!self || !path) return inner.writeData(data, target);
+    self->writeThrough(inner, data, target, whatIsAt(*path));
   };
-  files.removeData = [weak, inner](const URLRepresantable& target) {
+  files.removeData = [weak, inner, whatIsAt](const URLRepresantable& target) {
     auto self = weak.lock();
     const auto path = localPathOf(target);
     if (!self || !path) return inner.removeData(target);
@@ -72,7 +76,7 @@ Files SaveFailures::guarded(Files inner) {
       // Shown like a failed write; the removal is asked for again by the
       // next delete, not owed.
       Entry entry;
-      entry.failure = {savedDataAt(*path), asError(failure)};
+      entry.failure = {whatIsAt(*path), asError(failure)};
       self->failed(path->string(), std::move(entry));
       throw;
     }
@@ -82,19 +86,18 @@ Files SaveFailures::guarded(Files inner) {
 }
 
 void SaveFailures::writeThrough(const Files& inner, const Data& data,
-                                const URLRepresantable& target) {
+                                const URLRepresantable& target, SavedData what) {
   const std::filesystem::path path = target.localPath();
   std::lock_guard writing(writeMutex_);
   try {
     inner.writeData(data, target);
   } catch (const std::exception& failure) {
+    // A photo that was not saved is not attached, and its screen says so.
+    if (what == SavedData::attachment) throw;
     Entry entry;
-    entry.failure = {savedDataAt(path), asError(failure)};
-    // A photo that was not saved is not attached: nothing would use its file.
-    if (entry.failure.what != SavedData::attachment) {
-      entry.owed = data;
-      entry.writeOwed = [inner, target](const Data& bytes) { inner.writeData(bytes, target); };
-    }
+    entry.failure = {what, asError(failure)};
+    entry.owed = data;
+    entry.writeOwed = [inner, target](const Data& bytes) { inner.writeData(bytes, target); };
     failed(path.string(), std::move(entry));
     throw;
   }
@@ -209,11 +212,13 @@ std::optional<Data> SaveFailures::owedBytes(const std::string& key) const {
 }
 
 std::optional<SaveFailure> SaveFailures::currentLocked() const {
-  // What still owes a save comes first, then the user's chats before the
-  // rest (the order of SavedData), then the newest.
+  // The lock not taken comes first (nothing retries it), then what still
+  // owes a save, then the user's chats before the rest (the order of
+  // SavedData), then the newest.
   auto rank = [](const Entry& entry) {
+    const bool lock = entry.failure.what == SavedData::dataFolder;
     const bool owes = entry.owed || entry.owesDefaults;
-    return std::make_tuple(owes, -static_cast<int>(entry.failure.what), entry.order);
+    return std::make_tuple(lock, owes, -static_cast<int>(entry.failure.what), entry.order);
   };
   const Entry* shown = nullptr;
   for (const auto& [key, entry] : entries_) {

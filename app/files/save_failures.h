@@ -19,7 +19,7 @@
 namespace tz {
 
 // What a save of the user's data was for.
-enum class SavedData { chat, chatList, attachment, settings, dataFolder };
+enum class SavedData { chat, chatList, attachment, settings, dataFolder, permissions };
 
 // A save of the user's data that failed, with the system's error.
 struct SaveFailure {
@@ -36,15 +36,17 @@ bool isNoRoomError(const Error& error);
 // writes they still owe.
 //
 // Writes through guarded() files and the writes of watched user defaults
-// report here. A failed file write keeps its bytes (an attachment's excepted:
-// its photo is dropped where it was attached), and reading that file gives
-// them. What is owed, files and defaults alike, is written again after the
+// report here. A failed file write keeps its bytes, and reading that file
+// gives them. A photo's failed write is left to the screen that attached it,
+// which drops the photo and says so every time: it is neither kept nor
+// reported here. What is owed, files and defaults alike, is written again after the
 // next write that goes through, at retry(), and once when the main queue has
 // been at rest for kRetryAtRestDelay after a new failure. A later write or
 // removal of the same file replaces what is owed.
 //
-// `report` is a failure whose save is still owed (a chat's before the chat
-// list's, before a photo's, before the settings'; the newest of a kind), or,
+// `report` is the data folder's lock that could not be taken, else a failure
+// whose save is still owed (a chat's before the chat list's, before the
+// settings', before the permission answers'; the newest of a kind), or,
 // when none is owed, the newest failure not followed by a save that went
 // through. All members may be called from any thread; `report` changes on the
 // main queue.
@@ -58,8 +60,10 @@ class SaveFailures : public ObservableObject, public std::enable_shared_from_thi
   // The failure to show; nothing once every save has gone through.
   const Published<std::optional<SaveFailure>>& report() const { return report_; }
 
-  // `files` whose writes and removals report here.
-  Files guarded(Files files);
+  // `files` whose writes and removals report here; `what` names what every
+  // one of their files holds, else the path tells (a chat, the chat list or a
+  // photo).
+  Files guarded(Files files, std::optional<SavedData> what = std::nullopt);
   // The failed writes of `defaults` report here; retry() writes them again.
   void watch(const std::shared_ptr<UserDefaults>& defaults);
   // A failure that owes no write (the lock of the data folder at start).
@@ -77,7 +81,8 @@ class SaveFailures : public ObservableObject, public std::enable_shared_from_thi
   };
 
   SaveFailures() = default;
-  void writeThrough(const Files& inner, const Data& data, const URLRepresantable& target);
+  void writeThrough(const Files& inner, const Data& data, const URLRepresantable& target,
+                    SavedData what);
   void failed(const std::string& key, Entry entry);
   // A save that went through: its entry goes, and so do the entries that owe nothing.
   void saved(const std::string& key);

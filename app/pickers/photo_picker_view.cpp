@@ -17,11 +17,33 @@
 #include "utils/uikit/base_hosting_controller.h"
 
 namespace tz {
+namespace {
+
+// Closes the picker's own sheet. A dismissal asked of a sheet with an alert
+// over it would close that alert instead and leave the sheet up, so an alert
+// that came up meanwhile goes with the sheet and is shown again over what
+// lay beneath.
+void closePicker(UIViewController& picker, UIViewController::Completion closed) {
+  std::shared_ptr<UIViewController> sheet = picker.shared_from_this();
+  while (auto parent = sheet->parent()) sheet = parent;
+  auto over = sheet->presentedViewController();
+  auto beneath = sheet->presentingViewController();
+  if (!over || !beneath) {
+    picker.dismiss(true, std::move(closed));
+    return;
+  }
+  beneath->dismiss(false, [over, closed = std::move(closed)] {
+    presentOnTop(over, false);
+    if (closed) closed();
+  });
+}
+
+}  // namespace
 
 void PhotoPickerView::Coordinator::didFinishPicking(PhotoPickerController& picker,
                                                     std::vector<PhotoPickerResult> results) {
   if (results.empty()) {
-    picker.dismiss(true);
+    closePicker(picker, {});
     return;
   }
   // The picker closes at once: a large photo takes a while to read, and
@@ -32,7 +54,7 @@ void PhotoPickerView::Coordinator::didFinishPicking(PhotoPickerController& picke
   auto deliverWhenReady = [closed, read] {
     if (*closed && *read) (**read)();
   };
-  picker.dismiss(true, [closed, deliverWhenReady] {
+  closePicker(picker, [closed, deliverWhenReady] {
     *closed = true;
     deliverWhenReady();
   });

@@ -6,6 +6,7 @@
 #include "chat/conversation/chat_view_model.h"
 #include "chat/conversation_view/open_chats.h"
 #include "chat/history/chat_history.h"
+#include "chat/input/chat_input_services.h"
 
 namespace tz {
 
@@ -22,6 +23,8 @@ struct ChatScreenServices {
   ChatViewModelServices viewModel;
   // The view models of the chats on screen, so that one chat never has two.
   std::shared_ptr<OpenChats> openChats = OpenChats::shared();
+  // What the input bar works with; null keeps the environment's.
+  std::shared_ptr<const ChatInputServices> input;
 };
 
 }  // namespace tz

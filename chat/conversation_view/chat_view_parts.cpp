@@ -85,11 +85,16 @@ ui::View chatStateRow(ChatViewModel& model, const ChatViewModelState& state) {
 
 ui::View chatInputBar(const ChatView& view, const ChatViewModelState& state,
                       ui::Binding<bool> focused) {
-  return ui::View(MessageInputView{state.isPending(), GeneratedStrings::Project::inputPlaceholder(),
-                                   [view](const MessageInputAction& action) {
-                                     return view.handleInputAction(action);
-                                   }})
-      .focused(std::move(focused));
+  ui::View bar =
+      ui::View(MessageInputView{state.isPending(), GeneratedStrings::Project::inputPlaceholder(),
+                                [view](const MessageInputAction& action) {
+                                  return view.handleInputAction(action);
+                                }})
+          .focused(std::move(focused));
+  if (view.services && view.services->input) {
+    return bar.environment<ChatInputServicesKey>(view.services->input);
+  }
+  return bar;
 }
 
 ui::View chatImageDetails(const ImageAttachment& image,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,5 +26,9 @@ FilePath chatFilePath(std::string_view id);
 // out. Nothing when the folder is missing or cannot be listed. Blocks on the
 // file system: not for the main queue.
 std::vector<std::string> storedChatIds();
+
+// The newest copy of a chat's file that a read kept aside as no chat
+// ("<id>.unreadable-<UTC time>" beside it), if any. Blocks on the file system.
+std::optional<std::filesystem::path> keptAsideChatFile(std::string_view id);
 
 }  // namespace tz

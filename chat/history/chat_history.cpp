@@ -1,6 +1,7 @@
 #include "chat/history/chat_history.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "chat/history/home_chat_id_storage.h"
 #include "chat/model/text_repair.h"
 #include "dispatch/main_queue.h"
+#include "foundation/file_manager.h"
 #include "foundation/uuid.h"
 #include "utils/core/collections.h"
 #include "utils/core/published_storage.h"
@@ -202,14 +204,64 @@ void ChatHistory::loadChat(std::string id, std::function<void(std::optional<Chat
     deliverLater([completion = std::move(completion)] { completion(std::nullopt); });
     return;
   }
-  track(chatStorage_.read(chatFilePath(id),
-                          [completion = std::move(completion)](std::optional<StoredChat> stored) {
-                            if (!stored) {
-                              completion(std::nullopt);
-                              return;
-                            }
-                            completion(std::move(stored->chat));
-                          }));
+  track(chatStorage_.readOrFailure(
+      chatFilePath(id), guarded([this, id, completion = std::move(completion)](
+                                    FileStorage<FilePath, StoredChat>::ReadResult read) mutable {
+        if (read.value) {
+          setOpenFailure(id, std::nullopt);
+          completion(std::move(read.value->chat));
+        } else if (read.failure) {
+          loadFailed(id, *read.failure, std::move(completion));
+        } else {
+          completion(std::nullopt);
+        }
+      })));
+}
+
+void ChatHistory::loadFailed(const std::string& id, const FileReadFailure& failure,
+                             std::function<void(std::optional<Chat>)> completion) {
+  if (failure.error.domain() == FileManager::kErrorDomain && failure.error.code() == ENOENT) {
+    // Gone, maybe since a load kept it aside (in this run or an earlier one).
+    track(runTask([id](const CancellationToken&) { return keptAsideChatFile(id); },
+                  guarded([this, id, completion = std::move(completion)](
+                              TaskResult<std::optional<std::filesystem::path>> aside) {
+                    ChatOpenFailure why;
+                    if (aside.hasValue() && aside.value()) {
+                      why.kind = ChatOpenFailure::Kind::damaged;
+                      why.keptAside = *aside.value();
+                    }
+                    setOpenFailure(id, std::move(why));
+                    completion(std::nullopt);
+                  })));
+    return;
+  }
+  ChatOpenFailure why;
+  if (failure.undecodable) {
+    why.kind = ChatOpenFailure::Kind::damaged;
+    if (failure.keptAside) why.keptAside = std::filesystem::path(failure.keptAside->path());
+  } else {
+    why.kind = ChatOpenFailure::Kind::unreadable;
+    why.error = failure.error;
+  }
+  setOpenFailure(id, std::move(why));
+  completion(std::nullopt);
+}
+
+void ChatHistory::setOpenFailure(const std::string& id, std::optional<ChatOpenFailure> failure) {
+  const bool known = openFailures_.contains(id);
+  if (!failure && !known) return;
+  objectWillChange().send();
+  if (failure) {
+    openFailures_.insert_or_assign(id, std::move(*failure));
+  } else {
+    openFailures_.erase(id);
+  }
+}
+
+std::optional<ChatOpenFailure> ChatHistory::openFailure(const std::string& id) const {
+  auto found = openFailures_.find(id);
+  if (found == openFailures_.end()) return std::nullopt;
+  return found->second;
 }
 
 void ChatHistory::homeChat(std::function<void(Chat)> completion) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,9 +18,22 @@
 #include "dispatch/task.h"
 #include "dispatch/weak_guard.h"
 #include "foundation/date.h"
+#include "foundation/error.h"
 #include "foundation/user_defaults.h"
 
 namespace tz {
+
+// Why a saved chat could not be opened.
+struct ChatOpenFailure {
+  enum class Kind {
+    missing,     // no file
+    damaged,     // bytes that are no chat; kept aside where keptAside says
+    unreadable,  // the file system refused it (a link, no permission ...)
+  };
+  Kind kind = Kind::missing;
+  std::optional<Error> error;  // the file system's, for an unreadable file
+  std::optional<std::filesystem::path> keptAside;
+};
 
 // What ChatHistory works with; the app passes its own, tests their fixtures.
 struct ChatHistoryServices {
@@ -88,8 +103,11 @@ class ChatHistory : public ObservableObject {
   void deleteChat(Chat::Meta meta, Completion completion = {});
 
   // The chat of that id as stored; nothing when it is missing, unreadable or
-  // `id` is not a chat id.
+  // `id` is not a chat id. Why a listed chat could not be read is kept, until
+  // it reads again, in openFailure().
   void loadChat(std::string id, std::function<void(std::optional<Chat>)> completion);
+  // Why the chat of that id could not be read at its last load in this run.
+  std::optional<ChatOpenFailure> openFailure(const std::string& id) const;
   // The home chat: the stored one of `homeChatId`, else a new home chat with
   // that id; with no id, a new home chat whose fresh id becomes `homeChatId`
   // at once. A new chat is not written.
@@ -114,6 +132,9 @@ class ChatHistory : public ObservableObject {
   void finishFirstLoad();
   void rebuildMetas(Completion completion);
   void writeMetas(Completion completion);
+  void loadFailed(const std::string& id, const FileReadFailure& failure,
+                  std::function<void(std::optional<Chat>)> completion);
+  void setOpenFailure(const std::string& id, std::optional<ChatOpenFailure> failure);
   void track(Task task);
   // `work` as a callable that does nothing once this store is gone.
   template <typename Work>
@@ -126,6 +147,7 @@ class ChatHistory : public ObservableObject {
   bool loaded_ = false;
   std::vector<Completion> waitingForLoad_;
   std::vector<Task> fileWork_;
+  std::map<std::string, ChatOpenFailure> openFailures_;
   WeakFactory lifetime_;
   FileStorage<FilePath, ChatMetaList> metasStorage_;
   FileStorage<FilePath, StoredChat> chatStorage_;

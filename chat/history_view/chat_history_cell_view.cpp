@@ -37,15 +37,21 @@ ui::View ChatHistoryCellView::body(ui::Context& context) const {
   ui::State<bool> isHighlighted = context.state(false);
   const ChatHistoryCellView self = *this;
 
-  ui::View texts = ui::VStack(ui::HorizontalAlignment::leading, 5,
-                              {ui::Text(previewText(meta))
-                                   .font(Font::systemFont(17, FontWeight::semibold))
-                                   .foregroundColor(labelColor())
-                                   .multilineTextAlignment(ui::TextAlignmentMode::leading)
-                                   .lineLimit(2),
-                               ui::Text(historyDateText(meta.modifiedDate))
-                                   .font(Font::systemFont(15, FontWeight::regular))
-                                   .foregroundColor(secondaryLabelColor())});
+  std::vector<ui::View> lines = {ui::Text(previewText(meta))
+                                     .font(Font::systemFont(17, FontWeight::semibold))
+                                     .foregroundColor(labelColor())
+                                     .multilineTextAlignment(ui::TextAlignmentMode::leading)
+                                     .lineLimit(2),
+                                 ui::Text(historyDateText(meta.modifiedDate))
+                                     .font(Font::systemFont(15, FontWeight::regular))
+                                     .foregroundColor(secondaryLabelColor())};
+  if (cannotOpen) {
+    lines.push_back(ui::Text(GeneratedStrings::Project::openFailedRow())
+                        .font(Font::systemFont(15, FontWeight::semibold))
+                        .foregroundColor(systemRedColor())
+                        .accessibilityIdentifier("history-cannot-open"));
+  }
+  ui::View texts = ui::VStack(ui::HorizontalAlignment::leading, 5, std::move(lines));
   ui::View chevron = ui::Image::systemName("chevron.right")
                          .font(Font::systemFont(17, FontWeight::semibold))
                          .foregroundColor(secondaryLabelColor())

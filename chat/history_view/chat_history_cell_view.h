@@ -13,6 +13,8 @@ namespace tz {
 struct ChatHistoryCellView {
   Chat::Meta meta;
   std::function<void()> onTap;
+  // The chat's file could not be read: the row says so under the date.
+  bool cannotOpen = false;
 
   ui::View body(ui::Context& context) const;
 

@@ -1,6 +1,7 @@
 #include "chat/history_view/chat_history_scene_view.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <utility>
 
@@ -13,9 +14,13 @@
 #include "chat/history_view/chat_history_cell_view.h"
 #include "dispatch/main_queue.h"
 #include "uikit/label.h"
+#include "utils/uikit/alerts.h"
+#include "utils/uikit/application_helpers.h"
 
 namespace tz {
 namespace {
+
+namespace Strings = GeneratedStrings::Project;
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
@@ -54,6 +59,30 @@ ui::View emptyState() {
 
 }  // namespace
 
+std::string chatOpenFailureMessage(const ChatOpenFailure& failure) {
+  std::string why;
+  switch (failure.kind) {
+    case ChatOpenFailure::Kind::missing:
+      why = Strings::openFailedMissing();
+      break;
+    case ChatOpenFailure::Kind::damaged:
+      why = Strings::openFailedDamaged();
+      break;
+    case ChatOpenFailure::Kind::unreadable: {
+      const int code = failure.error ? static_cast<int>(failure.error->code()) : 0;
+      why = code == ELOOP                     ? Strings::openFailedLink()
+            : code == EACCES || code == EPERM ? Strings::openFailedNoPermission()
+                                              : Strings::openFailedUnreadable();
+      break;
+    }
+  }
+  std::string message = Strings::openFailedChat() + ": " + why + ".";
+  if (failure.keptAside) {
+    message += "\n" + Strings::openFailedKeptAside() + " " + failure.keptAside->string() + ".";
+  }
+  return message;
+}
+
 ChatHistorySceneView::ChatHistorySceneView(std::shared_ptr<ChatHistory> history,
                                            std::function<void(Chat)> onSelect,
                                            std::function<void()> onClose,
@@ -78,7 +107,8 @@ ui::View ChatHistorySceneView::body(ui::Context& context) const {
                                                   [self, meta] {
                                                     MainQueue::shared().async(
                                                         [self, meta] { self.openChat(meta); });
-                                                  }})
+                                                  },
+                                                  self.history->openFailure(meta.id).has_value()})
                   .listRowSeparator(ui::Visibility::hidden)
                   .listRowBackground(ui::View(Color::clear()))
                   .listRowInsets(EdgeInsets{0, 22, 0, 22});
@@ -100,7 +130,14 @@ void ChatHistorySceneView::openChat(const Chat::Meta& meta) const {
   const ChatHistorySceneView self = *this;
   history->loadChat(meta.id, [self, id = meta.id](std::optional<Chat> chat) {
     self.opening_->erase(id);
-    if (!chat) return;
+    if (!chat) {
+      if (auto why = self.history->openFailure(id)) {
+        presentOnTop(singleActionAlert(Strings::openFailedTitle(), chatOpenFailureMessage(*why),
+                                       GeneratedStrings::General::ok(), true),
+                     true);
+      }
+      return;
+    }
     if (self.analytics) self.analytics->log(AnalyticsEvent::plain(kChatOpenedEvent));
     if (self.onSelect) self.onSelect(std::move(*chat));
   });

@@ -13,6 +13,10 @@
 
 namespace tz {
 
+// Why a chat could not be opened, in the words of the alert: "This chat
+// could not be opened: its file is damaged.", then where it was kept aside.
+std::string chatOpenFailureMessage(const ChatOpenFailure& failure);
+
 // The saved chats other than the home chat, most recently changed first.
 // Tapping a row loads the chat and hands it to `onSelect`; swiping a row
 // deletes the chat; with nothing to list, an empty state says that chats
@@ -33,8 +37,9 @@ struct ChatHistorySceneView {
   ui::View body(ui::Context& context) const;
 
   // Loads the chat and, when it could be read, logs "History Chat Opened"
-  // and hands it to onSelect. A second open of a chat whose load is still
-  // running does nothing, so a double tap opens one screen.
+  // and hands it to onSelect; otherwise an alert says why (its row then says
+  // that it could not be opened). A second open of a chat whose load is
+  // still running does nothing, so a double tap opens one screen.
   void openChat(const Chat::Meta& meta) const;
   // Logs "History Chat Deleted" once, then deletes the chats listed at
   // these rows, in ascending order.

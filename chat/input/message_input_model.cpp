@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/analytics/analytics.h"
+#include "app/files/save_failure_reason.h"
 #include "app/images/image_processing.h"
 #include "app/resources/asset_symbols.h"
 #include "app/resources/generated_strings.h"
@@ -12,8 +13,6 @@
 #include "chat/input/text_trimming.h"
 #include "dispatch/main_queue.h"
 #include "dispatch/weak_guard.h"
-#include "foundation/error.h"
-#include "foundation/file_manager.h"
 #include "uikit/alert_controller.h"
 #include "uikit/system_colors.h"
 #include "utils/core/soft_assertion.h"
@@ -77,15 +76,6 @@ void MessageInputModel::removeImage() {
   imageAttachment_.reset();
 }
 
-namespace {
-
-bool isFileError(const std::exception& failure) {
-  const auto* error = dynamic_cast<const Error*>(&failure);
-  return error && error->domain() == FileManager::kErrorDomain;
-}
-
-}  // namespace
-
 void MessageInputModel::attachImage(const Image& image, const std::string& source) {
   photoProgress_->end();
   const Image scaled = downscaledToFit(image, Size{kMaxImagePixels, kMaxImagePixels});
@@ -102,13 +92,11 @@ void MessageInputModel::attachImage(const Image& image, const std::string& sourc
     changed();
     image_.reset();
     imageAttachment_.reset();
-    // A file that could not be written is shown, with its reason, by the
-    // app's alert of failed saves.
-    if (isFileError(failure)) return;
-    presentOnTop(
-        singleActionAlert(Strings::General::oops(), Strings::Project::attachImageFailedMessage(),
-                          Strings::General::ok(), true),
-        true);
+    presentOnTop(singleActionAlert(
+                     Strings::General::oops(),
+                     photoNotAttachedMessage(failure, Strings::Project::attachImageFailedDropped()),
+                     Strings::General::ok(), true),
+                 true);
     return;
   }
   log("Message Image Attached", {{"Source", source}});

@@ -26,24 +26,49 @@ constexpr std::size_t kRandomLetters = 6;
                              "\u201d: " + std::strerror(code) + ".");
 }
 
+enum class LockResult { taken, heldElsewhere, unsupported };
+
+// An exclusive flock without waiting; `failure` gets the errno of a lock
+// the file system refused.
+LockResult tryLock(int fd, int& failure) {
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) return LockResult::heldElsewhere;
+    failure = errno;
+    return LockResult::unsupported;
+  }
+  return LockResult::taken;
+}
+
+bool isNoRoom(int code) { return code == ENOSPC || code == EDQUOT; }
+
 }  // namespace
 
-DataFolderLock::DataFolderLock(fs::path root, FileDescriptor file)
-    : root_(std::move(root)), file_(std::move(file)) {}
+DataFolderLock::DataFolderLock(fs::path root, FileDescriptor folder, FileDescriptor file)
+    : root_(std::move(root)), folder_(std::move(folder)), file_(std::move(file)) {}
 
 std::unique_ptr<DataFolderLock> DataFolderLock::acquire(const fs::path& root) {
   app_folders::createRoot(root);
   FileDescriptor folder(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() < 0) failLock(errno, root);
+  int failure = 0;
+  const LockResult onFolder = tryLock(folder.get(), failure);
+  if (onFolder == LockResult::heldElsewhere) return nullptr;
+  const bool folderLocked = onFolder == LockResult::taken;
+
   FileDescriptor file(
       ::openat(folder.get(), kLockFileName, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (file.get() < 0) failLock(errno, root);
-  while (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
-    if (errno == EWOULDBLOCK) return nullptr;
-    failLock(errno, root);
+  if (file.get() < 0) {
+    const int code = errno;
+    // Without room for the file, the folder's own lock is enough.
+    if (!folderLocked || !isNoRoom(code)) failLock(code, root);
+  } else {
+    const LockResult onFile = tryLock(file.get(), failure);
+    if (onFile == LockResult::heldElsewhere) return nullptr;
+    if (onFile == LockResult::unsupported && !folderLocked) failLock(failure, root);
   }
-  return std::unique_ptr<DataFolderLock>(new DataFolderLock(root, std::move(file)));
+  return std::unique_ptr<DataFolderLock>(
+      new DataFolderLock(root, std::move(folder), std::move(file)));
 }
 
 bool isInterruptedWriteName(const std::string& name) {

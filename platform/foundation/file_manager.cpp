@@ -203,7 +203,14 @@ void FileManager::append(const Path& path, const Data& data) {
   const char* action = "append to the file";
   FileDescriptor fd =
       openIn(placeOf(path, action), O_WRONLY | O_CREAT | O_APPEND, 0666, action, path);
-  if (int code = writeAll(fd.get(), data)) failErrno(code, action, path);
+  struct stat before {};
+  if (::fstat(fd.get(), &before) != 0) failErrno(errno, action, path);
+  if (int code = writeAll(fd.get(), data)) {
+    // What part went in is taken back: the file ends where it ended.
+    while (::ftruncate(fd.get(), before.st_size) != 0 && errno == EINTR) {
+    }
+    failErrno(code, action, path);
+  }
   if (::close(fd.release()) != 0) failErrno(errno, action, path);
 }
 

@@ -39,7 +39,9 @@ class FileManager {
   static void writeAtomically(const Path& path, const Data& data);
   // Truncates and writes in place (no guarantee after a crash).
   static void write(const Path& path, const Data& data);
-  // Appends, retrying short writes, creating the file when missing.
+  // Appends all of `data` or nothing, retrying short writes, creating the
+  // file when missing: when the disk takes only a part, that part is cut off
+  // again before the error is thrown.
   static void append(const Path& path, const Data& data);
 
   // Creates the folder; with intermediates also its missing parents, and an

@@ -127,6 +127,7 @@ void UserDefaults::load() {
   } catch (const Error& error) {
     try {
       const fs::path aside = keepAside(*file_);
+      keptAside_ = aside;
       reportFailure("UserDefaults", file_->string() + " is unreadable (" +
                                         error.localizedDescription() + "); moved to " +
                                         aside.string());

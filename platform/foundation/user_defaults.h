@@ -77,6 +77,9 @@ class UserDefaults {
 
   // The file behind this instance; nullopt for an in-memory one.
   const std::optional<std::filesystem::path>& file() const { return file_; }
+  // Where the file was kept aside when it could not be read at the start of
+  // this instance (its values then started empty); nullopt otherwise.
+  const std::optional<std::filesystem::path>& keptAside() const { return keptAside_; }
   // Blocks until every change made before the call is written; false when
   // the last write failed (see lastWriteError()).
   bool synchronize() const;
@@ -104,6 +107,7 @@ class UserDefaults {
   std::optional<T> typed(const std::string& key) const;
 
   std::optional<std::filesystem::path> file_;
+  std::optional<std::filesystem::path> keptAside_;
   FileWriter write_;
   mutable std::mutex mutex_;
   PropertyListDictionary values_;

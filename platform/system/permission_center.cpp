@@ -95,6 +95,11 @@ void PermissionCenter::setPrompter(std::shared_ptr<PermissionPrompter> prompter)
   prompter_ = std::move(prompter);
 }
 
+void PermissionCenter::setStateWriter(StateFileWriter writer) {
+  std::lock_guard lock(mutex_);
+  writer_ = std::move(writer);
+}
+
 // A file that cannot be read is kept aside (never overwritten) and every
 // kind starts undetermined; unknown entries are ignored.
 void PermissionCenter::load() {
@@ -122,9 +127,9 @@ void PermissionCenter::storeLocked() {
   for (const auto& [kind, status] : statuses_) json[rawValue(kind)] = rawValue(status);
   std::string text = json.dump(2);
   try {
-    FileManager::writeAtomically(stateFile_, Data(text.begin(), text.end()));
+    writer_(stateFile_, Data(text.begin(), text.end()));
   } catch (const std::exception&) {
-    // The answer still holds for this run; it is asked again next time.
+    // The answer still holds for this run.
   }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dispatch/weak_guard.h"
+#include "system/state_file.h"
 
 namespace tz {
 
@@ -78,6 +79,9 @@ class PermissionCenter {
   static std::shared_ptr<PermissionCenter> shared();
 
   void setPrompter(std::shared_ptr<PermissionPrompter> prompter);
+  // Writes the state file from now on; a failed write keeps the answers for
+  // this run and is the writer's to report.
+  void setStateWriter(StateFileWriter writer);
 
   PermissionStatus status(PermissionKind kind) const;
   // Photos may be granted in part: an allow answers `authorized`.
@@ -100,6 +104,7 @@ class PermissionCenter {
 
   std::filesystem::path stateFile_;
   mutable std::mutex mutex_;
+  StateFileWriter writer_ = directStateFileWriter();
   std::shared_ptr<PermissionPrompter> prompter_;
   std::map<PermissionKind, PermissionStatus> statuses_;
   std::map<PermissionKind, std::vector<Completion>> waiting_;

@@ -57,11 +57,16 @@ void UserNotificationCenter::storeStatusLocked(UNAuthorizationStatus status) {
   status_ = status;
   std::string text = Json{{kStatusKey, rawValue(status)}}.dump();
   try {
-    FileManager::writeAtomically(stateFile_, Data(text.begin(), text.end()));
+    writer_(stateFile_, Data(text.begin(), text.end()));
   } catch (const Error& error) {
     // The permission still holds for this run.
     reportFailure("Notification centre", error.localizedDescription());
   }
+}
+
+void UserNotificationCenter::setStateWriter(StateFileWriter writer) {
+  std::lock_guard lock(mutex_);
+  writer_ = std::move(writer);
 }
 
 void UserNotificationCenter::setDelegate(std::weak_ptr<UserNotificationCenterDelegate> delegate) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/error.h"
+#include "system/state_file.h"
 #include "system/user_notifications.h"
 
 namespace tz {
@@ -45,6 +46,10 @@ class UserNotificationCenter {
                                   PermissionAnswer answer = PermissionAnswer::grant);
   // The process's centre, over "<data root>/notification-center.json".
   static std::shared_ptr<UserNotificationCenter> current();
+
+  // Writes the state file from now on; a failed write keeps the permission
+  // for this run and is also the writer's to report.
+  void setStateWriter(StateFileWriter writer);
 
   void setDelegate(std::weak_ptr<UserNotificationCenterDelegate> delegate);
   std::shared_ptr<UserNotificationCenterDelegate> delegate() const;
@@ -88,6 +93,7 @@ class UserNotificationCenter {
 
   std::filesystem::path stateFile_;
   mutable std::mutex mutex_;
+  StateFileWriter writer_ = directStateFileWriter();
   PermissionAnswer answer_;
   UNAuthorizationStatus status_;
   std::weak_ptr<UserNotificationCenterDelegate> delegate_;

@@ -5,7 +5,9 @@
 #include <limits>
 #include <utility>
 
+#include "app/files/save_failure_reason.h"
 #include "app/images/image_processing.h"
+#include "app/resources/generated_strings.h"
 #include "utils/core/soft_assertion.h"
 
 namespace tz {
@@ -51,8 +53,12 @@ void ScanPhotoCropModel::cropImage() {
   ImageAttachment attachment;
   try {
     attachment = ImageAttachment::make(scaled, services_.files);
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
     softAssertionFailure("failed to create scanned image attachment");
+    if (services_.showFailure) {
+      services_.showFailure(
+          photoNotAttachedMessage(failure, GeneratedStrings::Project::attachImageFailedKept()));
+    }
     return;
   }
   services_.analytics->log(AnalyticsEvent::plain("Scan Image Cropped"));

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "app/analytics/analytics.h"
 #include "app/files/files.h"
@@ -24,6 +25,8 @@ class ScanPhotoCropModel {
     std::shared_ptr<Analytics> analytics;
     // Closes the screen.
     std::function<void()> dismiss;
+    // Tells the user over the screen why Done could not store the photo.
+    std::function<void(const std::string& message)> showFailure;
   };
 
   static constexpr Rect kInitialCropFrame{0, 0, 250, 200};
@@ -45,7 +48,8 @@ class ScanPhotoCropModel {
 
   // Done: cuts the photo to the frame, scales it to fit 1024 x 1024 pixels,
   // stores it, logs "Scan Image Cropped", dismisses and completes. Nothing
-  // before the photo has been laid out; a failed store only reports.
+  // before the photo has been laid out. A failed store keeps the screen open
+  // and shows why, each time.
   void cropImage();
   // Retake: logs "Scan Image Retake Pressed" and dismisses.
   void retake();

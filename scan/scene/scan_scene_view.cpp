@@ -23,6 +23,7 @@
 #include "uikit/application.h"
 #include "utils/swiftui/presentation.h"
 #include "utils/swiftui/ui_kit_containers.h"
+#include "utils/uikit/alerts.h"
 #include "utils/uikit/application_helpers.h"
 #include "utils/uikit/base_hosting_controller.h"
 
@@ -66,11 +67,17 @@ using Services = std::shared_ptr<const ScanSceneServices>;
 void presentCrop(const Services& services, const std::weak_ptr<ScanSceneModel>& scene,
                  const Image& image, Point offset) {
   auto presented = std::make_shared<std::weak_ptr<UIViewController>>();
-  ScanPhotoCropModel::Services cropServices{services->files, services->analytics, [presented] {
-                                              if (auto controller = presented->lock()) {
-                                                controller->dismiss(true);
-                                              }
-                                            }};
+  ScanPhotoCropModel::Services cropServices;
+  cropServices.files = services->files;
+  cropServices.analytics = services->analytics;
+  cropServices.dismiss = [presented] {
+    if (auto controller = presented->lock()) controller->dismiss(true);
+  };
+  cropServices.showFailure = [](const std::string& message) {
+    presentOnTop(singleActionAlert(GeneratedStrings::General::oops(), message,
+                                   GeneratedStrings::General::ok(), true),
+                 true);
+  };
   const ScanPhotoCropView view{image, offset,
                                [scene](const ImageAttachment& attachment) {
                                  if (auto alive = scene.lock()) alive->startChat(attachment);

@@ -1,5 +1,7 @@
 #include "shell/app/app_scene_view_model.h"
 
+#include "dispatch/main_queue.h"
+#include "shell/app/settings_reset_notice.h"
 #include "shell/startup/app_world.h"
 #include "utils/uikit/application_helpers.h"
 
@@ -19,13 +21,18 @@ UIUserInterfaceStyle interfaceStyle(Theme theme) {
 
 AppSceneViewModel::AppSceneViewModel()
     : AppSceneViewModel(AppWorld::shared().settings, UIApplication::shared(),
-                        AppWorld::shared().saveFailures) {}
+                        AppWorld::shared().saveFailures, UserDefaults::standard()->keptAside()) {}
 
 AppSceneViewModel::AppSceneViewModel(std::shared_ptr<AppSettings> settings,
                                      UIApplication& application,
-                                     const std::shared_ptr<SaveFailures>& saveFailures)
+                                     const std::shared_ptr<SaveFailures>& saveFailures,
+                                     std::optional<std::filesystem::path> settingsKeptAside)
     : saveFailureAlerts(saveFailures ? std::make_unique<SaveFailureAlerts>(saveFailures)
                                      : nullptr) {
+  // Once the window shows what it starts with.
+  if (settingsKeptAside) {
+    MainQueue::shared().async([aside = *settingsKeptAside] { showSettingsReset(aside); });
+  }
   // Both subscriptions live in the model's own set and end with it.
   auto onboardSubscription =
       settings->onboard.publisher().sink([this](bool value) { onboard = value; });

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "app/files/save_failures.h"
 #include "app/settings/app_settings.h"
@@ -14,13 +16,15 @@ namespace tz {
 
 // Mirrors the stored onboarding flag and applies the stored theme to every
 // window of the application, now and at each change; shows the failed saves
-// of the user's data.
+// of the user's data, and once, when the settings file could not be read and
+// was kept aside at `settingsKeptAside`, that the settings start anew.
 class AppSceneViewModel : public ObservableObject, public HasCancellables {
  public:
   // The app's settings, failed saves and the shared application.
   AppSceneViewModel();
   AppSceneViewModel(std::shared_ptr<AppSettings> settings, UIApplication& application,
-                    const std::shared_ptr<SaveFailures>& saveFailures = nullptr);
+                    const std::shared_ptr<SaveFailures>& saveFailures = nullptr,
+                    std::optional<std::filesystem::path> settingsKeptAside = std::nullopt);
 
   // A copy of the settings' onboarding flag; never written by the scene.
   Published<bool> onboard{this, false};

@@ -1,10 +1,6 @@
 #include "shell/app/save_failure_alert.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "app/resources/generated_strings.h"
-#include "foundation/file_manager.h"
 #include "utils/uikit/alerts.h"
 #include "utils/uikit/application_helpers.h"
 
@@ -25,8 +21,18 @@ const std::string& whatWasNotSaved(SavedData what) {
       return Strings::saveFailedSettings();
     case SavedData::dataFolder:
       return Strings::saveFailedDataFolder();
+    case SavedData::permissions:
+      return Strings::saveFailedPermissions();
   }
   return Strings::saveFailedChat();
+}
+
+// What becomes of it: the lock is not taken again in this run, and an
+// answer holds without being on screen.
+const std::string& whatHappensNext(SavedData what) {
+  if (what == SavedData::dataFolder) return Strings::saveFailedDataFolderLater();
+  if (what == SavedData::permissions) return Strings::saveFailedPermissionsLater();
+  return Strings::saveFailedLater();
 }
 
 bool sameFailure(const SaveFailure& a, const SaveFailure& b) {
@@ -36,28 +42,9 @@ bool sameFailure(const SaveFailure& a, const SaveFailure& b) {
 
 }  // namespace
 
-std::string saveFailureReason(const Error& error) {
-  if (error.domain() != FileManager::kErrorDomain) return error.localizedDescription();
-  switch (error.code()) {
-    case ENOSPC:
-      return Strings::saveFailedNoSpace();
-    case EDQUOT:
-      return Strings::saveFailedQuota();
-    case EROFS:
-      return Strings::saveFailedReadOnly();
-    case EACCES:
-    case EPERM:
-      return Strings::saveFailedNoPermission();
-    case EIO:
-      return Strings::saveFailedWriteError();
-    default:
-      return std::strerror(static_cast<int>(error.code()));
-  }
-}
-
 std::string saveFailureMessage(const SaveFailure& failure) {
   return whatWasNotSaved(failure.what) + ": " + saveFailureReason(failure.error) + ".\n" +
-         Strings::saveFailedLater();
+         whatHappensNext(failure.what);
 }
 
 SaveFailureAlerts::SaveFailureAlerts(const std::shared_ptr<SaveFailures>& failures) {

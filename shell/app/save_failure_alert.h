@@ -4,15 +4,13 @@
 #include <optional>
 #include <string>
 
+#include "app/files/save_failure_reason.h"
 #include "app/files/save_failures.h"
 #include "uikit/alert_controller.h"
 #include "utils/core/has_cancellables.h"
 
 namespace tz {
 
-// The system's reason for a failed save in plain words ("No space left on
-// the disk"); the system's own text for a reason without words of ours.
-std::string saveFailureReason(const Error& error);
 // What was not saved and why, then what happens to it.
 std::string saveFailureMessage(const SaveFailure& failure);
 

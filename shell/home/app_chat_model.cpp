@@ -22,6 +22,10 @@ std::shared_ptr<const ChatScreenServices> appChatScreenServices() {
     services->analytics = world.analytics;
     services->history = world.history;
     services->viewModel = std::move(model);
+    // The input bar writes its photos through the app's files, like the chats.
+    ChatInputServices input = ChatInputServices::live();
+    input.files = world.files;
+    services->input = std::make_shared<const ChatInputServices>(std::move(input));
     return std::shared_ptr<const ChatScreenServices>(std::move(services));
   }();
   return shared;

@@ -1,5 +1,7 @@
 #include "shell/startup/app_world.h"
 
+#include "system/permission_center.h"
+#include "system/user_notification_center.h"
 #include "utils/core/environment.h"
 #include "utils/core/soft_assertion.h"
 
@@ -25,6 +27,13 @@ AppWorld::Makers AppWorld::Makers::live() {
         ChatHistoryServices{std::move(files), UserDefaults::standard(), std::move(date)});
   };
   makers.thirdPartyClients = [] { return ThirdPartyClients::live(); };
+  makers.systemStateFiles = [](Files files) {
+    StateFileWriter writer = [files](const std::filesystem::path& file, const Data& data) {
+      files.writeData(data, URL::fileURLWithPath(file.string()));
+    };
+    PermissionCenter::shared()->setStateWriter(writer);
+    UserNotificationCenter::current()->setStateWriter(writer);
+  };
   return makers;
 }
 
@@ -44,6 +53,9 @@ AppWorld::AppWorld(const Makers& makers)
       thirdParty(std::make_shared<ThirdParty>(makers.thirdPartyClients())) {
   setAppHaptics(haptics);
   if (makers.defaults) saveFailures->watch(makers.defaults());
+  if (makers.systemStateFiles) {
+    makers.systemStateFiles(saveFailures->guarded(makers.files(), SavedData::permissions));
+  }
 }
 
 AppWorld& AppWorld::shared() {

@@ -40,6 +40,9 @@ class AppWorld {
     // Given the container's files and clock.
     std::function<std::shared_ptr<ChatHistory>(Files, std::function<Date()>)> history;
     std::function<ThirdPartyClients()> thirdPartyClients;
+    // Given files that report to saveFailures as the user's permission
+    // answers: the system's stand-ins write their state through them.
+    std::function<void(Files)> systemStateFiles;
 
     static Makers live();
   };

@@ -19,8 +19,9 @@ struct DataFolderClaim {
 
 // Takes the lock on `root`, making the folder when missing. Another program
 // holding it, or a folder that cannot be made, read or locked, is a refusal
-// naming the folder; a disk without room for the lock is not (the window opens
-// and reports it). Nothing is thrown.
+// naming the folder; a lock that needed room the disk does not have (only
+// where folders cannot be locked) is not: the window opens and reports it.
+// Nothing is thrown.
 DataFolderClaim claimDataFolder(const std::filesystem::path& root);
 
 }  // namespace tz

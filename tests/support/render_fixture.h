@@ -98,6 +98,19 @@ inline int inkPixels(const Image& image, const Rect& rect) {
   return count;
 }
 
+// How many sampled points (one a point) of a rectangle differ clearly between
+// two pictures of the same size: what was drawn over, or taken away.
+inline int pointsChanged(const Image& before, const Image& after, const Rect& rect,
+                         double tolerance = 0.1) {
+  int count = 0;
+  for (double y = rect.minY(); y < rect.maxY(); y += 1) {
+    for (double x = rect.minX(); x < rect.maxX(); x += 1) {
+      if (!colorNear(colorAt(before, x, y), colorAt(after, x, y), tolerance)) ++count;
+    }
+  }
+  return count;
+}
+
 // A PNG snapshot at 2x, also written to $TEZMO_SNAPSHOT_DIR/`name` when set
 // (to look at).
 inline Image keep(const Data& png, const std::string& name) {

@@ -9,6 +9,7 @@
 #include "dispatch/worker_pool.h"
 #include "foundation/file_manager.h"
 #include "picker_fixture.h"
+#include "uikit/alert_controller.h"
 
 namespace tz::testing {
 namespace {
@@ -83,6 +84,32 @@ TEST_F(PhotoPickerTest, APickedImageArrivesUprightAfterThePickerHasClosed) {
   ASSERT_EQ(photos_.size(), 1u);
   EXPECT_EQ(photos_[0].size(), (Size{30, 20}));
   EXPECT_EQ(closedBeforeDelivery_, std::vector<bool>{true});
+}
+
+// An alert that comes up over the open picker (a report of the app's) does
+// not keep the picker's sheet up once the user has chosen or cancelled: the
+// sheet goes, the alert stays on screen, and the photo arrives.
+TEST_F(PhotoPickerTest, AnAlertOverThePickerNeitherKeepsItOpenNorIsLost) {
+  center_->setStatus(PermissionKind::photos, PermissionStatus::authorized);
+  const auto file = folder_ / "photo.png";
+  FileManager::writeAtomically(file, solidImage(30, 20).pngData());
+  for (const bool chosen : {true, false}) {
+    SCOPED_TRACE(chosen ? "chosen" : "cancelled");
+    photos_.clear();
+    presentPhotos();
+    ASSERT_NE(presentedPicker<PhotoPickerController>(), nullptr);
+    auto report = std::make_shared<UIAlertController>("Couldn\u2019t Save", "A report.",
+                                                      UIAlertControllerStyle::alert);
+    report->addAction(std::make_shared<UIAlertAction>("OK", UIAlertActionStyle::cancel));
+    presented()->present(report, true);
+    settle();
+    answerChooser(chosen ? std::optional(file) : std::nullopt);
+    EXPECT_TRUE(presented() == report) << "the sheet is gone and the alert is still shown";
+    EXPECT_EQ(photos_.size(), chosen ? 1u : 0u);
+    ASSERT_TRUE(report->tapAction("OK"));
+    settle();
+    EXPECT_TRUE(presented() == nullptr);
+  }
 }
 
 TEST_F(PhotoPickerTest, AFileThatIsNoImageIsRefusedWithAClearMessage) {

@@ -3,9 +3,9 @@
 
 Usage: refused_start_e2e_test.py TEZMO_BINARY [SCREENSHOT_FOLDER]
 
-Two starts the program must refuse: a data folder whose lock another program
-holds (this test holds it, as a running tezmo does), and a data folder that
-cannot be made (a file stands where its parent should be). Each time a small
+Two starts the program must refuse: a data folder that another program holds
+locked (this test locks the folder itself, as a running tezmo does), and a data
+folder that cannot be made (a file stands where its parent should be). Each time a small
 window titled "Tezmo" opens with the message and waits for the user; Return
 closes the first and Escape the second, and only then does the program end,
 with exit code 1 and the message on standard error. Each window's screenshot
@@ -23,9 +23,6 @@ sys.dont_write_bytecode = True  # nothing written beside the sources
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from walk_e2e_test import write_png  # noqa: E402 (after the path is set)
 from window_e2e_test import PATIENCE, SKIP, Session, read_xwd  # noqa: E402
-
-LOCK_NAME = ".lock"  # DataFolderLock::kLockFileName
-
 
 def geometry(session):
     shown = subprocess.run(["xdotool", "getwindowgeometry", "--shell", session.window],
@@ -47,10 +44,10 @@ def dark_pixels(picture):
 
 
 def held_lock(session):
-    """The folder's lock held by this process, as a first tezmo would hold it."""
-    lock = open(os.path.join(session.data, LOCK_NAME), "w")
-    fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
-    session.held = lock
+    """The folder locked by this process, as a first tezmo holds it."""
+    folder = os.open(session.data, os.O_RDONLY | os.O_DIRECTORY)
+    fcntl.flock(folder, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    session.held = folder
     return "Tezmo is already running with the data folder %s." % session.data
 
 

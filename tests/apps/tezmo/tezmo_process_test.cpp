@@ -334,6 +334,63 @@ TEST_F(TezmoProgramTest, ASecondProgramOnTheSameDataFolderIsRefused) {
   EXPECT_EQ(WEXITSTATUS(*firstStatus), 0);
 }
 
+// A small file system of its own, mounted for one test; unmounted at its end.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const fs::path& mountPoint) : mountPoint_(mountPoint) {
+    fs::create_directories(mountPoint_);
+    mounted_ = std::system(("mount -t tmpfs -o size=1m,nr_inodes=64,mode=0700 tmpfs " +
+                            mountPoint_.string() + " 2>/dev/null")
+                               .c_str()) == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) std::system(("umount " + mountPoint_.string()).c_str());
+  }
+  bool mounted() const { return mounted_; }
+  // Takes every free inode, as a disk full of small files does.
+  void takeEveryInode() {
+    for (int n = 0;; ++n) {
+      std::FILE* file = std::fopen((mountPoint_ / ("filler-" + std::to_string(n))).c_str(), "w");
+      if (!file) return;
+      std::fclose(file);
+    }
+  }
+
+ private:
+  fs::path mountPoint_;
+  bool mounted_ = false;
+};
+
+TEST_F(TezmoProgramTest, OnADiskWithoutAFreeInodeASecondProgramIsStillRefused) {
+  SmallDisk disk(root.path() / "disk");
+  if (!disk.mounted()) GTEST_SKIP() << "no file system of its own could be mounted here";
+  const fs::path folder = root.path() / "disk" / "data";
+  fs::create_directories(folder);
+  disk.takeEveryInode();
+  ASSERT_FALSE(std::ofstream(folder / "probe")) << "the disk still takes files";
+
+  ChildProgram first({{"TEZMO_DATA_ROOT", folder.string()}}, output());
+  ASSERT_TRUE(first.started());
+  ASSERT_TRUE(eventually([&] { return readText(output()) == kReadyLine; }));
+  EXPECT_FALSE(fs::exists(folder / DataFolderLock::kLockFileName));
+
+  TemporaryFolder logs;
+  ChildProgram second({{"TEZMO_DATA_ROOT", folder.string()}}, logs.path() / "out",
+                      logs.path() / "err");
+  ASSERT_TRUE(second.started());
+  auto status = second.waitForExit();
+  ASSERT_TRUE(status.has_value()) << "the second program opened its window";
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 1);
+  EXPECT_EQ(readText(logs.path() / "err"),
+            "tezmo: Tezmo is already running with the data folder " + folder.string() + ".\n");
+  EXPECT_EQ(readText(logs.path() / "out"), "");
+
+  auto firstStatus = first.stop(SIGTERM);
+  ASSERT_TRUE(firstStatus.has_value());
+  ASSERT_TRUE(WIFEXITED(*firstStatus));
+}
+
 TEST_F(TezmoProgramTest, WhileTheFolderIsLockedTheProgramTouchesNothing) {
   // This test holds the lock in place of a first program, whose files are
   // on disk.

@@ -24,8 +24,8 @@ capture, crop (with a dragged corner) and its chat; the language sheet scrolled
 and a new language chosen;
 song search to a match and play; settings and the appearance sheet (dark); a
 restart that keeps the theme; a resize; on a full data disk (a small tmpfs,
-skipped with a note when none can be mounted), a message shown as not saved,
-saved with the next one once there is room, and whole after a restart. Checks are made on the window's
+skipped with a note when none can be mounted), a message shown as not saved and
+a photo as not attached, the message saved with the next one once there is room, and whole after a restart. Checks are made on the window's
 pixels, the stored files and the requests the fake server received. A failed
 check is recorded and the walk goes on (restarting the program when a step
 cannot finish), so one run shows every fault; the test fails at the end.
@@ -995,8 +995,9 @@ def walk_steps(w):
         w.save("resized", eventually(laid_out, "the window laid out at 480 x 700", REACTION))
 
     def full_disk():
-        """A message sent on a full data disk is shown as not saved; once there is
-        room the next message saves both, and a restart shows the whole chat."""
+        """A message sent on a full data disk is shown as not saved, and a photo
+        picked then as not attached; once there is room the next message saves
+        both messages, and a restart shows the whole chat."""
         mount = os.path.join(w.folder, "full-disk")
         os.makedirs(mount, exist_ok=True)
         used = sum(os.path.getsize(os.path.join(folder, name))
@@ -1029,6 +1030,35 @@ def walk_steps(w):
             w.xdotool("key", "Return")
             w.requests_after(asked)
             eventually(lambda: FakeModel.finished == len(FakeModel.requests), "the answer")
+        def photos_stored():
+            folder = os.path.join(w.data, "documents", "attachment")
+            return len(os.listdir(folder)) if os.path.isdir(folder) else 0
+
+        def photo_refused(clear):
+            """A photo picked from the library on the full disk is refused with an
+            alert where it was picked, after the earlier alert, and is not attached."""
+            eventually(lambda: changed_pixels(region(clear, ALERT_BOX),
+                                              region(w.screenshot(), ALERT_BOX)) < 200,
+                       "the earlier alert to go")
+            stored = photos_stored()
+            w.click(ATTACH)
+            w.expect(lambda: changed_pixels(region(clear, (8, 580, 374, 220)),
+                                            region(w.screenshot(), (8, 580, 374, 220))) > 5000,
+                     "the import sheet")
+            w.click(PHOTO_LIBRARY)
+            eventually(lambda: changed_pixels(region(clear, ALERT_BOX),
+                                              region(w.screenshot(), ALERT_BOX)) > 1000,
+                       "the alert that the photo was not attached")
+            w.save("full-disk-photo-refused", w.settled(ALERT_BOX))
+            w.xdotool("key", "Return")
+            eventually(lambda: changed_pixels(region(clear, ALERT_BOX),
+                                              region(w.screenshot(), ALERT_BOX)) < 200,
+                       "the photo's alert to go")
+            thumbnail = sum(1 for row in region(w.screenshot(), (56, 580, 90, 110))
+                            for p in row if near(p, PAPER, 10))
+            assert thumbnail < 100, "no thumbnail of the refused photo"
+            assert photos_stored() == stored, "no file of the refused photo"
+
         try:
             w.app.send_signal(signal.SIGTERM)
             w.app.wait(PATIENCE)
@@ -1050,6 +1080,7 @@ def walk_steps(w):
             w.save("full-disk-report", w.settled(ALERT_BOX))
             assert not chats_holding(FULL_DISK_QUESTION), "nothing is saved on the full disk"
             w.xdotool("key", "Return")
+            photo_refused(before)
             os.remove(filler)
             ask(ROOM_QUESTION)
             eventually(lambda: chats_holding(FULL_DISK_QUESTION, ROOM_QUESTION),

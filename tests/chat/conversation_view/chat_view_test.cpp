@@ -2,21 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "app/files/save_failures.h"
 #include "app/kit/cross_dissolve_transition.h"
 #include "app/kit/symbol_toast_view.h"
 #include "chat/conversation_view/chat_scene_view.h"
 #include "chat_screen_fixture.h"
 #include "dispatch/worker_pool.h"
 #include "graphics/bitmap.h"
+#include "render/view_snapshot.h"
+#include "snapshot_support.h"
 #include "swiftui/hosting_controller.h"
 #include "system/activity_view_controller.h"
+#include "uikit/alert_controller.h"
 #include "uikit/navigation_controller.h"
 #include "uikit/pasteboard.h"
 #include "utils/uikit/base_hosting_controller.h"
@@ -373,6 +380,76 @@ TEST_F(ChatViewTest, RegenerateLogsAndAsksAgainForTheLastQuestion) {
   EXPECT_EQ(model->messages.value().back().text, "A better answer");
   EXPECT_EQ(ui::findText(*graph, "Answer 1 " + std::string(120, 'a') + " " + std::string(60, 'b')),
             nullptr);
+}
+
+// The screen's own input services reach its bar. A photo the disk refuses,
+// picked from the library after another save already failed, shows each
+// time an alert over the chat that names the reason, and nothing is attached.
+TEST_F(ChatViewTest, APhotoTheDiskRefusesIsReportedEachTimeItIsPicked) {
+  ScopedAppDrawing drawing;
+  auto failures = SaveFailures::make();
+  auto refusing = std::make_shared<std::atomic<int>>(ENOSPC);
+  Files disk = Files::live();
+  disk.writeData = [write = disk.writeData, refusing](const Data& data,
+                                                      const URLRepresantable& target) {
+    if (const int code = *refusing) {
+      throw Error::described(FileManager::kErrorDomain, code, "Couldn\u2019t write the file.");
+    }
+    write(data, target);
+  };
+  const Files files = failures->guarded(disk);
+  EXPECT_THROW(files.writeData(dataFromString("[]"), FilePath::chatMetas()), Error);
+  settle();
+  ASSERT_TRUE(failures->report().value()) << "the earlier failure is owed";
+
+  auto input = std::make_shared<ChatInputServices>(*inputServices);
+  input->files = files;
+  input->presentPhotoLibrary = [](ChatInputServices::ImageLoading,
+                                  std::function<void(const Image&)> completion) {
+    completion(Image(Bitmap::make(40, 30), 1));
+  };
+  auto screen = std::make_shared<ChatScreenServices>(*screenServices);
+  screen->input = input;
+  auto controller =
+      std::make_shared<UIHostingController>(ui::View(ChatView(makeViewModel(longChat(1)), screen))
+                                                .environment<ChatInputServicesKey>(inputServices));
+  window->setRootViewController(controller);
+  settle();
+  auto picture = [&](const std::string& name) {
+    window->layoutIfNeeded();
+    return keep(renderViewToPNG(*window, 2), name);
+  };
+  const Image before = picture("chat_photo_refused_before.png");
+
+  for (int code : {ENOSPC, EROFS}) {
+    SCOPED_TRACE(code);
+    *refusing = code;
+    const ui::Node* attach = ui::findIdentifier(controller->graph(), "input-attach");
+    ASSERT_NE(attach, nullptr);
+    ui::TouchDriver(controller->graph()).tap(*attach);
+    auto sheet =
+        std::dynamic_pointer_cast<UIAlertController>(controller->presentedViewController());
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(sheet->tapAction("Photo Library"));
+    MainQueue::shared().advance(1);
+    settle();
+    auto alert =
+        std::dynamic_pointer_cast<UIAlertController>(controller->presentedViewController());
+    ASSERT_TRUE(alert) << "the refused photo is reported";
+    EXPECT_EQ(alert->alertTitle(), "Oops...");
+    EXPECT_EQ(alert->message(),
+              std::string("The photo could not be attached: ") +
+                  (code == ENOSPC ? "No space left on the disk" : "The disk is read-only") +
+                  ".\nIt was not kept: pick it again once the disk can take it.");
+    const Image shown = picture("chat_photo_refused.png");
+    EXPECT_GT(pointsChanged(before, shown, Rect(60, 360, 270, 120)), 1500)
+        << "the alert is drawn over the chat";
+    ASSERT_TRUE(alert->tapAction("OK"));
+    MainQueue::shared().advance(1);
+    settle();
+    EXPECT_FALSE(ui::findIdentifier(controller->graph(), "input-preview")) << "nothing attached";
+  }
+  EXPECT_FALSE(std::filesystem::exists(root / "documents" / "attachment"));
 }
 
 TEST_F(ChatViewTest, OpeningAnImageFadesItInOverTheTopController) {

@@ -4,13 +4,19 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/resources/generated_strings.h"
 #include "chat/history_view/chat_history_cell_view.h"
 #include "chat/history_view/history_date_text.h"
+#include "foundation/file_manager.h"
 #include "history_screen_fixture.h"
+#include "render/view_snapshot.h"
+#include "snapshot_support.h"
+#include "swiftui/hosting_controller.h"
+#include "uikit/alert_controller.h"
 
 namespace tz::testing {
 namespace {
@@ -86,14 +92,84 @@ TEST_F(HistoryScreenTest, TappingARowPlaysTheHapticAndHandsOverTheLoadedChatOnce
   EXPECT_EQ(selected.size(), 2u) << "once the first has opened, a new tap opens again";
 }
 
-TEST_F(HistoryScreenTest, ARowWhoseFileIsGoneOpensNothing) {
-  const Chat chat = saveChat("Gone", 700000100);
-  std::filesystem::remove(chatFile(chat.id()));
-  show();
-  tapText("Gone");
-  EXPECT_TRUE(selected.empty());
-  EXPECT_EQ(count(ChatHistorySceneView::kChatOpenedEvent), 0u);
-  EXPECT_NE(ui::findText(*graph, "Gone"), nullptr) << "the row stays";
+// A chat whose file cannot be read: the tap opens nothing and says why, in
+// an alert over the history, every time; its row then says that it could not
+// be opened. A damaged file names where it was kept aside, also after a
+// restart, when the file itself is gone.
+TEST_F(HistoryScreenTest, AChatThatCannotBeReadSaysWhyAtEveryTapAndInItsRow) {
+  ScopedAppDrawing drawing;
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path& file)> damage;
+    const char* why;
+    bool keptAside;
+  };
+  const std::vector<Case> cases = {
+      {"missing", [](const auto& file) { std::filesystem::remove(file); }, "its file is missing",
+       false},
+      {"truncated",
+       [](const auto& file) {
+         const std::string text = stringFromData(FileManager::readData(file));
+         FileManager::write(file, dataFromString(text.substr(0, text.size() / 2)));
+       },
+       "its file is damaged", true},
+      {"a link",
+       [this](const auto& file) {
+         const auto elsewhere = root / "elsewhere.json";
+         std::filesystem::rename(file, elsewhere);
+         std::filesystem::create_symlink(elsewhere, file);
+       },
+       "its file is a symbolic link, which Tezmo does not follow", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Chat chat = saveChat(std::string("Damaged ") + c.name, 700000100);
+    c.damage(chatFile(chat.id()));
+    for (int start = 0; start < (c.keptAside ? 2 : 1); ++start) {
+      if (start == 1) history = startHistory();  // a restart: the file was kept aside before
+      auto host = std::make_shared<UIHostingController>(ui::View(screen()));
+      auto window = showInWindow(host);
+      const std::string preview = std::string("Damaged ") + c.name;
+      EXPECT_EQ(ui::findIdentifier(host->graph(), "history-cannot-open"), nullptr);
+      for (int tap = 0; tap < 2; ++tap) {
+        const Image before = picture(*window, "history_before_tap.png");
+        const ui::Node* row = ui::findText(host->graph(), preview);
+        ASSERT_NE(row, nullptr);
+        ui::TouchDriver(host->graph()).tap(*row);
+        settle();
+        MainQueue::shared().advance(1);  // the alert's entrance
+        settle();
+        auto alert = std::dynamic_pointer_cast<UIAlertController>(host->presentedViewController());
+        ASSERT_NE(alert, nullptr) << "tap " << tap << " says why";
+        EXPECT_EQ(alert->alertTitle(), "Couldn\u2019t Open");
+        const std::string message = alert->message().value_or("");
+        EXPECT_EQ(message.substr(0, message.find('\n')),
+                  std::string("This chat could not be opened: ") + c.why + ".");
+        if (c.keptAside) {
+          const auto aside = message.substr(message.find("kept as ") + 8);
+          EXPECT_TRUE(aside.starts_with(chatFile(chat.id()).string() + ".unreadable-")) << aside;
+          EXPECT_TRUE(std::filesystem::exists(aside.substr(0, aside.size() - 1))) << aside;
+        } else {
+          EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+        }
+        const Image shown = picture(*window, "history_cannot_open.png");
+        EXPECT_GT(pointsChanged(before, shown, Rect(60, 360, 270, 120)), 1500)
+            << "the alert is drawn over the list";
+        ASSERT_TRUE(alert->tapAction("OK"));
+        MainQueue::shared().advance(1);
+        settle();
+        host->graph().updateIfNeeded();
+        EXPECT_NE(ui::findIdentifier(host->graph(), "history-cannot-open"), nullptr)
+            << "the row says it could not be opened";
+      }
+      EXPECT_TRUE(selected.empty());
+      EXPECT_EQ(count(ChatHistorySceneView::kChatOpenedEvent), 0u);
+      window->setRootViewController(std::make_shared<UIViewController>());
+      settle();
+    }
+    history->deleteChat(chat.meta);
+    settle();
+  }
 }
 
 TEST_F(HistoryScreenTest, SwipingARowDeletesItsChatWithOneEvent) {

@@ -9,10 +9,16 @@
 #include "app/haptics/haptics.h"
 #include "app/settings/app_settings.h"
 #include "chat/history_view/chat_history_scene_view.h"
+#include "graphics/image.h"
 #include "graphics/text_measurer.h"
+#include "render/view_snapshot.h"
+#include "render_fixture.h"
 #include "swiftui/inspection.h"
 #include "swiftui/view_graph.h"
+#include "uikit/application.h"
 #include "uikit/feedback_generator.h"
+#include "uikit/window.h"
+#include "uikit/window_scene.h"
 #include "view_model_fixture.h"
 
 namespace tz::testing {
@@ -30,6 +36,8 @@ class HistoryScreenTest : public ChatViewModelTest {
   }
   void TearDown() override {
     graph.reset();
+    UIApplication::shared().reset();
+    scene_.reset();
     ChatViewModelTest::TearDown();
     setAppHaptics(nullptr);
     HapticLog::shared().clear();
@@ -64,6 +72,25 @@ class HistoryScreenTest : public ChatViewModelTest {
     ui::TouchDriver(*graph).tap(*node);
     settle();
   }
+  // `root` in the key window of a foreground scene of the shared application.
+  std::shared_ptr<UIWindow> showInWindow(const std::shared_ptr<UIViewController>& root) {
+    UIApplication::shared().reset();
+    scene_ = std::make_shared<UIWindowScene>();
+    scene_->setActivationState(UISceneActivationState::foregroundActive);
+    UIApplication::shared().connect(scene_);
+    auto window = std::make_shared<UIWindow>(scene_);
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    window->layoutIfNeeded();
+    settle();
+    return window;
+  }
+  // The window drawn, kept as `name` in $TEZMO_SNAPSHOT_DIR when that is set.
+  static Image picture(UIWindow& window, const std::string& name) {
+    window.layoutIfNeeded();
+    return keep(renderViewToPNG(window, 2), name);
+  }
+
   std::size_t count(const std::string& event) const {
     std::size_t n = 0;
     for (const auto& name : eventNames()) n += name == event;
@@ -74,6 +101,7 @@ class HistoryScreenTest : public ChatViewModelTest {
   std::unique_ptr<ui::ViewGraph> graph;
   std::vector<Chat> selected;
   int closes = 0;
+  std::shared_ptr<UIWindowScene> scene_;
 };
 
 }  // namespace tz::testing

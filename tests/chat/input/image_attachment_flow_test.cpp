@@ -233,17 +233,36 @@ TEST_F(ImageAttachmentFlowTest, AFailedWriteDropsPreviewAndAttachmentAndTellsThe
   EXPECT_FALSE(actions[0].image) << "the earlier photo is not sent in its place";
 }
 
-// A file the disk would not take is shown by the app's alert of failed
-// saves, which names the reason; the input adds no second alert.
-TEST_F(ImageAttachmentFlowTest, AFailedFileWriteLeavesTheAlertToTheAppsSaveReport) {
-  auto model = std::make_shared<MessageInputModel>(services());
-  mutableServices->files.writeData = [](const Data&, const URLRepresantable&) {
-    throw Error::described(FileManager::kErrorDomain, ENOSPC, "No space left on device");
+// A file the disk would not take is reported by the bar itself, with the
+// reason, at every pick from either source (the app's report of failed saves
+// may be showing another failure already), and nothing is attached.
+TEST_F(ImageAttachmentFlowTest, AFileTheDiskRefusesIsReportedWithItsReasonAtEveryPick) {
+  struct Case {
+    int code;
+    const char* source;
+    const char* reason;
   };
-  model->attachImage(photo(500, 500), "camera");
-  EXPECT_FALSE(model->image());
-  EXPECT_FALSE(model->imageAttachment());
-  EXPECT_FALSE(presentedAlert());
+  const Case cases[] = {{ENOSPC, "Photo Library", "No space left on the disk"},
+                        {ENOSPC, "Photo Library", "No space left on the disk"},
+                        {EROFS, "Take Photo", "The disk is read-only"}};
+  ui::ViewGraph graph(bar(), {390, 300}, {});
+  pickedImage = photo(500, 500);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    mutableServices->files.writeData = [code = c.code](const Data&, const URLRepresantable&) {
+      throw Error::described(FileManager::kErrorDomain, code, "Couldn\u2019t write the file.");
+    };
+    pickFrom(graph, c.source);
+    auto alert = presentedAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->alertTitle(), "Oops...");
+    EXPECT_EQ(alert->message(), std::string("The photo could not be attached: ") + c.reason +
+                                    ".\nIt was not kept: pick it again once the disk can take it.");
+    dismissAlert("OK");
+    graph.updateIfNeeded();
+    EXPECT_FALSE(ui::findIdentifier(graph, "input-preview"));
+  }
+  EXPECT_TRUE(eventNames().empty()) << "no photo was attached";
 }
 
 TEST_F(ImageAttachmentFlowTest, PreviewSizeKeepsTheAspectWithinItsLimits) {

@@ -1,5 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <functional>
@@ -149,6 +152,25 @@ TEST_F(PrivateFoldersTest, OneLockPerDataFolder) {
   EXPECT_EQ(DataFolderLock::acquire(root()), nullptr);
   EXPECT_NE(DataFolderLock::acquire(folder / "other"), nullptr);
   first.reset();
+  EXPECT_NE(DataFolderLock::acquire(root()), nullptr);
+}
+
+// The folder itself is locked, so a lock file that is gone (or could not be
+// made on a full disk) lets no second process in; a process that locks only
+// the file, as earlier versions do, still keeps this one out.
+TEST_F(PrivateFoldersTest, TheFolderItselfIsLockedAndTheLockFileStillCounts) {
+  auto first = DataFolderLock::acquire(root());
+  ASSERT_NE(first, nullptr);
+  fs::remove(root() / DataFolderLock::kLockFileName);
+  EXPECT_EQ(DataFolderLock::acquire(root()), nullptr);
+  first.reset();
+
+  const int earlier =
+      ::open((root() / DataFolderLock::kLockFileName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(earlier, 0);
+  ASSERT_EQ(::flock(earlier, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(DataFolderLock::acquire(root()), nullptr);
+  ::close(earlier);
   EXPECT_NE(DataFolderLock::acquire(root()), nullptr);
 }
 

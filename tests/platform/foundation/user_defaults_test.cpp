@@ -150,6 +150,7 @@ TEST(UserDefaultsTest, AnUndecodableFileIsMovedAsideAndDefaultsStartEmpty) {
     UserDefaults defaults(file);
     EXPECT_TRUE(defaults.dictionaryRepresentation().empty());
     EXPECT_EQ(FileManager::contents(folder / "defaults.json.corrupt"), dataFromString(content));
+    EXPECT_EQ(defaults.keptAside(), folder / "defaults.json.corrupt") << "for the app to say so";
     const auto failures = recordedFailures();
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].domain, "UserDefaults");
@@ -157,7 +158,9 @@ TEST(UserDefaultsTest, AnUndecodableFileIsMovedAsideAndDefaultsStartEmpty) {
     EXPECT_NE(failures[0].message.find("moved to " + (folder / "defaults.json.corrupt").string()),
               std::string::npos);
     defaults.set("fresh", true);
-    EXPECT_EQ(UserDefaults(file).boolean("fresh"), true);
+    UserDefaults reopened(file);
+    EXPECT_EQ(reopened.boolean("fresh"), true);
+    EXPECT_EQ(reopened.keptAside(), std::nullopt);
   }
 }
 

@@ -4,10 +4,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "foundation/data.h"
+#include "foundation/error.h"
 #include "system/user_notifications.h"
 
 namespace tz {
@@ -93,6 +96,32 @@ TEST_F(UserNotificationCenterTest, AWaitingRequestIsAnsweredLater) {
   EXPECT_EQ(statusOf(center), Status::denied);
   EXPECT_EQ(center.answerPermissionRequests(true), 0) << "nothing is waiting any more";
   EXPECT_EQ(statusOf(center), Status::denied);
+}
+
+// The permission is written through the writer the app gives (which reports
+// a failure); a failed write keeps it for the run, and the next answer is
+// written again.
+TEST_F(UserNotificationCenterTest, ThePermissionGoesThroughTheGivenWriterAndHoldsWhenItFails) {
+  UserNotificationCenter center(stateFile(), Answer::grant);
+  std::vector<std::string> written;
+  bool full = true;
+  center.setStateWriter([&](const std::filesystem::path& file, const Data& data) {
+    written.push_back(stringFromData(data));
+    if (full) throw Error::described("Foundation.FileManager", 28, "No space left on device");
+    std::ofstream(file) << stringFromData(data);
+  });
+  std::optional<bool> granted;
+  center.requestAuthorization({UNAuthorizationOptions::alert},
+                              [&](bool answer, std::optional<Error>) { granted = answer; });
+  EXPECT_EQ(granted, true);
+  EXPECT_EQ(statusOf(center), Status::authorized);
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(stateFile()));
+  full = false;
+  center.setAuthorizationStatus(Status::denied);
+  ASSERT_EQ(written.size(), 2u);
+  UserNotificationCenter restarted(stateFile());
+  EXPECT_EQ(statusOf(restarted), Status::denied);
 }
 
 TEST_F(UserNotificationCenterTest, AnUnreadableStateFileIsKeptAside) {

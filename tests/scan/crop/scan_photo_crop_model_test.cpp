@@ -41,7 +41,8 @@ class ScanPhotoCropModelTest : public ::testing::Test {
     return ScanPhotoCropModel(
         std::move(image), offset,
         [this](const ImageAttachment& attachment) { completed_.push_back(attachment); },
-        {std::move(files), analytics_, [this] { ++dismissals_; }});
+        {std::move(files), analytics_, [this] { ++dismissals_; },
+         [this](const std::string& message) { shownFailures_.push_back(message); }});
   }
 
   std::vector<std::string> eventNames() const {
@@ -64,6 +65,7 @@ class ScanPhotoCropModelTest : public ::testing::Test {
       std::make_shared<HistoryAnalytics>(UserDefaults::inMemory());
   std::vector<ImageAttachment> completed_;
   int dismissals_ = 0;
+  std::vector<std::string> shownFailures_;
 };
 
 TEST(PhotoFitScaleTest, FitsTheWholePhotoAndGuardsEmptySides) {
@@ -173,7 +175,7 @@ TEST_F(ScanPhotoCropModelTest, DoneBeforeThePhotoIsLaidOutDoesNothing) {
   EXPECT_EQ(attachmentFiles(), 0u);
 }
 
-TEST_F(ScanPhotoCropModelTest, AFailedStoreOnlyReportsAndTheScreenStaysOpen) {
+TEST_F(ScanPhotoCropModelTest, AFailedStoreIsShownAndTheScreenStaysOpen) {
   ScopedRecordingTracker tracker;
   Files failing = Files::live();
   failing.writeData = [](const Data&, const URLRepresantable&) { throw Error("tz.test", 28); };
@@ -186,6 +188,7 @@ TEST_F(ScanPhotoCropModelTest, AFailedStoreOnlyReportsAndTheScreenStaysOpen) {
   EXPECT_TRUE(eventNames().empty());
   EXPECT_EQ(tracker.domains(),
             std::vector<std::string>{"[Assertion]: Failed To Create Scanned Image Attachment"});
+  EXPECT_EQ(shownFailures_, std::vector<std::string>{"The photo could not be attached."});
 }
 
 TEST_F(ScanPhotoCropModelTest, RetakeLogsAndDismissesWithoutAChat) {

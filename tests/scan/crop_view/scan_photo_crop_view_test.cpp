@@ -53,7 +53,7 @@ class ScanPhotoCropViewTest : public ScanScreenTest {
  protected:
   // The crop screen over the whole window, for a photo and its frame offset.
   void showCrop(const Image& photo, Point offset) {
-    ScanPhotoCropModel::Services services{Files::live(), analytics_, [this] { ++dismissals_; }};
+    ScanPhotoCropModel::Services services{Files::live(), analytics_, [this] { ++dismissals_; }, {}};
     auto controller = std::make_shared<UIHostingController>(ui::View(ScanPhotoCropView{
         photo, offset,
         [this](const ImageAttachment& attachment) { attachments_.push_back(attachment); },

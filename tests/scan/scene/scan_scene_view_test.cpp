@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/files/save_failures.h"
 #include "app/kit/cross_dissolve_transition.h"
 #include "app/permissions/permission_requests.h"
 #include "app/resources/asset_symbols.h"
@@ -76,7 +78,7 @@ class ScanSceneViewTest : public ScanScreenTest {
     };
     services->capture.openAppSettings = [this] { ++settingsOpened_; };
     services->capture.topViewController = [this] { return topmost(); };
-    services->files = Files::live();
+    services->files = files_;
     services->analytics = analytics_;
     services->topViewController = [this] { return topmost(); };
     services->openAppSettings = [this] { ++settingsOpened_; };
@@ -107,6 +109,7 @@ class ScanSceneViewTest : public ScanScreenTest {
   }
 
   std::shared_ptr<FakeCaptureDevice> device_ = std::make_shared<FakeCaptureDevice>();
+  Files files_ = Files::live();
   std::shared_ptr<PermissionCenter> center_;
   std::shared_ptr<Camera> camera_;
   std::shared_ptr<UIHostingController> root_;
@@ -270,6 +273,69 @@ TEST_F(ScanSceneViewTest, AHomeworkPhotoIsCroppedAndBecomesAChatWithItsPrompt) {
       << "the middle line of the photo lies 525 pixels down";
   const auto names = eventNames(*analytics_);
   EXPECT_NE(std::find(names.begin(), names.end(), "Scan Image Cropped"), names.end());
+}
+
+// A disk that refuses the cropped photo, after another save already failed
+// (that failure's alert shown and gone): every Done shows over the crop
+// screen why the photo could not be attached and that it stays; once the
+// disk takes it, Done goes on to the chat.
+TEST_F(ScanSceneViewTest, ACropTheDiskRefusesIsReportedAtEveryDone) {
+  auto failures = SaveFailures::make();
+  auto refusing = std::make_shared<std::atomic<int>>(ENOSPC);
+  Files disk = Files::live();
+  disk.writeData = [write = disk.writeData, refusing](const Data& data,
+                                                      const URLRepresantable& target) {
+    if (const int code = *refusing) {
+      throw Error::described(FileManager::kErrorDomain, code, "Couldn’t write the file.");
+    }
+    write(data, target);
+  };
+  files_ = failures->guarded(disk);
+  EXPECT_THROW(files_.writeData(dataFromString("[]"), FilePath::chatMetas()), Error);
+  settle();
+  ASSERT_TRUE(failures->report().value()) << "the earlier failure is owed";
+
+  showScene(true);
+  TouchDriver touches(window_);
+  auto picker = std::dynamic_pointer_cast<ScanModePickerView>(
+      touches.findByIdentifier("scan-mode-picker-view"));
+  ASSERT_NE(picker, nullptr);
+  touches.tap(picker->buttons().at(ScanMode::homework));
+  device_->deliverPhoto({quarteredPhoto(390, 844).pngData(), std::nullopt});
+  settle();
+  auto crop = std::dynamic_pointer_cast<UIHostingController>(root_->presentedViewController());
+  ASSERT_NE(crop, nullptr);
+  const Image cropping = snapshot("scan_crop_refused_before.png");
+
+  const Rect middle(60, 340, 270, 160);
+  for (int code : {ENOSPC, EROFS}) {
+    *refusing = code;
+    touches.tap(middleOf(*crop, "crop-done"));
+    settle();
+    auto alert = std::dynamic_pointer_cast<UIAlertController>(crop->presentedViewController());
+    ASSERT_NE(alert, nullptr) << "Done with error " << code << " shows why";
+    EXPECT_EQ(alert->message(),
+              std::string("The photo could not be attached: ") +
+                  (code == ENOSPC ? "No space left on the disk" : "The disk is read-only") +
+                  ".\nThe photo stays here: press Done again once the disk can take it.");
+    MainQueue::shared().advance(1);  // the alert's entrance
+    settle();
+    EXPECT_GT(pointsChanged(cropping, snapshot("scan_crop_refused.png"), middle), 1000)
+        << "the alert is drawn over the crop screen";
+    ASSERT_TRUE(alert->tapAction("OK"));
+    MainQueue::shared().advance(1);
+    settle();
+    EXPECT_EQ(root_->presentedViewController(), crop) << "the crop screen stays";
+    EXPECT_EQ(crop->presentedViewController(), nullptr);
+  }
+  EXPECT_TRUE(chats_.empty());
+  EXPECT_FALSE(FileManager::fileExists(rootPath(Directory::documents) / "attachment"));
+
+  *refusing = 0;
+  touches.tap(middleOf(*crop, "crop-done"));
+  settle();
+  EXPECT_EQ(root_->presentedViewController(), nullptr);
+  ASSERT_EQ(chats_.size(), 1u);
 }
 
 TEST_F(ScanSceneViewTest, RetakeClosesTheCropScreenWithoutAChat) {

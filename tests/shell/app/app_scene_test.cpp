@@ -5,9 +5,13 @@
 #include <vector>
 
 #include "foundation/file_manager.h"
+#include "graphics/image.h"
+#include "render/view_snapshot.h"
+#include "render_fixture.h"
 #include "shell/app/app_scene_view.h"
 #include "shell/app/app_scene_view_model.h"
 #include "swiftui/hosting_controller.h"
+#include "temporary_folder.h"
 #include "tests/shell/home/home_test_support.h"
 #include "uikit/alert_controller.h"
 
@@ -132,9 +136,49 @@ TEST_F(AppSceneTest, TheModelShowsAFailedSave) {
   ASSERT_NE(alert, nullptr);
   EXPECT_EQ(alert->message(),
             "The data folder could not be locked: No space left on the disk.\n"
-            "What is on screen stays, and is saved again at the next change.");
+            "Do not start Tezmo a second time while this one runs.");
   root->dismiss(false);
   settle();
+}
+
+// A settings file that could not be read was kept aside and the settings
+// start anew (onboarding again): the user is told so once, over the first
+// screen, with where the old file is.
+TEST_F(AppSceneTest, UnreadableSettingsAreToldOnceAtStartWithWhereTheOldFileIs) {
+  testing::TemporaryFolder folder;
+  FileManager::write(folder / "defaults.json", dataFromString("{\"version\":1,\"values\":"));
+  const auto defaults = std::make_shared<UserDefaults>(folder / "defaults.json");
+  ASSERT_TRUE(defaults->keptAside());
+  AppSceneView scene = makeScene();
+  scene.makeModel = [this, aside = defaults->keptAside()] {
+    return std::make_shared<AppSceneViewModel>(settings_, UIApplication::shared(), nullptr, aside);
+  };
+  auto host = std::make_shared<UIHostingController>(ui::View(scene));
+  showInKeyWindow(host);
+  auto picture = [&] { return Image::decode(renderViewToPNG(*window_, 2), 2); };
+
+  auto alert = std::dynamic_pointer_cast<UIAlertController>(host->presentedViewController());
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(onboardingsMade_, 1) << "over the onboarding";
+  EXPECT_EQ(alert->alertTitle(), "Settings Reset");
+  EXPECT_EQ(alert->message(),
+            "Your settings could not be read, so they start anew.\n"
+            "The unreadable file is kept as " +
+                (folder / "defaults.json.corrupt").string() + ".");
+  MainQueue::shared().advance(1);  // the alert's entrance
+  settle();
+  const Image shown = picture();
+  ASSERT_TRUE(alert->tapAction("OK"));
+  MainQueue::shared().advance(1);
+  settle();
+  EXPECT_EQ(host->presentedViewController(), nullptr);
+  EXPECT_GT(testing::pointsChanged(shown, picture(), Rect(60, 360, 270, 120)), 3000)
+      << "the alert was drawn in the window";
+
+  host->graph().setNeedsUpdate();
+  settings_->theme = Theme::dark;
+  settle();
+  EXPECT_EQ(host->presentedViewController(), nullptr) << "told once";
 }
 
 }  // namespace

@@ -17,7 +17,10 @@
 #include "foundation/file_manager.h"
 #include "foundation/uuid.h"
 #include "graphics/bitmap.h"
+#include "render/view_snapshot.h"
+#include "render_fixture.h"
 #include "shell/app/save_failure_alert.h"
+#include "system/permission_center.h"
 #include "temporary_folder.h"
 #include "tests/shell/home/home_test_support.h"
 #include "uikit/alert_controller.h"
@@ -165,6 +168,11 @@ class SaveFailureTest : public testing::HomeTest {
     return stored.string("theme");
   }
 
+  // The window as drawn, at 2 pixels a point.
+  Image windowPicture() const {
+    window_->layoutIfNeeded();
+    return Image::decode(renderViewToPNG(*window_, 2), 2);
+  }
   std::shared_ptr<UIAlertController> alertOnScreen() const {
     return std::dynamic_pointer_cast<UIAlertController>(
         window_->rootViewController()->presentedViewController());
@@ -185,7 +193,7 @@ struct FailureCase {
 };
 
 std::string nameOf(const FailureCase& c) {
-  const char* what[] = {"Chat", "ChatList", "Attachment", "Settings", "DataFolder"};
+  const char* what[] = {"Chat", "ChatList", "Attachment", "Settings", "DataFolder", "Permissions"};
   return std::string(what[static_cast<int>(c.what)]) + (c.code == ENOSPC ? "_ENOSPC" : "_EROFS");
 }
 
@@ -220,10 +228,6 @@ TEST_P(SaveFailureTableTest, AFailedSaveIsShownKeptAndSavedAtTheNextChange) {
       EXPECT_EQ(idsOnDisk(), std::vector<std::string>{first.meta.id});
       EXPECT_EQ(history->metas().value().size(), 2u) << "the list stays as it is";
       break;
-    case SavedData::attachment:
-      EXPECT_THROW(ImageAttachment::make(smallPhoto(), failures->guarded(disk.files())), Error);
-      EXPECT_EQ(attachmentsOnDisk(), 0u);
-      break;
     default:
       defaults->set("theme", std::string("dark"));
       EXPECT_EQ(defaults->string("theme"), "dark");
@@ -246,9 +250,7 @@ TEST_P(SaveFailureTableTest, AFailedSaveIsShownKeptAndSavedAtTheNextChange) {
 
   // Room again: the next change saves what was owed, and the report goes.
   disk.makeRoom();
-  if (c.what == SavedData::attachment) {
-    ImageAttachment::make(smallPhoto(), failures->guarded(disk.files()));
-  } else if (c.what == SavedData::settings) {
+  if (c.what == SavedData::settings) {
     defaults->set("language", std::string("en"));
   } else {
     save(chatWith(1));
@@ -280,10 +282,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "The list of chats could not be saved: No space left on the disk."},
         FailureCase{SavedData::chatList, EROFS,
                     "The list of chats could not be saved: The disk is read-only."},
-        FailureCase{SavedData::attachment, ENOSPC,
-                    "The photo could not be saved: No space left on the disk."},
-        FailureCase{SavedData::attachment, EROFS,
-                    "The photo could not be saved: The disk is read-only."},
         FailureCase{SavedData::settings, ENOSPC,
                     "Your settings could not be saved: No space left on the disk."},
         FailureCase{SavedData::settings, EROFS,
@@ -360,6 +358,95 @@ TEST_F(SaveFailureTest, ARemovedFileOwesNothing) {
   EXPECT_EQ(failures->report().value(), std::nullopt);
   EXPECT_FALSE(FileManager::fileExists(root / ("documents/chat/" + chat.meta.id)));
   EXPECT_EQ(idsOnDisk(), std::vector<std::string>{});
+}
+
+// A permission answered on a full or read-only disk holds for the run, is
+// reported as the answers not saved, and is written once there is room.
+TEST_F(SaveFailureTest, APermissionAnswerThatCouldNotBeSavedIsShownAndWrittenLater) {
+  for (int code : {ENOSPC, EROFS}) {
+    SCOPED_TRACE(code);
+    start();
+    const auto file = root / ("permissions-" + std::to_string(code) + ".json");
+    PermissionCenter center(file, std::make_shared<FixedPermissionPrompter>(true));
+    const Files files = failures->guarded(disk.files(), SavedData::permissions);
+    center.setStateWriter([files](const std::filesystem::path& path, const Data& data) {
+      files.writeData(data, URL::fileURLWithPath(path.string()));
+    });
+    const Image before = windowPicture();
+    disk.fill("permissions-", code);
+    std::optional<PermissionStatus> answer;
+    center.request(PermissionKind::camera, [&](PermissionStatus status) { answer = status; });
+    settleAll();
+    EXPECT_EQ(answer, PermissionStatus::authorized);
+    EXPECT_EQ(center.status(PermissionKind::camera), PermissionStatus::authorized);
+    EXPECT_FALSE(FileManager::fileExists(file));
+    ASSERT_TRUE(failures->report().value());
+    EXPECT_EQ(failures->report().value()->what, SavedData::permissions);
+    auto alert = alertOnScreen();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message(),
+              std::string("Your permission answers could not be saved: ") +
+                  (code == ENOSPC ? "No space left on the disk" : "The disk is read-only") +
+                  ".\nThey hold while Tezmo runs, and are saved again at the next change.");
+    MainQueue::shared().advance(1);  // the alert's entrance
+    settleAll();
+    EXPECT_GT(testing::pointsChanged(before, windowPicture(), Rect(60, 340, 270, 160)), 3000)
+        << "the alert is drawn";
+
+    disk.makeRoom();
+    MainQueue::shared().advance(SaveFailures::kRetryAtRestDelay);
+    settleAll();
+    EXPECT_EQ(failures->report().value(), std::nullopt);
+    EXPECT_EQ(alertOnScreen(), nullptr);
+    EXPECT_EQ(PermissionCenter(file).status(PermissionKind::camera), PermissionStatus::authorized);
+  }
+}
+
+// A photo whose file cannot be written is the attaching screen's to report
+// (it drops the photo and says so each time): the write throws, nothing is
+// owed or reported, and what is owed is still written at the next save.
+TEST_F(SaveFailureTest, APhotoThatCouldNotBeWrittenIsLeftToItsScreen) {
+  start();
+  const Chat chat = chatWith(1);
+  disk.fill("", ENOSPC);
+  save(chat);
+  ASSERT_EQ(failures->report().value()->what, SavedData::chat);
+  alertOnScreen()->tapAction("OK");
+  MainQueue::shared().advance(1);
+  settleAll();
+
+  EXPECT_THROW(ImageAttachment::make(smallPhoto(), failures->guarded(disk.files())), Error);
+  settleAll();
+  EXPECT_EQ(failures->report().value()->what, SavedData::chat);
+  EXPECT_EQ(alertOnScreen(), nullptr) << "no alert of the app's for the photo";
+  disk.makeRoom();
+  MainQueue::shared().advance(SaveFailures::kRetryAtRestDelay);  // the chat's retry
+  settleAll();
+  EXPECT_EQ(failures->report().value(), std::nullopt);
+
+  disk.fill("attachment/", EROFS);
+  EXPECT_THROW(ImageAttachment::make(smallPhoto(), failures->guarded(disk.files())), Error);
+  settleAll();
+  EXPECT_EQ(failures->report().value(), std::nullopt);
+  EXPECT_EQ(attachmentsOnDisk(), 0u);
+  EXPECT_FALSE(MainQueue::shared().nextDueTime()) << "nothing is owed, so nothing is retried";
+}
+
+// The data folder's lock that could not be taken is named before anything
+// owed, and says that it is not taken again.
+TEST_F(SaveFailureTest, TheLockNotTakenIsNamedBeforeTheSettings) {
+  start();
+  disk.fill("defaults.json", ENOSPC);
+  failures->record(SavedData::dataFolder,
+                   Error::described(FileManager::kErrorDomain, ENOSPC, "no room for the lock"));
+  defaults->set("theme", std::string("dark"));
+  settleAll();
+  ASSERT_TRUE(failures->report().value());
+  EXPECT_EQ(failures->report().value()->what, SavedData::dataFolder);
+  ASSERT_NE(alertOnScreen(), nullptr);
+  EXPECT_EQ(alertOnScreen()->message(),
+            "The data folder could not be locked: No space left on the disk.\n"
+            "Do not start Tezmo a second time while this one runs.");
 }
 
 // A disk without room for the lock at start: the report shows, and the next

@@ -111,6 +111,31 @@ TEST_F(AppWorldTest, FailedWritesOfItsFilesAndDefaultsReachSaveFailures) {
   EXPECT_EQ(report->error.code(), ENOSPC);
 }
 
+// The system's stand-ins (permission answers, the notification permission)
+// are given the container's files, whose failed writes are reported as the
+// user's permission answers.
+TEST_F(AppWorldTest, TheSystemStandInsWriteThroughFilesThatReportPermissionAnswers) {
+  AppWorld::Makers makers = fakes.makers();
+  makers.files = [] {
+    Files files = Files::live();
+    files.writeData = [](const Data&, const URLRepresantable&) {
+      throw Error::described(FileManager::kErrorDomain, ENOSPC, "No space left on device");
+    };
+    return files;
+  };
+  std::optional<Files> given;
+  makers.systemStateFiles = [&given](Files files) { given = std::move(files); };
+  AppWorld world(makers);
+  ASSERT_TRUE(given);
+  const auto file = fakes.dataRoot.path() / "permissions.json";
+  EXPECT_THROW(given->writeData(Data{}, URL::fileURLWithPath(file.string())), Error);
+  MainQueue::shared().runUntilIdle();
+  const auto report = world.saveFailures->report().value();
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->what, SavedData::permissions);
+  EXPECT_EQ(report->error.code(), ENOSPC);
+}
+
 TEST_F(AppWorldTest, HapticsFollowTheContainersVibrationSetting) {
   AppWorld world(fakes.makers());
   HapticLog::shared().clear();

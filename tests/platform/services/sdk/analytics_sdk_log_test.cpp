@@ -1,7 +1,10 @@
 #include "services/sdk/analytics_sdk_log.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <csignal>
 #include <set>
 #include <string>
 #include <thread>
@@ -39,6 +42,48 @@ TEST(AnalyticsSdkLogTest, WritesOneJsonObjectPerCall) {
   // The file itself is plain JSON lines.
   std::string text = readText(log.path());
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
+}
+
+// Files may grow only to `bytes` while it lives, as on a disk with that much
+// room: a write past it is cut there, and the next one fails.
+class ScopedFileSizeLimit {
+ public:
+  explicit ScopedFileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~ScopedFileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previousSignal_);
+  }
+  ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+  ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*previousSignal_)(int) = SIG_DFL;
+};
+
+// A line the disk takes only in part is not written at all: the log keeps
+// whole lines, and goes on with the next call once there is room.
+TEST(AnalyticsSdkLogTest, ALineTheDiskTakesOnlyInPartIsLeftOut) {
+  TemporaryFolder folder;
+  AnalyticsSdkLog log(folder.path() / "crash-reporting.jsonl");
+  ASSERT_TRUE(log.append("configure", "", {}, true));
+  const std::string before = readText(log.path());
+  {
+    ScopedFileSizeLimit room(before.size() + 100);
+    EXPECT_FALSE(log.append("recordError", "Domain", {{"reason", std::string(4096, 'x')}}, true));
+  }
+  EXPECT_EQ(readText(log.path()), before);
+  ASSERT_TRUE(log.append("recordError", "Domain", {}, true));
+  const std::string after = readText(log.path());
+  EXPECT_EQ(after.back(), '\n');
+  EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), 2);
+  EXPECT_EQ(log.entries().size(), 2u);
 }
 
 TEST(AnalyticsSdkLogTest, CallFieldsWinOverExtraFieldsOfTheSameName) {
