@@ -13,6 +13,7 @@
 #include "chat/messages/message_view.h"
 #include "foundation/data_root.h"
 #include "foundation/file_manager.h"
+#include "graphics/font_families.h"
 #include "message_test_support.h"
 #include "render/node_snapshot.h"
 #include "temporary_folder.h"
@@ -193,6 +194,49 @@ TEST_P(MessageSnapshotTest, ThumbnailTypingDotsAndErrorRow) {
   const ui::Node& dot = *ui::findIdentifier(graph, "typing-dot-1");
   EXPECT_TRUE(colorNear(colorAt(image, dot.frame.midX(), dot.frame.midY()), Color::white(), 0.05));
   EXPECT_NE(findTextContaining(graph, "Retry"), nullptr);
+}
+
+// The leftmost column (points) of rows [top, bottom) that differs from the
+// colour at `ground`, or -1.
+double leftmostInk(const Image& image, double top, double bottom, const Point& ground) {
+  const Color background = colorAt(image, ground.x, ground.y);
+  const double s = image.scale();
+  const int width = static_cast<int>(image.size().width * s);
+  for (int x = static_cast<int>(ground.x * s); x < width; ++x) {
+    for (int y = static_cast<int>(top * s); y < static_cast<int>(bottom * s); ++y) {
+      if (!colorNear(image.bitmap()->color(x, y), background, 0.25)) return x / s;
+    }
+  }
+  return -1;
+}
+
+// A wrapped paragraph of an answer starts every line at the bubble's text
+// inset, in the interface font, where the marks of "ử" reach past the
+// letter's advance: the bubble is sized with the lines it is drawn with.
+TEST_P(MessageSnapshotTest, WrappedParagraphsStartAtTheBubblesTextInset) {
+  const FontFamilies previous = fontFamilies();
+  setFontFamilies(FontFamilies{{"Inter"}, {"DejaVu Sans Mono"}});
+  const double inset = 15 + 1 + 14;  // row padding, ring, text padding
+  for (const std::string text :
+       {"Vietnamese: Xin chào, đây là một câu thử nghiệm: ằẫệỗự.",
+        "English: the quick brown fox jumps over the lazy dog and naps in the sun."}) {
+    ui::ViewGraph graph(chatScreen({makeMessage(Message::Role::model, text)}), {390, 844}, {});
+    graph.setColorScheme(GetParam());
+    graph.update();
+    settle();
+    const Image image = renderGraphToImage(graph, 2);
+    const ui::Node* node = findTextContaining(graph, text.substr(0, 12));
+    ASSERT_NE(node, nullptr) << text;
+    const ui::TextContent& content = ui::contentOf<ui::TextContent>(*node);
+    const auto& lines = content.textLayout->lines();
+    ASSERT_EQ(lines.size(), 2u) << text;
+    for (const TextLine& line : lines) {
+      const double top = content.textOrigin.y + line.frame.minY() + 2;
+      const double left = leftmostInk(image, top, top + line.frame.height() - 4, {20, top});
+      EXPECT_NEAR(left, inset, 1.5) << text << ", line at " << line.start;
+    }
+  }
+  setFontFamilies(previous);
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, MessageSnapshotTest,
