@@ -62,6 +62,14 @@ double alignmentFactor(TextAlignment alignment, bool rightToLeft) {
   return rightToLeft ? 1 : 0;
 }
 
+// Lines wrap at word boundaries; a word wider than a line is broken too,
+// unless the options keep words whole.
+QTextOption::WrapMode wrapModeOf(const TextLayoutOptions& options, bool wraps) {
+  if (!wraps) return QTextOption::NoWrap;
+  return options.keepsWordsWhole ? QTextOption::WordWrap
+                                 : QTextOption::WrapAtWordBoundaryOrAnywhere;
+}
+
 // The overhang of a wrapped line (LineMetrics::overhang), units [from, to)
 // of `text`, the text of the line's Qt layout.
 double overhangBeforeSpaces(const QString& text, const QTextLine& line, int from, int to) {
@@ -139,7 +147,7 @@ void TextLayout::Impl::prepare(const AttributedString& shown) {
   layoutFont = spans.empty() ? detail::toQFont(options.defaults.font.value_or(defaultFont()))
                              : spans.front().font;
   textOption = QTextOption();
-  textOption.setWrapMode(wraps() ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+  textOption.setWrapMode(wrapModeOf(options, wraps()));
   textOption.setAlignment(Qt::AlignLeft);
   // One direction for all pieces: the one Qt finds for the whole text.
   if (!s.empty())
