@@ -239,6 +239,75 @@ TEST_P(MessageSnapshotTest, WrappedParagraphsStartAtTheBubblesTextInset) {
   setFontFamilies(previous);
 }
 
+// How many pixels of a rectangle (points) differ from the colour at
+// `ground`.
+int inkAgainst(const Image& image, const Rect& rect, const Point& ground) {
+  const Color background = colorAt(image, ground.x, ground.y);
+  int count = 0;
+  for (double y = rect.minY(); y < rect.maxY(); y += 0.5) {
+    for (double x = rect.minX(); x < rect.maxX(); x += 0.5) {
+      if (!colorNear(colorAt(image, x, y), background, 0.25)) ++count;
+    }
+  }
+  return count;
+}
+
+// Lists and tables that read from right to left run from the right edge:
+// each marker is drawn right of its item, the first column right of the
+// second; those that read from left to right run from the left.
+TEST_P(MessageSnapshotTest, RightToLeftListsAndTablesRunFromTheRight) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string item;
+    std::string numbered;
+    std::string first;
+    std::string second;
+    bool rightToLeft;
+  };
+  const Case cases[] = {
+      {"Hebrew", "- תפוח ירוק\n- בננה\n\n1. ראשון\n2. שני\n\n| שם | גיל |\n|---|---|\n| דנה | 30 |",
+       "תפוח ירוק", "ראשון", "שם", "גיל", true},
+      {"English",
+       "- green apple\n- banana\n\n1. first\n2. second\n\n| Name | Age |\n|---|---|\n| Dana | 30 |",
+       "green apple", "first", "Name", "Age", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::ViewGraph graph(chatScreen({makeMessage(Message::Role::model, c.text)}), {390, 844}, {});
+    graph.setColorScheme(GetParam());
+    graph.update();
+    settle();
+    const Image image = renderGraphToImage(graph, 2);
+    keep(image, std::string("message_direction_") + c.name +
+                    (GetParam() == ui::ColorScheme::dark ? "_dark" : "_light") + ".png");
+    const Point ground{20, findTextContaining(graph, c.item)->frame.midY()};
+    for (const auto& [marker, item] : {std::pair<std::string, std::string>{"\u2022", c.item},
+                                       std::pair<std::string, std::string>{"1.", c.numbered}}) {
+      const ui::Node* markerNode = findTextContaining(graph, marker);
+      const ui::Node* itemNode = findTextContaining(graph, item);
+      ASSERT_NE(markerNode, nullptr) << marker;
+      ASSERT_NE(itemNode, nullptr) << item;
+      const Rect markerFrame = markerNode->frame;
+      const Rect itemFrame = itemNode->frame;
+      EXPECT_GT(inkAgainst(image, markerFrame, ground), 4) << marker << " is drawn";
+      if (c.rightToLeft) {
+        EXPECT_GE(markerFrame.minX(), itemFrame.maxX()) << marker << " right of its item";
+      } else {
+        EXPECT_LE(markerFrame.maxX(), itemFrame.minX()) << marker << " left of its item";
+      }
+    }
+    const Rect first = findTextContaining(graph, c.first)->frame;
+    const Rect second = findTextContaining(graph, c.second)->frame;
+    EXPECT_GT(inkAgainst(image, first, ground), 10);
+    if (c.rightToLeft) {
+      EXPECT_GT(first.minX(), second.maxX()) << "the first column at the right";
+    } else {
+      EXPECT_LT(first.maxX(), second.minX()) << "the first column at the left";
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Schemes, MessageSnapshotTest,
                          ::testing::Values(ui::ColorScheme::light, ui::ColorScheme::dark));
 
