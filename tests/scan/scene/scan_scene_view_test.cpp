@@ -26,6 +26,7 @@
 #include "scan/capture_view/language_change_view.h"
 #include "scan/capture_view/scan_capture_view.h"
 #include "scan/capture_view/scan_frame_pulse.h"
+#include "scan/crop_view/scan_photo_crop_view.h"
 #include "scan/picker_view/scan_mode_picker_view.h"
 #include "scan/style/scan_colors.h"
 #include "scan_screen_fixture.h"
@@ -789,7 +790,8 @@ TEST_F(ScanSceneViewTest, WithoutACameraTheMessageLiesInsideTheFrameAtEverySize)
 
 // At the window's smallest size the translator's title moves aside from the
 // buttons and shrinks, with and without a torch: it covers neither button,
-// a tap on each works, and no word of the screen is broken across lines.
+// a tap on each works, and no word of the screen is broken across lines; the
+// crop screen of the imported photo fits the window.
 TEST_F(ScanSceneViewTest, AtTheSmallestSizeTheTranslatorTitleLeavesTheButtonsFree) {
   AppFontsScope fonts;
   const Size minimum = WindowHostOptions{}.minimumSize;
@@ -827,9 +829,18 @@ TEST_F(ScanSceneViewTest, AtTheSmallestSizeTheTranslatorTitleLeavesTheButtonsFre
     }
     touches.tap(import.center());
     settle();
-    EXPECT_NE(std::dynamic_pointer_cast<UIHostingController>(root_->presentedViewController()),
-              nullptr)
-        << "the imported photo's crop screen";
+    auto crop = std::dynamic_pointer_cast<UIHostingController>(root_->presentedViewController());
+    ASSERT_NE(crop, nullptr) << "the imported photo's crop screen";
+    // The crop screen is whole too: its hint and its buttons inside the window.
+    const Rect window(0, 0, minimum.width, minimum.height);
+    for (const ui::Node* node : {ui::findText(crop->graph(), ScanPhotoCropView::kTitle),
+                                 ui::findIdentifier(crop->graph(), "crop-retake"),
+                                 ui::findIdentifier(crop->graph(), "crop-done")}) {
+      ASSERT_NE(node, nullptr);
+      EXPECT_TRUE(window.contains(node->frame))
+          << node->frame.minX() << " to " << node->frame.maxX();
+    }
+    EXPECT_EQ(wordsBrokenAcrossLines(crop->graph()), std::vector<std::string>{});
     TearDown();
     SetUp();
   }
