@@ -31,9 +31,14 @@ ui::View headerBar(const std::function<void()>& onClose) {
                              onClose)
                       .buttonStyle(std::make_shared<const ResponsiveButtonStyle>())
                       .accessibilityIdentifier("history-back-button");
+  // The title takes its room before the spacer: one line, shrunk rather
+  // than broken where the bar is narrow.
   ui::View title = ui::Text(GeneratedStrings::Project::history())
                        .font(Font::systemFont(24, FontWeight::heavy))
-                       .foregroundColor(labelColor());
+                       .foregroundColor(labelColor())
+                       .lineLimit(1)
+                       .minimumScaleFactor(0.5)
+                       .layoutPriority(1);
   ui::View ornament =
       ui::HStack({ui::Spacer(), naturalSizeImage(AssetSymbols::blueGreenOvalsBlurWide())
                                     .opacity(0.5)

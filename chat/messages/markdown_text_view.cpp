@@ -24,6 +24,8 @@ using namespace markdown_metrics;
 
 constexpr std::size_t kDocumentCacheCapacity = 256;
 constexpr double kMarkerGap = 6;
+// Makes a list marker read from right to left.
+constexpr const char* kRightToLeftMark = "\u200F";
 constexpr double kQuoteBarWidth = 3;
 constexpr double kCodeCornerRadius = 6;
 constexpr double kCellPaddingX = 8;
@@ -103,17 +105,30 @@ TableMetrics measureTable(const std::vector<std::vector<AttributedString>>& cell
   return metrics;
 }
 
-ui::Alignment cellAlignment(TableAlignment alignment) {
+// Where a cell's text sits: as its column asks, else at the edge the table
+// reads from.
+ui::Alignment cellAlignment(TableAlignment alignment, bool rightToLeft) {
   switch (alignment) {
     case TableAlignment::center:
       return ui::Alignment::center();
     case TableAlignment::right:
       return ui::Alignment::trailing();
-    case TableAlignment::none:
     case TableAlignment::left:
+      return ui::Alignment::leading();
+    case TableAlignment::none:
       break;
   }
-  return ui::Alignment::leading();
+  return rightToLeft ? ui::Alignment::trailing() : ui::Alignment::leading();
+}
+
+// A table reads from right to left when its text does, cell by cell in
+// reading order, as a paragraph's first strong letter decides.
+bool tableReadsRightToLeft(const StyledBlock& block) {
+  std::string text;
+  for (const StyledTableRow& row : block.rows) {
+    for (const StyledTableCell& cell : row.cells) text += plainText(cell.runs) + "\n";
+  }
+  return startsRightToLeft(text);
 }
 
 ui::View tableView(const StyledBlock& block, const MarkdownTheme& theme, ui::ColorScheme scheme) {
@@ -124,6 +139,7 @@ ui::View tableView(const StyledBlock& block, const MarkdownTheme& theme, ui::Col
       texts.push_back(attributedText(cell.runs, scheme));
   }
   const TableMetrics metrics = measureTable(cells);
+  const bool rightToLeft = tableReadsRightToLeft(block);
   const Color border = theme.separatorColor.resolved(
       scheme == ui::ColorScheme::dark ? UserInterfaceStyle::dark : UserInterfaceStyle::light);
   const Color stripe = border.withAlphaComponent(border.alpha() * 0.35);
@@ -135,14 +151,16 @@ ui::View tableView(const StyledBlock& block, const MarkdownTheme& theme, ui::Col
     std::vector<ui::View> row;
     for (std::size_t column = 0; column < metrics.columnWidths.size(); ++column) {
       const bool present = column < cells[r].size();
-      const ui::Alignment alignment =
-          present ? cellAlignment(block.rows[r].cells[column].alignment) : ui::Alignment::leading();
+      const ui::Alignment alignment = cellAlignment(
+          present ? block.rows[r].cells[column].alignment : TableAlignment::none, rightToLeft);
       ui::View cell = present ? selectableText(cells[r][column]) : ui::EmptyView();
       row.push_back(
           cell.padding(EdgeInsets{kCellPaddingY, kCellPaddingX, kCellPaddingY, kCellPaddingX})
               .frame(metrics.columnWidths[column], metrics.rowHeights[r], alignment)
               .overlay(ui::Rectangle().stroke(border, 0.5)));
     }
+    // The first column stands at the edge the table reads from.
+    if (rightToLeft) std::reverse(row.begin(), row.end());
     ui::View line = ui::HStack(ui::VerticalAlignment::top, 0.0, std::move(row));
     if (r % 2 == 0 && !block.rows[r].header) line = line.background(ui::View(stripe));
     rows.push_back(line);
@@ -151,9 +169,12 @@ ui::View tableView(const StyledBlock& block, const MarkdownTheme& theme, ui::Col
   const ui::View table = ui::VStack(ui::HorizontalAlignment::leading, 0.0, std::move(rows))
                              .overlay(ui::Rectangle().stroke(border, 1));
   // Wider tables scroll sideways inside the text's width.
-  return ui::ScrollView(table, ui::Axis::horizontal, false)
-      .frame(ui::FlexibleFrame{.maxWidth = width})
-      .frame(std::nullopt, height, ui::Alignment::leading());
+  const ui::View scrolling = ui::ScrollView(table, ui::Axis::horizontal, false)
+                                 .frame(ui::FlexibleFrame{.maxWidth = width})
+                                 .frame(std::nullopt, height, ui::Alignment::leading());
+  if (!rightToLeft) return scrolling;
+  return scrolling.frame(
+      ui::FlexibleFrame{.maxWidth = ui::infinity, .alignment = ui::Alignment::trailing()});
 }
 
 ui::View codeBlockView(const StyledBlock& block, ui::ColorScheme scheme) {
@@ -190,20 +211,45 @@ ui::View blockContent(const StyledBlock& block, const MarkdownTheme& theme,
   return ui::EmptyView();
 }
 
-// A block at its indent, with its list marker hanging before the indent.
+// Whether a block reads from right to left: text by its first strong
+// letter, a table by its cells'; code reads from left to right.
+bool readsRightToLeft(const StyledBlock& block) {
+  switch (block.kind) {
+    case StyledBlockKind::text:
+      return startsRightToLeft(plainText(block.runs));
+    case StyledBlockKind::table:
+      return tableReadsRightToLeft(block);
+    case StyledBlockKind::codeBlock:
+    case StyledBlockKind::thematicBreak:
+      break;
+  }
+  return false;
+}
+
+// A block at its indent, with its list marker hanging before the indent;
+// both from the right edge for a block that reads from right to left, whose
+// marker reads that way too ("1." shows as ".1").
 ui::View indentedBlock(const StyledBlock& block, const MarkdownTheme& theme,
                        ui::ColorScheme scheme) {
   ui::View content = blockContent(block, theme, scheme);
   const double indent = std::min(block.indent, kMaxIndentEms * theme.bodyFontSize);
-  if (block.marker.empty()) return content.padding(ui::Edges(ui::Edge::leading), indent);
+  if (indent <= 0 && block.marker.empty()) return content;
+  const bool rightToLeft = readsRightToLeft(block);
+  const ui::Edge start = rightToLeft ? ui::Edge::trailing : ui::Edge::leading;
+  const ui::Edge end = rightToLeft ? ui::Edge::leading : ui::Edge::trailing;
+  if (block.marker.empty()) return content.padding(ui::Edges(start), indent);
   const double column = theme.listIndent * theme.bodyFontSize;
-  const ui::View marker = ui::Text(block.marker)
-                              .font(Font::systemFont(theme.bodyFontSize))
-                              .foregroundColor(theme.secondaryTextColor)
-                              .frame(column - kMarkerGap, std::nullopt, ui::Alignment::trailing())
-                              .padding(ui::Edges(ui::Edge::trailing), kMarkerGap);
-  return ui::HStack(ui::VerticalAlignment::top, 0.0, {marker, content})
-      .padding(ui::Edges(ui::Edge::leading), std::max(0.0, indent - column));
+  const ui::View marker =
+      ui::Text(rightToLeft ? kRightToLeftMark + block.marker : block.marker)
+          .font(Font::systemFont(theme.bodyFontSize))
+          .foregroundColor(theme.secondaryTextColor)
+          .frame(column - kMarkerGap, std::nullopt,
+                 rightToLeft ? ui::Alignment::leading() : ui::Alignment::trailing())
+          .padding(ui::Edges(end), kMarkerGap);
+  std::vector<ui::View> row{marker, content};
+  if (rightToLeft) std::reverse(row.begin(), row.end());
+  return ui::HStack(ui::VerticalAlignment::top, 0.0, std::move(row))
+      .padding(ui::Edges(start), std::max(0.0, indent - column));
 }
 
 // The prepared blocks of a text and the views they become, made on demand.

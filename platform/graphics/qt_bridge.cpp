@@ -58,6 +58,13 @@ class QtTextMeasurer : public TextMeasurer {
   Size measure(const AttributedString& text, double maxWidth, int lineLimit) const override {
     return layoutSize(text, maxWidth, lineLimit);
   }
+  double widestWord(const AttributedString& text) const override {
+    // Wrapped at no width, each line holds one word.
+    TextLayoutOptions options;
+    options.width = 0;
+    options.keepsWordsWhole = true;
+    return TextLayout::make(text, options)->size().width;
+  }
 };
 
 }  // namespace

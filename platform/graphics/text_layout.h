@@ -17,6 +17,8 @@ namespace tz {
 struct TextLayoutOptions {
   // Lines wrap at this width; infinity: they break only at line breaks.
   double width = std::numeric_limits<double>::infinity();
+  // A word wider than the width runs past it instead of being broken.
+  bool keepsWordsWhole = false;
   // At most this many lines (0: any). Text cut by the limit ends with an
   // ellipsis on the last line.
   int lineLimit = 0;

@@ -1,6 +1,9 @@
 #include "graphics/detail/text_layout_impl.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <cmath>
 #include <cstring>
 
 #include "graphics/detail/qt_bridge.h"
@@ -59,6 +62,39 @@ double alignmentFactor(TextAlignment alignment, bool rightToLeft) {
   return rightToLeft ? 1 : 0;
 }
 
+// Lines wrap at word boundaries; a word wider than a line is broken too,
+// unless the options keep words whole.
+QTextOption::WrapMode wrapModeOf(const TextLayoutOptions& options, bool wraps) {
+  if (!wraps) return QTextOption::NoWrap;
+  return options.keepsWordsWhole ? QTextOption::WordWrap
+                                 : QTextOption::WrapAtWordBoundaryOrAnywhere;
+}
+
+// The overhang of a wrapped line (LineMetrics::overhang), units [from, to)
+// of `text`, the text of the line's Qt layout.
+double overhangBeforeSpaces(const QString& text, const QTextLine& line, int from, int to) {
+  const auto breaksAfter = [](QChar c) {
+    return c.isSpace() && c.decompositionTag() != QChar::NoBreak;
+  };
+  int end = to;
+  while (end > from && breaksAfter(text.at(end - 1))) --end;
+  if (end == to || end == from) return 0;
+  // Qt measures the bearing of the first glyph of the word's last cluster.
+  int start = end - 1;
+  while (start > from && (text.at(start).isMark() || text.at(start).isLowSurrogate())) --start;
+  for (const QGlyphRun& run : line.glyphRuns(start, end - start)) {
+    const QList<quint32> glyphs = run.glyphIndexes();
+    if (glyphs.isEmpty()) continue;
+    const quint32 glyph = run.isRightToLeft() ? glyphs.last() : glyphs.first();
+    const QRawFont font = run.rawFont();
+    const QList<QPointF> advances = font.advancesForGlyphIndexes(QList<quint32>{glyph});
+    if (advances.isEmpty()) return 0;
+    // Qt's glyph metrics keep the advance in whole pixels.
+    return std::max(0.0, font.boundingRect(glyph).right() - std::round(advances.first().x()));
+  }
+  return 0;
+}
+
 }  // namespace
 
 void TextLayout::Impl::prepare(const AttributedString& shown) {
@@ -111,7 +147,7 @@ void TextLayout::Impl::prepare(const AttributedString& shown) {
   layoutFont = spans.empty() ? detail::toQFont(options.defaults.font.value_or(defaultFont()))
                              : spans.front().font;
   textOption = QTextOption();
-  textOption.setWrapMode(wraps() ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+  textOption.setWrapMode(wrapModeOf(options, wraps()));
   textOption.setAlignment(Qt::AlignLeft);
   // One direction for all pieces: the one Qt finds for the whole text.
   if (!s.empty())
@@ -217,6 +253,7 @@ void TextLayout::Impl::measureLine(Piece& piece, const QTextLine& line, int unit
   const ParagraphStyle style = startAttributes.paragraphStyle.value_or(ParagraphStyle{});
   m.spacing = style.lineSpacing;
   m.alignment = style.alignment;
+  if (wraps()) m.overhang = overhangBeforeSpaces(piece.text, line, from, shown.contentTo);
   m.extraAbove = m.ascent - m.qtAscent;
   m.height = m.qtHeight + m.extraAbove + (m.descent - m.qtDescent);
   shown.metrics = piece.metricsIndex(m);
@@ -274,13 +311,13 @@ void TextLayout::Impl::measureSize() {
       double lineSpacing;
       if (stretches && k + 1 == run.first + run.count) {
         const LineFacts line = factsOf({r, k});
-        natural = line.natural;
+        natural = line.natural + line.overhang;
         height = line.height;
         lineSpacing = line.spacing;
       } else {
         const PieceLine& line = piece.lines[k];
         const LineMetrics& m = piece.metrics[line.metrics];
-        natural = line.natural;
+        natural = line.natural + m.overhang;
         height = m.height;
         lineSpacing = m.spacing;
       }
@@ -307,13 +344,16 @@ void TextLayout::Impl::show() const {
   const auto add = [&](std::size_t i, const LineFacts& line) {
     if (i > 0) y += spacing;
     spacing = line.spacing;
+    // The overhang is ink at the end of a left-to-right line; a line read
+    // from the right ends at its left.
+    const double width = line.natural + (rightToLeft ? 0 : line.overhang);
     const double x =
-        std::max(0.0, (boxWidth - line.natural) *
+        std::max(0.0, (boxWidth - width) *
                           alignmentFactor(options.alignment.value_or(line.alignment), rightToLeft));
     refs.push_back({static_cast<std::uint32_t>(line.at.run), line.at.line, line.segments});
     lineTops.push_back(y + line.extraAbove);
     TextLine shown;
-    shown.frame = Rect(x, y, line.natural, line.height);
+    shown.frame = Rect(x, y, width, line.height);
     shown.baseline = y + line.ascent;
     const int start =
         runs[line.at.run].unitBase + runs[line.at.run].piece->lines[line.at.line].from;
@@ -344,6 +384,7 @@ TextLayout::Impl::LineFacts TextLayout::Impl::oneQtLineFactsOf(At at) const {
   LineFacts line;
   line.at = at;
   line.natural = piece.lines[at.line].natural;
+  line.overhang = m.overhang;
   line.height = m.height;
   line.ascent = m.ascent;
   line.extraAbove = m.extraAbove;

@@ -126,4 +126,23 @@ Size FixedTextMeasurer::measure(const AttributedString& text, double maxWidth,
   return {widest, height};
 }
 
+double FixedTextMeasurer::widestWord(const AttributedString& text) const {
+  const std::string& s = text.string();
+  double widest = 0;
+  double word = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == ' ' || s[i] == '\n') {
+      word = 0;
+      continue;
+    }
+    if (!isLeadByte(s[i])) continue;
+    const TextAttributes a = text.attributesAt(i);
+    word +=
+        advance_ * a.font.value_or(Font::systemFont(AttributedString::kDefaultFontSize)).pointSize +
+        a.kern.value_or(0);
+    widest = std::max(widest, word);
+  }
+  return widest;
+}
+
 }  // namespace tz

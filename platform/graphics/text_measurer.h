@@ -21,6 +21,9 @@ class TextMeasurer {
   virtual Size measure(const AttributedString& text,
                        double maxWidth = std::numeric_limits<double>::infinity(),
                        int lineLimit = 0) const = 0;
+  // The width of the text's widest word: what wrapping breaks inside only
+  // when the word alone is wider than its line.
+  virtual double widestWord(const AttributedString& text) const = 0;
 };
 
 // Measures with Qt's fonts (the system font family, weights and designs).
@@ -38,6 +41,7 @@ class FixedTextMeasurer : public TextMeasurer {
   Size measure(const AttributedString& text,
                double maxWidth = std::numeric_limits<double>::infinity(),
                int lineLimit = 0) const override;
+  double widestWord(const AttributedString& text) const override;
 
  private:
   double advance_;

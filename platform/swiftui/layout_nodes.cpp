@@ -309,6 +309,16 @@ int measuredLines(const std::string& text, const std::optional<int>& lineLimit, 
              : 0;
 }
 
+double widestWordOf(const std::string& text, const Font& font) {
+  thread_local MeasuredCache<MeasureWith, double> cache(1024);
+  const auto measurer = textMeasurer();
+  return cache.get(text, {measurer.get(), font, infinity, 0}, measurer, [&] {
+    TextAttributes attributes;
+    attributes.font = font;
+    return measurer->widestWord(AttributedString(text, attributes));
+  });
+}
+
 double lineHeightOf(const Font& font) { return textMeasurer()->metrics(font).lineHeight(); }
 
 // Laid-out heights are fractional; text this close to its room still fits.
@@ -351,9 +361,9 @@ double TextNode::fittingScale(const ProposedSize& proposal) const {
   constexpr double kTolerance = 0.01;
   const auto fits = [&](double scale) {
     const Font scaled = font.withSize(font.pointSize * scale);
+    // A smaller font keeps every word whole before a word is broken.
+    if (widestWordOf(text, scaled) > maxWidth + kTolerance) return false;
     const Size size = measureText(text, scaled, maxWidth);
-    // A word wider than the room overflows it.
-    if (size.width > maxWidth + kTolerance) return false;
     if (lineLimit && *lineLimit > 0 &&
         size.height > measureText("X", scaled, infinity).height * *lineLimit + kTolerance)
       return false;

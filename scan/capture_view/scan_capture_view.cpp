@@ -15,6 +15,7 @@
 #include "app/resources/localized_string.h"
 #include "dispatch/main_queue.h"
 #include "dispatch/worker_pool.h"
+#include "graphics/text_measurer.h"
 #include "media/picked_image.h"
 #include "scan/capture_view/language_change_view.h"
 #include "scan/capture_view/scan_frame_pulse.h"
@@ -169,16 +170,135 @@ void ScanCaptureView::toggleTorch() const {
 
 namespace {
 
+constexpr double kButtonSize = 44;
+constexpr double kButtonSpacing = 8;
+constexpr double kTitleInset = 15;
+constexpr double kTitleSpacing = 6;
+constexpr double kArrowSize = 11;
+constexpr double kTitleFontSize = 14;
+// The title's texts shrink together, in steps, down to this part of their
+// size; then a shorter title is shown, or the text ends in an ellipsis.
+constexpr double kMinimumTitleScale = 0.6;
+constexpr double kTitleScaleStep = 0.02;
+
 ui::View iconButton(ui::View icon, std::function<void()> action, const std::string& identifier) {
-  return ui::Button(icon.frame(44, 44).contentShape(ui::Rectangle()), std::move(action))
+  return ui::Button(icon.frame(kButtonSize, kButtonSize).contentShape(ui::Rectangle()),
+                    std::move(action))
       .buttonStyle(std::make_shared<const ResponsiveButtonStyle>())
       .accessibilityIdentifier(identifier);
 }
 
-ui::View titleText(const std::string& text) {
+Font titleFont(FontWeight weight, double scale) {
+  return Font::systemFont(kTitleFontSize * scale, weight);
+}
+
+ui::View titleText(const std::string& text, double scale) {
   return ui::Text(text)
-      .font(Font::systemFont(14, FontWeight::medium))
-      .foregroundColor(Color::white());
+      .font(titleFont(FontWeight::medium, scale))
+      .foregroundColor(Color::white())
+      .lineLimit(1);
+}
+
+double textWidth(const std::string& text, const Font& font) {
+  TextAttributes attributes;
+  attributes.font = font;
+  return std::ceil(textMeasurer()->measure(AttributedString(text, attributes)).width);
+}
+
+// One way to show the capture title: its texts at a scale of their size,
+// and the rest of its pill, which keeps its size.
+struct TitleLayout {
+  std::function<ui::View(double scale)> make;
+  std::vector<std::pair<std::string, Font>> texts;
+  double restWidth = 0;
+
+  double widthAt(double scale) const {
+    double width = restWidth;
+    for (const auto& [text, font] : texts) {
+      width += textWidth(text, font.withSize(font.pointSize * scale));
+    }
+    return width;
+  }
+  // The largest scale, down to the minimum, at which the pill fits `room`.
+  double scaleFor(double room) const {
+    const double full = widthAt(1);
+    if (full <= room) return 1;
+    double scale = std::max(kMinimumTitleScale, (room - restWidth) / (full - restWidth));
+    while (scale > kMinimumTitleScale && widthAt(scale) > room) scale -= kTitleScaleStep;
+    return std::max(scale, kMinimumTitleScale);
+  }
+};
+
+// The first of the title's layouts that fits `room` at the minimum scale or
+// more, as large as fits; the last one, shrunk and cut, when none does.
+ui::View fittedTitle(const std::vector<TitleLayout>& layouts, double room) {
+  for (std::size_t i = 0; i + 1 < layouts.size(); ++i) {
+    if (layouts[i].widthAt(kMinimumTitleScale) <= room)
+      return layouts[i].make(layouts[i].scaleFor(room));
+  }
+  return layouts.back().make(layouts.back().scaleFor(room));
+}
+
+// The mode's title in its pill; in the translator mode "Translate to", an
+// arrow and the target language, a button that opens the language sheet
+// (the language alone where the row has no room for the rest).
+std::vector<TitleLayout> captureTitleOf(const ScanCaptureView& view) {
+  const auto pill = [](ui::View content) {
+    return content.padding(ui::Edges(ui::Edge::leading) | ui::Edge::trailing, kTitleInset)
+        .frame(std::nullopt, 30)
+        .background(scanTitleBackdrop())
+        .clipShape(ui::Capsule())
+        .accessibilityIdentifier("capture-title");
+  };
+  const Font medium = titleFont(FontWeight::medium, 1);
+  if (view.mode != ScanMode::translator) {
+    const std::string text(captureTitle(view.mode));
+    return {{[text, pill](double scale) { return pill(titleText(text, scale)); },
+             {{text, medium}},
+             2 * kTitleInset}};
+  }
+  const std::string lead = "Translate to";
+  const std::string language = languageDisplayName(view.model->translateLanguageIdentifier.value());
+  const ScanCaptureView self = view;
+  const auto languageButton = [self, language](double scale) {
+    return ui::Button(ui::Text(language)
+                          .font(titleFont(FontWeight::semibold, scale))
+                          .foregroundColor(AssetSymbols::accentBlue().color())
+                          .lineLimit(1),
+                      [self] { self.openLanguageChange(); })
+        .buttonStyle(std::make_shared<const ResponsiveButtonStyle>())
+        .accessibilityIdentifier("language-button");
+  };
+  const auto whole = [lead, languageButton, pill](double scale) {
+    return pill(
+        ui::HStack(ui::VerticalAlignment::center, kTitleSpacing,
+                   {titleText(lead, scale),
+                    scanIcon("arrow.right", true, Color::white(), Size{kArrowSize, kArrowSize},
+                             UserInterfaceStyle::light, FontWeight::medium),
+                    languageButton(scale)}));
+  };
+  const Font semibold = titleFont(FontWeight::semibold, 1);
+  return {{whole,
+           {{lead, medium}, {language, semibold}},
+           2 * kTitleInset + 2 * kTitleSpacing + kArrowSize},
+          {[languageButton, pill](double scale) { return pill(languageButton(scale)); },
+           {{language, semibold}},
+           2 * kTitleInset}};
+}
+
+// The control row: the buttons at its leading edge and the title over it,
+// centred while it clears them; in a narrower row it moves aside and shrinks.
+ui::View controlRow(std::vector<ui::View> buttons, std::vector<TitleLayout> title) {
+  const double reserve = static_cast<double>(buttons.size()) * (kButtonSize + kButtonSpacing);
+  buttons.push_back(ui::Spacer());
+  return ui::GeometryReader([buttons, title, reserve](const ui::GeometryProxy& proxy) {
+    const Size size = proxy.size();
+    const ui::View pill = fittedTitle(title, size.width - reserve).layoutPriority(1);
+    return ui::ZStack({ui::HStack(ui::VerticalAlignment::center, kButtonSpacing, buttons),
+                       ui::HStack(ui::VerticalAlignment::center, 0.0,
+                                  {ui::Spacer(reserve), pill, ui::Spacer(0)})})
+        .frame(size.width, size.height);
+  });
 }
 
 // The frame's overlay within its box, scaled by the pulse. A view of its
@@ -293,28 +413,6 @@ ui::View ScanCaptureView::body(ui::Context& context) const {
     return ui::View(PulsingScanFrame{proxy.safeAreaInsets()});
   });
 
-  ui::View title = titleText(std::string(captureTitle(mode)));
-  if (mode == ScanMode::translator) {
-    const std::string language = languageDisplayName(model->translateLanguageIdentifier.value());
-    const ui::View languageButton =
-        ui::Button(ui::Text(language)
-                       .font(Font::systemFont(14, FontWeight::semibold))
-                       .foregroundColor(AssetSymbols::accentBlue().color()),
-                   [self] { self.openLanguageChange(); })
-            .buttonStyle(std::make_shared<const ResponsiveButtonStyle>())
-            .accessibilityIdentifier("language-button");
-    title = ui::HStack(ui::VerticalAlignment::center, 6.0,
-                       {titleText("Translate to"),
-                        scanIcon("arrow.right", true, Color::white(), Size{11, 11},
-                                 UserInterfaceStyle::light, FontWeight::medium),
-                        languageButton});
-  }
-  title = title.padding(ui::Edges(ui::Edge::leading) | ui::Edge::trailing, 15)
-              .frame(std::nullopt, 30)
-              .background(scanTitleBackdrop())
-              .clipShape(ui::Capsule())
-              .accessibilityIdentifier("capture-title");
-
   std::vector<ui::View> buttons;
   const UserInterfaceStyle style = context.environment().interfaceStyle();
   buttons.push_back(iconButton(
@@ -329,14 +427,12 @@ ui::View ScanCaptureView::body(ui::Context& context) const {
     buttons.push_back(iconButton(
         icon, [self] { self.toggleTorch(); }, "torch-button"));
   }
-  buttons.push_back(ui::Spacer());
-  const ui::View controlRow =
-      ui::ZStack({ui::HStack(ui::VerticalAlignment::center, 8.0, buttons), title})
-          .frame(std::nullopt, 50)
-          .padding(EdgeInsets{0, 23, 120, 23});
+  const ui::View row = controlRow(std::move(buttons), captureTitleOf(*this))
+                           .frame(std::nullopt, 50)
+                           .padding(EdgeInsets{0, 23, 120, 23});
   const ui::View controls = ui::VStack(
       {ui::View(Color::clear()).frame(std::nullopt, 60).padding(ui::Edges(ui::Edge::trailing), 20),
-       ui::Spacer(), controlRow});
+       ui::Spacer(), row});
 
   // A picked photo that is slow to read: a spinner until it is ready.
   const ui::View importing = ui::ProgressView()

@@ -23,10 +23,14 @@ ui::View scanFilledButton(const std::string& title, const Color& background,
                                                  Font::systemFont(16, FontWeight::heavy),
                                                  Color::white(), background, 15));
       });
+  // 128 points wide where the bar has room; a narrower window shares what
+  // it has between the buttons before the spacers take any.
   return ui::Button(ui::Text(title), std::move(action))
-      .frame(128, 44)
+      .frame(ui::FlexibleFrame{.maxWidth = 128})
+      .frame(std::nullopt, 44)
       .frame(ui::FlexibleFrame{.maxWidth = 400})
-      .buttonStyle(std::shared_ptr<const ui::PrimitiveButtonStyle>(std::move(style)));
+      .buttonStyle(std::shared_ptr<const ui::PrimitiveButtonStyle>(std::move(style)))
+      .layoutPriority(1);
 }
 
 ui::View scanTitleBackdrop() {
@@ -59,6 +63,8 @@ ui::View ScanPhotoCropView::body(ui::Context& context) const {
       ui::Text(localizedString("General", kTitle, kTitle))
           .font(Font::systemFont(17, FontWeight::regular))
           .foregroundColor(Color::white())
+          .lineLimit(1)
+          .minimumScaleFactor(0.5)
           .padding(ui::Edges(ui::Edge::leading) | ui::Edge::trailing, 15)
           .frame(std::nullopt, 30)
           .background(scanTitleBackdrop())

@@ -76,14 +76,17 @@ ui::View SettingsExpandRowView::body(ui::Context&) const {
   if (value) {
     parts.push_back(ui::Text(*value)
                         .font(Font::systemFont(16, FontWeight::heavy))
-                        .foregroundColor(secondaryLabelColor()));
+                        .foregroundColor(secondaryLabelColor())
+                        .lineLimit(1)
+                        .minimumScaleFactor(0.5));
   }
   parts.push_back(ui::Image::systemName("chevron.right")
                       .font(Font::systemFont(15, FontWeight::black))
                       .foregroundColor(secondaryLabelColor())
                       .opacity(0.6));
+  // Where the row is narrow, the value shrinks with the title.
   const ui::View accessory =
-      ui::HStack(ui::VerticalAlignment::center, 10.0, std::move(parts)).fixedSize();
+      ui::HStack(ui::VerticalAlignment::center, 10.0, std::move(parts)).layoutPriority(1);
   return rowButton(ui::View(SettingsRowView{title, icon, underlined, accessory}), onTap);
 }
 

@@ -111,6 +111,22 @@ inline int pointsChanged(const Image& before, const Image& after, const Rect& re
   return count;
 }
 
+// How many bands of rows (one every half point) of a rectangle hold points
+// near `color`: the lines of text drawn there in that colour.
+inline int inkBands(const Image& image, const Rect& rect, const Color& color,
+                    double tolerance = 0.3) {
+  int bands = 0;
+  bool inBand = false;
+  for (double y = rect.minY(); y < rect.maxY(); y += 0.5) {
+    bool ink = false;
+    for (double x = rect.minX(); x < rect.maxX() && !ink; x += 0.5)
+      ink = colorNear(colorAt(image, x, y), color, tolerance);
+    if (ink && !inBand) ++bands;
+    inBand = ink;
+  }
+  return bands;
+}
+
 // A PNG snapshot at 2x, also written to $TEZMO_SNAPSHOT_DIR/`name` when set
 // (to look at).
 inline Image keep(const Data& png, const std::string& name) {

@@ -236,12 +236,13 @@ struct TextLayout::Impl {
   At endAt() const { return {runs.size(), 0}; }
 
   // What laying out and showing need of a line: its Qt lines (the first,
-  // and how many), natural width, height, ascent, room above the font's and
-  // the spacing after it.
+  // and how many), natural width and the overhang past it, height, ascent,
+  // room above the font's and the spacing after it.
   struct LineFacts {
     At at;
     std::uint32_t segments = 1;
     double natural = 0;
+    double overhang = 0;
     double height = 0;
     double ascent = 0;
     double extraAbove = 0;
@@ -277,6 +278,7 @@ struct TextLayout::Impl {
     facts.ascent = m.ascent;
     facts.spacing = m.spacing;
     facts.alignment = m.alignment;
+    facts.overhang = m.overhang;
     return facts;
   }
   // Walks the lines in order; laying out and showing walk alike, so sizes match.

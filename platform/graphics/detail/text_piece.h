@@ -76,6 +76,10 @@ struct LineMetrics {
   double descent = 0;
   double spacing = 0;  // added below the line
   TextAlignment alignment = TextAlignment::natural;
+  // How far the ink of the last word of a wrapped line that ends in spaces
+  // reaches past its natural width: Qt keeps the word on the line only when
+  // that fits too, so the line needs this much more to keep its words.
+  double overhang = 0;
   // Worked out from the above.
   double extraAbove = 0;  // room above the font's
   double height = 0;
@@ -120,7 +124,7 @@ struct Piece {
     height = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const LineMetrics& m = metrics[lines[i].metrics];
-      widest = std::max(widest, lines[i].natural);
+      widest = std::max(widest, lines[i].natural + m.overhang);
       if (i > 0) height += lastSpacing;
       lastSpacing = m.spacing;
       height += m.height;

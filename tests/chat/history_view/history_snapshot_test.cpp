@@ -4,7 +4,10 @@
 #include <string>
 
 #include "app/resources/generated_strings.h"
+#include "app_fonts.h"
+#include "broken_words.h"
 #include "history_screen_fixture.h"
+#include "render/window_host.h"
 #include "snapshot_support.h"
 #include "swiftui/inspection.h"
 
@@ -50,6 +53,34 @@ TEST_F(HistorySnapshotTest, TheListAndTheEmptyStateInLightAndDark) {
         *graph, "What plant has heart-shaped leaves and climbs up a moss pole in the living room?");
     ASSERT_NE(longPreview, nullptr);
     EXPECT_LE(longPreview->frame.height(), 2 * 17 * 1.3) << "at most two lines";
+  }
+}
+
+// At the window's smallest size the title is drawn whole on one line, over
+// the empty state and over the list, and no word of the screen is broken
+// across lines.
+TEST_F(HistorySnapshotTest, AtTheSmallestSizeTheTitleStaysWhole) {
+  ScopedAppDrawing drawing;
+  AppFontsScope fonts;
+  const Size minimum = WindowHostOptions{}.minimumSize;
+  for (const bool withChats : {false, true}) {
+    if (withChats) saveChat("Translate this menu into Italian, please", 700000200);
+    for (const ui::ColorScheme scheme : {ui::ColorScheme::light, ui::ColorScheme::dark}) {
+      const bool dark = scheme == ui::ColorScheme::dark;
+      const std::string name = std::string("history_smallest_") + (withChats ? "list_" : "empty_") +
+                               (dark ? "dark" : "light");
+      SCOPED_TRACE(name);
+      graph =
+          std::make_unique<ui::ViewGraph>(ui::View(screen()), minimum, EdgeInsets{47, 0, 34, 0});
+      graph->setColorScheme(scheme);
+      graph->update();
+      settle();
+      const Image image = snapshot(*graph, name + ".png");
+      EXPECT_EQ(wordsBrokenAcrossLines(*graph), std::vector<std::string>{});
+      const ui::Node* title = ui::findText(*graph, GeneratedStrings::Project::history());
+      ASSERT_NE(title, nullptr);
+      EXPECT_EQ(inkBands(image, title->frame, dark ? Color::white() : Color::black()), 1);
+    }
   }
 }
 

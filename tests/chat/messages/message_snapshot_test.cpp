@@ -13,6 +13,7 @@
 #include "chat/messages/message_view.h"
 #include "foundation/data_root.h"
 #include "foundation/file_manager.h"
+#include "graphics/font_families.h"
 #include "message_test_support.h"
 #include "render/node_snapshot.h"
 #include "temporary_folder.h"
@@ -193,6 +194,118 @@ TEST_P(MessageSnapshotTest, ThumbnailTypingDotsAndErrorRow) {
   const ui::Node& dot = *ui::findIdentifier(graph, "typing-dot-1");
   EXPECT_TRUE(colorNear(colorAt(image, dot.frame.midX(), dot.frame.midY()), Color::white(), 0.05));
   EXPECT_NE(findTextContaining(graph, "Retry"), nullptr);
+}
+
+// The leftmost column (points) of rows [top, bottom) that differs from the
+// colour at `ground`, or -1.
+double leftmostInk(const Image& image, double top, double bottom, const Point& ground) {
+  const Color background = colorAt(image, ground.x, ground.y);
+  const double s = image.scale();
+  const int width = static_cast<int>(image.size().width * s);
+  for (int x = static_cast<int>(ground.x * s); x < width; ++x) {
+    for (int y = static_cast<int>(top * s); y < static_cast<int>(bottom * s); ++y) {
+      if (!colorNear(image.bitmap()->color(x, y), background, 0.25)) return x / s;
+    }
+  }
+  return -1;
+}
+
+// A wrapped paragraph of an answer starts every line at the bubble's text
+// inset, in the interface font, where the marks of "ử" reach past the
+// letter's advance: the bubble is sized with the lines it is drawn with.
+TEST_P(MessageSnapshotTest, WrappedParagraphsStartAtTheBubblesTextInset) {
+  const FontFamilies previous = fontFamilies();
+  setFontFamilies(FontFamilies{{"Inter"}, {"DejaVu Sans Mono"}});
+  const double inset = 15 + 1 + 14;  // row padding, ring, text padding
+  for (const std::string text :
+       {"Vietnamese: Xin chào, đây là một câu thử nghiệm: ằẫệỗự.",
+        "English: the quick brown fox jumps over the lazy dog and naps in the sun."}) {
+    ui::ViewGraph graph(chatScreen({makeMessage(Message::Role::model, text)}), {390, 844}, {});
+    graph.setColorScheme(GetParam());
+    graph.update();
+    settle();
+    const Image image = renderGraphToImage(graph, 2);
+    const ui::Node* node = findTextContaining(graph, text.substr(0, 12));
+    ASSERT_NE(node, nullptr) << text;
+    const ui::TextContent& content = ui::contentOf<ui::TextContent>(*node);
+    const auto& lines = content.textLayout->lines();
+    ASSERT_EQ(lines.size(), 2u) << text;
+    for (const TextLine& line : lines) {
+      const double top = content.textOrigin.y + line.frame.minY() + 2;
+      const double left = leftmostInk(image, top, top + line.frame.height() - 4, {20, top});
+      EXPECT_NEAR(left, inset, 1.5) << text << ", line at " << line.start;
+    }
+  }
+  setFontFamilies(previous);
+}
+
+// How many pixels of a rectangle (points) differ from the colour at
+// `ground`.
+int inkAgainst(const Image& image, const Rect& rect, const Point& ground) {
+  const Color background = colorAt(image, ground.x, ground.y);
+  int count = 0;
+  for (double y = rect.minY(); y < rect.maxY(); y += 0.5) {
+    for (double x = rect.minX(); x < rect.maxX(); x += 0.5) {
+      if (!colorNear(colorAt(image, x, y), background, 0.25)) ++count;
+    }
+  }
+  return count;
+}
+
+// Lists and tables that read from right to left run from the right edge:
+// each marker is drawn right of its item, the first column right of the
+// second; those that read from left to right run from the left.
+TEST_P(MessageSnapshotTest, RightToLeftListsAndTablesRunFromTheRight) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string item;
+    std::string numbered;
+    std::string first;
+    std::string second;
+    bool rightToLeft;
+  };
+  const Case cases[] = {
+      {"Hebrew", "- תפוח ירוק\n- בננה\n\n1. ראשון\n2. שני\n\n| שם | גיל |\n|---|---|\n| דנה | 30 |",
+       "תפוח ירוק", "ראשון", "שם", "גיל", true},
+      {"English",
+       "- green apple\n- banana\n\n1. first\n2. second\n\n| Name | Age |\n|---|---|\n| Dana | 30 |",
+       "green apple", "first", "Name", "Age", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::ViewGraph graph(chatScreen({makeMessage(Message::Role::model, c.text)}), {390, 844}, {});
+    graph.setColorScheme(GetParam());
+    graph.update();
+    settle();
+    const Image image = renderGraphToImage(graph, 2);
+    keep(image, std::string("message_direction_") + c.name +
+                    (GetParam() == ui::ColorScheme::dark ? "_dark" : "_light") + ".png");
+    const Point ground{20, findTextContaining(graph, c.item)->frame.midY()};
+    for (const auto& [marker, item] : {std::pair<std::string, std::string>{"\u2022", c.item},
+                                       std::pair<std::string, std::string>{"1.", c.numbered}}) {
+      const ui::Node* markerNode = findTextContaining(graph, marker);
+      const ui::Node* itemNode = findTextContaining(graph, item);
+      ASSERT_NE(markerNode, nullptr) << marker;
+      ASSERT_NE(itemNode, nullptr) << item;
+      const Rect markerFrame = markerNode->frame;
+      const Rect itemFrame = itemNode->frame;
+      EXPECT_GT(inkAgainst(image, markerFrame, ground), 4) << marker << " is drawn";
+      if (c.rightToLeft) {
+        EXPECT_GE(markerFrame.minX(), itemFrame.maxX()) << marker << " right of its item";
+      } else {
+        EXPECT_LE(markerFrame.maxX(), itemFrame.minX()) << marker << " left of its item";
+      }
+    }
+    const Rect first = findTextContaining(graph, c.first)->frame;
+    const Rect second = findTextContaining(graph, c.second)->frame;
+    EXPECT_GT(inkAgainst(image, first, ground), 10);
+    if (c.rightToLeft) {
+      EXPECT_GT(first.minX(), second.maxX()) << "the first column at the right";
+    } else {
+      EXPECT_LT(first.maxX(), second.minX()) << "the first column at the left";
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, MessageSnapshotTest,

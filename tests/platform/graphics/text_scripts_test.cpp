@@ -129,6 +129,35 @@ TEST_F(TextScriptsTest, RightToLeftParagraphsUseTheWholeWidthAndAlignRight) {
   }
 }
 
+// A text laid out again at the width it measured keeps its lines: a view
+// sized to its text is drawn with the lines it was sized with. Letters whose
+// marks reach past their advance ("ử", "ự") end some of these lines.
+TEST_F(TextScriptsTest, AtItsOwnWidthATextKeepsItsLines) {
+  const std::vector<std::pair<const char*, std::string>> texts = {
+      {"Vietnamese", "Vietnamese: Xin chào, đây là một câu thử nghiệm: ằẫệỗự."},
+      {"Vietnamese, marks apart",
+       "Vietnamese: Xin cha\u0300o, \u0111a\u0302y la\u0300 mo\u0302\u0323t ca\u0302u "
+       "thu\u031b\u0309 nghie\u0302\u0323m."},
+      {"Vietnamese, two paragraphs", "Một câu thử\nnghiệm: ằẫệỗự, rồi một câu thử nữa."},
+      {"English", "The quick brown fox jumps over the lazy dog, then naps in the warm sun."},
+      {"Arabic", "هذا نص عربي طويل لاختبار التفاف الأسطر في فقاعة الإجابة بعرض محدد."},
+  };
+  for (const auto& [name, text] : texts) {
+    for (double width = 60; width <= 340; width += 1) {
+      TextLayoutOptions options;
+      options.width = width;
+      const AttributedString string(text, body(16));
+      const TextLayout wide(string, options);
+      options.width = wide.size().width;
+      const TextLayout own(string, options);
+      std::vector<std::size_t> wideEnds, ownEnds;
+      for (const TextLine& line : wide.lines()) wideEnds.push_back(line.end);
+      for (const TextLine& line : own.lines()) ownEnds.push_back(line.end);
+      ASSERT_EQ(ownEnds, wideEnds) << name << " at " << width << ", again at " << wide.size().width;
+    }
+  }
+}
+
 // A sentence in the script of each translation language, and emoji, drawn
 // with glyphs of the fonts the layout picked: no character falls to the
 // missing-glyph box.

@@ -102,6 +102,22 @@ TEST(QtTextMeasurerTest, MonospacedFontsGiveEveryCharacterTheSameAdvance) {
             measurer->measure(AttributedString("WWWW", proportional)).width);
 }
 
+// The widest word is what wrapping keeps whole: Latin words between spaces,
+// each letter of Japanese (which may break between any two).
+TEST(QtTextMeasurerTest, TheWidestWordIsWhatWrappingKeepsWhole) {
+  const auto measurer = makeQtTextMeasurer();
+  const auto font = withFont(Font::systemFont(16));
+  const auto width = [&](const std::string& text) {
+    return measurer->measure(AttributedString(text, font)).width;
+  };
+  EXPECT_NEAR(measurer->widestWord(AttributedString("a Appearance b", font)), width("Appearance"),
+              0.5);
+  EXPECT_NEAR(measurer->widestWord(AttributedString("Appearance", font)), width("Appearance"), 0.5);
+  const double japanese = measurer->widestWord(AttributedString("日本語", font));
+  EXPECT_GT(japanese, 0);
+  EXPECT_LT(japanese, width("日本語") / 2);
+}
+
 TEST(QtTextMeasurerTest, WrappingLineSpacingAndKern) {
   const auto measurer = makeQtTextMeasurer();
   TextAttributes attributes = withFont(Font::systemFont(16));

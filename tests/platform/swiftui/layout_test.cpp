@@ -4,6 +4,10 @@
 #include <utility>
 #include <vector>
 
+#include "app_fonts.h"
+#include "broken_words.h"
+#include "graphics/text_layout.h"
+#include "graphics/text_measurer.h"
 #include "swiftui/inspection.h"
 #include "test_support.h"
 
@@ -273,6 +277,37 @@ TEST_F(LayoutTest, TextShrinksToTheLargestSizeThatFitsDownToItsMinimumScale) {
     const Node& text = require(findType(graph, "Text"), "text");
     EXPECT_NEAR(contentOf<TextContent>(text).textScale, c.scale, 0.002);
     EXPECT_EQ(text.frame.size, c.size);
+  }
+}
+
+// With real fonts a text that may shrink keeps its words whole while a
+// smaller font lets it: a word wider than the room shrinks onto its line
+// rather than breaking across two; words that fit still wrap between them.
+TEST_F(LayoutTest, WithRealFontsAShrinkingTextKeepsItsWordsWhole) {
+  setTextMeasurer(nullptr);
+  tz::testing::AppFontsScope fonts;
+  struct Case {
+    std::string text;
+    bool shrinks;
+    std::size_t lines;
+  };
+  for (const Case& c : {Case{"Appearance", true, 1}, Case{"Privacy Policy", false, 2}}) {
+    SCOPED_TRACE(c.text);
+    ViewGraph graph(Text(c.text)
+                        .font(Font::systemFont(17))
+                        .lineLimit(2)
+                        .minimumScaleFactor(0.1)
+                        .frame(66, std::nullopt),
+                    {200, 100}, {});
+    const Node& text = require(findType(graph, "Text"), "text");
+    const double scale = contentOf<TextContent>(text).textScale;
+    EXPECT_EQ(scale < 1, c.shrinks) << scale;
+    EXPECT_EQ(tz::testing::wordsBrokenAcrossLines(graph), std::vector<std::string>{});
+    TextAttributes attributes;
+    attributes.font = Font::systemFont(17 * scale);
+    TextLayoutOptions options;
+    options.width = text.frame.width();
+    EXPECT_EQ(TextLayout(AttributedString(c.text, attributes), options).lines().size(), c.lines);
   }
 }
 

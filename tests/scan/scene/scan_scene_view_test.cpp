@@ -17,6 +17,8 @@
 #include "app/kit/cross_dissolve_transition.h"
 #include "app/permissions/permission_requests.h"
 #include "app/resources/asset_symbols.h"
+#include "app_fonts.h"
+#include "broken_words.h"
 #include "dispatch/worker_pool.h"
 #include "foundation/diagnostics.h"
 #include "media/fake_capture_device.h"
@@ -26,6 +28,7 @@
 #include "scan/capture_view/language_change_view.h"
 #include "scan/capture_view/scan_capture_view.h"
 #include "scan/capture_view/scan_frame_pulse.h"
+#include "scan/crop_view/scan_photo_crop_view.h"
 #include "scan/picker_view/scan_mode_picker_view.h"
 #include "scan/style/scan_colors.h"
 #include "scan_screen_fixture.h"
@@ -847,6 +850,65 @@ TEST_F(ScanSceneViewTest, WithoutACameraTheMessageLiesInsideTheFrameAtEverySize)
     EXPECT_FALSE(face->frame.intersects(title->frame)) << "the title at " << title->frame.minY();
     window_.reset();
     settle();
+  }
+  UIScreen::main().reset();
+}
+
+// At the window's smallest size the translator's title moves aside from the
+// buttons and shrinks, with and without a torch: it covers neither button,
+// a tap on each works, and no word of the screen is broken across lines; the
+// crop screen of the imported photo fits the window.
+TEST_F(ScanSceneViewTest, AtTheSmallestSizeTheTranslatorTitleLeavesTheButtonsFree) {
+  AppFontsScope fonts;
+  const Size minimum = WindowHostOptions{}.minimumSize;
+  for (const bool torch : {false, true}) {
+    SCOPED_TRACE(torch ? "with a torch" : "without a torch");
+    FakeCaptureDevice::Options options;
+    options.hasTorch = torch;
+    device_ = std::make_shared<FakeCaptureDevice>(options);
+    pickedPhoto_ = quarteredPhoto(800, 600);
+    UIScreen::main().configure(minimum, 2, {47, 0, 34 + 60, 0});
+    showScene(true);
+    TouchDriver touches(window_);
+    auto picker = std::dynamic_pointer_cast<ScanModePickerView>(
+        touches.findByIdentifier("scan-mode-picker-view"));
+    touches.tap(picker->buttons().at(ScanMode::translator));
+    MainQueue::shared().advance(1);
+    settle();
+    const Image image =
+        snapshot(std::string("scan_translator_smallest") + (torch ? "_torch" : "") + "_light.png");
+    const auto& graph = root_->graph();
+    const Rect title = ui::findIdentifier(graph, "capture-title")->frame;
+    const Rect import = ui::findIdentifier(graph, "import-button")->frame;
+    EXPECT_GE(title.minX(), import.maxX()) << "clear of the import button";
+    EXPECT_LE(title.maxX(), minimum.width - 23 + 0.5) << "inside the row";
+    EXPECT_GT(pixelsNear(image, import, Color::white(), 0.1), 40) << "the import icon shows";
+    EXPECT_TRUE(wordsBrokenAcrossLines(graph).empty())
+        << ::testing::PrintToString(wordsBrokenAcrossLines(graph));
+    EXPECT_NE(ui::findText(graph, "English"), nullptr) << "the language whole";
+    if (torch) {
+      const Rect torchButton = ui::findIdentifier(graph, "torch-button")->frame;
+      EXPECT_GE(title.minX(), torchButton.maxX()) << "clear of the torch";
+      touches.tap(torchButton.center());
+      settle();
+      EXPECT_EQ(camera_->torchMode.value(), TorchMode::on);
+    }
+    touches.tap(import.center());
+    settle();
+    auto crop = std::dynamic_pointer_cast<UIHostingController>(root_->presentedViewController());
+    ASSERT_NE(crop, nullptr) << "the imported photo's crop screen";
+    // The crop screen is whole too: its hint and its buttons inside the window.
+    const Rect window(0, 0, minimum.width, minimum.height);
+    for (const ui::Node* node : {ui::findText(crop->graph(), ScanPhotoCropView::kTitle),
+                                 ui::findIdentifier(crop->graph(), "crop-retake"),
+                                 ui::findIdentifier(crop->graph(), "crop-done")}) {
+      ASSERT_NE(node, nullptr);
+      EXPECT_TRUE(window.contains(node->frame))
+          << node->frame.minX() << " to " << node->frame.maxX();
+    }
+    EXPECT_EQ(wordsBrokenAcrossLines(crop->graph()), std::vector<std::string>{});
+    TearDown();
+    SetUp();
   }
   UIScreen::main().reset();
 }

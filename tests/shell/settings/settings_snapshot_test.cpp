@@ -6,10 +6,13 @@
 #include <string>
 
 #include "../shell_test_images.h"
+#include "app_fonts.h"
+#include "broken_words.h"
 #include "foundation/file_manager.h"
 #include "graphics/text_measurer.h"
 #include "render/node_snapshot.h"
 #include "render/view_snapshot.h"
+#include "render/window_host.h"
 #include "render_fixture.h"
 #include "settings_fixture.h"
 #include "shell/settings/settings_row_views.h"
@@ -177,6 +180,35 @@ TEST_F(SettingsSnapshotTest, AppearanceSheetInLightAndDark) {
     host->dismiss(false);
     settle();
   }
+}
+
+// At the window's smallest size no word of the screen or of its appearance
+// sheet is broken across lines: the Appearance row's title and its value
+// shrink, the title drawn on one line.
+TEST_F(SettingsSnapshotTest, AtTheSmallestSizeRowTitlesShrinkRatherThanBreakAWord) {
+  AppFontsScope fonts;
+  const Size minimum = WindowHostOptions{}.minimumSize;
+  for (UIUserInterfaceStyle style : {UIUserInterfaceStyle::light, UIUserInterfaceStyle::dark}) {
+    const bool dark = style == UIUserInterfaceStyle::dark;
+    UIScreen::main().configure(minimum, 2, {47, 0, 34, 0});
+    showIn(style);
+    const std::string name = std::string("settings_smallest_") + (dark ? "dark" : "light");
+    SCOPED_TRACE(name);
+    const Image image = keep(renderViewToPNG(*window, 2), name + ".png");
+    ASSERT_EQ(image.size(), minimum);
+    EXPECT_EQ(wordsBrokenAcrossLines(graph()), std::vector<std::string>{});
+    const ui::Node& title = node("Appearance");
+    EXPECT_EQ(inkBands(image, title.frame, dark ? Color::white() : Color::black()), 1);
+
+    tapRow("Appearance");
+    auto sheet = std::dynamic_pointer_cast<BaseHostingController>(host->presentedViewController());
+    ASSERT_NE(sheet, nullptr);
+    sheet->graph().updateIfNeeded();
+    EXPECT_EQ(wordsBrokenAcrossLines(sheet->graph()), std::vector<std::string>{});
+    host->dismiss(false);
+    settle();
+  }
+  UIScreen::main().reset();
 }
 
 }  // namespace
