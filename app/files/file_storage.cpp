@@ -1,12 +1,19 @@
 #include "app/files/file_storage.h"
 
 #include <cerrno>
+#include <functional>
+#include <string_view>
 
 #include "foundation/error.h"
 #include "foundation/file_manager.h"
 #include "utils/core/soft_assertion.h"
 
 namespace tz {
+
+FileStorageCore::Contents FileStorageCore::contentsOf(const Data& data) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
+  return {data.size(), std::hash<std::string_view>{}(bytes)};
+}
 
 FileStorageCore::FileStorageCore(Files files) : files_(std::move(files)), queue_("file-storage") {}
 
@@ -22,9 +29,11 @@ bool FileStorageCore::readInto(const URLRepresantable& key,
   try {
     decode(data);
     checked_.insert(name);
+    held_.insert_or_assign(name, contentsOf(data));
     return true;
   } catch (const std::exception& error) {
     reportDecodingFailure(key, error);
+    held_.erase(name);
     try {
       files_.moveAside(key);
       checked_.erase(name);
@@ -42,14 +51,20 @@ void FileStorageCore::write(const URLRepresantable& key, const std::function<Dat
   const std::string name = key.url().absoluteString();
   try {
     if (!encode) {
+      held_.erase(name);
       files_.removeData(key);
       checked_.erase(name);
       return;
     }
     Data data = (*encode)();
+    const Contents contents = contentsOf(data);
+    // The file already holds these bytes: writing them again changes nothing.
+    if (auto held = held_.find(name); held != held_.end() && held->second == contents) return;
+    held_.erase(name);
     if (!checked_.contains(name)) protectExisting(key, decode);
     files_.writeData(data, key);
     checked_.insert(name);
+    held_.insert_or_assign(name, contents);
   } catch (const std::exception& error) {
     reportWriteFailure(key, error);
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "app/files/save_failures.h"
 #include "app/settings/app_settings.h"
@@ -14,7 +15,7 @@ namespace tz {
 
 // Mirrors the stored onboarding flag and applies the stored theme to every
 // window of the application, now and at each change; shows the failed saves
-// of the user's data.
+// of the user's data and follows what they still owe.
 class AppSceneViewModel : public ObservableObject, public HasCancellables {
  public:
   // The app's settings, failed saves and the shared application.
@@ -24,6 +25,9 @@ class AppSceneViewModel : public ObservableObject, public HasCancellables {
 
   // A copy of the settings' onboarding flag; never written by the scene.
   Published<bool> onboard{this, false};
+  // A copy of what the failed saves still owe; the scene shows a notice
+  // while there is any.
+  Published<std::optional<OwedSaves>> owedSaves{this, std::nullopt};
   // The alerts of the failed saves; none without failed saves to follow.
   const std::unique_ptr<SaveFailureAlerts> saveFailureAlerts;
 };

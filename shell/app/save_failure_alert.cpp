@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "app/resources/generated_strings.h"
 #include "foundation/file_manager.h"
@@ -29,9 +30,49 @@ const std::string& whatWasNotSaved(SavedData what) {
   return Strings::saveFailedChat();
 }
 
-bool sameFailure(const SaveFailure& a, const SaveFailure& b) {
-  return a.what == b.what && a.error.domain() == b.error.domain() &&
-         a.error.code() == b.error.code();
+// One owed kind of data in words: "2 chats", "the list of chats".
+std::string owedPart(SavedData what, int count) {
+  auto counted = [count](const std::string& one, const std::string& many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+  };
+  switch (what) {
+    case SavedData::chat:
+      return counted(Strings::saveOwedChat(), Strings::saveOwedChats());
+    case SavedData::chatList:
+      return Strings::saveOwedChatList();
+    case SavedData::attachment:
+      return counted(Strings::saveOwedPhoto(), Strings::saveOwedPhotos());
+    case SavedData::settings:
+      return Strings::saveOwedSettings();
+    case SavedData::dataFolder:
+      return Strings::saveOwedDataFolder();
+  }
+  return Strings::saveOwedChatList();
+}
+
+// "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string>& parts) {
+  std::string text;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) text += i + 1 == parts.size() ? " " + Strings::saveOwedAnd() + " " : ", ";
+    text += parts[i];
+  }
+  return text;
+}
+
+std::string withCapital(std::string text) {
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = char(text[0] - 'a' + 'A');
+  return text;
+}
+
+// The reason inside a sentence: its first letter small, unless it begins
+// with the app's name.
+std::string inSentence(std::string reason) {
+  if (reason.rfind("Tezmo", 0) == 0) return reason;
+  if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z') {
+    reason[0] = char(reason[0] - 'A' + 'a');
+  }
+  return reason;
 }
 
 }  // namespace
@@ -60,6 +101,21 @@ std::string saveFailureMessage(const SaveFailure& failure) {
          Strings::saveFailedLater();
 }
 
+std::string owedSavesSentence(const OwedSaves& owed) {
+  std::vector<std::string> parts;
+  bool single = owed.counts.size() == 1;
+  for (const auto& [what, count] : owed.counts) {
+    parts.push_back(owedPart(what, count));
+    single = single && count == 1 && what != SavedData::settings;
+  }
+  const std::string& verb = single ? Strings::saveOwedIsNotSaved() : Strings::saveOwedAreNotSaved();
+  return withCapital(listed(parts)) + " " + verb + ": " + saveFailureReason(owed.reason) + ".";
+}
+
+std::string owedSavesNotice(const OwedSaves& owed) {
+  return Strings::saveOwedNotice() + ": " + inSentence(saveFailureReason(owed.reason));
+}
+
 SaveFailureAlerts::SaveFailureAlerts(const std::shared_ptr<SaveFailures>& failures) {
   // The subscription lives in this object's own set and ends with it.
   auto subscription = failures->report().publisher().sink(
@@ -69,12 +125,12 @@ SaveFailureAlerts::SaveFailureAlerts(const std::shared_ptr<SaveFailures>& failur
 
 void SaveFailureAlerts::show(const std::optional<SaveFailure>& report) {
   if (!report) {
-    shown_.reset();
+    shownCauses_.clear();
     takeAway();
     return;
   }
-  if (shown_ && sameFailure(*shown_, *report)) return;
-  shown_ = report;
+  // One alert per cause: the notice tells of the rest.
+  if (!shownCauses_.emplace(report->error.domain(), report->error.code()).second) return;
   takeAway();
   alert_ = singleActionAlert(Strings::saveFailedTitle(), saveFailureMessage(*report),
                              GeneratedStrings::General::ok(), true);

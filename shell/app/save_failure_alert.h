@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "app/files/save_failures.h"
 #include "uikit/alert_controller.h"
@@ -15,10 +18,17 @@ namespace tz {
 std::string saveFailureReason(const Error& error);
 // What was not saved and why, then what happens to it.
 std::string saveFailureMessage(const SaveFailure& failure);
+// What is owed and why, as one sentence ("2 chats and your settings are not
+// saved: No space left on the disk.").
+std::string owedSavesSentence(const OwedSaves& owed);
+// The short line shown while saves are owed ("Not saved: no space left on
+// the disk").
+std::string owedSavesNotice(const OwedSaves& owed);
 
-// Shows each new failed save of the user's data as an alert over the app, and
-// takes the alert away once the saves go through. The same failure again (what
-// and why) shows nothing more.
+// Shows the first failed save of the user's data for each cause (no space, a
+// read-only disk, ...) as an alert over the app, and takes the alert away
+// once the saves go through. Further failures of a cause already shown, of
+// any data, show nothing more until every save has gone through.
 class SaveFailureAlerts : public HasCancellables {
  public:
   explicit SaveFailureAlerts(const std::shared_ptr<SaveFailures>& failures);
@@ -31,7 +41,8 @@ class SaveFailureAlerts : public HasCancellables {
   void show(const std::optional<SaveFailure>& report);
   void takeAway();
 
-  std::optional<SaveFailure> shown_;
+  // The causes shown since every save last went through: domain and code.
+  std::set<std::pair<std::string, std::int64_t>> shownCauses_;
   std::shared_ptr<UIAlertController> alert_;
 };
 

@@ -62,6 +62,7 @@ void AppWorld::start() {
 
 void AppWorld::finishSaves() {
   history->waitForFileWork();
+  saveFailures->waitForRetries();
   saveFailures->retry();
 }
 
