@@ -143,7 +143,7 @@ class SaveFailureTest : public HomeTest {
     ChatHistory::Services services;
     services.files = failures->guarded(disk.files());
     services.defaults = defaults;
-    history = std::make_unique<ChatHistory>(FilePath::chatMetas(), services);
+    history = std::make_shared<ChatHistory>(FilePath::chatMetas(), services);
     settleAll();
   }
 
@@ -210,7 +210,7 @@ class SaveFailureTest : public HomeTest {
   std::shared_ptr<SaveFailures> failures = SaveFailures::make();
   std::unique_ptr<SaveFailureAlerts> alerts;
   std::shared_ptr<UserDefaults> defaults;
-  std::unique_ptr<ChatHistory> history;
+  std::shared_ptr<ChatHistory> history;
 };
 
 }  // namespace tz::testing
