@@ -151,6 +151,8 @@ void SaveFailures::watch(const std::shared_ptr<UserDefaults>& defaults) {
   defaults->setWriteObserver([weak, key](const std::optional<Error>& error) {
     if (auto self = weak.lock()) self->defaultsWritten(key, error);
   });
+  // A write that failed before the watch (the settings' first values) is owed too.
+  if (auto error = defaults->lastWriteError()) defaultsWritten(key, *error);
 }
 
 void SaveFailures::defaultsWritten(const std::string& key, const std::optional<Error>& error) {

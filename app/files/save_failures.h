@@ -78,7 +78,8 @@ class SaveFailures : public ObservableObject, public std::enable_shared_from_thi
 
   // `files` whose writes and removals report here.
   Files guarded(Files files);
-  // The failed writes of `defaults` report here; retry() writes them again.
+  // The failed writes of `defaults`, the last one before this call included,
+  // report here; retry() writes them again.
   void watch(const std::shared_ptr<UserDefaults>& defaults);
   // A failure that owes no write (the lock of the data folder at start).
   void record(SavedData what, const Error& error);

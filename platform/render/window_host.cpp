@@ -250,9 +250,11 @@ class WindowHost::Surface : public QRasterWindow {
   const WindowHostFrame& lastFrame() const { return lastFrame_; }
 
   void setCloseRequestHandler(std::function<bool()> mayClose) { mayClose_ = std::move(mayClose); }
+  // The close event comes at once, inside close().
   void closeWithoutAsking() {
     forcedClose_ = true;
     close();
+    forcedClose_ = false;
   }
 
  protected:

@@ -277,6 +277,24 @@ TEST(OwedSavesWordsTest, SentenceAndNotice) {
   }
 }
 
+// Settings whose write failed before they were watched (their first values,
+// written as the app's settings are made) are owed as well, and saved once
+// there is room.
+TEST_F(SaveFailureTest, ASettingsWriteThatFailedBeforeTheWatchIsOwed) {
+  disk.fill("defaults.json", ENOSPC);
+  auto early = std::make_shared<UserDefaults>(root / "defaults.json", disk.defaultsWriter());
+  early->set("theme", std::string("dark"));
+  failures->watch(early);
+  settleAll();
+  ASSERT_TRUE(failures->owed().value());
+  EXPECT_EQ(failures->owed().value()->counts, (std::map<SavedData, int>{{SavedData::settings, 1}}));
+  disk.makeRoom();
+  MainQueue::shared().advance(SaveFailures::kRetryAtRestDelay);
+  settleAll();
+  EXPECT_EQ(failures->owed().value(), std::nullopt);
+  EXPECT_EQ(themeOnDisk(), "dark");
+}
+
 // A chat deleted while its save was owed stays deleted: the owed bytes go with it.
 TEST_F(SaveFailureAlertTest, ARemovedFileOwesNothing) {
   start();
