@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "shell/app/save_failure_alert.h"
-#include "uikit/system_colors.h"
 #include "swiftui/representable.h"
 #include "uikit/layout_constraint.h"
+#include "uikit/system_colors.h"
 
 namespace tz {
 namespace {

@@ -1,3 +1,5 @@
+#include "shell/app/save_failure_notice.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -12,7 +14,6 @@
 #include "save_failure_fixture.h"
 #include "shell/app/app_scene_view.h"
 #include "swiftui/hosting_controller.h"
-#include "shell/app/save_failure_notice.h"
 #include "uikit/system_colors.h"
 
 namespace tz {
@@ -53,7 +54,8 @@ class SaveFailureNoticeTest : public testing::SaveFailureTest {
       for (double y = minY; y < maxY; y += 1) {
         for (double x = 0; x < 390; x += 1) {
           const Color c = testing::colorAt(drawn, x, y);
-          points += std::abs(c.red() - red.red()) < 0.2 && std::abs(c.green() - red.green()) < 0.2 &&
+          points += std::abs(c.red() - red.red()) < 0.2 &&
+                    std::abs(c.green() - red.green()) < 0.2 &&
                     std::abs(c.blue() - red.blue()) < 0.2;
         }
       }
