@@ -119,20 +119,32 @@ std::string owedSavesNotice(const OwedSaves& owed) {
 SaveFailureAlerts::SaveFailureAlerts(const std::shared_ptr<SaveFailures>& failures) {
   // The subscription lives in this object's own set and ends with it.
   auto subscription = failures->report().publisher().sink(
-      [this](const std::optional<SaveFailure>& report) { show(report); });
+      [this](const std::optional<SaveFailure>& report) { follow(report); });
   modifyCancellables([&](CancellableSet& set) { set.insert(std::move(subscription)); });
 }
 
-void SaveFailureAlerts::show(const std::optional<SaveFailure>& report) {
+SaveFailureAlerts::~SaveFailureAlerts() { pending_.cancel(); }
+
+void SaveFailureAlerts::follow(const std::optional<SaveFailure>& report) {
+  latest_ = report;
   if (!report) {
+    pending_.cancel();
     shownCauses_.clear();
     takeAway();
     return;
   }
+  const bool waiting = pending_.isValid() && !pending_.hasRun() && !pending_.isCancelled();
+  if (waiting || shownCauses_.contains({report->error.domain(), report->error.code()})) return;
+  pending_ = MainQueue::shared().asyncAfter(kGatherDelay, [this] { showLatest(); });
+}
+
+void SaveFailureAlerts::showLatest() {
   // One alert per cause: the notice tells of the rest.
-  if (!shownCauses_.emplace(report->error.domain(), report->error.code()).second) return;
+  if (!latest_ || !shownCauses_.emplace(latest_->error.domain(), latest_->error.code()).second) {
+    return;
+  }
   takeAway();
-  alert_ = singleActionAlert(Strings::saveFailedTitle(), saveFailureMessage(*report),
+  alert_ = singleActionAlert(Strings::saveFailedTitle(), saveFailureMessage(*latest_),
                              GeneratedStrings::General::ok(), true);
   presentOnTop(alert_, true);
 }

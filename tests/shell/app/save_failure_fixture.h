@@ -196,8 +196,14 @@ class SaveFailureTest : public HomeTest {
     return std::dynamic_pointer_cast<UIAlertController>(
         window_->rootViewController()->presentedViewController());
   }
+  // The alerts of the failures so far come up.
+  void showAlerts() {
+    MainQueue::shared().advance(SaveFailureAlerts::kGatherDelay);
+    settleAll();
+  }
   // Taps the action of the alert on screen and lets the alert go.
   void answer(const std::string& action) {
+    showAlerts();
     auto alert = alertOnScreen();
     ASSERT_NE(alert, nullptr);
     ASSERT_TRUE(alert->tapAction(action));

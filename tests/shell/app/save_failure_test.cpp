@@ -87,6 +87,7 @@ TEST_P(SaveFailureTableTest, AFailedSaveIsShownKeptAndSavedAtTheNextChange) {
   settleAll();
   ASSERT_EQ(failures->report().value(), (SaveFailure{c.what, failures->report().value()->error}));
   EXPECT_EQ(failures->report().value()->error.code(), c.code);
+  showAlerts();
   auto alert = alertOnScreen();
   ASSERT_NE(alert, nullptr);
   EXPECT_EQ(alert->alertTitle(), "Couldn\u2019t Save");
@@ -202,18 +203,20 @@ TEST_F(SaveFailureTest, OwedSavesAreTriedAgainAtRestWithGrowingPausesOffTheMainT
   EXPECT_EQ(idsOnDisk(), (std::vector<std::string>{first.meta.id, second.meta.id}));
 }
 
-// One cause gives one alert: a chat and then the settings not saved for want
-// of room alert once, the report naming the chat first; the settings still
-// owed after the chat went through show no second alert. Another cause alerts.
+// One cause gives one alert, naming what the user changed: an answer's
+// settings (a counter) and its chat fail together, the alert names the chat;
+// the settings still owed after the chat went through show no second alert.
+// Another cause alerts.
 TEST_F(SaveFailureAlertTest, OneCauseGivesOneAlert) {
   start();
   disk.fill("", ENOSPC);
+  defaults->set("reviews-requested", std::int64_t{1});
+  settleAll();
   const Chat chat = chatWith(1);
   save(chat);
-  defaults->set("theme", std::string("dark"));
-  settleAll();
   ASSERT_TRUE(failures->report().value());
   EXPECT_EQ(failures->report().value()->what, SavedData::chat);
+  showAlerts();
   ASSERT_NE(alertOnScreen(), nullptr);
   EXPECT_EQ(alertOnScreen()->message()->substr(0, 29), "This chat could not be saved:");
   answer("OK");
@@ -224,12 +227,14 @@ TEST_F(SaveFailureAlertTest, OneCauseGivesOneAlert) {
   EXPECT_EQ(messagesOnDisk(chat.meta.id), 2u);
   ASSERT_TRUE(failures->report().value());
   EXPECT_EQ(failures->report().value()->what, SavedData::settings);
+  showAlerts();
   EXPECT_EQ(alertOnScreen(), nullptr) << "the same cause again";
   ASSERT_TRUE(failures->owed().value());
   EXPECT_EQ(failures->owed().value()->counts, (std::map<SavedData, int>{{SavedData::settings, 1}}));
 
   disk.fill(chat.meta.id, EROFS);
   save(chatWith(2, chat.meta.id));
+  showAlerts();
   ASSERT_NE(alertOnScreen(), nullptr);
   EXPECT_EQ(alertOnScreen()->message()->substr(0, 54),
             "This chat could not be saved: The disk is read-only.\nW");
@@ -319,6 +324,7 @@ TEST_F(SaveFailureAlertTest, ARecordedFailureShowsUntilASaveGoesThrough) {
   failures->record(SavedData::dataFolder,
                    Error::described(FileManager::kErrorDomain, ENOSPC, "no room for the lock"));
   settleAll();
+  showAlerts();
   auto alert = alertOnScreen();
   ASSERT_NE(alert, nullptr);
   EXPECT_EQ(alert->message()->substr(0, 58),
