@@ -130,12 +130,20 @@ void SaveFailureAlerts::follow(const std::optional<SaveFailure>& report) {
   if (!report) {
     pending_.cancel();
     shownCauses_.clear();
+    shownWhat_.reset();
     takeAway();
     return;
   }
   const bool waiting = pending_.isValid() && !pending_.hasRun() && !pending_.isCancelled();
-  if (waiting || shownCauses_.contains({report->error.domain(), report->error.code()})) return;
-  pending_ = MainQueue::shared().asyncAfter(kGatherDelay, [this] { showLatest(); });
+  if (waiting) return;
+  if (!shownCauses_.contains({report->error.domain(), report->error.code()})) {
+    pending_ = MainQueue::shared().asyncAfter(kGatherDelay, [this] { showLatest(); });
+    return;
+  }
+  // A save the user made that failed later than the settings beside it: the
+  // alert still up names it instead, in place.
+  const bool onScreen = alert_ && alert_->presentingViewController();
+  if (onScreen && shownWhat_ && report->what < *shownWhat_) present(*report, false);
 }
 
 void SaveFailureAlerts::showLatest() {
@@ -143,10 +151,15 @@ void SaveFailureAlerts::showLatest() {
   if (!latest_ || !shownCauses_.emplace(latest_->error.domain(), latest_->error.code()).second) {
     return;
   }
+  present(*latest_, true);
+}
+
+void SaveFailureAlerts::present(const SaveFailure& failure, bool animated) {
   takeAway();
-  alert_ = singleActionAlert(Strings::saveFailedTitle(), saveFailureMessage(*latest_),
+  shownWhat_ = failure.what;
+  alert_ = singleActionAlert(Strings::saveFailedTitle(), saveFailureMessage(failure),
                              GeneratedStrings::General::ok(), true);
-  presentOnTop(alert_, true);
+  presentOnTop(alert_, animated);
 }
 
 void SaveFailureAlerts::takeAway() {

@@ -31,7 +31,8 @@ std::string owedSavesNotice(const OwedSaves& owed);
 // once the saves go through. A new cause is shown kGatherDelay after it
 // appears, with the report of that moment: the saves one step of the user
 // makes fail together, and the report names the user's chat before the
-// settings written beside it. Further failures of a cause already shown, of
+// settings written beside it (a chat that fails later still takes the place
+// of the settings in the alert on screen). Further failures of a cause already shown, of
 // any data, show nothing more until every save has gone through.
 class SaveFailureAlerts : public HasCancellables {
  public:
@@ -51,11 +52,13 @@ class SaveFailureAlerts : public HasCancellables {
 
   void follow(const std::optional<SaveFailure>& report);
   void showLatest();
+  void present(const SaveFailure& failure, bool animated);
   void takeAway();
 
   std::optional<SaveFailure> latest_;
-  ScheduledWork pending_;        // the showing of a new cause
-  std::set<Cause> shownCauses_;  // since every save last went through
+  ScheduledWork pending_;               // the showing of a new cause
+  std::set<Cause> shownCauses_;         // since every save last went through
+  std::optional<SavedData> shownWhat_;  // what the alert on screen names
   std::shared_ptr<UIAlertController> alert_;
 };
 

@@ -198,6 +198,7 @@ class SaveFailureTest : public HomeTest {
   }
   // The alerts of the failures so far come up.
   void showAlerts() {
+    settleAll();
     MainQueue::shared().advance(SaveFailureAlerts::kGatherDelay);
     settleAll();
   }

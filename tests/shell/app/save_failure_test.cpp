@@ -240,6 +240,24 @@ TEST_F(SaveFailureAlertTest, OneCauseGivesOneAlert) {
             "This chat could not be saved: The disk is read-only.\nW");
 }
 
+// A chat that fails after the settings' alert is up (a slow save) takes the
+// settings' place in that alert, which stays the only one.
+TEST_F(SaveFailureAlertTest, AChatFailingLaterTakesThePlaceOfTheSettingsInTheAlert) {
+  start();
+  disk.fill("", ENOSPC);
+  defaults->set("reviews-requested", std::int64_t{1});
+  showAlerts();
+  ASSERT_NE(alertOnScreen(), nullptr);
+  EXPECT_EQ(alertOnScreen()->message()->substr(0, 33), "Your settings could not be saved:");
+  save(chatWith(1));
+  const auto alert = alertOnScreen();
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(alert->message()->substr(0, 29), "This chat could not be saved:");
+  EXPECT_EQ(alert->presentedViewController(), nullptr) << "one alert";
+  showAlerts();
+  EXPECT_EQ(alertOnScreen(), alert);
+}
+
 // What is owed, in words: the count of each kind and the reason.
 TEST(OwedSavesWordsTest, SentenceAndNotice) {
   const Error noSpace = Error::described(FileManager::kErrorDomain, ENOSPC, "full");
