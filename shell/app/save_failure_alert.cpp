@@ -65,10 +65,10 @@ std::string withCapital(std::string text) {
   return text;
 }
 
-// The reason inside a sentence: its first letter small, unless it begins
-// with the app's name.
+// The reason inside a sentence: its first letter small, except in the
+// reason that begins with the app's name.
 std::string inSentence(std::string reason) {
-  if (reason.rfind("Tezmo", 0) == 0) return reason;
+  if (reason == Strings::saveFailedNoPermission()) return reason;
   if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z') {
     reason[0] = char(reason[0] - 'A' + 'a');
   }
