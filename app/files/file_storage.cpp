@@ -1,6 +1,7 @@
 #include "app/files/file_storage.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <string_view>
 
@@ -13,6 +14,14 @@ namespace tz {
 FileStorageCore::Contents FileStorageCore::contentsOf(const Data& data) {
   const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
   return {data.size(), std::hash<std::string_view>{}(bytes)};
+}
+
+bool FileStorageCore::isRegularFileOfSize(const URLRepresantable& key, std::size_t size) {
+  std::error_code error;
+  const std::filesystem::path path = key.localPath();
+  const auto status = std::filesystem::symlink_status(path, error);
+  if (error || status.type() != std::filesystem::file_type::regular) return false;
+  return std::filesystem::file_size(path, error) == size && !error;
 }
 
 FileStorageCore::FileStorageCore(Files files) : files_(std::move(files)), queue_("file-storage") {}
@@ -59,7 +68,10 @@ void FileStorageCore::write(const URLRepresantable& key, const std::function<Dat
     Data data = (*encode)();
     const Contents contents = contentsOf(data);
     // The file already holds these bytes: writing them again changes nothing.
-    if (auto held = held_.find(name); held != held_.end() && held->second == contents) return;
+    if (auto held = held_.find(name); held != held_.end() && held->second == contents &&
+                                      isRegularFileOfSize(key, contents.size)) {
+      return;
+    }
     held_.erase(name);
     if (!checked_.contains(name)) protectExisting(key, decode);
     files_.writeData(data, key);

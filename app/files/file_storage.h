@@ -29,8 +29,8 @@ class FileStorageCore {
   bool readInto(const URLRepresantable& key, const std::function<void(const Data&)>& decode);
   // Runs on the worker. `encode` throws for a value that cannot be coded;
   // A null `encode` removes the file. Bytes the file holds already, as last
-  // read or written here, are not written again. Failures are reported, not
-  // thrown.
+  // read or written here (and still there with their length), are not
+  // written again. Failures are reported, not thrown.
   void write(const URLRepresantable& key, const std::function<Data()>* encode,
              const std::function<void(const Data&)>& decode);
 
@@ -51,6 +51,9 @@ class FileStorageCore {
     friend bool operator==(const Contents&, const Contents&) = default;
   };
   static Contents contentsOf(const Data& data);
+  // Whether the file is still there, a plain file of that length (not
+  // removed or changed by hand since).
+  static bool isRegularFileOfSize(const URLRepresantable& key, std::size_t size);
 
   Files files_;
   std::set<std::string> checked_;  // files known to decode or written here
@@ -67,9 +70,8 @@ class FileStorageCore {
 // forms block the caller until the storage has run them (not for the main
 // queue of the app). A write of the bytes the file holds already, as this
 // storage last read or wrote them, is not made. Nothing is thrown: a
-// missing file reads as nothing,
-// other failures are soft assertions ("failed to decode at: ..." or "failed
-// to write to: ...").
+// missing file reads as nothing, other failures are soft assertions ("failed to decode at: ..." or
+// "failed to write to: ...").
 template <typename Key, typename Value>
 class FileStorage : public StorageActor<Key, Value> {
  public:
