@@ -1,6 +1,9 @@
 #include "app/files/file_storage.h"
 
 #include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <string_view>
 
 #include "foundation/error.h"
 #include "foundation/file_manager.h"
@@ -15,6 +18,19 @@ Error asError(const std::exception& failure) {
 }
 
 }  // namespace
+
+FileStorageCore::Contents FileStorageCore::contentsOf(const Data& data) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
+  return {data.size(), std::hash<std::string_view>{}(bytes)};
+}
+
+bool FileStorageCore::isRegularFileOfSize(const URLRepresantable& key, std::size_t size) {
+  std::error_code error;
+  const std::filesystem::path path = key.localPath();
+  const auto status = std::filesystem::symlink_status(path, error);
+  if (error || status.type() != std::filesystem::file_type::regular) return false;
+  return std::filesystem::file_size(path, error) == size && !error;
+}
 
 FileStorageCore::FileStorageCore(Files files) : files_(std::move(files)), queue_("file-storage") {}
 
@@ -33,9 +49,11 @@ bool FileStorageCore::readInto(const URLRepresantable& key,
   try {
     decode(data);
     checked_.insert(name);
+    held_.insert_or_assign(name, contentsOf(data));
     return true;
   } catch (const std::exception& error) {
     reportDecodingFailure(key, error);
+    held_.erase(name);
     std::optional<URL> aside;
     try {
       aside = files_.moveAside(key);
@@ -54,14 +72,23 @@ void FileStorageCore::write(const URLRepresantable& key, const std::function<Dat
   const std::string name = key.url().absoluteString();
   try {
     if (!encode) {
+      held_.erase(name);
       files_.removeData(key);
       checked_.erase(name);
       return;
     }
     Data data = (*encode)();
+    const Contents contents = contentsOf(data);
+    // The file already holds these bytes: writing them again changes nothing.
+    if (auto held = held_.find(name); held != held_.end() && held->second == contents &&
+                                      isRegularFileOfSize(key, contents.size)) {
+      return;
+    }
+    held_.erase(name);
     if (!checked_.contains(name)) protectExisting(key, decode);
     files_.writeData(data, key);
     checked_.insert(name);
+    held_.insert_or_assign(name, contents);
   } catch (const std::exception& error) {
     reportWriteFailure(key, error);
   }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <map>
 #include <optional>
 #include <set>
 #include <source_location>
@@ -37,7 +39,9 @@ class FileStorageCore {
   bool readInto(const URLRepresantable& key, const std::function<void(const Data&)>& decode,
                 std::optional<FileReadFailure>* failure = nullptr);
   // Runs on the worker. `encode` throws for a value that cannot be coded;
-  // A null `encode` removes the file. Failures are reported, not thrown.
+  // A null `encode` removes the file. Bytes the file holds already, as last
+  // read or written here (and still there with their length), are not
+  // written again. Failures are reported, not thrown.
   void write(const URLRepresantable& key, const std::function<Data()>* encode,
              const std::function<void(const Data&)>& decode);
 
@@ -51,9 +55,23 @@ class FileStorageCore {
   // when that fails, so nothing is written over it.
   void protectExisting(const URLRepresantable& key, const std::function<void(const Data&)>& decode);
 
+  // A file's bytes, known by their length and hash.
+  struct Contents {
+    std::size_t size = 0;
+    std::size_t hash = 0;
+    friend bool operator==(const Contents&, const Contents&) = default;
+  };
+  static Contents contentsOf(const Data& data);
+  // Whether the file is still there, a plain file of that length (not
+  // removed or changed by hand since).
+  static bool isRegularFileOfSize(const URLRepresantable& key, std::size_t size);
+
   Files files_;
   std::set<std::string> checked_;  // files known to decode or written here
-  SerialQueue queue_;              // last: drained before the rest goes
+  // What each file held when last read or written here; a failed write or
+  // a removal forgets it.
+  std::map<std::string, Contents> held_;
+  SerialQueue queue_;  // last: drained before the rest goes
 };
 
 // Reads and writes one JSON value per file, each key a FilePath or a URL.
@@ -61,9 +79,10 @@ class FileStorageCore {
 // worker; a read after a write on the same storage sees that write. The
 // asynchronous forms deliver their completion on the main queue; the "Now"
 // forms block the caller until the storage has run them (not for the main
-// queue of the app). Nothing is thrown: a missing file reads as nothing,
-// other failures are soft assertions ("failed to decode at: ..." or "failed
-// to write to: ...").
+// queue of the app). A write of the bytes the file holds already, as this
+// storage last read or wrote them, is not made. Nothing is thrown: a
+// missing file reads as nothing, other failures are soft assertions ("failed to decode at: ..." or
+// "failed to write to: ...").
 template <typename Key, typename Value>
 class FileStorage : public StorageActor<Key, Value> {
  public:

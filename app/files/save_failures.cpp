@@ -1,5 +1,6 @@
 #include "app/files/save_failures.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <tuple>
@@ -33,6 +34,25 @@ std::optional<std::filesystem::path> localPathOf(const URLRepresantable& target)
 Error asError(const std::exception& failure) {
   if (const auto* error = dynamic_cast<const Error*>(&failure)) return *error;
   return Error::described("SaveFailures", 0, failure.what());
+}
+
+bool owes(const auto& entry) { return entry.owed || entry.owesDefaults; }
+
+// The lock not taken comes first (nothing retries it), then what still owes
+// a save, then the user's chats before the rest (the order of SavedData), then
+// the newest.
+auto rank(const auto& entry) {
+  const bool lock = entry.failure.what == SavedData::dataFolder;
+  return std::make_tuple(lock, owes(entry), -static_cast<int>(entry.failure.what), entry.order);
+}
+
+const auto* firstRanked(const auto& entries, bool owingOnly) {
+  const typename std::decay_t<decltype(entries)>::mapped_type* shown = nullptr;
+  for (const auto& [key, entry] : entries) {
+    if (owingOnly && !owes(entry)) continue;
+    if (!shown || rank(entry) > rank(*shown)) shown = &entry;
+  }
+  return shown;
 }
 
 }  // namespace
@@ -136,6 +156,8 @@ void SaveFailures::watch(const std::shared_ptr<UserDefaults>& defaults) {
   defaults->setWriteObserver([weak, key](const std::optional<Error>& error) {
     if (auto self = weak.lock()) self->defaultsWritten(key, error);
   });
+  // A write that failed before the watch (the settings' first values) is owed too.
+  if (auto error = defaults->lastWriteError()) defaultsWritten(key, *error);
 }
 
 void SaveFailures::defaultsWritten(const std::string& key, const std::optional<Error>& error) {
@@ -169,6 +191,29 @@ void SaveFailures::retry() {
   }
 }
 
+void SaveFailures::retryInBackground(std::function<void()> completion) {
+  std::weak_ptr<SaveFailures> weak = weakOf(*this);
+  Task task = runTask(
+      [weak](const CancellationToken&) {
+        if (auto self = weak.lock()) self->retry();
+      },
+      [completion = std::move(completion)](TaskResult<void>) {
+        if (completion) completion();
+      });
+  std::lock_guard lock(mutex_);
+  std::erase_if(retries_, [](const Task& done) { return done.isFinished(); });
+  retries_.push_back(std::move(task));
+}
+
+void SaveFailures::waitForRetries() const {
+  std::vector<Task> running;
+  {
+    std::lock_guard lock(mutex_);
+    running = retries_;
+  }
+  for (const Task& task : running) task.wait();
+}
+
 std::vector<std::shared_ptr<UserDefaults>> SaveFailures::owingDefaults() const {
   std::vector<std::shared_ptr<UserDefaults>> owing;
   std::lock_guard lock(mutex_);
@@ -182,11 +227,9 @@ std::vector<std::shared_ptr<UserDefaults>> SaveFailures::owingDefaults() const {
 
 void SaveFailures::failed(const std::string& key, Entry entry) {
   std::lock_guard lock(mutex_);
-  const bool known = entries_.contains(key);
   entry.order = ++nextOrder_;
   entries_.insert_or_assign(key, std::move(entry));
-  // Once for each new failure, so a disk that stays full costs nothing more.
-  if (!known) scheduleRetryAtRestLocked();
+  scheduleRetryAtRestLocked();
   publishLocked();
 }
 
@@ -204,6 +247,11 @@ void SaveFailures::removed(const std::string& key) {
   if (entries_.erase(key) > 0) publishLocked();
 }
 
+std::optional<OwedSaves> SaveFailures::owedNow() const {
+  std::lock_guard lock(mutex_);
+  return owedLocked();
+}
+
 std::optional<Data> SaveFailures::owedBytes(const std::string& key) const {
   std::lock_guard lock(mutex_);
   auto entry = entries_.find(key);
@@ -212,43 +260,65 @@ std::optional<Data> SaveFailures::owedBytes(const std::string& key) const {
 }
 
 std::optional<SaveFailure> SaveFailures::currentLocked() const {
-  // The lock not taken comes first (nothing retries it), then what still
-  // owes a save, then the user's chats before the rest (the order of
-  // SavedData), then the newest.
-  auto rank = [](const Entry& entry) {
-    const bool lock = entry.failure.what == SavedData::dataFolder;
-    const bool owes = entry.owed || entry.owesDefaults;
-    return std::make_tuple(lock, owes, -static_cast<int>(entry.failure.what), entry.order);
-  };
-  const Entry* shown = nullptr;
-  for (const auto& [key, entry] : entries_) {
-    if (!shown || rank(entry) > rank(*shown)) shown = &entry;
-  }
+  const Entry* shown = firstRanked(entries_, false);
   if (!shown) return std::nullopt;
   return shown->failure;
 }
 
+std::optional<OwedSaves> SaveFailures::owedLocked() const {
+  const Entry* first = firstRanked(entries_, true);
+  if (!first) return std::nullopt;
+  OwedSaves owed{{}, first->failure.error};
+  for (const auto& [key, entry] : entries_) {
+    if (owes(entry)) ++owed.counts[entry.failure.what];
+  }
+  return owed;
+}
+
+bool SaveFailures::owesLocked() const { return firstRanked(entries_, true) != nullptr; }
+
 void SaveFailures::publishLocked() {
+  if (!owesLocked()) {
+    // Nothing owed: no more retries at rest, and the next failure starts
+    // again with the shortest pause.
+    retryTimer_.cancel();
+    retryDelay_ = kRetryAtRestDelay;
+  }
   MainQueue::shared().async(guardWeak(*this, [](SaveFailures& self) {
     std::optional<SaveFailure> current;
+    std::optional<OwedSaves> owed;
     {
       std::lock_guard lock(self.mutex_);
       current = self.currentLocked();
+      owed = self.owedLocked();
     }
     if (current != self.report_.value()) self.report_.set(std::move(current));
+    if (owed != self.owed_.value()) self.owed_.set(std::move(owed));
   }));
 }
 
 void SaveFailures::scheduleRetryAtRestLocked() {
-  if (retryScheduled_) return;
-  retryScheduled_ = true;
-  MainQueue::shared().asyncAfter(kRetryAtRestDelay, guardWeak(*this, [](SaveFailures& self) {
-                                   {
-                                     std::lock_guard lock(self.mutex_);
-                                     self.retryScheduled_ = false;
-                                   }
-                                   self.retry();
-                                 }));
+  const bool due = retryTimer_.isValid() && !retryTimer_.hasRun() && !retryTimer_.isCancelled();
+  if (retryRunning_ || due || !owesLocked()) return;
+  retryTimer_ = MainQueue::shared().asyncAfter(
+      retryDelay_, guardWeak(*this, [](SaveFailures& self) { self.retryAtRest(); }));
+}
+
+void SaveFailures::retryAtRest() {
+  {
+    std::lock_guard lock(mutex_);
+    retryRunning_ = true;
+  }
+  retryInBackground(guardWeak(*this, [](SaveFailures& self) { self.retriedAtRest(); }));
+}
+
+void SaveFailures::retriedAtRest() {
+  std::lock_guard lock(mutex_);
+  retryRunning_ = false;
+  if (!owesLocked()) return;
+  // A disk that stays full is tried less and less often.
+  retryDelay_ = std::min(retryDelay_ * 2, kLongestRetryDelay);
+  scheduleRetryAtRestLocked();
 }
 
 }  // namespace tz

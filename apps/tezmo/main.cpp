@@ -2,6 +2,7 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@
 #include "render/window_host.h"
 #include "shell/app/app_images.h"
 #include "shell/app/app_scene_view.h"
+#include "shell/app/quit_question.h"
+#include "shell/app/save_failure_alert.h"
 #include "shell/startup/app_world.h"
 #include "shell/startup/data_folder_claim.h"
 #include "shell/startup/tezmo_app.h"
@@ -41,6 +44,17 @@ int refuseStart(int& argc, char** argv, const std::string& reason) {
     NoticeWindow notice("Tezmo", reason);
     notice.exec();
   }
+  return 1;
+}
+
+// The owed saves once more before the end; what is still not saved is said
+// on standard error, and the exit code is then 1.
+int finishSaves() {
+  using namespace tz;
+  AppWorld::shared().finishSaves();
+  const std::optional<OwedSaves> owed = AppWorld::shared().saveFailures->owedNow();
+  if (!owed) return 0;
+  std::fprintf(stderr, "tezmo: %s\n", owedSavesSentence(*owed).c_str());
   return 1;
 }
 
@@ -68,13 +82,15 @@ int runWindow(int& argc, char** argv) {
   AppWindow appWindow(root);
   installWindowPrompts();
   WindowHost host(appWindow.window());
+  QuitQuestion quitQuestion(AppWorld::shared().saveFailures, [&host] { host.close(); });
+  host.setCloseRequestHandler([&quitQuestion] { return quitQuestion.mayQuit(); });
+  // A signal asks nobody: the owed saves are tried once more and reported.
   TerminationSignals signals([&host](int) { host.close(); });
   host.show();
   std::puts(kReadyLine);
   std::fflush(stdout);
   host.exec();
-  AppWorld::shared().finishSaves();
-  return 0;
+  return finishSaves();
 }
 
 int writeSnapshot(int& argc, char** argv, const tz::ProgramOptions& options) {

@@ -14,7 +14,6 @@
 #include "foundation/file_manager.h"
 #include "foundation/uuid.h"
 #include "utils/core/collections.h"
-#include "utils/core/published_storage.h"
 #include "utils/core/soft_assertion.h"
 
 namespace tz {
@@ -45,11 +44,13 @@ auto ChatHistory::guarded(Work work) const {
 ChatHistory::ChatHistory(FilePath metasFile, Services services)
     : metasFile_(std::move(metasFile)),
       services_(std::move(services)),
-      homeChatId_(publishedWithStorage<std::optional<std::string>>(
-          std::nullopt, kHomeChatIdKey, HomeChatIdStorage{defaultsOf(services_)}, this)),
+      homeChatIdStorage_{defaultsOf(services_)},
+      homeChatId_(this, homeChatIdStorage_.value(kHomeChatIdKey).value_or(std::nullopt)),
       metas_(this, {}),
       metasStorage_(services_.files),
       chatStorage_(services_.files) {
+  // An id that is not a chat id is removed.
+  homeChatIdStorage_.setValue(homeChatId_.value(), kHomeChatIdKey);
   MainQueue::shared().async(guarded([this] { loadMetas(guarded([this] { finishFirstLoad(); })); }));
 }
 
@@ -153,15 +154,28 @@ void ChatHistory::save(Chat chat, Completion completion) {
   if (repairTexts(chat)) {
     softAssertionFailure("repaired text", "a chat held text that is not UTF-8");
   }
+  if (unstoredHomeChatId_ == chat.meta.id) {
+    homeChatIdStorage_.setValue(chat.meta.id, kHomeChatIdKey);
+    unstoredHomeChatId_.reset();
+  }
   FilePath file = chatFilePath(chat.meta.id);
   Chat::Meta meta = chat.meta;
   track(chatStorage_.write(StoredChat{std::move(chat)}, std::move(file),
                            guarded([this, meta = std::move(meta), completion]() mutable {
                              std::vector<Chat::Meta> metas = metas_.value();
                              upsert(metas, meta);
-                             metas_.set(std::move(metas));
-                             writeMetas(std::move(completion));
+                             changeMetas(std::move(metas), std::move(completion));
                            })));
+}
+
+void ChatHistory::changeMetas(std::vector<Chat::Meta> metas, Completion completion) {
+  if (metas == metas_.value()) {
+    // The list as it is saved: nothing to write.
+    if (completion) completion();
+    return;
+  }
+  metas_.set(std::move(metas));
+  writeMetas(std::move(completion));
 }
 
 void ChatHistory::saveMetas(Completion completion) {
@@ -187,8 +201,7 @@ void ChatHistory::deleteChat(Chat::Meta meta, Completion completion) {
   auto dropFromList = guarded([this, id = meta.id, completion]() mutable {
     std::vector<Chat::Meta> metas = metas_.value();
     std::erase_if(metas, [&](const Chat::Meta& listed) { return listed.id == id; });
-    metas_.set(std::move(metas));
-    writeMetas(std::move(completion));
+    changeMetas(std::move(metas), std::move(completion));
   });
   if (!isChatId(meta.id)) {
     // Such an id names no file of ours: nothing on disk is touched.
@@ -272,13 +285,17 @@ void ChatHistory::homeChat(std::function<void(Chat)> completion) {
     }));
     return;
   }
-  Chat chat = newHomeChat();
+  Chat chat = makeHomeChat(UUID::random().uuidString());
+  homeChatId_.set(chat.meta.id);
+  homeChatIdStorage_.setValue(chat.meta.id, kHomeChatIdKey);
   deliverLater([chat = std::move(chat), completion = std::move(completion)] { completion(chat); });
 }
 
 Chat ChatHistory::newHomeChat() {
   Chat chat = makeHomeChat(UUID::random().uuidString());
   homeChatId_.set(chat.meta.id);
+  // Kept with the chat's first save: an empty chat leaves nothing to store.
+  unstoredHomeChatId_ = chat.meta.id;
   return chat;
 }
 

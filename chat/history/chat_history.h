@@ -11,6 +11,7 @@
 #include "app/files/file_path.h"
 #include "app/files/file_storage.h"
 #include "app/files/files.h"
+#include "chat/history/home_chat_id_storage.h"
 #include "chat/history/stored_values.h"
 #include "chat/model/chat.h"
 #include "combine/observable_object.h"
@@ -76,7 +77,8 @@ class ChatHistory : public ObservableObject {
   ChatHistory& operator=(const ChatHistory&) = delete;
 
   // The home chat's id, kept under "home-chat-id": read once at construction
-  // (text that is not a chat id counts as none), every change written back.
+  // (text that is not a chat id counts as none) and written back; the id of
+  // a chat started by newHomeChat() is written with that chat's first save.
   const Published<std::optional<std::string>>& homeChatId() const { return homeChatId_; }
   // One meta per saved chat, in the order of their first save; empty until
   // the first load has finished.
@@ -94,12 +96,13 @@ class ChatHistory : public ObservableObject {
   void saveOrDiscard(const Chat& chat, bool removeIfEmpty);
 
   // Writes the chat's file, puts its meta into `metas` (replacing the one
-  // with the same id in place, else at the end), then saves the metas.
+  // with the same id in place, else at the end), then saves the metas when
+  // that changed them.
   void save(Chat chat, Completion completion = {});
   // Writes a copy of `metas` as it is now to the metas file.
   void saveMetas(Completion completion = {});
   // Removes the chat's file, drops every meta with its id from `metas`, then
-  // saves the metas. Attachment files stay.
+  // saves the metas when that changed them. Attachment files stay.
   void deleteChat(Chat::Meta meta, Completion completion = {});
 
   // The chat of that id as stored; nothing when it is missing, unreadable or
@@ -113,7 +116,8 @@ class ChatHistory : public ObservableObject {
   // at once. A new chat is not written.
   void homeChat(std::function<void(Chat)> completion);
   // A new home chat with a fresh id, which becomes `homeChatId`; nothing is
-  // written, and the previous home chat is listed with the others from now on.
+  // written until the chat is saved, and the previous home chat is listed
+  // with the others from now on.
   Chat newHomeChat();
 
   // True when every meta is the home chat's (also when there is none).
@@ -135,6 +139,8 @@ class ChatHistory : public ObservableObject {
   void loadFailed(const std::string& id, const FileReadFailure& failure,
                   std::function<void(std::optional<Chat>)> completion);
   void setOpenFailure(const std::string& id, std::optional<ChatOpenFailure> failure);
+  // Sets `metas` and writes them, unless they are what they were.
+  void changeMetas(std::vector<Chat::Meta> metas, Completion completion);
   void track(Task task);
   // `work` as a callable that does nothing once this store is gone.
   template <typename Work>
@@ -142,7 +148,10 @@ class ChatHistory : public ObservableObject {
 
   FilePath metasFile_;
   Services services_;
+  HomeChatIdStorage homeChatIdStorage_;
   Published<std::optional<std::string>> homeChatId_;
+  // A new home chat's id, stored with the chat's first save.
+  std::optional<std::string> unstoredHomeChatId_;
   Published<std::vector<Chat::Meta>> metas_;
   bool loaded_ = false;
   std::vector<Completion> waitingForLoad_;

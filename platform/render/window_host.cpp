@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -248,11 +249,25 @@ class WindowHost::Surface : public QRasterWindow {
 
   const WindowHostFrame& lastFrame() const { return lastFrame_; }
 
+  void setCloseRequestHandler(std::function<bool()> mayClose) { mayClose_ = std::move(mayClose); }
+  // The close event comes at once, inside close().
+  void closeWithoutAsking() {
+    forcedClose_ = true;
+    close();
+    forcedClose_ = false;
+  }
+
  protected:
   bool event(QEvent* event) override {
     switch (event->type()) {
-      case QEvent::Hide:
       case QEvent::Close:
+        if (!forcedClose_ && mayClose_ && !mayClose_()) {
+          event->ignore();
+          return true;  // stays open
+        }
+        cancelTouch();
+        break;
+      case QEvent::Hide:
         cancelTouch();
         break;
       case QEvent::InputMethodQuery: {
@@ -736,6 +751,8 @@ class WindowHost::Surface : public QRasterWindow {
   const std::filesystem::path redrawCheckPictures_;
   std::vector<Rect> continuous_;
   WindowHostFrame lastFrame_;
+  std::function<bool()> mayClose_;
+  bool forcedClose_ = false;
   const std::unique_ptr<render_support::FrameLog> frameLog_ =
       render_support::FrameLog::fromEnvironment();
 };
@@ -755,7 +772,10 @@ WindowHost::WindowHost(std::shared_ptr<UIWindow> window, WindowHostOptions optio
 WindowHost::~WindowHost() = default;
 
 void WindowHost::show() { surface_->show(); }
-void WindowHost::close() { surface_->close(); }
+void WindowHost::close() { surface_->closeWithoutAsking(); }
+void WindowHost::setCloseRequestHandler(std::function<bool()> mayClose) {
+  surface_->setCloseRequestHandler(std::move(mayClose));
+}
 bool WindowHost::isVisible() const { return surface_->isVisible(); }
 int WindowHost::exec() { return QGuiApplication::exec(); }
 

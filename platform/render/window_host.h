@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -68,7 +69,11 @@ class WindowHost {
   WindowHost& operator=(const WindowHost&) = delete;
 
   void show();
+  // Closes the window without asking the close request handler.
   void close();
+  // Asked on the main thread when the user closes the window (the desktop's
+  // close button or shortcut): false keeps it open. None closes at once.
+  void setCloseRequestHandler(std::function<bool()> mayClose);
   bool isVisible() const;
   // Runs the Qt event loop until the last window closes; its exit code.
   int exec();

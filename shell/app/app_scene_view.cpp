@@ -1,6 +1,10 @@
 #include "shell/app/app_scene_view.h"
 
+#include <utility>
+#include <vector>
+
 #include "shell/app/onboarding_entry.h"
+#include "shell/app/save_failure_notice.h"
 #include "shell/home/home_scene.h"
 #include "utils/swiftui/ui_kit_containers.h"
 
@@ -15,12 +19,18 @@ AppSceneView AppSceneView::live() {
 
 ui::View AppSceneView::body(ui::Context& context) const {
   auto model = context.stateObject(makeModel);
+  std::vector<ui::View> layers;
   if (model->onboard.value()) {
     // Made when the container first needs it; later updates keep it.
     UIViewControllerContainer<UIViewController> home{[](UIViewController&) {}, makeHome};
-    return ui::ZStack({ui::View(home).ignoresSafeArea().id("home")});
+    layers.push_back(ui::View(home).ignoresSafeArea().id("home"));
+  } else {
+    layers.push_back(makeOnboarding().id("onboarding"));
   }
-  return ui::ZStack({makeOnboarding().id("onboarding")});
+  if (const auto& owed = model->owedSaves.value()) {
+    layers.push_back(saveFailureNotice(*owed).id("save-failure-notice"));
+  }
+  return ui::ZStack(std::move(layers));
 }
 
 }  // namespace tz

@@ -42,6 +42,10 @@ AppSceneViewModel::AppSceneViewModel(std::shared_ptr<AppSettings> settings,
   modifyCancellables([&](CancellableSet& set) {
     set.insert(std::move(onboardSubscription));
     set.insert(std::move(themeSubscription));
+    if (saveFailures) {
+      set.insert(saveFailures->owed().publisher().sink(
+          [this](const std::optional<OwedSaves>& owed) { owedSaves = owed; }));
+    }
   });
 }
 

@@ -16,8 +16,9 @@ namespace tz {
 
 // Mirrors the stored onboarding flag and applies the stored theme to every
 // window of the application, now and at each change; shows the failed saves
-// of the user's data, and once, when the settings file could not be read and
-// was kept aside at `settingsKeptAside`, that the settings start anew.
+// of the user's data and follows what they still owe, and once, when the
+// settings file could not be read and was kept aside at `settingsKeptAside`,
+// that the settings start anew.
 class AppSceneViewModel : public ObservableObject, public HasCancellables {
  public:
   // The app's settings, failed saves and the shared application.
@@ -28,6 +29,9 @@ class AppSceneViewModel : public ObservableObject, public HasCancellables {
 
   // A copy of the settings' onboarding flag; never written by the scene.
   Published<bool> onboard{this, false};
+  // A copy of what the failed saves still owe; the scene shows a notice
+  // while there is any.
+  Published<std::optional<OwedSaves>> owedSaves{this, std::nullopt};
   // The alerts of the failed saves; none without failed saves to follow.
   const std::unique_ptr<SaveFailureAlerts> saveFailureAlerts;
 };

@@ -74,6 +74,7 @@ void AppWorld::start() {
 
 void AppWorld::finishSaves() {
   history->waitForFileWork();
+  saveFailures->waitForRetries();
   saveFailures->retry();
 }
 

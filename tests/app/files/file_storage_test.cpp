@@ -5,7 +5,10 @@
 
 #include <cerrno>
 #include <map>
+#include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "dispatch/main_queue.h"
 #include "foundation/data_root.h"
@@ -273,6 +276,49 @@ TEST_F(FileStorageTest, WhenTheFileCannotBeKeptAsideNothingIsWrittenOverIt) {
   EXPECT_TRUE(domains[0].starts_with("[Assertion]: Failed To Decode At: ")) << domains[0];
   EXPECT_TRUE(domains[1].starts_with("[Assertion]: Failed To Write To: ")) << domains[1];
   EXPECT_TRUE(domains[1].ends_with("Cannot Rename")) << domains[1];
+}
+
+// A write of the bytes the file holds, as the storage read or wrote them, is
+// not made; one that differs, one after a failed write, and one after the
+// file was removed or changed by hand are.
+TEST_F(FileStorageTest, BytesTheFileHoldsAreNotWrittenAgain) {
+  auto writes = std::make_shared<std::vector<std::string>>();
+  auto failing = std::make_shared<bool>(false);
+  Files files = Files::live();
+  files.writeData = [live = files.writeData, writes, failing](const Data& data,
+                                                              const URLRepresantable& target) {
+    writes->push_back(stringFromData(data));
+    if (*failing) throw Error::described(FileManager::kErrorDomain, ENOSPC, "no room");
+    live(data, target);
+  };
+  const std::filesystem::path file = documents("chat/note.json");
+  {
+    NoteStorage first(files);
+    first.writeNow(Note{"a", 1}, key);
+    first.writeNow(Note{"a", 1}, key);
+  }
+  EXPECT_EQ(writes->size(), 1u) << "the same value again";
+
+  NoteStorage storage(files);
+  ASSERT_EQ(storage.readNow(key), (Note{"a", 1}));
+  storage.writeNow(Note{"a", 1}, key);
+  EXPECT_EQ(writes->size(), 1u) << "the value as it was read";
+  storage.writeNow(Note{"b", 2}, key);
+  EXPECT_EQ(writes->size(), 2u);
+
+  *failing = true;
+  storage.writeNow(Note{"c", 3}, key);
+  *failing = false;
+  storage.writeNow(Note{"c", 3}, key);
+  EXPECT_EQ(writes->size(), 4u) << "after a failed write";
+
+  std::filesystem::remove(file);
+  storage.writeNow(Note{"c", 3}, key);
+  EXPECT_EQ(writes->size(), 5u) << "after a removal by hand";
+  FileManager::writeAtomically(file, dataFromString("{}"));
+  storage.writeNow(Note{"c", 3}, key);
+  EXPECT_EQ(writes->size(), 6u) << "after a change by hand";
+  EXPECT_EQ(storage.readNow(key), (Note{"c", 3}));
 }
 
 TEST_F(FileStorageTest, EncodingAndWritingFailuresAreReportedAndKeepTheOldFile) {

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -101,7 +103,8 @@ class TemporaryFolder {
 
 // The program as a child process with the environment of a user's session:
 // this process's environment without the test markers and the app's own
-// settings, plus `settings`. Its standard output goes to a file.
+// settings, plus `settings` (in place of the same variables inherited). Its standard output goes to
+// a file.
 class ChildProgram {
  public:
   ChildProgram(const std::map<std::string, std::string>& settings, const fs::path& output,
@@ -113,7 +116,7 @@ class ChildProgram {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
       std::string text = *entry;
-      bool drop = false;
+      bool drop = settings.contains(text.substr(0, text.find('=')));
       for (const auto& prefix : dropped) drop = drop || text.rfind(prefix, 0) == 0;
       if (!drop) environment.push_back(text);
     }
@@ -459,6 +462,49 @@ TEST_F(TezmoProgramTest, StartRemovesInterruptedWritesAndEverythingWrittenIsPriv
       struct stat info {};
       ASSERT_EQ(::lstat(entry.path().c_str(), &info), 0);
       EXPECT_EQ(info.st_mode & 07777, S_ISDIR(info.st_mode) ? 0700u : 0600u) << entry.path();
+    }
+  }
+}
+
+// A signal on a full disk: the settings written at start are not saved, the
+// program tries once more, says on standard error what is not saved and why,
+// and ends with 1. Room again before the signal: the last try saves them, the
+// program says nothing of it and ends with 0.
+TEST_F(TezmoProgramTest, ASignalOnAFullDiskTriesOnceMoreAndSaysWhatIsNotSaved) {
+  struct Case {
+    int signal;
+    bool roomBeforeTheSignal;
+  };
+  for (const Case& c : {Case{SIGTERM, false}, Case{SIGINT, false}, Case{SIGTERM, true}}) {
+    SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.roomBeforeTheSignal ? ", room" : ", full"));
+    TemporaryFolder data, logs;
+    const fs::path full = logs.path() / "full";
+    std::ofstream(full) << "no room";
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    ChildProgram child(
+        {{"TEZMO_DATA_ROOT", data.path().string()},
+         {"LD_PRELOAD", FULL_DISK_SHIM},
+         {"TEZMO_TEST_FULL_DISK", full.string()},
+         // The shim comes before the sanitizer's runtime.
+         {"ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + ":verify_asan_link_order=0"}},
+        logs.path() / "out", logs.path() / "err");
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(eventually([&] { return readText(logs.path() / "out") == kReadyLine; }))
+        << readText(logs.path() / "err");
+    if (c.roomBeforeTheSignal) fs::remove(full);
+    auto status = child.stop(c.signal);
+    ASSERT_TRUE(status.has_value()) << "the program did not end after the signal";
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+    const std::string errors = readText(logs.path() / "err");
+    const std::string report = "tezmo: Your settings are not saved: No space left on the disk.\n";
+    if (c.roomBeforeTheSignal) {
+      EXPECT_EQ(WEXITSTATUS(*status), 0);
+      EXPECT_EQ(errors.find("not saved"), std::string::npos) << errors;
+      EXPECT_EQ(UserDefaults(data.path() / "defaults.json").string("consent-status"), "disagreed");
+    } else {
+      EXPECT_EQ(WEXITSTATUS(*status), 1);
+      EXPECT_NE(errors.find(report), std::string::npos) << errors;
+      EXPECT_FALSE(fs::exists(data.path() / "defaults.json")) << "nothing half written";
     }
   }
 }

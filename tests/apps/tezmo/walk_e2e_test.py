@@ -25,7 +25,11 @@ and a new language chosen;
 song search to a match and play; settings and the appearance sheet (dark); a
 restart that keeps the theme; a resize; on a full data disk (a small tmpfs,
 skipped with a note when none can be mounted), a message shown as not saved and
-a photo as not attached, the message saved with the next one once there is room, and whole after a restart. Checks are made on the window's
+a photo as not attached, the message saved with the next one once there is
+room, and whole after a restart; then the window closed with a message not
+saved asks first, Try Again on the full disk asks again, and Quit Anyway ends
+the program with 1, saying what was not saved, and leaves the saved files as
+they were. Checks are made on the window's
 pixels, the stored files and the requests the fake server received. A failed
 check is recorded and the walk goes on (restarting the program when a step
 cannot finish), so one run shows every fault; the test fails at the end.
@@ -34,6 +38,7 @@ drawing differs from a full redraw is reported by the program and fails the
 step it happened in; the picture it showed and the full redraw are left beside
 the screenshots (redraw-frame-N-presented.png and redraw-frame-N-fresh.png).
 """
+import ctypes
 import http.server
 import json
 import os
@@ -59,6 +64,7 @@ QUESTION = "What is on this page?"
 SECOND_QUESTION = "And on the next one?"
 FULL_DISK_QUESTION = "Is this kept on a full disk?"
 ROOM_QUESTION = "And now that there is room?"
+OWED_QUESTION = "Is this asked about when I quit?"
 # A Markdown answer: a heading, bold text, a list and code.
 ANSWER = "# Sums\n\n**Four** is the answer.\n\n- two\n- plus two\n\n`2 + 2 = 4`"
 
@@ -74,6 +80,8 @@ HISTORY = (325, 77)
 NEW_CHAT = (358, 77)
 ALERT_OK = (262, 461)
 ALERT_BOX = (60, 360, 270, 125)  # the middle of a centred alert
+QUIT_BUTTONS = (60, 300, 270, 300)  # where the buttons of the question before quitting lie
+DESTRUCTIVE_RED = (255, 59, 48)  # the title of a destructive alert button (Quit Anyway)
 PRIVACY_ROW = (100, 526)  # the settings row that opens the privacy page
 FIRST_HISTORY_ROW = (195, 157)
 GREETING = (25, 147)  # inside the greeting's bubble, left of its text
@@ -149,6 +157,45 @@ def texts_of(request):
 def images_of(request):
     return [part["inlineData"] for content in request.get("contents", [])
             for part in content.get("parts", []) if "inlineData" in part]
+
+
+class XClientMessageEvent(ctypes.Structure):
+    """Xlib's XClientMessageEvent with 32-bit data."""
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+def ask_to_close(display, window):
+    """Asks the window to close, as a desktop's close button does (WM_DELETE_WINDOW)."""
+    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(XEvent)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    connection = x11.XOpenDisplay(display.encode())
+    if not connection:
+        raise AssertionError("cannot open display " + display)
+    try:
+        event = XEvent()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = int(window)
+        event.xclient.message_type = x11.XInternAtom(connection, b"WM_PROTOCOLS", 0)
+        event.xclient.format = 32
+        event.xclient.data[0] = x11.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
+        x11.XSendEvent(connection, int(window), 0, 0, ctypes.byref(event))
+        x11.XFlush(connection)
+    finally:
+        x11.XCloseDisplay(connection)
 
 
 def window_pixels(dump, x, y, width, height):
@@ -1021,6 +1068,58 @@ def walk_steps(w):
                     found.append(name)
             return found
 
+        def fill_disk():
+            out = open(filler, "wb", buffering=0)
+            try:
+                while True:
+                    out.write(bytes(65536))
+            except OSError:
+                pass
+            finally:
+                try:
+                    out.close()
+                except OSError:
+                    pass
+
+        def quit_button(picture):
+            """The centre of the red Quit Anyway of the question on screen, or None."""
+            red = [(x, y) for y, row in enumerate(region(picture, QUIT_BUTTONS))
+                   for x, p in enumerate(row) if near(p, DESTRUCTIVE_RED, 40)]
+            if len(red) < 30:
+                return None
+            return (QUIT_BUTTONS[0] + sum(x for x, _ in red) // len(red),
+                    QUIT_BUTTONS[1] + sum(y for _, y in red) // len(red))
+
+        def quit_with_owed_saves():
+            """Closing the window with a save owed asks first; Try Again on the full disk
+            asks again; Quit Anyway ends the program with 1, says what was not saved,
+            and leaves the saved files as they were."""
+            before = w.settled(ALERT_BOX)
+            fill_disk()
+            ask(OWED_QUESTION)
+            eventually(lambda: changed_pixels(region(before, ALERT_BOX),
+                                              region(w.screenshot(), ALERT_BOX)) > 1000,
+                       "the alert that the chat was not saved")
+            w.xdotool("key", "Return")
+            folder = os.path.join(w.data, "documents", "chat")
+            stored = {name: open(os.path.join(folder, name), "rb").read()
+                      for name in os.listdir(folder)}
+            ask_to_close(w.display, w.window)
+            asked = eventually(lambda: quit_button(w.screenshot()) and w.screenshot(),
+                               "the question before quitting")
+            w.save("full-disk-quit-question", asked)
+            w.xdotool("key", "Return")  # Try Again, on a disk still full
+            eventually(lambda: quit_button(w.settled(QUIT_BUTTONS)),
+                       "the question again after Try Again")
+            assert w.app.poll() is None, "Try Again without room does not quit"
+            w.click(quit_button(w.screenshot()))
+            code = w.app.wait(PATIENCE)
+            assert code == 1, "tezmo ended with %s after Quit Anyway" % code
+            assert "are not saved: No space left on the disk." in w.output(), w.output()[-500:]
+            assert not chats_holding(OWED_QUESTION), "nothing of the owed exchange is written"
+            assert {name: open(os.path.join(folder, name), "rb").read()
+                    for name in os.listdir(folder)} == stored, "the saved files stay as they were"
+
         def ask(question):
             asked = len(FakeModel.requests)
             # A short answer, so both exchanges fit on the screen after the restart.
@@ -1066,13 +1165,7 @@ def walk_steps(w):
             shutil.copytree(original, w.data, symlinks=True)
             w.start_app()
             before = chat_tab() and w.settled(ALERT_BOX)
-            with open(filler, "wb") as out:
-                try:
-                    while True:
-                        out.write(bytes(65536))
-                        out.flush()
-                except OSError:
-                    pass
+            fill_disk()
             ask(FULL_DISK_QUESTION)
             eventually(lambda: changed_pixels(region(before, ALERT_BOX),
                                               region(w.screenshot(), ALERT_BOX)) > 1000,
@@ -1095,6 +1188,7 @@ def walk_steps(w):
                 return len([run for run in questions if run[1] > 20]) >= 2 and shot
             w.save("full-disk-restarted", eventually(whole_chat, "the chat after the restart"))
             assert chats_holding(FULL_DISK_QUESTION, ROOM_QUESTION), "the chat is kept"
+            quit_with_owed_saves()
         finally:
             if w.app and w.app.poll() is None:
                 w.app.send_signal(signal.SIGTERM)

@@ -124,8 +124,8 @@ TEST_F(ChatHistoryTest, SaveOrDiscardSavesDeletesOrLeavesAlone) {
       {"exchange is saved", false, true, true, true, true, true},
       {"exchange is saved whatever the flag", false, true, false, true, true, true},
       {"saved chat that lost its exchange is removed", true, false, true, false, false, true},
-      {"never-saved empty chat is discarded, metas written", false, false, true, false, false,
-       true},
+      {"never-saved empty chat is discarded, nothing written", false, false, true, false, false,
+       false},
       {"empty chat without removal changes nothing", false, false, false, false, false, false},
       {"saved chat without removal stays", true, false, false, true, true, true},
   };
@@ -210,12 +210,19 @@ TEST_F(ChatHistoryTest, NewHomeChatListsThePreviousOne) {
   EXPECT_NE(fresh.id(), home.id());
   EXPECT_EQ(fresh.messages, Message::openingMessages());
   EXPECT_EQ(history->homeChatId().value(), fresh.id());
-  EXPECT_EQ(defaults->string(ChatHistory::kHomeChatIdKey), fresh.id());
   EXPECT_EQ(idsOf(history->historyMetas()), std::vector<std::string>{home.id()});
   EXPECT_EQ(idsOf(history->metas().value()), std::vector<std::string>{home.id()});
   EXPECT_FALSE(history->hasOnlyHomeChat());
   settle(*history);
   EXPECT_FALSE(FileManager::fileExists(chatFile(fresh.id())));
+  // The empty new chat writes nothing, its id included; its first save stores both.
+  EXPECT_EQ(defaults->string(ChatHistory::kHomeChatIdKey), home.id());
+  fresh.messages.push_back(testing::textMessage(Message::Role::user, "q"));
+  fresh.messages.push_back(testing::textMessage(Message::Role::model, "a"));
+  history->save(fresh);
+  settle(*history);
+  EXPECT_EQ(defaults->string(ChatHistory::kHomeChatIdKey), fresh.id());
+  EXPECT_TRUE(FileManager::fileExists(chatFile(fresh.id())));
 }
 
 TEST_F(ChatHistoryTest, HomeChatWhoseFileIsGoneStartsAgainWithTheSameId) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -109,6 +110,39 @@ TEST_F(WindowHostTest, ClosingDuringATouchCancelsIt) {
   host->close();
   ASSERT_EQ(target->records.size(), 2u);
   EXPECT_EQ(target->records[1].phase, UITouchPhase::cancelled);
+}
+
+// The desktop's close (its close button sends the window a close event) asks
+// the handler, which may keep the window open; close() asks nobody.
+TEST_F(WindowHostTest, AUserCloseAsksTheHandlerAndCloseDoesNot) {
+  WindowHost host(window, {"host close", {390, 844}});
+  int asked = 0;
+  bool mayClose = false;
+  host.setCloseRequestHandler([&] {
+    ++asked;
+    return mayClose;
+  });
+  host.show();
+  QWindow* surface = hostWindow("host close");
+  ASSERT_NE(surface, nullptr);
+  auto userCloses = [&] {
+    QCloseEvent event;
+    QCoreApplication::sendEvent(surface, &event);
+    return event.isAccepted();
+  };
+  EXPECT_FALSE(userCloses());
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(host.isVisible()) << "kept open";
+
+  host.close();
+  EXPECT_EQ(asked, 1) << "not asked";
+  EXPECT_FALSE(host.isVisible());
+
+  host.show();
+  mayClose = true;
+  EXPECT_TRUE(userCloses());
+  EXPECT_EQ(asked, 2);
+  EXPECT_FALSE(host.isVisible());
 }
 
 TEST_F(WindowHostTest, EventLoopRunsMainQueueWorkAndShowsTheWindow) {

@@ -131,6 +131,7 @@ TEST_F(AppSceneTest, TheModelShowsAFailedSave) {
   AppSceneViewModel model(settings_, UIApplication::shared(), failures);
   failures->record(SavedData::dataFolder,
                    Error::described(FileManager::kErrorDomain, ENOSPC, "no room for the lock"));
+  MainQueue::shared().advance(SaveFailureAlerts::kGatherDelay);
   settle();
   auto alert = std::dynamic_pointer_cast<UIAlertController>(root->presentedViewController());
   ASSERT_NE(alert, nullptr);

@@ -1,190 +1,44 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cerrno>
-#include <cstring>
-#include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "app/files/save_failures.h"
-#include "chat/history/chat_history.h"
-#include "chat/history/stored_values.h"
 #include "chat/model/image_attachment.h"
-#include "foundation/data_root.h"
-#include "foundation/file_manager.h"
-#include "foundation/uuid.h"
 #include "graphics/bitmap.h"
 #include "render/view_snapshot.h"
 #include "render_fixture.h"
-#include "shell/app/save_failure_alert.h"
+#include "save_failure_fixture.h"
 #include "system/permission_center.h"
-#include "temporary_folder.h"
-#include "tests/shell/home/home_test_support.h"
-#include "uikit/alert_controller.h"
 
 namespace tz {
 namespace {
 
-// A disk that fills up: while `code` is set, every write of a file whose path
-// holds `part` fails with that error, as the system's would.
-struct FillingDisk {
-  std::shared_ptr<std::atomic<int>> code = std::make_shared<std::atomic<int>>(0);
-  std::shared_ptr<std::string> part = std::make_shared<std::string>();
+using testing::chatWith;
+using testing::SaveFailureTest;
 
-  void fill(const std::string& failing, int error) {
-    *part = failing;
-    *code = error;
-  }
-  void makeRoom() { *code = 0; }
-
-  std::function<void(const std::filesystem::path&)> check() const {
-    return [code = code, part = part](const std::filesystem::path& path) {
-      const int error = *code;
-      if (error != 0 && path.string().find(*part) != std::string::npos) {
-        throw Error::described(
-            FileManager::kErrorDomain, error,
-            "Couldn\u2019t write the file " + path.string() + ": " + std::strerror(error) + ".");
-      }
-    };
-  }
-  Files files() const {
-    Files files = Files::live();
-    files.writeData = [live = files.writeData, check = check()](const Data& data,
-                                                                const URLRepresantable& target) {
-      check(target.localPath());
-      live(data, target);
-    };
-    return files;
-  }
-  UserDefaults::FileWriter defaultsWriter() const {
-    return [check = check()](const std::filesystem::path& path, const Data& data) {
-      check(path);
-      FileManager::writeAtomically(path, data);
-    };
-  }
-};
-
-Message textMessage(Message::Role role, const std::string& text) {
-  return Message{UUID::random().uuidString(), role, std::nullopt, text, std::nullopt,
-                 Message::Type::generated};
-}
-
-Chat chatWith(int exchanges, std::string id = UUID::random().uuidString()) {
-  Chat chat;
-  chat.meta.id = std::move(id);
-  chat.meta.createdDate = Date::fromReferenceDate(700000000);
-  chat.meta.modifiedDate = chat.meta.createdDate;
-  for (int i = 0; i < exchanges; ++i) {
-    chat.messages.push_back(textMessage(Message::Role::user, "question " + std::to_string(i)));
-    chat.messages.push_back(textMessage(Message::Role::model, "answer " + std::to_string(i)));
-  }
-  chat.updateMetaMessage();
-  return chat;
-}
-
-Image smallPhoto() {
-  auto bitmap = Bitmap::make(4, 4);
-  return Image(std::shared_ptr<const Bitmap>(bitmap));
-}
-
-// The app's saving services over one data folder: the failed saves, the
-// alerts that show them in a window, the chats and the user defaults.
-class SaveFailureTest : public testing::HomeTest {
+// The fixture with its alerts over a plain screen.
+class SaveFailureAlertTest : public SaveFailureTest {
  protected:
   void SetUp() override {
-    HomeTest::SetUp();
-    setDataRootOverride(root.path());
-    showInKeyWindow(std::make_shared<UIViewController>());
-    alerts = std::make_unique<SaveFailureAlerts>(failures);
+    SaveFailureTest::SetUp();
+    show(std::make_shared<UIViewController>());
   }
-  void TearDown() override {
-    if (window_->rootViewController()->presentedViewController()) {
-      window_->rootViewController()->dismiss(false);
-    }
-    alerts.reset();
-    history.reset();
-    defaults.reset();
-    HomeTest::TearDown();
-    setDataRootOverride(std::nullopt);
-  }
-
-  // The services as the app starts them, reading what is stored.
-  void start() {
-    history.reset();
-    defaults.reset();
-    defaults = std::make_shared<UserDefaults>(root / "defaults.json", disk.defaultsWriter());
-    failures->watch(defaults);
-    ChatHistory::Services services;
-    services.files = failures->guarded(disk.files());
-    services.defaults = defaults;
-    history = std::make_unique<ChatHistory>(FilePath::chatMetas(), services);
-    settleAll();
-  }
-
-  void settleAll() {
-    do {
-      if (history) history->waitForFileWork();
-      if (defaults) defaults->synchronize();
-      if (window_) window_->layoutIfNeeded();
-    } while (MainQueue::shared().runUntilIdle() > 0);
-  }
-
-  void save(const Chat& chat) {
-    history->save(chat);
-    settleAll();
-  }
-
-  std::optional<Chat> load(const std::string& id) {
-    std::optional<Chat> loaded;
-    history->loadChat(id, [&](std::optional<Chat> chat) { loaded = std::move(chat); });
-    settleAll();
-    return loaded;
-  }
-
-  // The chat as a plain reader of the disk sees it.
-  std::size_t messagesOnDisk(const std::string& id) const {
-    const auto file = root / ("documents/chat/" + id);
-    if (!FileManager::fileExists(file)) return 0;
-    return parseJson(FileManager::readData(file)).get<StoredChat>().chat.messages.size();
-  }
-  std::vector<std::string> idsOnDisk() const {
-    const auto file = root / "documents/chat/metas.json";
-    std::vector<std::string> ids;
-    if (!FileManager::fileExists(file)) return ids;
-    for (const auto& meta : parseJson(FileManager::readData(file)).get<ChatMetaList>().metas) {
-      ids.push_back(meta.id);
-    }
-    return ids;
-  }
-  std::size_t attachmentsOnDisk() const {
-    const auto folder = root / "documents/attachment";
-    return FileManager::fileExists(folder) ? FileManager::contentsOfDirectory(folder).size() : 0;
-  }
-  std::optional<std::string> themeOnDisk() const {
-    UserDefaults stored(root / "defaults.json");
-    return stored.string("theme");
-  }
-
   // The window as drawn, at 2 pixels a point.
   Image windowPicture() const {
     window_->layoutIfNeeded();
     return Image::decode(renderViewToPNG(*window_, 2), 2);
   }
-  std::shared_ptr<UIAlertController> alertOnScreen() const {
-    return std::dynamic_pointer_cast<UIAlertController>(
-        window_->rootViewController()->presentedViewController());
-  }
-
-  testing::TemporaryFolder root;
-  FillingDisk disk;
-  std::shared_ptr<SaveFailures> failures = SaveFailures::make();
-  std::unique_ptr<SaveFailureAlerts> alerts;
-  std::shared_ptr<UserDefaults> defaults;
-  std::unique_ptr<ChatHistory> history;
 };
+
+Image smallPhoto() {
+  auto bitmap = Bitmap::make(4, 4);
+  return Image(std::shared_ptr<const Bitmap>(bitmap));
+}
 
 struct FailureCase {
   SavedData what;
@@ -197,7 +51,7 @@ std::string nameOf(const FailureCase& c) {
   return std::string(what[static_cast<int>(c.what)]) + (c.code == ENOSPC ? "_ENOSPC" : "_EROFS");
 }
 
-class SaveFailureTableTest : public SaveFailureTest,
+class SaveFailureTableTest : public SaveFailureAlertTest,
                              public ::testing::WithParamInterface<FailureCase> {};
 
 // A write that fails for want of room or on a read-only disk: the alert names
@@ -237,6 +91,7 @@ TEST_P(SaveFailureTableTest, AFailedSaveIsShownKeptAndSavedAtTheNextChange) {
   settleAll();
   ASSERT_EQ(failures->report().value(), (SaveFailure{c.what, failures->report().value()->error}));
   EXPECT_EQ(failures->report().value()->error.code(), c.code);
+  showAlerts();
   auto alert = alertOnScreen();
   ASSERT_NE(alert, nullptr);
   EXPECT_EQ(alert->alertTitle(), "Couldn\u2019t Save");
@@ -288,50 +143,81 @@ INSTANTIATE_TEST_SUITE_P(
                     "Your settings could not be saved: The disk is read-only."}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return nameOf(info.param); });
 
-// With no further change, the owed saves are tried again once when the app
-// has been at rest for a while, and at exit; a disk still full keeps the
-// report and costs no more work.
-TEST_F(SaveFailureTest, OwedSavesAreTriedAgainAtRestAndAtExit) {
+// With no change by the user, the owed saves are tried again on a worker: 5 s
+// after the failure, then after pauses that double up to a minute; once room
+// is back the next try saves everything and no more are made. At exit they
+// are tried once more.
+TEST_F(SaveFailureTest, OwedSavesAreTriedAgainAtRestWithGrowingPausesOffTheMainThread) {
   start();
   const Chat first = chatWith(1);
   disk.fill("documents/chat", ENOSPC);
   save(first);
-  ASSERT_TRUE(failures->report().value());
+  ASSERT_TRUE(failures->owed().value());
+  auto triesOfTheChat = [&] { return disk.attempts(first.meta.id).size(); };
+  for (double pause : {5.0, 10.0, 20.0, 40.0, 60.0, 60.0}) {
+    SCOPED_TRACE(pause);
+    const std::size_t tried = triesOfTheChat();
+    MainQueue::shared().advance(pause - 0.5);
+    settleAll();
+    EXPECT_EQ(triesOfTheChat(), tried) << "not before the pause is over";
+    MainQueue::shared().advance(0.5);
+    settleAll();
+    EXPECT_EQ(triesOfTheChat(), tried + 1);
+  }
+  EXPECT_TRUE(failures->owed().value()) << "still full";
   EXPECT_EQ(messagesOnDisk(first.meta.id), 0u);
+
   disk.makeRoom();
-  MainQueue::shared().advance(SaveFailures::kRetryAtRestDelay);
+  const std::size_t before = disk.attempts().size();
+  MainQueue::shared().advance(SaveFailures::kLongestRetryDelay);
   settleAll();
+  EXPECT_EQ(failures->owed().value(), std::nullopt);
   EXPECT_EQ(failures->report().value(), std::nullopt);
   EXPECT_EQ(messagesOnDisk(first.meta.id), 2u);
   EXPECT_EQ(idsOnDisk(), std::vector<std::string>{first.meta.id});
+  const auto retried = disk.attempts();
+  ASSERT_EQ(retried.size(), before + 2) << "the chat and the list";
+  for (std::size_t i = before; i < retried.size(); ++i) {
+    EXPECT_NE(retried[i].thread, std::this_thread::get_id()) << retried[i].path;
+  }
+  MainQueue::shared().advance(10 * SaveFailures::kLongestRetryDelay);
+  settleAll();
+  EXPECT_EQ(disk.attempts().size(), before + 2) << "nothing is tried once all is saved";
 
+  // A new failure starts again with the shortest pause.
   const Chat second = chatWith(1);
   disk.fill("documents/chat", EROFS);
   save(second);
+  const std::size_t tried = disk.attempts(second.meta.id).size();
   MainQueue::shared().advance(SaveFailures::kRetryAtRestDelay);
   settleAll();
-  EXPECT_TRUE(failures->report().value()) << "still read-only";
-  EXPECT_FALSE(MainQueue::shared().nextDueTime()) << "nothing more is tried while at rest";
+  EXPECT_EQ(disk.attempts(second.meta.id).size(), tried + 1);
 
   disk.makeRoom();
   failures->retry();  // at exit
   settleAll();
-  EXPECT_EQ(failures->report().value(), std::nullopt);
+  EXPECT_EQ(failures->owed().value(), std::nullopt);
   EXPECT_EQ(messagesOnDisk(second.meta.id), 2u);
   EXPECT_EQ(idsOnDisk(), (std::vector<std::string>{first.meta.id, second.meta.id}));
 }
 
-// With a chat and the settings both unsaved, the alert names the chat; once
-// the chat is saved, the settings still owed are named in turn.
-TEST_F(SaveFailureTest, AnUnsavedChatIsNamedBeforeTheSettings) {
+// One cause gives one alert, naming what the user changed: an answer's
+// settings (a counter) and its chat fail together, the alert names the chat;
+// the settings still owed after the chat went through show no second alert.
+// Another cause alerts.
+TEST_F(SaveFailureAlertTest, OneCauseGivesOneAlert) {
   start();
   disk.fill("", ENOSPC);
+  defaults->set("reviews-requested", std::int64_t{1});
+  settleAll();
   const Chat chat = chatWith(1);
   save(chat);
-  defaults->set("theme", std::string("dark"));
-  settleAll();
   ASSERT_TRUE(failures->report().value());
   EXPECT_EQ(failures->report().value()->what, SavedData::chat);
+  showAlerts();
+  ASSERT_NE(alertOnScreen(), nullptr);
+  EXPECT_EQ(alertOnScreen()->message()->substr(0, 29), "This chat could not be saved:");
+  answer("OK");
 
   disk.fill("defaults.json", ENOSPC);
   failures->retry();
@@ -339,12 +225,99 @@ TEST_F(SaveFailureTest, AnUnsavedChatIsNamedBeforeTheSettings) {
   EXPECT_EQ(messagesOnDisk(chat.meta.id), 2u);
   ASSERT_TRUE(failures->report().value());
   EXPECT_EQ(failures->report().value()->what, SavedData::settings);
+  showAlerts();
+  EXPECT_EQ(alertOnScreen(), nullptr) << "the same cause again";
+  ASSERT_TRUE(failures->owed().value());
+  EXPECT_EQ(failures->owed().value()->counts, (std::map<SavedData, int>{{SavedData::settings, 1}}));
+
+  disk.fill(chat.meta.id, EROFS);
+  save(chatWith(2, chat.meta.id));
+  showAlerts();
+  ASSERT_NE(alertOnScreen(), nullptr);
+  EXPECT_EQ(alertOnScreen()->message()->substr(0, 54),
+            "This chat could not be saved: The disk is read-only.\nW");
+}
+
+// A chat that fails after the settings' alert is up (a slow save) takes the
+// settings' place in that alert, which stays the only one.
+TEST_F(SaveFailureAlertTest, AChatFailingLaterTakesThePlaceOfTheSettingsInTheAlert) {
+  start();
+  disk.fill("", ENOSPC);
+  defaults->set("reviews-requested", std::int64_t{1});
+  showAlerts();
   ASSERT_NE(alertOnScreen(), nullptr);
   EXPECT_EQ(alertOnScreen()->message()->substr(0, 33), "Your settings could not be saved:");
+  save(chatWith(1));
+  const auto alert = alertOnScreen();
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(alert->message()->substr(0, 29), "This chat could not be saved:");
+  EXPECT_EQ(alert->presentedViewController(), nullptr) << "one alert";
+  showAlerts();
+  EXPECT_EQ(alertOnScreen(), alert);
+}
+
+// What is owed, in words: the count of each kind and the reason.
+TEST(OwedSavesWordsTest, SentenceAndNotice) {
+  const Error noSpace = Error::described(FileManager::kErrorDomain, ENOSPC, "full");
+  const Error readOnly = Error::described(FileManager::kErrorDomain, EROFS, "read-only");
+  const Error denied = Error::described(FileManager::kErrorDomain, EACCES, "denied");
+  struct Case {
+    std::map<SavedData, int> counts;
+    Error reason;
+    const char* sentence;
+    const char* notice;
+  };
+  const Case cases[] = {
+      {{{SavedData::chat, 1}},
+       noSpace,
+       "1 chat is not saved: No space left on the disk.",
+       "Not saved: no space left on the disk"},
+      {{{SavedData::chat, 3}, {SavedData::chatList, 1}},
+       noSpace,
+       "3 chats and the list of chats are not saved: No space left on the disk.",
+       "Not saved: no space left on the disk"},
+      {{{SavedData::chatList, 1}},
+       readOnly,
+       "The list of chats is not saved: The disk is read-only.",
+       "Not saved: the disk is read-only"},
+      {{{SavedData::settings, 1}},
+       noSpace,
+       "Your settings are not saved: No space left on the disk.",
+       "Not saved: no space left on the disk"},
+      {{{SavedData::chat, 2}, {SavedData::chatList, 1}, {SavedData::settings, 1}},
+       denied,
+       "2 chats, the list of chats and your settings are not saved: Tezmo may not write to its "
+       "data folder.",
+       "Not saved: Tezmo may not write to its data folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sentence);
+    const OwedSaves owed{c.counts, c.reason};
+    EXPECT_EQ(owedSavesSentence(owed), c.sentence);
+    EXPECT_EQ(owedSavesNotice(owed), c.notice);
+  }
+}
+
+// Settings whose write failed before they were watched (their first values,
+// written as the app's settings are made) are owed as well, and saved once
+// there is room.
+TEST_F(SaveFailureTest, ASettingsWriteThatFailedBeforeTheWatchIsOwed) {
+  disk.fill("defaults.json", ENOSPC);
+  auto early = std::make_shared<UserDefaults>(root / "defaults.json", disk.defaultsWriter());
+  early->set("theme", std::string("dark"));
+  failures->watch(early);
+  settleAll();
+  ASSERT_TRUE(failures->owed().value());
+  EXPECT_EQ(failures->owed().value()->counts, (std::map<SavedData, int>{{SavedData::settings, 1}}));
+  disk.makeRoom();
+  MainQueue::shared().advance(SaveFailures::kRetryAtRestDelay);
+  settleAll();
+  EXPECT_EQ(failures->owed().value(), std::nullopt);
+  EXPECT_EQ(themeOnDisk(), "dark");
 }
 
 // A chat deleted while its save was owed stays deleted: the owed bytes go with it.
-TEST_F(SaveFailureTest, ARemovedFileOwesNothing) {
+TEST_F(SaveFailureAlertTest, ARemovedFileOwesNothing) {
   start();
   const Chat chat = chatWith(1);
   disk.fill(chat.meta.id, ENOSPC);
@@ -362,7 +335,7 @@ TEST_F(SaveFailureTest, ARemovedFileOwesNothing) {
 
 // A permission answered on a full or read-only disk holds for the run, is
 // reported as the answers not saved, and is written once there is room.
-TEST_F(SaveFailureTest, APermissionAnswerThatCouldNotBeSavedIsShownAndWrittenLater) {
+TEST_F(SaveFailureAlertTest, APermissionAnswerThatCouldNotBeSavedIsShownAndWrittenLater) {
   for (int code : {ENOSPC, EROFS}) {
     SCOPED_TRACE(code);
     start();
@@ -376,7 +349,7 @@ TEST_F(SaveFailureTest, APermissionAnswerThatCouldNotBeSavedIsShownAndWrittenLat
     disk.fill("permissions-", code);
     std::optional<PermissionStatus> answer;
     center.request(PermissionKind::camera, [&](PermissionStatus status) { answer = status; });
-    settleAll();
+    showAlerts();
     EXPECT_EQ(answer, PermissionStatus::authorized);
     EXPECT_EQ(center.status(PermissionKind::camera), PermissionStatus::authorized);
     EXPECT_FALSE(FileManager::fileExists(file));
@@ -405,15 +378,13 @@ TEST_F(SaveFailureTest, APermissionAnswerThatCouldNotBeSavedIsShownAndWrittenLat
 // A photo whose file cannot be written is the attaching screen's to report
 // (it drops the photo and says so each time): the write throws, nothing is
 // owed or reported, and what is owed is still written at the next save.
-TEST_F(SaveFailureTest, APhotoThatCouldNotBeWrittenIsLeftToItsScreen) {
+TEST_F(SaveFailureAlertTest, APhotoThatCouldNotBeWrittenIsLeftToItsScreen) {
   start();
   const Chat chat = chatWith(1);
   disk.fill("", ENOSPC);
   save(chat);
   ASSERT_EQ(failures->report().value()->what, SavedData::chat);
-  alertOnScreen()->tapAction("OK");
-  MainQueue::shared().advance(1);
-  settleAll();
+  answer("OK");
 
   EXPECT_THROW(ImageAttachment::make(smallPhoto(), failures->guarded(disk.files())), Error);
   settleAll();
@@ -434,13 +405,13 @@ TEST_F(SaveFailureTest, APhotoThatCouldNotBeWrittenIsLeftToItsScreen) {
 
 // The data folder's lock that could not be taken is named before anything
 // owed, and says that it is not taken again.
-TEST_F(SaveFailureTest, TheLockNotTakenIsNamedBeforeTheSettings) {
+TEST_F(SaveFailureAlertTest, TheLockNotTakenIsNamedBeforeTheSettings) {
   start();
   disk.fill("defaults.json", ENOSPC);
   failures->record(SavedData::dataFolder,
                    Error::described(FileManager::kErrorDomain, ENOSPC, "no room for the lock"));
   defaults->set("theme", std::string("dark"));
-  settleAll();
+  showAlerts();
   ASSERT_TRUE(failures->report().value());
   EXPECT_EQ(failures->report().value()->what, SavedData::dataFolder);
   ASSERT_NE(alertOnScreen(), nullptr);
@@ -451,11 +422,12 @@ TEST_F(SaveFailureTest, TheLockNotTakenIsNamedBeforeTheSettings) {
 
 // A disk without room for the lock at start: the report shows, and the next
 // save that goes through clears it.
-TEST_F(SaveFailureTest, ARecordedFailureShowsUntilASaveGoesThrough) {
+TEST_F(SaveFailureAlertTest, ARecordedFailureShowsUntilASaveGoesThrough) {
   start();
   failures->record(SavedData::dataFolder,
                    Error::described(FileManager::kErrorDomain, ENOSPC, "no room for the lock"));
   settleAll();
+  showAlerts();
   auto alert = alertOnScreen();
   ASSERT_NE(alert, nullptr);
   EXPECT_EQ(alert->message()->substr(0, 58),
