@@ -20,7 +20,9 @@ bool resampled(const QTransform& transform, const QRectF& target, const QRectF& 
 }
 
 // Whether the clip and the surface leave `area` (device pixels) whole: only a
-// clip of one rectangle can, since Qt draws through any other clip span by span.
+// clip of one rectangle can, since Qt draws through any other clip span by
+// span. Called only for clips of rectangles: Qt's region of a shape more than
+// 100,000 pixels tall (the bubble of a huge answer) leaks its scan lines.
 bool leftWhole(const QPainter& painter, const QRect& area) {
   const QPaintDevice* device = painter.device();
   if (device == nullptr || !QRect(0, 0, device->width(), device->height()).contains(area)) {
@@ -87,12 +89,14 @@ QImage resampleAlone(const QImage& pixels, const QRectF& target, const QRectF& s
 }  // namespace
 
 void drawImageStably(QPainter& painter, const QImage& pixels, const ImageIdentity& identity,
-                     const QRectF& target, const QRectF& source, const QRect& stableBounds) {
+                     const QRectF& target, const QRectF& source, const QRect& stableBounds,
+                     bool shapedClip) {
   const QTransform transform = painter.transform();
   const QRect whole = transform.mapRect(target).toAlignedRect();
   const QRect area = whole.intersected(stableBounds);
   if (area.isEmpty()) return;
-  if (!resampled(transform, target, source) || (area == whole && leftWhole(painter, whole)) ||
+  if (!resampled(transform, target, source) ||
+      (area == whole && !shapedClip && leftWhole(painter, whole)) ||
       std::int64_t(area.width()) * area.height() > kLargestCopy) {
     painter.drawImage(target, pixels, source);
     return;

@@ -33,6 +33,7 @@ void showIndicator(GraphCore& graph, std::uint64_t identity,
 bool scrollBy(GraphCore& graph, std::uint64_t identity, const std::shared_ptr<ScrollState>& state,
               double delta) {
   if (!state->scrollTo(state->along() + delta)) return false;
+  ++state->scrolls;
   showIndicator(graph, identity, state);
   graph.invalidateScrolled(identity);
   return true;
