@@ -21,9 +21,10 @@ constexpr std::size_t kFewNewKeys = 16;
 constexpr int kKeptTopPasses = 6;
 
 // The line of text that `y` (root coordinates) crosses inside `node`, if any:
-// the first text down the nodes that span it.
+// the first text down the nodes that span it, short of a lazy stack inside
+// (which keeps its own place).
 std::optional<RowHeights::TextAnchor> textAnchorAt(const Node& node, double y) {
-  if (y < node.frame.minY() || y >= node.frame.maxY()) return std::nullopt;
+  if (y < node.frame.minY() || y >= node.frame.maxY() || node.lazyStack()) return std::nullopt;
   const auto* text = node.contentAs<TextContent>();
   if (text && text->textLayout) {
     const std::vector<TextLine>& lines = text->textLayout->lines();
@@ -403,8 +404,24 @@ void LazyStackNode::keepTopRow(ScrollNode* scroll, const PlacedRows& placed,
   } else {
     heights_->keptTop.reset();
   }
-  if (scroll && !heights_->keptTop) heights_->topRow = placed.top;
+  if (scroll && !heights_->keptTop) noteTopRow(*scroll, placed.top);
   if (scroll && std::abs(shiftAbove) > 0.01) scroll->pendingShift += shiftAbove;
+}
+
+// The row now at the top. At another width, while the list is not scrolled,
+// the same row keeps the place noted at the width it was read at (the line
+// of text, or the share above the top): a line start at one width lies
+// inside a line at another, and widths going back and forth would creep.
+void LazyStackNode::noteTopRow(const ScrollNode& scroll,
+                               const std::optional<RowHeights::TopRow>& top) {
+  const std::optional<RowHeights::TopRow>& before = heights_->topRow;
+  const std::uint64_t scrolls = scroll.state->scrolls;
+  if (top && before && before->identity == top->identity && heights_->topRowScrolls == scrolls &&
+      heights_->topRowWidth != heights_->width)
+    return;
+  heights_->topRow = top;
+  heights_->topRowScrolls = scrolls;
+  heights_->topRowWidth = heights_->width;
 }
 
 // Rows measured for the first time change the length: the scroll view

@@ -13,6 +13,7 @@ bool ScrollState::scrollTo(double value) {
   double& current = axis == Axis::vertical ? offset.y : offset.x;
   if (clamped == current) return false;
   current = clamped;
+  ++scrolls;
   return true;
 }
 
@@ -33,7 +34,6 @@ void showIndicator(GraphCore& graph, std::uint64_t identity,
 bool scrollBy(GraphCore& graph, std::uint64_t identity, const std::shared_ptr<ScrollState>& state,
               double delta) {
   if (!state->scrollTo(state->along() + delta)) return false;
-  ++state->scrolls;
   showIndicator(graph, identity, state);
   graph.invalidateScrolled(identity);
   return true;

@@ -86,6 +86,10 @@ struct RowHeights {
   // The scroll view's count of scrolls when the width changed: once the
   // reader scrolls, the place is no longer kept for them.
   std::uint64_t keptTopScrolls = 0;
+  // The count and the width when the row at the top was noted: until the
+  // list scrolls, its place stays the one read, whatever widths come and go.
+  std::uint64_t topRowScrolls = 0;
+  double topRowWidth = -1;
 
   // The rows of `children`: the last ones when the children are the same;
   // otherwise rows made from them, taking what is unchanged from the last.
@@ -202,6 +206,7 @@ class LazyStackNode : public Node {
   };
   static PutBack putBack(const PlacedRows& placed, const RowHeights::TopRow& keptTop,
                          double visibleTop);
+  void noteTopRow(const ScrollNode& scroll, const std::optional<RowHeights::TopRow>& top);
   void noteLength(const Rect& given, double end, ScrollNode* scroll);
 
   Alignment alignment_;
