@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <QTransform>
+#include <cmath>
 #include <cstdint>
 #include <list>
 
@@ -75,6 +76,20 @@ class ResampledCache {
   std::list<Resampled> entries_;
 };
 
+// Draws a picture at its own pixels on the pixel grid, half a pixel going
+// down and right: Qt rounds half away from zero, so where a layer starts at a
+// clip that cuts the picture (negative coordinates) it would go the other way.
+void drawOnPixelGrid(QPainter& painter, const QImage& pixels, const QRectF& target,
+                     const QRectF& source) {
+  const QPointF at = painter.transform().map(target.topLeft());
+  painter.save();
+  painter.resetTransform();
+  painter.drawImage(
+      QRectF(QPointF(std::floor(at.x() + 0.5), std::floor(at.y() + 0.5)), target.size()), pixels,
+      source);
+  painter.restore();
+}
+
 QImage resampleAlone(const QImage& pixels, const QRectF& target, const QRectF& source,
                      const QTransform& transform, const QRect& area) {
   QImage alone = makeCanvas(area.width(), area.height());
@@ -95,8 +110,11 @@ void drawImageStably(QPainter& painter, const QImage& pixels, const ImageIdentit
   const QRect whole = transform.mapRect(target).toAlignedRect();
   const QRect area = whole.intersected(stableBounds);
   if (area.isEmpty()) return;
-  if (!resampled(transform, target, source) ||
-      (area == whole && !shapedClip && leftWhole(painter, whole)) ||
+  if (!resampled(transform, target, source)) {
+    drawOnPixelGrid(painter, pixels, target, source);
+    return;
+  }
+  if ((area == whole && !shapedClip && leftWhole(painter, whole)) ||
       std::int64_t(area.width()) * area.height() > kLargestCopy) {
     painter.drawImage(target, pixels, source);
     return;
