@@ -199,6 +199,8 @@ std::shared_ptr<const TextLayout> TextLayout::makeSoon(const AttributedString& t
     background.keep(layout, std::move(wider));
     return layout;
   }
+  // A change of colours (a theme) keeps every line.
+  if (auto recoloured = background.recoloured(text, options)) return recoloured;
   const std::size_t cut = utf8::snapBack(text.string(), kPartialBytes);
   auto start =
       std::shared_ptr<TextLayout>(new TextLayout(make(text.substring(0, cut), options)->impl_));
@@ -208,6 +210,14 @@ std::shared_ptr<const TextLayout> TextLayout::makeSoon(const AttributedString& t
 }
 
 bool TextLayout::isPartial() const { return partial_; }
+
+std::shared_ptr<const TextLayout> TextLayout::recoloured(const AttributedString& text,
+                                                         const TextLayoutOptions& options) const {
+  if (partial_) return nullptr;
+  auto impl = impl_->recoloured(text, options);
+  if (!impl) return nullptr;
+  return std::shared_ptr<const TextLayout>(new TextLayout(std::move(impl)));
+}
 
 std::uint64_t TextLayout::linesLaidOut() { return detail::linesLaidOutCount.load(); }
 

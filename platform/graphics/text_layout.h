@@ -67,6 +67,13 @@ class TextLayout {
                                                     std::function<void()> whenReady);
   // Whether this is the beginning of a text still laid out on the worker.
   bool isPartial() const;
+  // These lines drawn with the runs of `text`, laid out again nowhere: for
+  // a text of the same characters that differs only in what moves no glyph
+  // (colours, underline, strikethrough, links), with options that differ at
+  // most in their default colours. Null for any other text, and for a
+  // partial or truncated layout.
+  std::shared_ptr<const TextLayout> recoloured(const AttributedString& text,
+                                               const TextLayoutOptions& options) const;
 
   // The text shown: the text given, or its beginning and an ellipsis when
   // the line limit cut it. Offsets below visibleLength() mean the same in both.

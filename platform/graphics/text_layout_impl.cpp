@@ -5,6 +5,7 @@
 #include <QRawFont>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "graphics/detail/qt_bridge.h"
 #include "graphics/text_direction.h"
@@ -42,6 +43,52 @@ QFont spanFont(const TextAttributes& attributes) {
   if (attributes.kern && std::isfinite(*attributes.kern))
     font.setLetterSpacing(QFont::AbsoluteSpacing, *attributes.kern);
   return font;
+}
+
+// Whether two layouts' options differ at most in their default colours.
+bool sameButColours(TextLayoutOptions a, TextLayoutOptions b) {
+  a.defaults.foregroundColor = b.defaults.foregroundColor = std::nullopt;
+  a.defaults.backgroundColor = b.defaults.backgroundColor = std::nullopt;
+  return a == b;
+}
+
+// Whether two runs give their glyphs the same places and their lines the
+// same metrics: what they may differ in is only drawn.
+bool sameShaping(const TextLayout::Impl::Span& a, const TextLayout::Impl::Span& b) {
+  const TextAttributes& x = a.attributes;
+  const TextAttributes& y = b.attributes;
+  const bool sameAttachment =
+      x.attachment.has_value() == y.attachment.has_value() &&
+      (!x.attachment || (x.attachment->size == y.attachment->size &&
+                         x.attachment->baselineOffset == y.attachment->baselineOffset));
+  return a.format == b.format && x.paragraphStyle == y.paragraphStyle &&
+         x.baselineOffset == y.baselineOffset && sameAttachment;
+}
+
+// Whether every unit is shaped alike under both runs, wherever their
+// bounds lie.
+bool shapedAlike(const std::vector<TextLayout::Impl::Span>& a,
+                 const std::vector<TextLayout::Impl::Span>& b) {
+  constexpr int kNone = std::numeric_limits<int>::max();
+  std::size_t i = 0;
+  std::size_t j = 0;
+  int at = 0;
+  while (i < a.size() || j < b.size()) {
+    if (i < a.size() && a[i].end <= at) {
+      ++i;
+      continue;
+    }
+    if (j < b.size() && b[j].end <= at) {
+      ++j;
+      continue;
+    }
+    const bool inA = i < a.size() && a[i].start <= at;
+    const bool inB = j < b.size() && b[j].start <= at;
+    if (inA != inB || (inA && !sameShaping(a[i], b[j]))) return false;
+    at = inA ? std::min(a[i].end, b[j].end)
+             : std::min(i < a.size() ? a[i].start : kNone, j < b.size() ? b[j].start : kNone);
+  }
+  return true;
 }
 
 // Where a line sits in the room it leaves: 0 at the left, 1 at the right.
@@ -127,6 +174,18 @@ void TextLayout::Impl::prepare(const AttributedString& shown) {
   endsWithBreak = !s.empty() && s.back() == '\n';
   unitCount = textUnits + (endsWithBreak ? 1 : 0);
   evictable = unitCount > kSmallText;
+  makeSpans();
+  layoutFont = spans.empty() ? detail::toQFont(options.defaults.font.value_or(defaultFont()))
+                             : spans.front().font;
+  textOption = QTextOption();
+  textOption.setWrapMode(wrapModeOf(options, wraps()));
+  textOption.setAlignment(Qt::AlignLeft);
+  // One direction for all pieces: the one Qt finds for the whole text.
+  if (!s.empty())
+    textOption.setTextDirection(startsRightToLeft(s) ? Qt::RightToLeft : Qt::LeftToRight);
+}
+
+void TextLayout::Impl::makeSpans() {
   spans.clear();
   spans.reserve(text.runs().size());
   for (const AttributedString::Run& run : text.runs()) {
@@ -144,14 +203,6 @@ void TextLayout::Impl::prepare(const AttributedString& shown) {
     }
     spans.push_back(std::move(span));
   }
-  layoutFont = spans.empty() ? detail::toQFont(options.defaults.font.value_or(defaultFont()))
-                             : spans.front().font;
-  textOption = QTextOption();
-  textOption.setWrapMode(wrapModeOf(options, wraps()));
-  textOption.setAlignment(Qt::AlignLeft);
-  // One direction for all pieces: the one Qt finds for the whole text.
-  if (!s.empty())
-    textOption.setTextDirection(startsRightToLeft(s) ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
 std::pair<int, int> TextLayout::Impl::paragraphAt(int unit) const {
@@ -196,10 +247,19 @@ std::shared_ptr<Piece> TextLayout::Impl::makePiece(int from, int to) const {
   auto piece = std::make_shared<Piece>();
   piece->text = unitsOf(from, to);
   piece->length = static_cast<int>(piece->text.size());
+  // Runs that differ only in colour share one format: Qt shapes them as it
+  // would one run, so a change of colour moves no glyph.
   for (std::size_t k = spanAt(from); k < spans.size() && spans[k].start < to; ++k) {
     const int a = std::max(spans[k].start, from);
     const int b = std::min(spans[k].end, to);
-    if (a < b) piece->formats.append({a - from, b - a, spans[k].format});
+    if (a >= b) continue;
+    auto& formats = piece->formats;
+    if (!formats.isEmpty() && formats.last().start + formats.last().length == a - from &&
+        formats.last().format == spans[k].format) {
+      formats.last().length += b - a;
+    } else {
+      formats.append({a - from, b - a, spans[k].format});
+    }
   }
   // The space after a final line break takes the last run's format.
   if (to > textUnits && !spans.empty()) {
@@ -261,10 +321,29 @@ void TextLayout::Impl::measureLine(Piece& piece, const QTextLine& line, int unit
 }
 
 std::shared_ptr<TextLayout::Impl> TextLayout::Impl::reboxed(double width) const {
-  auto impl = std::make_shared<Impl>();
+  auto impl = sameLines();
   impl->text = text;
   impl->options = options;
   impl->options.width = width;
+  impl->spans = spans;
+  return impl;
+}
+
+std::shared_ptr<TextLayout::Impl> TextLayout::Impl::recoloured(
+    const AttributedString& shown, const TextLayoutOptions& newOptions) const {
+  if (truncated || !sameButColours(options, newOptions) || shown.length() != text.length() ||
+      shown.string() != text.string())
+    return nullptr;
+  auto impl = sameLines();
+  impl->text = shown;
+  impl->options = newOptions;
+  impl->makeSpans();
+  if (!shapedAlike(spans, impl->spans)) return nullptr;
+  return impl;
+}
+
+std::shared_ptr<TextLayout::Impl> TextLayout::Impl::sameLines() const {
+  auto impl = std::make_shared<Impl>();
   impl->truncated = truncated;
   impl->visibleLength = visibleLength;
   impl->textUnits = textUnits;
@@ -272,7 +351,6 @@ std::shared_ptr<TextLayout::Impl> TextLayout::Impl::reboxed(double width) const 
   impl->unitCount = unitCount;
   impl->ascii = ascii;
   impl->checkpoints = checkpoints;
-  impl->spans = spans;
   impl->layoutFont = layoutFont;
   impl->textOption = textOption;
   impl->evictable = evictable;

@@ -75,6 +75,31 @@ void BackgroundLayouts::keep(std::shared_ptr<const TextLayout> layout,
   dropped = add({std::move(layout), std::move(source), weight});
 }
 
+std::shared_ptr<const TextLayout> BackgroundLayouts::recoloured(const AttributedString& text,
+                                                                const TextLayoutOptions& options) {
+  std::vector<std::shared_ptr<const TextLayout>> candidates;
+  {
+    std::lock_guard lock(mutex_);
+    for (const Kept& kept : made_) {
+      const TextLayout& layout = *kept.layout;
+      if (layout.options().width == options.width && layout.text().length() == text.length())
+        candidates.push_back(kept.layout);
+    }
+  }
+  // Compared and recoloured outside the lock: the worker adds meanwhile.
+  for (const auto& candidate : candidates) {
+    auto layout = candidate->recoloured(text, options);
+    if (!layout) continue;
+    // Its own pieces once the one it came from is let go: weighed whole.
+    const std::size_t weight = layout->impl().bytes();
+    std::list<Kept> dropped;  // let go of once the lock is
+    std::lock_guard lock(mutex_);
+    dropped = add({layout, nullptr, weight});
+    return layout;
+  }
+  return nullptr;
+}
+
 std::list<BackgroundLayouts::Kept> BackgroundLayouts::add(Kept kept) {
   made_.push_front(std::move(kept));
   // Of the layouts nothing else holds, the oldest go beyond the weight.

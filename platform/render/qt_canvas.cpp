@@ -152,7 +152,20 @@ struct QtCanvas::Layer {
   std::unique_ptr<QPainter> painter;
   LayerOptions options;
   QTransform transformAtBegin;
+  // Whether a clip other than rectangles applies, per saved state of the
+  // painter (the last is the current one).
+  std::vector<bool> shapedClip{false};
 };
+
+namespace {
+
+bool isRectangle(const QPainterPath& path) {
+  QPainterPath box;
+  box.addRect(path.boundingRect());
+  return path == box;
+}
+
+}  // namespace
 
 QtCanvas::QtCanvas(QImage& target, const AffineTransform& toDevice, const QRect* region) {
   auto root = std::make_unique<Layer>();
@@ -182,8 +195,17 @@ QtCanvas::~QtCanvas() {
 
 QPainter& QtCanvas::painter() const { return *layers_.back()->painter; }
 
-void QtCanvas::save() { painter().save(); }
-void QtCanvas::restore() { painter().restore(); }
+void QtCanvas::save() {
+  painter().save();
+  std::vector<bool>& shaped = layers_.back()->shapedClip;
+  shaped.push_back(shaped.back());
+}
+
+void QtCanvas::restore() {
+  painter().restore();
+  std::vector<bool>& shaped = layers_.back()->shapedClip;
+  if (shaped.size() > 1) shaped.pop_back();
+}
 
 void QtCanvas::concat(const AffineTransform& transform) {
   painter().setTransform(toQt(transform) * painter().transform());
@@ -201,7 +223,11 @@ void QtCanvas::clipToRect(const Rect& rect) {
   clipTo(painter(), path);
 }
 
-void QtCanvas::clipToPath(const Path& path) { clipTo(painter(), detail::toQPainterPath(path)); }
+void QtCanvas::clipToPath(const Path& path) {
+  const QPainterPath shape = detail::toQPainterPath(path);
+  clipTo(painter(), shape);
+  if (!isRectangle(shape)) layers_.back()->shapedClip.back() = true;
+}
 
 Rect QtCanvas::clipBounds() const {
   const Layer& layer = *layers_.back();
@@ -243,7 +269,7 @@ void QtCanvas::drawImage(const Image& image, const Rect& rect, const ImageDrawOp
   // The whole surface, in the pixels of the layer drawn on.
   const QRect surface = layers_.front()->image->rect().translated(-layers_.back()->origin);
   drawImageStably(p, pixels, {image.bitmap(), image.orientation(), options.tint}, toQt(rect),
-                  source, surface);
+                  source, surface, layers_.back()->shapedClip.back());
   p.setOpacity(opacity);
 }
 

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <QTransform>
+#include <cmath>
 #include <cstdint>
 #include <list>
 
@@ -20,7 +21,9 @@ bool resampled(const QTransform& transform, const QRectF& target, const QRectF& 
 }
 
 // Whether the clip and the surface leave `area` (device pixels) whole: only a
-// clip of one rectangle can, since Qt draws through any other clip span by span.
+// clip of one rectangle can, since Qt draws through any other clip span by
+// span. Called only for clips of rectangles: Qt's region of a shape more than
+// 100,000 pixels tall (the bubble of a huge answer) leaks its scan lines.
 bool leftWhole(const QPainter& painter, const QRect& area) {
   const QPaintDevice* device = painter.device();
   if (device == nullptr || !QRect(0, 0, device->width(), device->height()).contains(area)) {
@@ -73,6 +76,20 @@ class ResampledCache {
   std::list<Resampled> entries_;
 };
 
+// Draws a picture at its own pixels on the pixel grid, half a pixel going
+// down and right: Qt rounds half away from zero, so where a layer starts at a
+// clip that cuts the picture (negative coordinates) it would go the other way.
+void drawOnPixelGrid(QPainter& painter, const QImage& pixels, const QRectF& target,
+                     const QRectF& source) {
+  const QPointF at = painter.transform().map(target.topLeft());
+  painter.save();
+  painter.resetTransform();
+  painter.drawImage(
+      QRectF(QPointF(std::floor(at.x() + 0.5), std::floor(at.y() + 0.5)), target.size()), pixels,
+      source);
+  painter.restore();
+}
+
 QImage resampleAlone(const QImage& pixels, const QRectF& target, const QRectF& source,
                      const QTransform& transform, const QRect& area) {
   QImage alone = makeCanvas(area.width(), area.height());
@@ -87,12 +104,17 @@ QImage resampleAlone(const QImage& pixels, const QRectF& target, const QRectF& s
 }  // namespace
 
 void drawImageStably(QPainter& painter, const QImage& pixels, const ImageIdentity& identity,
-                     const QRectF& target, const QRectF& source, const QRect& stableBounds) {
+                     const QRectF& target, const QRectF& source, const QRect& stableBounds,
+                     bool shapedClip) {
   const QTransform transform = painter.transform();
   const QRect whole = transform.mapRect(target).toAlignedRect();
   const QRect area = whole.intersected(stableBounds);
   if (area.isEmpty()) return;
-  if (!resampled(transform, target, source) || (area == whole && leftWhole(painter, whole)) ||
+  if (!resampled(transform, target, source)) {
+    drawOnPixelGrid(painter, pixels, target, source);
+    return;
+  }
+  if ((area == whole && !shapedClip && leftWhole(painter, whole)) ||
       std::int64_t(area.width()) * area.height() > kLargestCopy) {
     painter.drawImage(target, pixels, source);
     return;

@@ -6,6 +6,8 @@
 #include <unordered_map>
 
 #include "swiftui/detail/layout_nodes.h"
+#include "swiftui/detail/scrolling.h"
+#include "swiftui/detail/text_nodes.h"
 
 namespace tz::ui {
 
@@ -17,6 +19,45 @@ constexpr std::size_t kFewNewKeys = 16;
 // Layouts at a new width that put the top row back before giving up (when
 // the content is too short to scroll there).
 constexpr int kKeptTopPasses = 6;
+
+// The line of text that `y` (root coordinates) crosses inside `node`, if any:
+// the first text down the nodes that span it, short of a lazy stack inside
+// (which keeps its own place).
+std::optional<RowHeights::TextAnchor> textAnchorAt(const Node& node, double y) {
+  if (y < node.frame.minY() || y >= node.frame.maxY() || node.lazyStack()) return std::nullopt;
+  const auto* text = node.contentAs<TextContent>();
+  if (text && text->textLayout) {
+    const std::vector<TextLine>& lines = text->textLayout->lines();
+    const double inLayout = y - text->textOrigin.y;
+    auto line = std::upper_bound(lines.begin(), lines.end(), inLayout,
+                                 [](double v, const TextLine& l) { return v < l.frame.maxY(); });
+    if (line == lines.end()) line = std::prev(lines.end());
+    return RowHeights::TextAnchor{node.identity, line->start, inLayout - line->frame.minY()};
+  }
+  for (const NodePtr& child : node.children) {
+    if (auto found = textAnchorAt(*child, y)) return found;
+  }
+  return std::nullopt;
+}
+
+const Node* findIdentity(const Node& node, std::uint64_t identity) {
+  if (node.identity == identity) return &node;
+  for (const NodePtr& child : node.children) {
+    if (const Node* found = findIdentity(*child, identity)) return found;
+  }
+  return nullptr;
+}
+
+// Where the anchored point of a text now lies (root y); none while the text
+// shows only a beginning that does not reach it.
+std::optional<double> anchoredY(const Node& node, const RowHeights::TextAnchor& anchor) {
+  const auto* text = node.contentAs<TextContent>();
+  if (!text || !text->textLayout || anchor.offset > text->textLayout->text().length())
+    return std::nullopt;
+  const TextLayout& layout = *text->textLayout;
+  const TextLine& line = layout.lines()[layout.lineIndexAt(anchor.offset)];
+  return text->textOrigin.y + line.frame.minY() + std::min(anchor.intoLine, line.frame.height());
+}
 
 // Whether a lazy stack in this subtree (not inside a scroll view of its own)
 // put its top row back in place for a new width in its last placement.
@@ -261,7 +302,8 @@ NodePtr LazyStackNode::buildRow(Builder& builder, std::size_t row) {
 // visible area is put back there, as far into it as before, until the layout
 // settles (rows measured in the meantime move the rows after them). The row
 // to put back, if any.
-std::optional<RowHeights::TopRow> LazyStackNode::beginPlacement(double width) {
+std::optional<RowHeights::TopRow> LazyStackNode::beginPlacement(double width,
+                                                                const ScrollNode* scroll) {
   if (builtGeneration_ != graph->generation) {
     built_.clear();
     builtGeneration_ = graph->generation;
@@ -269,6 +311,7 @@ std::optional<RowHeights::TopRow> LazyStackNode::beginPlacement(double width) {
   if (heights_->width >= 0 && width != heights_->width && heights_->topRow) {
     heights_->keptTop = heights_->topRow;
     heights_->keptTopPasses = 0;
+    heights_->keptTopScrolls = scroll ? scroll->state->scrolls : 0;
   }
   keptItsPlace_ = false;
   heights_->useWidth(width);
@@ -303,7 +346,8 @@ LazyStackNode::PlacedRows LazyStackNode::placeRows(
       built = node.get();
     }
     if (!placed.top && y + height > visibleTop && height > 0) {
-      placed.top = RowHeights::TopRow{identity, (visibleTop - y) / height};
+      placed.top = RowHeights::TopRow{identity, (visibleTop - y) / height, std::nullopt};
+      if (built) placed.top->text = textAnchorAt(*built, visibleTop);
     }
     if (keptTop && identity == keptTop->identity) {
       placed.keptTopSlot = Rect(given.minX(), y, given.width(), height);
@@ -316,27 +360,68 @@ LazyStackNode::PlacedRows LazyStackNode::placeRows(
   return placed;
 }
 
-// Puts the row kept at the top back in its place (for a few passes), or
-// notes the row now at the top; the scroll view moves by what that takes.
+LazyStackNode::PutBack LazyStackNode::putBack(const PlacedRows& placed,
+                                              const RowHeights::TopRow& keptTop,
+                                              double visibleTop) {
+  const Rect& slot = *placed.keptTopSlot;
+  double target = slot.minY() + keptTop.shareAbove * slot.height();
+  bool waiting = false;
+  const Node* text = keptTop.text && placed.keptTopNode
+                         ? findIdentity(*placed.keptTopNode, keptTop.text->identity)
+                         : nullptr;
+  if (text) {
+    // A long text laid out again on the worker shows another layout meanwhile.
+    waiting = awaitsItsLayout(*text);
+    const std::optional<double> line = anchoredY(*text, *keptTop.text);
+    if (line) {
+      target = *line;
+    } else if (waiting) {
+      target = visibleTop;
+    }
+  }
+  return {target - visibleTop, waiting};
+}
+
+// Puts the row kept at the top back in its place (for a few passes, or
+// until the text read there has its layout), or notes the row now at the
+// top; the scroll view moves by what that takes. Once the reader scrolls,
+// the place is theirs.
 void LazyStackNode::keepTopRow(ScrollNode* scroll, const PlacedRows& placed,
                                const std::optional<RowHeights::TopRow>& keptTop,
                                double visibleTop) {
   double shiftAbove = placed.shiftAbove;
-  if (scroll && placed.keptTopSlot) {
+  if (scroll && placed.keptTopSlot && scroll->state->scrolls == heights_->keptTopScrolls) {
     // A lazy stack inside that row puts its own rows back; the rows above
     // are already where this one places them.
-    const Rect& slot = *placed.keptTopSlot;
     const bool inner = placed.keptTopNode && keepsPlaceInside(*placed.keptTopNode);
-    shiftAbove = inner ? 0 : slot.minY() + keptTop->shareAbove * slot.height() - visibleTop;
+    const PutBack back = inner ? PutBack{} : putBack(placed, *keptTop, visibleTop);
+    shiftAbove = back.shift;
     keptItsPlace_ = true;
-    if (std::abs(shiftAbove) < 0.5 || ++heights_->keptTopPasses >= kKeptTopPasses) {
+    if (!back.waiting &&
+        (std::abs(shiftAbove) < 0.5 || ++heights_->keptTopPasses >= kKeptTopPasses)) {
       heights_->keptTop.reset();
     }
   } else {
     heights_->keptTop.reset();
   }
-  if (scroll && !heights_->keptTop) heights_->topRow = placed.top;
+  if (scroll && !heights_->keptTop) noteTopRow(*scroll, placed.top);
   if (scroll && std::abs(shiftAbove) > 0.01) scroll->pendingShift += shiftAbove;
+}
+
+// The row now at the top. At another width, while the list is not scrolled,
+// the same row keeps the place noted at the width it was read at (the line
+// of text, or the share above the top): a line start at one width lies
+// inside a line at another, and widths going back and forth would creep.
+void LazyStackNode::noteTopRow(const ScrollNode& scroll,
+                               const std::optional<RowHeights::TopRow>& top) {
+  const std::optional<RowHeights::TopRow>& before = heights_->topRow;
+  const std::uint64_t scrolls = scroll.state->scrolls;
+  if (top && before && before->identity == top->identity && heights_->topRowScrolls == scrolls &&
+      heights_->topRowWidth != heights_->width)
+    return;
+  heights_->topRow = top;
+  heights_->topRowScrolls = scrolls;
+  heights_->topRowWidth = heights_->width;
 }
 
 // Rows measured for the first time change the length: the scroll view
@@ -358,9 +443,9 @@ void LazyStackNode::noteLength(const Rect& given, double end, ScrollNode* scroll
 void LazyStackNode::placeChildren(const Rect& given, const EdgeInsets&) {
   Builder* builder = graph ? graph->activeBuilder : nullptr;
   if (!builder) return;
-  const std::optional<RowHeights::TopRow> keptTop = beginPlacement(given.width());
   ScrollNode* scroll = nullptr;
   for (Node* node = parent; node && !scroll; node = node->parent) scroll = node->scrollView();
+  const std::optional<RowHeights::TopRow> keptTop = beginPlacement(given.width(), scroll);
   const double visibleTop = scroll ? scroll->visibleRect().minY() : 0;
   children.clear();
   Builder::Scope scope(*builder);

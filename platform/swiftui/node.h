@@ -50,6 +50,9 @@ struct GestureHandler {
   // Text input and selectable text: the touch going down and moving (before
   // any scroll or drag takes it over).
   std::function<void(const DragValue&)> textTouch;
+  // Selectable text: a touch that starts on it selects whichever way it
+  // moves; the scroll views around scroll only once it reaches their edges.
+  bool selectsAlongDrag = false;
 };
 
 // How a node is drawn over its content and children: one picture of the

@@ -54,18 +54,32 @@ bool contentLooksAlike(const NodeContent* a, const NodeContent* b) {
   return a->looksAlike(*b);
 }
 
+namespace {
+
+// Whether two layouts draw the same: one layout, or layouts of the same text
+// and options (a text shown meanwhile by another layout draws otherwise).
+bool drawSame(const std::shared_ptr<const TextLayout>& a,
+              const std::shared_ptr<const TextLayout>& b) {
+  if (a == b) return true;
+  return a && b && a->isPartial() == b->isPartial() && a->options() == b->options() &&
+         a->text() == b->text();
+}
+
+}  // namespace
+
 bool TextContent::sameText(const TextContent& o) const {
   return text == o.text && font == o.font && foregroundColor == o.foregroundColor &&
          textAlignment == o.textAlignment && lineLimit == o.lineLimit && textScale == o.textScale &&
          attributedText == o.attributedText && selectedRange == o.selectedRange &&
          caretOffset == o.caretOffset && caretBlink == o.caretBlink &&
-         (textLayout == nullptr) == (o.textLayout == nullptr) && textOrigin == o.textOrigin;
+         drawSame(textLayout, o.textLayout) && textOrigin == o.textOrigin;
 }
 
 bool TextContent::textLooksAlike(const TextContent& o) const {
   return text == o.text && foregroundColor == o.foregroundColor &&
          attributedText == o.attributedText && selectedRange == o.selectedRange &&
-         caretOffset == o.caretOffset && caretBlink == o.caretBlink;
+         caretOffset == o.caretOffset && caretBlink == o.caretBlink &&
+         drawSame(textLayout, o.textLayout);
 }
 
 namespace {
@@ -73,13 +87,42 @@ namespace {
 // Room a line's glyphs, caret and selection may take past its box.
 constexpr double kLineSlack = 4;
 
-// Whether the bytes [from, from + length) of two texts carry the same attributes.
+using Runs = std::vector<AttributedString::Run>;
+
+// The first run that ends after byte `at`.
+std::size_t runAfter(const Runs& runs, std::size_t at) {
+  const auto found = std::upper_bound(
+      runs.begin(), runs.end(), at,
+      [](std::size_t v, const auto& run) { return v < run.location + run.length; });
+  return static_cast<std::size_t>(found - runs.begin());
+}
+
+// Whether the bytes [from, from + length) of two texts carry the same
+// attributes; only the runs over them are looked at.
 bool sameAttributes(const AttributedString& a, std::size_t aFrom, const AttributedString& b,
                     std::size_t bFrom, std::size_t length) {
-  if (a.runs().size() <= 1 && b.runs().size() <= 1)
-    return a.runs().size() == b.runs().size() &&
-           (a.runs().empty() || a.runs().front().attributes == b.runs().front().attributes);
-  return a.substring(aFrom, length) == b.substring(bFrom, length);
+  const Runs& x = a.runs();
+  const Runs& y = b.runs();
+  std::size_t i = runAfter(x, aFrom);
+  std::size_t j = runAfter(y, bFrom);
+  for (std::size_t done = 0; done < length;) {
+    const std::size_t p = aFrom + done;
+    const std::size_t q = bFrom + done;
+    const bool inX = i < x.size() && x[i].location <= p;
+    const bool inY = j < y.size() && y[j].location <= q;
+    if (inX != inY || (inX && !(x[i].attributes == y[j].attributes))) return false;
+    std::size_t step = length - done;
+    if (inX) {
+      step = std::min({step, x[i].location + x[i].length - p, y[j].location + y[j].length - q});
+    } else {
+      if (i < x.size()) step = std::min(step, x[i].location - p);
+      if (j < y.size()) step = std::min(step, y[j].location - q);
+    }
+    done += step;
+    if (i < x.size() && x[i].location + x[i].length <= aFrom + done) ++i;
+    if (j < y.size() && y[j].location + y[j].length <= bFrom + done) ++j;
+  }
+  return true;
 }
 
 }  // namespace

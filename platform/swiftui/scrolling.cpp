@@ -13,6 +13,7 @@ bool ScrollState::scrollTo(double value) {
   double& current = axis == Axis::vertical ? offset.y : offset.x;
   if (clamped == current) return false;
   current = clamped;
+  ++scrolls;
   return true;
 }
 

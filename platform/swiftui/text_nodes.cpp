@@ -78,6 +78,11 @@ double wholeLinesIn(double height, const Font& font) {
   return std::max(1.0, std::floor((height + 0.5) / line));
 }
 
+bool awaitsItsLayout(const Node& node) {
+  const auto* text = dynamic_cast<const RichTextNode*>(&node);
+  return text && text->awaitsItsLayout();
+}
+
 std::shared_ptr<const TextLayout> RichTextNode::layoutAt(double width) {
   const TextContent& content = this->text();
   // Not copied: sized and placed several times an update, a text may be megabytes.
@@ -87,6 +92,7 @@ std::shared_ptr<const TextLayout> RichTextNode::layoutAt(double width) {
   std::shared_ptr<const TextLayout> layout =
       richTextLayout(*this, text, textLayoutOptions(content, width));
   if (!longText) return layout;
+  awaitsLayout_ = awaitsLayout_ || layout->isPartial();
   auto& held = longText->held;
   const auto same = std::find_if(held.begin(), held.end(), [&](const auto& kept) {
     return kept->options().width == layout->options().width;
@@ -96,9 +102,15 @@ std::shared_ptr<const TextLayout> RichTextNode::layoutAt(double width) {
   if (held.size() > kHeldWidths) held.pop_back();
   if (!layout->isPartial()) {
     longText->lastWhole = layout;
-  } else if (longText->lastWhole) {
-    return longText->lastWhole;  // shown as it was, at the height it had
+    return layout;
   }
+  // While the same characters are laid out again (other attributes, another
+  // width), the last whole layout stands in, at the height it had; the
+  // worker's layout replaces it as soon as it is made.
+  const std::shared_ptr<const TextLayout>& whole = longText->lastWhole;
+  if (whole && whole->text().length() == text.length() && whole->text().string() == text.string())
+    return whole;
+  longText->lastWhole.reset();
   return layout;
 }
 

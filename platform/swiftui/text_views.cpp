@@ -155,6 +155,7 @@ void buildRichText(Builder& b, std::uint64_t id, AttributedString text, std::vec
   gesture.kind = GestureHandler::Kind::textInput;
   auto start = std::make_shared<Point>();
   gesture.textTouch = selectionTouch(session, graph, selectable, start, id);
+  gesture.selectsAlongDrag = selectable;
   // A tap opens the link under it, or clears the selection.
   const auto openURL = b.environment.get<OpenURLKey>();
   gesture.action = [session, graph, start, openURL] {

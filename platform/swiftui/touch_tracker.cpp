@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dispatch/weak_guard.h"
 #include "swiftui/detail/graph_core.h"
 #include "swiftui/detail/layout_nodes.h"
+#include "swiftui/detail/scrolling.h"
 
 namespace tz::ui::detail {
 
@@ -46,6 +48,24 @@ bool isPrimaryKind(GestureHandler::Kind kind) {
   return kind != GestureHandler::Kind::drag && kind != GestureHandler::Kind::scroll;
 }
 
+constexpr double kEdgeFrame = 1.0 / 60;
+
+// How fast (points a second, negative towards the start) a selecting touch
+// at `at` scrolls a scroll view whose visible area is `visible`.
+double edgeSpeed(const Rect& visible, Axis axis, Point at) {
+  const bool vertical = axis == Axis::vertical;
+  const double p = vertical ? at.y : at.x;
+  const double start = vertical ? visible.minY() : visible.minX();
+  const double end = vertical ? visible.maxY() : visible.maxX();
+  const auto speed = [](double past) {
+    return std::min(TouchTracker::kMostEdgeScrollSpeed,
+                    TouchTracker::kEdgeScrollSpeed + TouchTracker::kEdgeScrollGain * past);
+  };
+  if (p <= start) return -speed(start - p);
+  if (p >= end) return speed(p - end);
+  return 0;
+}
+
 }  // namespace
 
 const Node* TouchTracker::hitTest(Point location) const {
@@ -63,6 +83,7 @@ void TouchTracker::began(Point location) {
   const Node* target = hit(*active->layer, location);
   const Node* primaryNode = nullptr;
   for (const Node* node = target; node; node = node->parent) {
+    noteEdgeScroll(*active, *node);
     for (const GestureHandler& gesture : node->interaction().gestures) {
       if (isPrimaryKind(gesture.kind)) {
         if (!primaryNode) primaryNode = node;
@@ -96,6 +117,9 @@ void TouchTracker::began(Point location) {
     active->primaryIdentity = primaryNode->identity;
     active->primaryFrame = primaryNode->frame;
   }
+  active->selecting = std::any_of(active->recognisers.begin(), active->recognisers.end(),
+                                  [](const Recogniser& r) { return r.handler.selectsAlongDrag; });
+  if (!active->selecting) active->edgeScrolls.clear();
   active_ = active;
   for (std::size_t i = 0; i < active->recognisers.size(); ++i) startRecogniser(active, i);
 }
@@ -123,7 +147,7 @@ void TouchTracker::startRecogniser(const std::shared_ptr<Active>& active, std::s
       });
 }
 
-DragValue TouchTracker::dragValue(const Active& active, Point location) const {
+DragValue TouchTracker::dragValue(const Active& active, Point location) {
   return DragValue{active.start, location,
                    Size{location.x - active.start.x, location.y - active.start.y}};
 }
@@ -160,6 +184,11 @@ void TouchTracker::moved(Point location) {
     followWithScroll(active, location);
     return;
   }
+  if (active.selecting && !active.primaryCancelled) {
+    followPrimary(active, location);
+    scrollAtEdges(*core_, active_);
+    return;
+  }
   if (startsDrag(active, location)) return;
   if (active.scroll) {
     const double along = active.scroll->axis == Axis::vertical ? std::abs(dy) : std::abs(dx);
@@ -172,7 +201,11 @@ void TouchTracker::moved(Point location) {
     }
   }
   if (active.primaryCancelled) return;
-  const double distance = std::hypot(dx, dy);
+  followPrimary(active, location);
+}
+
+void TouchTracker::followPrimary(Active& active, Point location) {
+  const double distance = std::hypot(location.x - active.start.x, location.y - active.start.y);
   for (Recogniser& recogniser : active.recognisers) {
     const GestureHandler& handler = recogniser.handler;
     if (distance > handler.maximumDistance) {
@@ -181,6 +214,41 @@ void TouchTracker::moved(Point location) {
     }
     if (!recogniser.cancelled && handler.textTouch) handler.textTouch(dragValue(active, location));
   }
+}
+
+void TouchTracker::noteEdgeScroll(Active& active, const Node& node) {
+  const ScrollNode* scroll = node.scrollView();
+  if (!scroll) return;
+  for (const Active::EdgeScroll& noted : active.edgeScrolls) {
+    if (noted.axis == scroll->axis) return;  // an inner one of that axis scrolls
+  }
+  active.edgeScrolls.push_back(
+      {scroll->identity, scroll->state, scroll->visibleRect(), scroll->axis});
+}
+
+void TouchTracker::scrollAtEdges(GraphCore& core, const std::shared_ptr<Active>& active) {
+  const ScheduledWork& pending = active->edgeStep;
+  if (pending.isValid() && !pending.hasRun() && !pending.isCancelled()) return;
+  const auto atEdge = [&](const Active::EdgeScroll& edge) {
+    return edgeSpeed(edge.visible, edge.axis, active->last) != 0;
+  };
+  if (std::none_of(active->edgeScrolls.begin(), active->edgeScrolls.end(), atEdge)) return;
+  std::weak_ptr<GraphCore> graph = weakOf(core);
+  std::weak_ptr<Active> weak = active;
+  active->edgeStep = MainQueue::shared().asyncAfter(kEdgeFrame, [graph, weak] {
+    auto alive = graph.lock();
+    auto touch = weak.lock();
+    if (!alive || !touch || touch->primaryCancelled) return;
+    // The selection first takes in what the last step brought under the touch.
+    if (!(touch->last == touch->start)) followPrimary(*touch, touch->last);
+    bool moved = false;
+    for (const Active::EdgeScroll& edge : touch->edgeScrolls) {
+      const double speed = edgeSpeed(edge.visible, edge.axis, touch->last);
+      if (speed != 0)
+        moved = scrollBy(*alive, edge.identity, edge.state, speed * kEdgeFrame) || moved;
+    }
+    if (moved) scrollAtEdges(*alive, touch);
+  });
 }
 
 void TouchTracker::followWithScroll(Active& active, Point location) {
@@ -234,6 +302,7 @@ void TouchTracker::ended(Point location) {
   if (!(location == active_->last)) moved(location);
   auto active = active_;
   active_.reset();
+  active->edgeStep.cancel();
   if (active->dragging) {
     if (active->drag->dragEnded) active->drag->dragEnded(dragValue(*active, location));
     return;
@@ -326,6 +395,7 @@ void TouchTracker::cancelled() {
   if (!active_) return;
   auto active = active_;
   active_.reset();
+  active->edgeStep.cancel();
   if (active->scrolling) endScrolling(*active);
   cancelPrimary(*active);
   if (active->dragging && active->drag->dragEnded)

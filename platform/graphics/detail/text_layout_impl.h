@@ -133,6 +133,9 @@ struct TextLayout::Impl {
   }
 
   void prepare(const AttributedString& shown);
+  // The runs of `text` in units, with what they leave unset taken from the
+  // options' defaults.
+  void makeSpans();
   // The paragraph [a, b) of units that holds `unit`; the space after a final
   // line break is one of its own.
   std::pair<int, int> paragraphAt(int unit) const;
@@ -169,6 +172,15 @@ struct TextLayout::Impl {
   // The same lines shown in a box `width` wide (their pieces shared): for a
   // width that the widest line fits in.
   std::shared_ptr<Impl> reboxed(double width) const;
+  // The same lines drawn with the runs of `shown`, their pieces shared: for
+  // text of the same characters whose runs differ only in what moves no
+  // glyph (colours, underline, strikethrough, links), with options that
+  // differ at most in their default colours. Null for any other text.
+  std::shared_ptr<Impl> recoloured(const AttributedString& shown,
+                                   const TextLayoutOptions& newOptions) const;
+  // A layout with these lines (pieces shared, sizes copied), its text,
+  // options and runs left to set.
+  std::shared_ptr<Impl> sameLines() const;
 
   // Runs of lines, in order.
   void addRun(std::shared_ptr<const detail::Piece> piece, int unitBase, std::uint32_t first,

@@ -45,6 +45,11 @@ class BackgroundLayouts {
                                           const TextLayoutOptions& options);
   // Keeps a layout made from `source` (shown at another width) as long as source.
   void keep(std::shared_ptr<const TextLayout> layout, std::shared_ptr<const TextLayout> source);
+  // The text at these options from a whole layout of the same characters
+  // and width in other colours, kept as a whole layout of its own; null when
+  // there is none, or the text differs in more than colours.
+  std::shared_ptr<const TextLayout> recoloured(const AttributedString& text,
+                                               const TextLayoutOptions& options);
   // Lays the text out unless it is on its way (at these options, or at a
   // wider width the lines may fit); wanted while `shown` lives; `ready`
   // runs on the worker when the whole is made.

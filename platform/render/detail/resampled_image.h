@@ -27,7 +27,10 @@ struct ImageIdentity {
 // one by a shade. Such a picture, cut, is resampled on its own (as far as
 // `stableBounds` (device pixels), the same for every draw of a frame, reach)
 // and copied in unscaled, which matches a draw that nothing cuts.
+// `shapedClip`: a clip other than rectangles applies (the picture is then
+// taken as cut wherever it lies).
 void drawImageStably(QPainter& painter, const QImage& pixels, const ImageIdentity& identity,
-                     const QRectF& target, const QRectF& source, const QRect& stableBounds);
+                     const QRectF& target, const QRectF& source, const QRect& stableBounds,
+                     bool shapedClip);
 
 }  // namespace tz::render_support

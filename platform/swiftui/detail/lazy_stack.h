@@ -62,16 +62,34 @@ struct RowHeights {
   double widest = 0;
   std::optional<double> frozenEstimate;
   static constexpr double kDefaultEstimate = 44;
+  // The line of a text that the visible top crosses: the text's identity,
+  // the line's first byte and how far below the line's top the visible top
+  // lies. A row wraps anew at another width, so the line being read, not a
+  // share of the row's height, is what is put back.
+  struct TextAnchor {
+    std::uint64_t identity = 0;
+    std::size_t offset = 0;
+    double intoLine = 0;
+  };
   // The row at the top of the scroll view's visible area at the last
-  // placement, and the share of its height above that top; after a change of
-  // width, the one to put back there while the layout settles.
+  // placement, and the share of its height above that top (and the line of
+  // text there, if any); after a change of width, the one to put back there
+  // while the layout settles.
   struct TopRow {
     std::uint64_t identity = 0;
     double shareAbove = 0;
+    std::optional<TextAnchor> text;
   };
   std::optional<TopRow> topRow;
   std::optional<TopRow> keptTop;
   int keptTopPasses = 0;
+  // The scroll view's count of scrolls when the width changed: once the
+  // reader scrolls, the place is no longer kept for them.
+  std::uint64_t keptTopScrolls = 0;
+  // The count and the width when the row at the top was noted: until the
+  // list scrolls, its place stays the one read, whatever widths come and go.
+  std::uint64_t topRowScrolls = 0;
+  double topRowWidth = -1;
 
   // The rows of `children`: the last ones when the children are the same;
   // otherwise rows made from them, taking what is unchanged from the last.
@@ -175,11 +193,20 @@ class LazyStackNode : public Node {
     std::optional<Rect> keptTopSlot;        // where the row to put back lies
     const Node* keptTopNode = nullptr;      // that row, when built
   };
-  std::optional<RowHeights::TopRow> beginPlacement(double width);
+  std::optional<RowHeights::TopRow> beginPlacement(double width, const ScrollNode* scroll);
   PlacedRows placeRows(Builder& builder, const Rect& given, double visibleTop,
                        const std::optional<RowHeights::TopRow>& keptTop);
   void keepTopRow(ScrollNode* scroll, const PlacedRows& placed,
                   const std::optional<RowHeights::TopRow>& keptTop, double visibleTop);
+  // How far the scroll view moves to put the kept row (or its line of text)
+  // back at the visible top; whether that text still waits for its layout.
+  struct PutBack {
+    double shift = 0;
+    bool waiting = false;
+  };
+  static PutBack putBack(const PlacedRows& placed, const RowHeights::TopRow& keptTop,
+                         double visibleTop);
+  void noteTopRow(const ScrollNode& scroll, const std::optional<RowHeights::TopRow>& top);
   void noteLength(const Rect& given, double end, ScrollNode* scroll);
 
   Alignment alignment_;

@@ -30,8 +30,9 @@ struct ScrollState {
 
   // When the offset last changed, for the indicator.
   double lastScrolled = -std::numeric_limits<double>::infinity();
-  bool tracking = false;  // a finger holds the content
-  double velocity = 0;    // points per second along the axis, while decelerating
+  bool tracking = false;      // a finger holds the content
+  std::uint64_t scrolls = 0;  // moves by scrollTo so far (not layout's own shifts)
+  double velocity = 0;        // points per second along the axis, while decelerating
   ScheduledWork motion;
   ScheduledWork hideIndicator;
 

@@ -134,6 +134,9 @@ class RichTextNode : public Node {
   TextContent& text() { return *contentAs<TextContent>(); }
   std::shared_ptr<TextSelectionSession> session;
   std::shared_ptr<LongTextLayouts> longText;  // for texts laid out on the worker
+  // Whether a long text was sized or placed with another layout (its last
+  // whole one, or its beginning) while its own is made on the worker.
+  bool awaitsItsLayout() const { return awaitsLayout_; }
 
  protected:
   Size computeSize(const ProposedSize& proposal) override;
@@ -143,7 +146,12 @@ class RichTextNode : public Node {
   // The layout of the text at a width; while a long text is laid out on the
   // worker, the last whole layout shown stands in for it.
   std::shared_ptr<const TextLayout> layoutAt(double width);
+  bool awaitsLayout_ = false;
 };
+
+// Whether the node is a long text that shows another layout while its own
+// is made.
+bool awaitsItsLayout(const Node& node);
 
 // A text field (one line, scrolled sideways) or an editor (wrapped lines,
 // growing up to its line limit, then scrolled to keep the caret in view).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -19,7 +20,9 @@ struct ScrollState;
 // touch, and its handlers of different kinds all recognise it together (of
 // two of one kind, the first); moving beyond a drag gesture's distance hands
 // it to the drag, moving more than 10 points along a scroll view's axis hands
-// it to the scroll view; both cancel the presses.
+// it to the scroll view; both cancel the presses. A touch that starts on
+// selectable text selects along its way instead, and the scroll views around
+// it scroll while it is at or past their edges.
 class TouchTracker {
  public:
   explicit TouchTracker(std::shared_ptr<GraphCore> core) : core_(std::move(core)) {}
@@ -34,6 +37,11 @@ class TouchTracker {
   bool scrollWheel(Point location, double dx, double dy);
 
   static constexpr double kScrollSlop = 10;
+  // How fast a selecting touch at a scroll view's edge scrolls it (points a
+  // second): the base at the edge, more the farther past it, up to the most.
+  static constexpr double kEdgeScrollSpeed = 240;
+  static constexpr double kEdgeScrollGain = 12;  // per point past the edge
+  static constexpr double kMostEdgeScrollSpeed = 4000;
 
  private:
   // One handler of the touched node and how far it got.
@@ -67,6 +75,17 @@ class TouchTracker {
     bool dragging = false;
     bool scrolling = false;
     bool primaryCancelled = false;
+    // The touch selects text along its way; the innermost scroll view of
+    // each axis around it scrolls while it is at or past its edge.
+    bool selecting = false;
+    struct EdgeScroll {
+      std::uint64_t identity = 0;
+      std::shared_ptr<ScrollState> state;
+      Rect visible;  // root coordinates, as the touch began
+      Axis axis = Axis::vertical;
+    };
+    std::vector<EdgeScroll> edgeScrolls;
+    ScheduledWork edgeStep;
   };
 
   void startRecogniser(const std::shared_ptr<Active>& active, std::size_t index);
@@ -79,7 +98,15 @@ class TouchTracker {
   // Whether the move starts the drag (it then has the touch); drops a drag
   // that the move rules out.
   bool startsDrag(Active& active, Point location);
-  DragValue dragValue(const Active& active, Point location) const;
+  // Hands the move to the touched node's text and its other handlers.
+  static void followPrimary(Active& active, Point location);
+  // Notes a scroll view a selecting touch scrolls at its edges.
+  static void noteEdgeScroll(Active& active, const Node& node);
+  // While a selecting touch is at or past an edge, scrolls a frame's worth
+  // at a time on the main queue's clock, the selection following what
+  // comes in under it.
+  static void scrollAtEdges(GraphCore& core, const std::shared_ptr<Active>& active);
+  static DragValue dragValue(const Active& active, Point location);
 
   std::shared_ptr<GraphCore> core_;
   std::shared_ptr<Active> active_;

@@ -53,6 +53,7 @@ SETTINGS_TITLE = (10, 55, 200, 40)
 APPEARANCE_ROW = (100, 221)
 SHEET = (0, 600, 390, 200)
 DARK_ROW = (200, 756)  # the gap between the row's title and its mark
+SHEET_CLOSE = (361, 593)  # the sheet's close button
 ABOVE_SHEET = (0, 300, 390, 200)
 # The camera access step.
 IMPORT = (45, 605)  # the photo library button of the scan tab
@@ -477,11 +478,23 @@ def tabs_and_theme(session):
     settings = eventually(settings_shown, "the settings tab to be drawn")
     assert brightness(settings, ABOVE_SHEET) > 180, "settings are light"
 
-    # The appearance sheet comes up over the lower part of the screen.
-    session.click(APPEARANCE_ROW)
-    eventually(lambda: changed_pixels(region(settings, SHEET),
-                                      region(session.screenshot(), SHEET)) > 2000,
-               "the appearance sheet to be drawn")
+    # The appearance sheet comes up over the lower part of the screen, and
+    # goes down again at its close button, uncovering the Appearance row's
+    # faded chevron: each frame is drawn as a whole drawing would be (the
+    # redraw check, read at the end, stays silent).
+    def sheet_up():
+        session.click(APPEARANCE_ROW)
+        eventually(lambda: changed_pixels(region(settings, SHEET),
+                                          region(session.screenshot(), SHEET)) > 2000,
+                   "the appearance sheet to be drawn")
+    for _ in range(3):
+        sheet_up()
+        time.sleep(0.5)
+        session.click(SHEET_CLOSE)
+        eventually(lambda: changed_pixels(region(settings, SHEET),
+                                          region(session.screenshot(), SHEET)) < 100,
+                   "the appearance sheet to go down")
+    sheet_up()
 
     # Dark, picked on its row (not on its mark): stored, and the window turns dark.
     session.click(DARK_ROW)

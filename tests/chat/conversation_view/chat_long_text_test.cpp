@@ -8,15 +8,21 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "chat/conversation_view/chat_scene_view.h"
 #include "chat_screen_fixture.h"
 #include "dispatch/worker_pool.h"
 #include "graphics/text_layout.h"
+#include "render/window_host.h"
+#include "snapshot_support.h"
+#include "swiftui/hosting_controller.h"
 
 namespace tz::testing {
 namespace {
@@ -264,6 +270,145 @@ TEST_F(ChatLongTextTest, AHugeAnswerKeepsShowingAllOfItWhileLaidOutAgain) {
   ASSERT_TRUE(comesToRest());
   MainQueue::shared().advance(1);
   EXPECT_TRUE(atEnd()) << distanceFromEnd();
+}
+
+// How the text drawn in an area stands against what lies beneath it: the
+// mean brightness of the pixels unlike the area's commonest colour (the
+// ground), less the ground's; positive for light text on a dark ground.
+double inkAgainstGround(const Image& image, const Rect& area) {
+  const auto brightnessOf = [](const Color& c) { return (c.red() + c.green() + c.blue()) / 3; };
+  std::map<int, int> counts;
+  for (double y = area.minY(); y < area.maxY(); y += 0.5) {
+    for (double x = area.minX(); x < area.maxX(); x += 0.5)
+      ++counts[static_cast<int>(brightnessOf(colorAt(image, x, y)) * 64)];
+  }
+  const auto ground = std::max_element(counts.begin(), counts.end(),
+                                       [](auto& a, auto& b) { return a.second < b.second; });
+  const double groundBrightness = (ground->first + 0.5) / 64;
+  double ink = 0;
+  int inked = 0;
+  for (double y = area.minY(); y < area.maxY(); y += 0.5) {
+    for (double x = area.minX(); x < area.maxX(); x += 0.5) {
+      const double b = brightnessOf(colorAt(image, x, y));
+      if (std::abs(b - groundBrightness) < 0.25) continue;
+      ink += b;
+      ++inked;
+    }
+  }
+  return inked < 200 ? 0 : ink / inked - groundBrightness;
+}
+
+// A huge answer in a desktop window follows the theme: after each switch,
+// once the window rests, its text is drawn in the theme's colour (light on
+// the dark bubble, dark on the light one), and no frame differs from the
+// window drawn afresh.
+TEST_F(ChatLongTextTest, AHugeAnswerInAWindowIsDrawnInEachThemesColour) {
+  ScopedAppDrawing drawing;
+  Chat chat = longChat(1);
+  chat.messages.push_back(userMessage("Tell me everything"));
+  static int answers = 0;  // a text of its own, never laid out before
+  chat.messages.push_back(
+      modelMessage(sentences(600'000) + "\n\nThat was theme answer " + std::to_string(++answers)));
+  chat.updateMetaMessage();
+  auto controller =
+      std::make_shared<UIHostingController>(ui::View(ChatSceneView(
+                                                         chat, [] {}, screenServices))
+                                                .environment<ChatInputServicesKey>(inputServices));
+  window->setRootViewController(controller);
+  WindowHostOptions options{"long text theme", {390, 844}};
+  options.redrawCheck = true;
+  WindowHost host(window, options);
+  host.show();
+  MainQueue::shared().useVirtualClock();
+  ui::ViewGraph& shown = controller->graph();
+  // The worker's Markdown and layouts arrive and are drawn until one brings
+  // no update.
+  const auto settleInWindow = [&] {
+    for (int round = 0; round < 8; ++round) {
+      const std::uint64_t updates = shown.updateCount();
+      awaitWorker();
+      MainQueue::shared().advance(1);
+      window->layoutIfNeeded();
+      host.drawPendingFrame();
+      if (shown.updateCount() == updates && !shown.needsUpdate()) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(settleInWindow());
+  const struct {
+    UIUserInterfaceStyle style;
+    const char* name;
+    double sign;  // of the text's brightness against its bubble
+  } themes[] = {{UIUserInterfaceStyle::light, "light", -1},
+                {UIUserInterfaceStyle::dark, "dark", 1},
+                {UIUserInterfaceStyle::light, "light again", -1}};
+  for (const auto& theme : themes) {
+    SCOPED_TRACE(theme.name);
+    window->setOverrideUserInterfaceStyle(theme.style);
+    ASSERT_TRUE(settleInWindow());
+    const ui::Node* text = ui::findNode(shown, [](const ui::Node& node) {
+      const auto* content = node.content ? node.content->as<ui::TextContent>() : nullptr;
+      return content && content->attributedText &&
+             content->attributedText->length() >= TextLayout::kBackgroundMinimum;
+    });
+    ASSERT_NE(text, nullptr);
+    const Rect list = ui::findType(shown, "ScrollView")->frame;
+    const Rect area = text->frame.intersection(list).insetBy(4, 40);
+    ASSERT_GT(area.height(), 200) << "the answer fills the list";
+    const std::filesystem::path shot = root / "theme.png";
+    host.saveScreenshot(shot);
+    const Image picture = Image::decode(FileManager::readData(shot));
+    EXPECT_GT(theme.sign * inkAgainstGround(picture, area), 0.3) << "the text's colour";
+    EXPECT_TRUE(noReportsIn(kRedrawCheckReports)) << "a frame differs from a fresh drawing";
+    clearRecordedMisuse();
+  }
+  host.close();
+}
+
+// A pasted log read in the middle stays where it is read when the window is
+// made narrower and wider: the line at the top of the list is still there
+// once the log is laid out at the new width.
+TEST_F(ChatLongTextTest, AResizeKeepsTheLineBeingReadAtTheTop) {
+  Chat chat = longChat(1);
+  chat.messages.push_back(userMessage(pastedLog(3000)));
+  chat.messages.push_back(modelMessage("Read it."));
+  chat.updateMetaMessage();
+  showChat(makeViewModel(chat));
+  ASSERT_TRUE(comesToRest());
+  const auto list = [&] { return ui::findType(*graph, "ScrollView")->frame; };
+  graph->scrollWheel(list().center(), 0, -30000);
+  MainQueue::shared().runUntilIdle();
+  MainQueue::shared().advance(1);
+  ASSERT_TRUE(comesToRest());
+  // The log's line at the top of the list: its first byte, where it lies.
+  const auto lineAt = [&](double y) -> std::pair<std::size_t, Rect> {
+    const auto texts = longTexts();
+    if (texts.size() != 1) return {std::string::npos, {}};
+    const auto& content = ui::contentOf<ui::TextContent>(*texts.front());
+    const TextLayout& layout = *content.textLayout;
+    const std::size_t offset = layout.offsetAt({0, y - content.textOrigin.y});
+    const TextLine& line = layout.lines()[layout.lineIndexAt(offset)];
+    return {line.start, line.frame.offsetBy(content.textOrigin.x, content.textOrigin.y)};
+  };
+  const auto where = [&](std::size_t offset) -> Rect {
+    const auto& content = ui::contentOf<ui::TextContent>(*longTexts().front());
+    const TextLayout& layout = *content.textLayout;
+    return layout.lines()[layout.lineIndexAt(offset)].frame.offsetBy(content.textOrigin.x,
+                                                                     content.textOrigin.y);
+  };
+  const std::size_t read = lineAt(list().minY() + 1).first;
+  ASSERT_NE(read, std::string::npos);
+  ASSERT_GT(read, 50'000u) << "read in the middle of the log";
+  for (const double width : {300.0, 480.0, 390.0}) {
+    SCOPED_TRACE(width);
+    graph->setScreenSize({width, 844});
+    MainQueue::shared().runUntilIdle();
+    ASSERT_TRUE(comesToRest());
+    expectWholeTextsInTheirFrames("resized");
+    const Rect line = where(read);
+    EXPECT_NEAR(line.minY(), list().minY(), line.height())
+        << "the line read is " << line.minY() - list().minY() << " points from the top";
+  }
 }
 
 // A chat opened with a long answer shows the answer's beginning at the end

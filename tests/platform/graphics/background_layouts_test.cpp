@@ -124,6 +124,66 @@ TEST(BackgroundLayoutsTest, ATextShownNarrowerThanItWasMeasuredAtKeepsItsLines) 
   EXPECT_TRUE(TextLayout::makeSoon(text, wrapped(frameWidth - 20), nullptr)->isPartial());
 }
 
+// Words in colours (as code is coloured), a bold word and an underlined
+// link now and then; `dark` picks the other palette, in which two of the
+// light palette's colours are one, so runs merge where they did not.
+AttributedString colouredWords(std::size_t bytes, bool dark, double size = 15) {
+  const Color light[] = {Color::fromRGB(0x0033B3), Color::black(), Color::fromRGB(0x6A6A6A)};
+  const Color night[] = {Color::fromRGB(0x7AA2F7), Color::white(), Color::white()};
+  AttributedString text;
+  for (int i = 0; text.length() < bytes; ++i) {
+    TextAttributes attributes;
+    attributes.font =
+        i % 17 == 0 ? Font::systemFont(size, FontWeight::semibold) : Font::systemFont(size);
+    attributes.foregroundColor = (dark ? night : light)[i % 3];
+    if (i % 29 == 0) {
+      attributes.link = "https://example.com/" + std::to_string(i);
+      attributes.underline = true;
+    }
+    text.append(AttributedString("word" + std::to_string(i % 41), attributes));
+    TextAttributes space;
+    space.font = Font::systemFont(size);
+    space.foregroundColor = (dark ? night : light)[1];
+    text.append(AttributedString(i % 11 == 10 ? "\n" : " ", space));
+  }
+  return text;
+}
+
+// A theme change colours a long text anew without laying it out: at once,
+// the same lines as a fresh layout of the new text, in its colours. A
+// change of font is laid out again.
+TEST(BackgroundLayoutsTest, AChangeOfColoursKeepsEveryLineAndLaysOutNothing) {
+  const AttributedString light = colouredWords(TextLayout::kBackgroundMinimum + 3000, false);
+  const AttributedString dark = colouredWords(TextLayout::kBackgroundMinimum + 3000, true);
+  ASSERT_EQ(light.string(), dark.string());
+  ASSERT_NE(light.runs().size(), dark.runs().size()) << "runs merge in the dark palette";
+  TextLayoutOptions lightOptions = wrapped();
+  lightOptions.defaults.foregroundColor = Color::black();
+  TextLayoutOptions darkOptions = wrapped();
+  darkOptions.defaults.foregroundColor = Color::white();
+  const auto shown = wholeLayout(light, lightOptions);
+  ASSERT_FALSE(shown->isPartial());
+
+  const std::uint64_t before = TextLayout::linesLaidOut();
+  const auto recoloured =
+      TextLayout::makeSoon(dark, darkOptions, [] { FAIL() << "laid out on the worker"; });
+  ASSERT_FALSE(recoloured->isPartial());
+  EXPECT_EQ(TextLayout::linesLaidOut(), before) << "no line laid out again";
+  EXPECT_EQ(recoloured->text(), dark);
+  EXPECT_EQ(recoloured->options(), darkOptions);
+  const TextLayout fresh(dark, darkOptions);
+  EXPECT_EQ(recoloured->size(), fresh.size());
+  EXPECT_EQ(recoloured->lines(), fresh.lines());
+  const std::size_t link = dark.string().find("word29");
+  EXPECT_EQ(recoloured->linkAt(recoloured->caretRect(link + 2).origin.offsetBy(0, 4)),
+            "https://example.com/29");
+
+  const AttributedString larger = colouredWords(TextLayout::kBackgroundMinimum + 3000, true, 17);
+  EXPECT_TRUE(TextLayout::makeSoon(larger, darkOptions, nullptr)->isPartial())
+      << "another font is laid out again";
+  EXPECT_EQ(shown->recoloured(larger, darkOptions), nullptr);
+}
+
 // The worker stops a layout once no layout of its beginning is held: it looks
 // between pieces, so a huge text costs a few pieces more, not all of them.
 TEST(BackgroundLayoutsTest, ALayoutNothingWaitsForStopsBetweenPieces) {

@@ -1,6 +1,8 @@
-// A frame that redraws a small area over a resized, turned or faded picture
-// equals the window drawn afresh: Qt samples a resized picture from where the
-// clip cuts it, which a partial redraw must not show.
+// A frame that redraws a small area over a resized, turned or faded picture,
+// or one at its own pixels half a pixel off the grid, equals the window drawn
+// afresh: Qt samples a resized picture from where the clip cuts it, and
+// rounds a position by where the layer drawn on starts, which a partial
+// redraw must not show.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -47,7 +49,10 @@ TEST_F(ResizedImageFrameTest, ASmallChangeOverAResizedPictureMatchesAWholeRedraw
     double imageScale;  // pixels per point of the picture
     AffineTransform transform;
     double alpha;
-    double cornerRadius;  // of a clipping superview
+    double cornerRadius;      // of a clipping superview
+    int side = 360;           // pixels
+    Point origin{0.5, 0.25};  // in the clipping superview
+    double groupAlpha = 1;    // of the superview, faded as one picture
   };
   const Case cases[] = {
       {"drawn at a third of its pixels", 3, {}, 1, 0},
@@ -56,6 +61,10 @@ TEST_F(ResizedImageFrameTest, ASmallChangeOverAResizedPictureMatchesAWholeRedraw
       {"pressed smaller", 3, AffineTransform::scale(0.925, 0.925), 0.5, 0},
       {"faded", 6, {}, 0.5, 0},
       {"inside rounded corners", 6, {}, 1, 24},
+      // Moved, not resized, half a pixel off the grid, in a faded group: the
+      // group's picture starts where the clip does, so the cut picture lies
+      // at negative coordinates there, which Qt rounds the other way.
+      {"at its own pixels, faded in a group", 1, {}, 1, 0, 120, {0.25, 0}, 0.6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -65,8 +74,9 @@ TEST_F(ResizedImageFrameTest, ASmallChangeOverAResizedPictureMatchesAWholeRedraw
     auto holder = std::make_shared<UIView>(Rect(60.25, 100.5, 180.5, 170.25));
     holder->layer().cornerRadius = c.cornerRadius;
     holder->layer().masksToBounds = c.cornerRadius > 0;
-    auto picture = std::make_shared<UIImageView>(glow(360, c.imageScale));
-    picture->setFrame(Rect(0.5, 0.25, 120, 120));
+    holder->setAlpha(c.groupAlpha);
+    auto picture = std::make_shared<UIImageView>(glow(c.side, c.imageScale));
+    picture->setFrame(Rect(c.origin, Size(120, 120)));
     picture->contentMode = UIViewContentMode::scaleToFill;
     picture->setAlpha(c.alpha);
     picture->setTransform(c.transform);

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "combine/published.h"
+#include "graphics/text_layout.h"
+#include "swiftui/node_content.h"
 #include "test_support.h"
 
 namespace tz::ui {
@@ -101,6 +103,45 @@ TEST_F(DamageTest, AnUpdateMarksOnlyTheAreasOfWhatChanged) {
 }
 
 // Each update compares with what the one before it left on screen.
+// A text's content draws otherwise once its layout does: a long text's own
+// layout that replaces the one shown while it was made (in other colours,
+// or its beginning) is drawn, though the text itself is the same; a layout
+// of the same text made again is not.
+TEST_F(DamageTest, ATextDrawsAgainWhenItsLayoutDrawsOtherwise) {
+  const auto coloured = [](const Color& colour) {
+    TextAttributes attributes;
+    attributes.foregroundColor = colour;
+    return AttributedString("A long answer, its words wrapped over lines.", attributes);
+  };
+  const AttributedString dark = coloured(Color::white());
+  TextLayoutOptions options;
+  options.width = 120;
+  const auto own = std::make_shared<const TextLayout>(dark, options);
+  const struct {
+    const char* name;
+    std::shared_ptr<const TextLayout> before;
+    bool alike;
+  } cases[] = {
+      {"the same layout", own, true},
+      {"the same text laid out again", std::make_shared<const TextLayout>(dark, options), true},
+      {"the light colours shown meanwhile",
+       std::make_shared<const TextLayout>(coloured(Color::black()), options), false},
+      {"its beginning shown meanwhile",
+       std::make_shared<const TextLayout>(dark.substring(0, 12), options), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextContent before;
+    before.attributedText = dark;
+    before.textLayout = c.before;
+    TextContent now;
+    now.attributedText = dark;
+    now.textLayout = own;
+    EXPECT_EQ(sameContent(&before, &now), c.alike);
+    EXPECT_EQ(contentLooksAlike(&before, &now), c.alike);
+  }
+}
+
 TEST_F(DamageTest, ChangesOneAfterAnotherEachMarkOnlyTheirOwnRow) {
   auto board = std::make_shared<Board>();
   ViewGraph graph(BoardView{board}, {390, 600}, {});

@@ -5,6 +5,7 @@
 #include "swiftui/button_style.h"
 #include "swiftui/inspection.h"
 #include "test_support.h"
+#include "uikit/pasteboard.h"
 
 namespace tz::ui {
 namespace {
@@ -254,6 +255,64 @@ TEST_F(GestureTest, TextFieldsTakeFocusOnTapAndFollowAFocusBinding) {
   driver.tap(*ancestorOfType(require(findText(graph, "done"), "done"), "Button"));
   EXPECT_FALSE(
       contentOf<TextInputContent>(require(findIdentifier(graph, "field"), "field")).isFocused);
+}
+
+// Selectable text in a scroll view: a touch that starts on it selects along
+// its way, down over several lines too; one that starts beside it scrolls;
+// held past the scroll view's edge, the list scrolls and the selection
+// follows what comes in under the touch.
+TEST_F(GestureTest, ADragOnSelectableTextSelectsItsLinesAndOneBesideItScrolls) {
+  std::string paragraph;
+  for (int i = 0; i < 120; ++i) paragraph += "Sentence " + std::to_string(i) + " of the answer. ";
+  ViewGraph graph(
+      ScrollView(
+          VStack(0, {Text(paragraph).textSelection(true).accessibilityIdentifier("answer").padding(
+                        EdgeInsets{0, 40, 0, 40})})),
+      {300, 400}, {});
+  drain();
+  const auto answer = [&]() -> const TextContent& {
+    return contentOf<TextContent>(require(findIdentifier(graph, "answer"), "answer"));
+  };
+  const auto at = [&](std::size_t offset) {
+    const Rect caret = answer().textLayout->caretRect(offset);
+    return Point{answer().textOrigin.x + caret.minX() + 1, answer().textOrigin.y + caret.midY()};
+  };
+  const auto copied = [&] {
+    UIPasteboard::general().setString("");
+    graph.keyPressed(KeyEvent{KeyCode::character, "c", KeyModifiers::control()});
+    return UIPasteboard::general().string().value_or("");
+  };
+  const std::size_t from = paragraph.find("Sentence 2 ");
+  const std::size_t to = paragraph.find("Sentence 14 ");
+  ASSERT_GT(at(to).y - at(from).y, 60) << "several lines apart";
+  const double top = answer().textOrigin.y;
+  TouchDriver(graph).drag(at(from), at(to), 8);
+  EXPECT_EQ(copied(), paragraph.substr(from, to - from));
+  EXPECT_EQ(answer().textOrigin.y, top) << "the list stayed where it was";
+
+  // Beside the text the touch scrolls the list.
+  TouchDriver(graph).drag({20, 300}, {20, 200}, 8);
+  EXPECT_EQ(answer().textOrigin.y, top - 100);
+
+  // Held below the list, the selection grows as the list scrolls.
+  // A sentence in the upper half of the list.
+  const std::size_t start =
+      paragraph.rfind("Sentence ", answer().textLayout->offsetAt({0, 150 - answer().textOrigin.y}));
+  const Point below{150, 420};
+  const std::size_t underTheTouch = answer().textLayout->offsetAt(
+      {below.x - answer().textOrigin.x, below.y - answer().textOrigin.y});
+  graph.touchBegan(at(start));
+  graph.touchMoved(at(start).offsetBy(0, 40));
+  graph.touchMoved(below);
+  for (int frame = 0; frame < 30; ++frame) MainQueue::shared().advance(1.0 / 60);
+  graph.touchEnded(below);
+  drain();
+  EXPECT_LT(answer().textOrigin.y, top - 100 - 100) << "the list scrolled on";
+  const std::string selected = copied();
+  ASSERT_FALSE(selected.empty());
+  EXPECT_EQ(paragraph.find(selected), start);
+  EXPECT_GT(start + selected.size(), underTheTouch + 200)
+      << "the selection takes in the lines that came in";
 }
 
 TEST_F(GestureTest, ScrollingCancelsAPressedButton) {
