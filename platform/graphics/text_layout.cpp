@@ -177,9 +177,8 @@ std::shared_ptr<const TextLayout> TextLayout::make(const AttributedString& text,
   previous.reset();
   const bool cut = layout->isTruncated();
   const std::size_t entryWeight = (cut ? text.length() : 0) + layout->impl_->bytes();
-  made.add({key, cut ? std::optional<AttributedString>(text) : std::nullopt, options, layout,
-            entryWeight});
-  return layout;
+  return made.add({key, cut ? std::optional<AttributedString>(text) : std::nullopt, options,
+                   std::move(layout), entryWeight});
 }
 
 void TextLayout::releaseUnused() {
