@@ -164,6 +164,7 @@ TEST_F(ChatUpdateCostTest, KeysTypedBesideALongTableLayOutAndPlaceNoCell) {
   const Typed beside = typeBeside(table(1000));
   const Typed alone = typeBeside("A short answer.");
   EXPECT_GT(beside.cells, 20u);
+  EXPECT_LT(beside.cells, 200u) << "only the rows near the screen are built";
   EXPECT_EQ(beside.kept, beside.cells);
   EXPECT_EQ(beside.lookups, alone.lookups);
   EXPECT_EQ(beside.placed, alone.placed);
