@@ -71,6 +71,11 @@ PreparedMarkdown prepareMarkdown(const MarkdownDocument& document, const Markdow
   for (std::size_t i = 1; i < prepared.blocks.size(); ++i)
     prepared.gaps[i] =
         std::max(prepared.blocks[i - 1].spacingAfter, prepared.blocks[i].spacingBefore);
+  prepared.tables.resize(prepared.blocks.size());
+  for (std::size_t i = 0; i < prepared.blocks.size(); ++i) {
+    if (prepared.blocks[i].kind == StyledBlockKind::table)
+      prepared.tables[i] = measureTable(prepared.blocks[i], token);
+  }
   prepared.sections =
       splitIntoSections(prepared.blocks, prepared.gaps, kNominalWidth, kSectionHeight, theme);
   return prepared;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chat/messages/markdown_sections.h"
+#include "chat/messages/markdown_table.h"
 #include "dispatch/task.h"
 #include "dispatch/worker_pool.h"
 #include "swiftui/types.h"
@@ -16,16 +17,17 @@
 
 namespace tz {
 
-// The styled blocks of a Markdown text, the space above each, and the
-// sections a long text is laid out in.
+// The styled blocks of a Markdown text, the space above each, the sizes of
+// its tables and the sections a long text is laid out in.
 struct PreparedMarkdown {
   std::vector<StyledBlock> blocks;
   std::vector<double> gaps;
+  std::vector<TableMetrics> tables;  // of each block; empty but for tables
   MarkdownSections sections;
 };
 
-// Styles a parsed document and cuts it into sections. The token is looked
-// at between the steps.
+// Styles a parsed document, measures its tables and cuts it into sections.
+// The token is looked at between the steps.
 PreparedMarkdown prepareMarkdown(const MarkdownDocument& document, const MarkdownTheme& theme,
                                  const CodeBlockHighlighter& highlighter,
                                  const CancellationToken& token = {});

@@ -10,6 +10,7 @@
 #include "chat/messages/markdown_metrics.h"
 #include "chat/messages/markdown_preparation.h"
 #include "chat/messages/markdown_sections.h"
+#include "chat/messages/markdown_table.h"
 #include "chat/messages/message_links.h"
 #include "graphics/canvas.h"
 #include "graphics/text_direction.h"
@@ -28,8 +29,6 @@ constexpr double kMarkerGap = 6;
 constexpr const char* kRightToLeftMark = "\u200F";
 constexpr double kQuoteBarWidth = 3;
 constexpr double kCodeCornerRadius = 6;
-constexpr double kCellPaddingX = 8;
-constexpr double kMaxColumnWidth = 240;
 // Longer code is coloured up to a line end past this many bytes; the rest
 // takes the code block's colour (laying out many colour runs costs more
 // than the colours are worth).
@@ -39,17 +38,11 @@ constexpr double kLazyHeight = 2400;
 // What a long text shows while it is prepared: its first few screens.
 constexpr std::size_t kBeginningBytes = 8 * 1024;
 
-ui::View selectableText(AttributedString text) {
-  return ui::Text(std::move(text)).textSelection(true).onOpenURL([](const std::string& link) {
-    openMessageLink(link);
-  });
-}
-
 // A paragraph that reads from right to left takes the whole width and
 // keeps its lines at the right edge.
 ui::View paragraphView(AttributedString text) {
   const bool rightToLeft = startsRightToLeft(text.string());
-  ui::View paragraph = selectableText(std::move(text));
+  ui::View paragraph = selectableMarkdownText(std::move(text));
   if (!rightToLeft) return paragraph;
   return paragraph.frame(
       ui::FlexibleFrame{.maxWidth = ui::infinity, .alignment = ui::Alignment::trailing()});
@@ -77,121 +70,24 @@ CodeBlockHighlighter limited(CodeBlockHighlighter highlighter) {
   };
 }
 
-struct TableMetrics {
-  std::vector<double> columnWidths;  // cell widths, padding included
-  std::vector<double> rowHeights;
-};
-
-TableMetrics measureTable(const std::vector<std::vector<AttributedString>>& cells) {
-  TableMetrics metrics;
-  for (const auto& row : cells) {
-    if (metrics.columnWidths.size() < row.size()) metrics.columnWidths.resize(row.size(), 0);
-    for (std::size_t column = 0; column < row.size(); ++column) {
-      const double natural = TextLayout::make(row[column])->size().width;
-      metrics.columnWidths[column] =
-          std::max(metrics.columnWidths[column], std::min(natural, kMaxColumnWidth));
-    }
-  }
-  for (double& width : metrics.columnWidths) width = std::ceil(width) + 2 * kCellPaddingX;
-  for (const auto& row : cells) {
-    double height = 0;
-    for (std::size_t column = 0; column < row.size(); ++column) {
-      TextLayoutOptions options;
-      options.width = metrics.columnWidths[column] - 2 * kCellPaddingX;
-      height = std::max(height, TextLayout::make(row[column], options)->size().height);
-    }
-    metrics.rowHeights.push_back(std::ceil(height) + 2 * kCellPaddingY);
-  }
-  return metrics;
-}
-
-// Where a cell's text sits: as its column asks, else at the edge the table
-// reads from.
-ui::Alignment cellAlignment(TableAlignment alignment, bool rightToLeft) {
-  switch (alignment) {
-    case TableAlignment::center:
-      return ui::Alignment::center();
-    case TableAlignment::right:
-      return ui::Alignment::trailing();
-    case TableAlignment::left:
-      return ui::Alignment::leading();
-    case TableAlignment::none:
-      break;
-  }
-  return rightToLeft ? ui::Alignment::trailing() : ui::Alignment::leading();
-}
-
-// A table reads from right to left when its text does, cell by cell in
-// reading order, as a paragraph's first strong letter decides.
-bool tableReadsRightToLeft(const StyledBlock& block) {
-  std::string text;
-  for (const StyledTableRow& row : block.rows) {
-    for (const StyledTableCell& cell : row.cells) text += plainText(cell.runs) + "\n";
-  }
-  return startsRightToLeft(text);
-}
-
-ui::View tableView(const StyledBlock& block, const MarkdownTheme& theme, ui::ColorScheme scheme) {
-  std::vector<std::vector<AttributedString>> cells;
-  for (const StyledTableRow& row : block.rows) {
-    auto& texts = cells.emplace_back();
-    for (const StyledTableCell& cell : row.cells)
-      texts.push_back(attributedText(cell.runs, scheme));
-  }
-  const TableMetrics metrics = measureTable(cells);
-  const bool rightToLeft = tableReadsRightToLeft(block);
-  const Color border = theme.separatorColor.resolved(
-      scheme == ui::ColorScheme::dark ? UserInterfaceStyle::dark : UserInterfaceStyle::light);
-  const Color stripe = border.withAlphaComponent(border.alpha() * 0.35);
-  std::vector<ui::View> rows;
-  double width = 0;
-  for (double w : metrics.columnWidths) width += w;
-  double height = 0;
-  for (std::size_t r = 0; r < block.rows.size(); ++r) {
-    std::vector<ui::View> row;
-    for (std::size_t column = 0; column < metrics.columnWidths.size(); ++column) {
-      const bool present = column < cells[r].size();
-      const ui::Alignment alignment = cellAlignment(
-          present ? block.rows[r].cells[column].alignment : TableAlignment::none, rightToLeft);
-      ui::View cell = present ? selectableText(cells[r][column]) : ui::EmptyView();
-      row.push_back(
-          cell.padding(EdgeInsets{kCellPaddingY, kCellPaddingX, kCellPaddingY, kCellPaddingX})
-              .frame(metrics.columnWidths[column], metrics.rowHeights[r], alignment)
-              .overlay(ui::Rectangle().stroke(border, 0.5)));
-    }
-    // The first column stands at the edge the table reads from.
-    if (rightToLeft) std::reverse(row.begin(), row.end());
-    ui::View line = ui::HStack(ui::VerticalAlignment::top, 0.0, std::move(row));
-    if (r % 2 == 0 && !block.rows[r].header) line = line.background(ui::View(stripe));
-    rows.push_back(line);
-    height += metrics.rowHeights[r];
-  }
-  const ui::View table = ui::VStack(ui::HorizontalAlignment::leading, 0.0, std::move(rows))
-                             .overlay(ui::Rectangle().stroke(border, 1));
-  // Wider tables scroll sideways inside the text's width.
-  const ui::View scrolling = ui::ScrollView(table, ui::Axis::horizontal, false)
-                                 .frame(ui::FlexibleFrame{.maxWidth = width})
-                                 .frame(std::nullopt, height, ui::Alignment::leading());
-  if (!rightToLeft) return scrolling;
-  return scrolling.frame(
-      ui::FlexibleFrame{.maxWidth = ui::infinity, .alignment = ui::Alignment::trailing()});
-}
-
 ui::View codeBlockView(const StyledBlock& block, ui::ColorScheme scheme) {
   const Color background =
       block.background.value_or(Color::clear())
           .resolved(scheme == ui::ColorScheme::dark ? UserInterfaceStyle::dark
                                                     : UserInterfaceStyle::light);
   // Code keeps its lines: a block wider than the text scrolls sideways.
-  return ui::ScrollView(selectableText(attributedText(block.runs, scheme)).padding(kCodePadding),
-                        ui::Axis::horizontal, false)
+  return ui::ScrollView(
+             selectableMarkdownText(attributedText(block.runs, scheme)).padding(kCodePadding),
+             ui::Axis::horizontal, false)
       .fixedSize(false, true)
       .frame(ui::FlexibleFrame{.maxWidth = ui::infinity, .alignment = ui::Alignment::leading()})
       .background(ui::RoundedRectangle(kCodeCornerRadius).fill(background));
 }
 
-ui::View blockContent(const StyledBlock& block, const MarkdownTheme& theme,
-                      ui::ColorScheme scheme) {
+// Block `i` of a prepared text.
+ui::View blockContent(const std::shared_ptr<const PreparedMarkdown>& prepared, std::size_t i,
+                      const MarkdownTheme& theme, ui::ColorScheme scheme) {
+  const StyledBlock& block = prepared->blocks[i];
   const UserInterfaceStyle style =
       scheme == ui::ColorScheme::dark ? UserInterfaceStyle::dark : UserInterfaceStyle::light;
   switch (block.kind) {
@@ -200,7 +96,9 @@ ui::View blockContent(const StyledBlock& block, const MarkdownTheme& theme,
     case StyledBlockKind::codeBlock:
       return codeBlockView(block, scheme);
     case StyledBlockKind::table:
-      return tableView(block, theme, scheme);
+      return tableView(std::shared_ptr<const StyledBlock>(prepared, &block),
+                       std::shared_ptr<const TableMetrics>(prepared, &prepared->tables[i]), theme,
+                       scheme);
     case StyledBlockKind::thematicBreak:
       return ui::View(theme.separatorColor.resolved(style))
           .frame(ui::FlexibleFrame{.minWidth = 40,
@@ -211,14 +109,15 @@ ui::View blockContent(const StyledBlock& block, const MarkdownTheme& theme,
   return ui::EmptyView();
 }
 
-// Whether a block reads from right to left: text by its first strong
+// Whether block `i` reads from right to left: text by its first strong
 // letter, a table by its cells'; code reads from left to right.
-bool readsRightToLeft(const StyledBlock& block) {
+bool readsRightToLeft(const PreparedMarkdown& prepared, std::size_t i) {
+  const StyledBlock& block = prepared.blocks[i];
   switch (block.kind) {
     case StyledBlockKind::text:
       return startsRightToLeft(plainText(block.runs));
     case StyledBlockKind::table:
-      return tableReadsRightToLeft(block);
+      return i < prepared.tables.size() && prepared.tables[i].rightToLeft;
     case StyledBlockKind::codeBlock:
     case StyledBlockKind::thematicBreak:
       break;
@@ -226,15 +125,16 @@ bool readsRightToLeft(const StyledBlock& block) {
   return false;
 }
 
-// A block at its indent, with its list marker hanging before the indent;
+// Block `i` at its indent, with its list marker hanging before the indent;
 // both from the right edge for a block that reads from right to left, whose
 // marker reads that way too ("1." shows as ".1").
-ui::View indentedBlock(const StyledBlock& block, const MarkdownTheme& theme,
-                       ui::ColorScheme scheme) {
-  ui::View content = blockContent(block, theme, scheme);
+ui::View indentedBlock(const std::shared_ptr<const PreparedMarkdown>& prepared, std::size_t i,
+                       const MarkdownTheme& theme, ui::ColorScheme scheme) {
+  const StyledBlock& block = prepared->blocks[i];
+  ui::View content = blockContent(prepared, i, theme, scheme);
   const double indent = std::min(block.indent, kMaxIndentEms * theme.bodyFontSize);
   if (indent <= 0 && block.marker.empty()) return content;
-  const bool rightToLeft = readsRightToLeft(block);
+  const bool rightToLeft = readsRightToLeft(*prepared, i);
   const ui::Edge start = rightToLeft ? ui::Edge::trailing : ui::Edge::leading;
   const ui::Edge end = rightToLeft ? ui::Edge::leading : ui::Edge::trailing;
   if (block.marker.empty()) return content.padding(ui::Edges(start), indent);
@@ -277,7 +177,7 @@ class MarkdownBlockViews {
     const std::vector<StyledBlock>& blocks = prepared_->blocks;
     const StyledBlock& block = blocks[i];
     const double gap = prepared_->gaps[i];
-    ui::View view = indentedBlock(block, theme_, scheme_);
+    ui::View view = indentedBlock(prepared_, i, theme_, scheme_);
     // Quote bars run on through the gap above when the block before is quoted too.
     const bool barsSpanGap = i > 0 && blocks[i - 1].quoteDepth > 0;
     if (barsSpanGap) view = view.padding(ui::Edges(ui::Edge::top), gap);
@@ -346,6 +246,12 @@ std::shared_ptr<const MarkdownDocument> cachedMarkdownDocument(const std::string
     recent.pop_back();
   }
   return document;
+}
+
+ui::View selectableMarkdownText(AttributedString text) {
+  return ui::Text(std::move(text)).textSelection(true).onOpenURL([](const std::string& link) {
+    openMessageLink(link);
+  });
 }
 
 AttributedString attributedText(const std::vector<StyledRun>& runs, ui::ColorScheme scheme) {

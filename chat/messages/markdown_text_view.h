@@ -30,6 +30,9 @@ struct MarkdownTextView {
 std::shared_ptr<const MarkdownDocument> cachedMarkdownDocument(const std::string& text,
                                                                MarkdownOptions options = {});
 
+// Text that can be selected, whose links open as a tap on a message's link does.
+ui::View selectableMarkdownText(AttributedString text);
+
 // The styled runs as attributed text, colours resolved for the scheme.
 AttributedString attributedText(const std::vector<StyledRun>& runs, ui::ColorScheme scheme);
 

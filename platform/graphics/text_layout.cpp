@@ -2,6 +2,7 @@
 
 #include <QTextLayout>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -26,6 +27,8 @@ constexpr const char* kEllipsis = "\xE2\x80\xA6";
 constexpr double kLineBreakSelectionWidth = 4;
 // How much of a long text shows while the whole is laid out.
 constexpr std::size_t kPartialBytes = 8 * 1024;
+
+std::atomic<std::uint64_t> askedCount{0};
 
 // A position as Qt keeps it: in its fixed-point units, cut toward zero.
 double fixedPoint(double value) { return static_cast<int>(value * 64) / 64.0; }
@@ -168,6 +171,7 @@ TextLayout::TextLayout(std::shared_ptr<const Impl> impl) : impl_(std::move(impl)
 
 std::shared_ptr<const TextLayout> TextLayout::make(const AttributedString& text,
                                                    const TextLayoutOptions& options) {
+  ++askedCount;
   detail::MadeLayouts& made = detail::MadeLayouts::shared();
   const std::size_t key = detail::MadeLayouts::keyOf(text, options);
   std::shared_ptr<const TextLayout> previous;
@@ -177,9 +181,8 @@ std::shared_ptr<const TextLayout> TextLayout::make(const AttributedString& text,
   previous.reset();
   const bool cut = layout->isTruncated();
   const std::size_t entryWeight = (cut ? text.length() : 0) + layout->impl_->bytes();
-  made.add({key, cut ? std::optional<AttributedString>(text) : std::nullopt, options, layout,
-            entryWeight});
-  return layout;
+  return made.add({key, cut ? std::optional<AttributedString>(text) : std::nullopt, options,
+                   std::move(layout), entryWeight});
 }
 
 void TextLayout::releaseUnused() {
@@ -220,6 +223,8 @@ std::shared_ptr<const TextLayout> TextLayout::recoloured(const AttributedString&
 }
 
 std::uint64_t TextLayout::linesLaidOut() { return detail::linesLaidOutCount.load(); }
+
+std::uint64_t TextLayout::layoutsAskedFor() { return askedCount.load(); }
 
 std::size_t TextLayout::heldUnits() {
   return static_cast<std::size_t>(std::max<std::int64_t>(0, detail::heldUnitsCount.load()));

@@ -107,10 +107,12 @@ class TextLayout {
   static void releaseUnused();
 
   // Process-wide figures for tests: the lines Qt has broken for layouts so
-  // far (laying lines out again to draw them does not count), and the UTF-16
-  // units of the Qt layouts held now.
+  // far (laying lines out again to draw them does not count), the UTF-16
+  // units of the Qt layouts held now, and the layouts asked of make so far
+  // (found in its cache or laid out).
   static std::uint64_t linesLaidOut();
   static std::size_t heldUnits();
+  static std::uint64_t layoutsAskedFor();
 
   struct Impl;
   const Impl& impl() const { return *impl_; }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -11,8 +13,15 @@
 namespace tz::detail {
 namespace {
 
-// TextLayout::make builds on an earlier layout of texts at least this long.
+// TextLayout::make builds on an earlier layout of texts at least this long:
+// of the kRecentLong long texts used last, the first kEditBases laid out
+// with the same options.
 constexpr std::size_t kReuseMinimum = 8192;
+constexpr std::size_t kRecentLong = 8;
+constexpr int kEditBases = 4;
+// Texts up to this long are found by a hash of all their bytes; longer ones
+// by their length and some of their bytes (an equal text is compared whole).
+constexpr std::size_t kWholeKeyBytes = 4096;
 
 }  // namespace
 
@@ -72,75 +81,132 @@ std::size_t MadeLayouts::keyOf(const AttributedString& text, const TextLayoutOpt
   const std::string& bytes = text.string();
   std::size_t key = std::hash<double>{}(options.width) ^ (bytes.size() * 0x9e3779b97f4a7c15ull) ^
                     static_cast<std::size_t>(options.lineLimit);
-  for (std::size_t i = 0; i < 64 && !bytes.empty(); ++i)
+  // Short texts (a table's cells) by all their bytes, longer ones by some.
+  if (bytes.size() <= kWholeKeyBytes) return key ^ std::hash<std::string_view>{}(bytes);
+  for (std::size_t i = 0; i < 64; ++i)
     key = key * 31 + static_cast<unsigned char>(bytes[bytes.size() * i / 64]);
-  key = key * 31 + static_cast<unsigned char>(bytes.empty() ? 0 : bytes.back());
-  return key;
+  return key * 31 + static_cast<unsigned char>(bytes.back());
 }
 
 std::shared_ptr<const TextLayout> MadeLayouts::find(std::size_t key, const AttributedString& text,
                                                     const TextLayoutOptions& options,
                                                     std::shared_ptr<const TextLayout>& previous) {
   std::lock_guard lock(mutex_);
-  for (auto it = cache_.begin(); it != cache_.end(); ++it) {
-    if (it->key == key && it->given().length() == text.length() && it->options == options &&
-        it->given() == text) {
-      cache_.splice(cache_.begin(), cache_, it);
-      return cache_.front().layout;
+  const auto [first, last] = index_.equal_range(key);
+  for (auto it = first; it != last; ++it) {
+    ++visited_;
+    const Entry& entry = it->second->entry;
+    if (entry.given().length() == text.length() && entry.options == options &&
+        entry.given() == text) {
+      const Slots::iterator slot = it->second;
+      noteRecent(slot);
+      return lend(slot);
     }
   }
-  // An edit of a long text builds on the layout of the text before it:
-  // of the recent ones, the one that shares most of its start and end.
-  if (text.length() < kReuseMinimum || options.lineLimit > 0) return nullptr;
+  if (text.length() >= kReuseMinimum && options.lineLimit == 0) previous = editBase(text, options);
+  return nullptr;
+}
+
+// An edit of a long text builds on the layout of the text before it: of the
+// recent ones, the one that shares most of its start and end.
+std::shared_ptr<const TextLayout> MadeLayouts::editBase(const AttributedString& text,
+                                                        const TextLayoutOptions& options) const {
   const std::string& wanted = text.string();
+  std::shared_ptr<const TextLayout> base;
   std::size_t best = 0;
   int looked = 0;
-  for (const Entry& entry : cache_) {
-    if (!(entry.options == options) || entry.layout->isTruncated() ||
-        entry.layout->text().length() < kReuseMinimum)
-      continue;
+  for (const Slots::iterator& slot : recentLong_) {
+    const Entry& entry = slot->entry;
+    if (!(entry.options == options) || entry.layout->isTruncated()) continue;
     const std::string& had = entry.layout->text().string();
     const std::size_t start = commonPrefix(had, wanted);
     const std::size_t end = commonSuffix(had, wanted, std::min(had.size(), wanted.size()) - start);
     if (start + end > best) {
       best = start + end;
-      previous = entry.layout;
+      base = entry.layout;
     }
-    if (++looked == 4) break;
+    if (++looked == kEditBases) break;
   }
-  return nullptr;
+  return base;
 }
 
-void MadeLayouts::add(Entry entry) {
+std::shared_ptr<const TextLayout> MadeLayouts::add(Entry entry) {
   std::lock_guard lock(mutex_);
-  weight_ += entry.weight;
-  cache_.push_front(std::move(entry));
-  // Past the count, the least recent layouts nothing else holds go; those
-  // still shown stay (dropping them frees nothing, and the next update of a
-  // table with more cells than the count asks for them all again).
-  for (auto it = cache_.end(); cache_.size() > kCapacity && it != cache_.begin();) {
-    --it;
-    if (it->layout.use_count() == 1) {
-      weight_ -= it->weight;
-      it = cache_.erase(it);
+  const std::size_t key = entry.key;
+  lent_.push_front(Slot{std::move(entry), {}, 0, false});
+  const Slots::iterator slot = lent_.begin();
+  index_.emplace(key, slot);
+  noteRecent(slot);
+  std::shared_ptr<const TextLayout> layout = lend(slot);
+  trim();
+  return layout;
+}
+
+// Gives the slot's layout to one more holder; the first takes it out of
+// the unused ones. The last holder to let it go gives it back.
+std::shared_ptr<const TextLayout> MadeLayouts::lend(Slots::iterator slot) {
+  if (auto held = slot->lent.lock()) return held;
+  if (slot->unused) {
+    lent_.splice(lent_.begin(), unused_, slot);
+    unusedWeight_ -= slot->entry.weight;
+    slot->unused = false;
+  }
+  const std::uint64_t number = ++slot->lends;
+  std::shared_ptr<const TextLayout> handle(
+      slot->entry.layout.get(),
+      [this, slot, number](const TextLayout*) { giveBack(slot, number); });
+  slot->lent = handle;
+  return handle;
+}
+
+void MadeLayouts::giveBack(Slots::iterator slot, std::uint64_t lend) {
+  std::lock_guard lock(mutex_);
+  // Lent again since its holders let it go: the new ones hold it.
+  if (slot->lends != lend || slot->unused) return;
+  unused_.splice(unused_.begin(), lent_, slot);
+  unusedWeight_ += slot->entry.weight;
+  slot->unused = true;
+  trim();
+}
+
+void MadeLayouts::noteRecent(Slots::iterator slot) {
+  const Entry& entry = slot->entry;
+  if (entry.text || entry.options.lineLimit > 0 || entry.layout->text().length() < kReuseMinimum)
+    return;
+  std::erase(recentLong_, slot);
+  recentLong_.insert(recentLong_.begin(), slot);
+  if (recentLong_.size() > kRecentLong) recentLong_.pop_back();
+}
+
+// Past the count or the weight, the least recently used of the unused go
+// (the newest stays, however much it weighs).
+void MadeLayouts::trim() {
+  while (unused_.size() > kCapacity || (unusedWeight_ > kWeight && unused_.size() > 1))
+    letGo(std::prev(unused_.end()));
+}
+
+void MadeLayouts::letGo(Slots::iterator slot) {
+  ++visited_;
+  const auto [first, last] = index_.equal_range(slot->entry.key);
+  for (auto it = first; it != last; ++it) {
+    if (it->second == slot) {
+      index_.erase(it);
+      break;
     }
   }
-  while (weight_ > kWeight && cache_.size() > 1) {
-    weight_ -= cache_.back().weight;
-    cache_.pop_back();
-  }
+  std::erase(recentLong_, slot);
+  unusedWeight_ -= slot->entry.weight;
+  unused_.erase(slot);
+}
+
+std::size_t MadeLayouts::unusedCount() {
+  std::lock_guard lock(mutex_);
+  return unused_.size();
 }
 
 void MadeLayouts::releaseUnused() {
   std::lock_guard lock(mutex_);
-  for (auto it = cache_.begin(); it != cache_.end();) {
-    if (it->layout.use_count() == 1) {
-      weight_ -= it->weight;
-      it = cache_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  while (!unused_.empty()) letGo(std::prev(unused_.end()));
 }
 
 }  // namespace tz::detail

@@ -60,21 +60,38 @@ BuildPoint BuildPoint::capture(Builder& builder) {
   BuildPoint point;
   point.environment = builder.environment;
   point.ancestorEvaluated = builder.ancestorEvaluated;
+  point.generation = builder.graph.generation;
   point.component = builder.component;
   point.layer = builder.layer;
   if (builder.record) builder.record->children.push_back(point.record);
   return point;
 }
 
-void BuildPoint::enter(Builder& builder) const {
+void BuildPoint::enter(Builder& builder, bool keepRecord) const {
   builder.environment = environment;
   builder.stackAxis.reset();
-  builder.ancestorEvaluated = ancestorEvaluated;
+  builder.ancestorEvaluated = ancestorEvaluated && generation == builder.graph.generation;
   builder.component = component;
   builder.layer = layer;
-  record->clear();
+  if (!keepRecord) record->clear();
   builder.record = record.get();
 }
+
+namespace {
+
+// The last node built for a storage's identity, with what building it
+// recorded replayed; null when there is none to reuse.
+NodePtr reuseLastNode(Builder& builder, std::uint64_t identity, const NodeStorage& storage) {
+  if (!storage.lastNode || !storage.lastRecord || !builder.graph.mayReuse(identity)) return nullptr;
+  NodePtr node = storage.lastNode;
+  std::shared_ptr<BuildRecord> record = storage.lastRecord;
+  if (builder.record) builder.record->children.push_back(record);
+  builder.graph.revive(builder, record);
+  node->parent = nullptr;
+  return node;
+}
+
+}  // namespace
 
 void buildComponent(Builder& builder, std::uint64_t identity, const std::string& typeName,
                     const std::function<View(Context&)>& body, std::vector<NodePtr>& out) {
@@ -82,14 +99,11 @@ void buildComponent(Builder& builder, std::uint64_t identity, const std::string&
   const bool evaluate =
       builder.ancestorEvaluated || !storage.lastBody || builder.graph.mustEvaluate(identity);
   // Nothing inside changed: the last nodes stand, laid out as they were.
-  if (!evaluate && storage.lastNode && storage.lastRecord && builder.graph.mayReuse(identity)) {
-    NodePtr node = storage.lastNode;
-    std::shared_ptr<BuildRecord> record = storage.lastRecord;
-    if (builder.record) builder.record->children.push_back(record);
-    builder.graph.revive(builder, record);
-    node->parent = nullptr;
-    out.push_back(node);
-    return;
+  if (!evaluate) {
+    if (NodePtr node = reuseLastNode(builder, identity, storage)) {
+      out.push_back(node);
+      return;
+    }
   }
   auto node = builder.make<Node>(identity, typeName);
   auto record = std::make_shared<BuildRecord>();
@@ -117,6 +131,30 @@ void buildComponent(Builder& builder, std::uint64_t identity, const std::string&
   after.lastNode = node;
   after.lastRecord = record;
   out.push_back(node);
+}
+
+NodePtr buildLazyRow(Builder& builder, const View& view, std::uint64_t identity) {
+  // The row's own storage, apart from that of the view built at its identity.
+  const std::uint64_t row = combine(identity, kLazyRowSalt);
+  NodeStorage& storage = builder.storage(row);
+  const auto last = std::static_pointer_cast<const View>(storage.lastBody);
+  if (!builder.ancestorEvaluated && last && last->sameAs(view)) {
+    if (NodePtr node = reuseLastNode(builder, row, storage)) return node;
+  }
+  auto record = std::make_shared<BuildRecord>();
+  if (builder.record) builder.record->children.push_back(record);
+  NodePtr node;
+  {
+    Builder::Scope scope(builder);
+    builder.component = row;
+    builder.record = record.get();
+    node = builder.buildSingle(view, identity);
+  }
+  NodeStorage& after = builder.graph.storages[row];
+  after.lastBody = std::make_shared<const View>(view);
+  after.lastNode = node;
+  after.lastRecord = record;
+  return node;
 }
 
 }  // namespace tz::ui::detail

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -39,6 +40,10 @@ const Node* findType(const ViewGraph& graph, const std::string& typeName);
 const Node* ancestorOfType(const Node& node, const std::string& typeName);
 // The texts of all visible Text nodes, in drawing order.
 std::vector<std::string> visibleTexts(const ViewGraph& graph);
+
+// Process-wide, for tests: the nodes laid out by a placement so far. A node
+// moved with its subtree, laid out as it was, does not count.
+std::uint64_t nodesPlaced();
 
 // Drives a graph with touches, as a finger would, and drains the main queue
 // after each gesture so the resulting updates have run.

@@ -48,6 +48,17 @@ const Node* findIdentity(const Node& node, std::uint64_t identity) {
   return nullptr;
 }
 
+// The scroll view a lazy stack's rows scroll in: the nearest one around it
+// that scrolls vertically (a table scrolling sideways inside a list shows
+// the rows the list shows).
+ScrollNode* verticalScrollAround(const Node& node) {
+  for (Node* around = node.parent; around; around = around->parent) {
+    if (ScrollNode* scroll = around->scrollView(); scroll && scroll->axis == Axis::vertical)
+      return scroll;
+  }
+  return nullptr;
+}
+
 // Where the anchored point of a text now lies (root y); none while the text
 // shows only a beginning that does not reach it.
 std::optional<double> anchoredY(const Node& node, const RowHeights::TextAnchor& anchor) {
@@ -59,11 +70,13 @@ std::optional<double> anchoredY(const Node& node, const RowHeights::TextAnchor& 
   return text->textOrigin.y + line.frame.minY() + std::min(anchor.intoLine, line.frame.height());
 }
 
-// Whether a lazy stack in this subtree (not inside a scroll view of its own)
-// put its top row back in place for a new width in its last placement.
+// Whether a lazy stack in this subtree (not inside a vertical scroll view
+// of its own) put its top row back in place for a new width in its last
+// placement.
 bool keepsPlaceInside(const Node& node) {
   if (const LazyStackNode* lazy = node.lazyStack(); lazy && lazy->keptItsPlace()) return true;
-  if (node.scrollView()) return false;
+  if (const ScrollNode* scroll = node.scrollView(); scroll && scroll->axis == Axis::vertical)
+    return false;
   return std::any_of(node.children.begin(), node.children.end(),
                      [](const NodePtr& child) { return keepsPlaceInside(*child); });
 }
@@ -276,12 +289,7 @@ Size LazyStackNode::computeSize(const ProposedSize& proposal) {
 // each side so that rows are ready before they show.
 Rect LazyStackNode::visibleWindow() const {
   Rect visible(Point{}, graph ? graph->screenSize : Size{});
-  for (const Node* node = parent; node; node = node->parent) {
-    if (const ScrollNode* scroll = node->scrollView()) {
-      visible = scroll->visibleRect();
-      break;
-    }
-  }
+  if (const ScrollNode* scroll = verticalScrollAround(*this)) visible = scroll->visibleRect();
   const double margin = std::max(100.0, visible.height() / 2);
   return Rect(visible.minX(), visible.minY() - margin, visible.width(),
               visible.height() + 2 * margin);
@@ -292,7 +300,7 @@ NodePtr LazyStackNode::buildRow(Builder& builder, std::size_t row) {
   if (auto found = built_.find(identity); found != built_.end()) return found->second;
   View view = heights_->rowView(*rows_, row, graph->updateCount);
   if (decorate_) view = decorate_(std::move(view), row, *rows_);
-  NodePtr node = builder.buildSingle(view, identity);
+  NodePtr node = buildLazyRow(builder, view, identity);
   if (const auto key = rows_->key(row)) node->explicitId = *key;
   built_.emplace(identity, node);
   return node;
@@ -443,13 +451,14 @@ void LazyStackNode::noteLength(const Rect& given, double end, ScrollNode* scroll
 void LazyStackNode::placeChildren(const Rect& given, const EdgeInsets&) {
   Builder* builder = graph ? graph->activeBuilder : nullptr;
   if (!builder) return;
-  ScrollNode* scroll = nullptr;
-  for (Node* node = parent; node && !scroll; node = node->parent) scroll = node->scrollView();
+  // Placed again in the same update, the rows built before stay recorded.
+  const bool again = builtGeneration_ == graph->generation;
+  ScrollNode* scroll = verticalScrollAround(*this);
   const std::optional<RowHeights::TopRow> keptTop = beginPlacement(given.width(), scroll);
   const double visibleTop = scroll ? scroll->visibleRect().minY() : 0;
   children.clear();
   Builder::Scope scope(*builder);
-  point_.enter(*builder);
+  point_.enter(*builder, again);
   builder->stackAxis = Axis::vertical;
   const PlacedRows placed = placeRows(*builder, given, visibleTop, keptTop);
   keepTopRow(scroll, placed, keptTop, visibleTop);

@@ -1,6 +1,10 @@
 #include "swiftui/node.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+
+#include "swiftui/inspection.h"
 
 namespace tz::ui {
 
@@ -26,14 +30,49 @@ Size Node::sizeThatFits(const ProposedSize& proposal) {
   return size;
 }
 
+namespace {
+
+std::atomic<std::uint64_t> placedCount{0};
+
+}  // namespace
+
+std::uint64_t nodesPlaced() { return placedCount.load(); }
+
 void Node::place(const Rect& newFrame, const EdgeInsets& safeArea) {
   NodeLayout& l = layout;
-  if (l.placed_ && l.placedFrame_ == newFrame && l.placedSafeArea_ == safeArea) return;
+  if (l.placed_ && l.placedSafeArea_ == safeArea) {
+    if (l.placedFrame_ == newFrame) return;
+    if (l.placedFrame_.size == newFrame.size && !placesByPosition() && childrenPlaced()) {
+      moveBy(newFrame.minX() - l.placedFrame_.minX(), newFrame.minY() - l.placedFrame_.minY());
+      return;
+    }
+  }
+  ++placedCount;
   l.placed_ = true;
   l.placedFrame_ = newFrame;
   l.placedSafeArea_ = safeArea;
   frame = newFrame;
   placeChildren(newFrame, safeArea);
+}
+
+bool Node::childrenPlaced() const {
+  const auto placed = [](const NodePtr& child) { return child->layout.placed_; };
+  return std::all_of(children.begin(), children.end(), placed) &&
+         (!effects.mask || placed(effects.mask));
+}
+
+void Node::moveBy(double dx, double dy) {
+  layout.placedFrame_ = layout.placedFrame_.offsetBy(dx, dy);
+  frame = frame.offsetBy(dx, dy);
+  if (effects.clipPath) effects.clipPath = effects.clipPath->translated(dx, dy);
+  if (interaction_ && interaction_->contentShape)
+    interaction_->contentShape = interaction_->contentShape->translated(dx, dy);
+  if (content) content->moveBy(dx, dy);
+  const auto follow = [dx, dy](Node& child) {
+    child.place(child.layout.placedFrame_.offsetBy(dx, dy), child.layout.placedSafeArea_);
+  };
+  for (const NodePtr& child : children) follow(*child);
+  if (effects.mask) follow(*effects.mask);
 }
 
 Size Node::computeSize(const ProposedSize& proposal) {

@@ -199,7 +199,8 @@ class Node {
   Size sizeThatFits(const ProposedSize& proposal);
   // Sets the frame (and the children's); `safeArea` is how far each edge of
   // `frame` reaches into the screen's unsafe area. A node placed again where
-  // it was, with nothing changed inside, keeps its children's frames.
+  // it was, with nothing changed inside, keeps its children's frames; one
+  // placed elsewhere at the same size moves with them, laid out as it was.
   void place(const Rect& frame, const EdgeInsets& safeArea);
   // The next place() lays the children out again.
   void setNeedsPlacement() { layout.placed_ = false; }
@@ -226,8 +227,17 @@ class Node {
  protected:
   virtual Size computeSize(const ProposedSize& proposal);
   virtual void placeChildren(const Rect& frame, const EdgeInsets& safeArea);
+  // Whether what the node places depends on where it is on the screen, not
+  // only on its size (what a lazy stack builds, what a geometry reader
+  // reads): such a node is placed again when it moves.
+  virtual bool placesByPosition() const { return false; }
+  // Moves the node and what it placed by (dx, dy), as placing it there would
+  // with nothing changed inside.
+  virtual void moveBy(double dx, double dy);
 
  private:
+  // Whether every child (and the mask) is placed as it was last time.
+  bool childrenPlaced() const;
   std::unique_ptr<NodeInteraction> interaction_;
 };
 

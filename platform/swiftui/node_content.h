@@ -74,6 +74,11 @@ class NodeContent {
   virtual bool sameAs(const NodeContent& other) const = 0;
   // Whether `other` looks the same once moved: what it shows, not where.
   virtual bool looksAlike(const NodeContent& other) const { return sameAs(other); }
+  // Moves what the content keeps in root coordinates, with its node.
+  virtual void moveBy(double dx, double dy) {
+    (void)dx;
+    (void)dy;
+  }
   // Where the content paints otherwise than `before` did in the same frame
   // (root coordinates), when it can tell; none: anywhere in its frame.
   virtual std::optional<std::vector<Rect>> changedAreas(const NodeContent& before,
@@ -156,6 +161,7 @@ class TextContent : public ContentKind<TextContent> {
   bool looksAlike(const NodeContent& other) const override;
   std::optional<std::vector<Rect>> changedAreas(const NodeContent& before,
                                                 const Node& node) const override;
+  void moveBy(double dx, double dy) override { textOrigin = textOrigin.offsetBy(dx, dy); }
 
  protected:
   bool sameText(const TextContent& other) const;
@@ -216,6 +222,7 @@ class ShapeContent : public ContentKind<ShapeContent> {
   bool takesTouch(const Node& node, Point p) const override;
   bool paintsNothing() const override;
   double strokeWidth() const override { return stroke ? stroke->lineWidth : 0; }
+  void moveBy(double dx, double dy) override { path = path.translated(dx, dy); }
   std::optional<Rect> drawnArea(const Node& node) const override;
   bool sameAs(const NodeContent& other) const override;
   bool looksAlike(const NodeContent& other) const override;

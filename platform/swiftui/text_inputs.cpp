@@ -31,10 +31,10 @@ Binding<bool> focusBinding(Builder& b, std::uint64_t id) {
   auto flag = b.storage(id).shared<bool>(detail::kFocus, [] { return false; });
   std::weak_ptr<detail::GraphCore> graph = b.graph.shared_from_this();
   return Binding<bool>([flag] { return *flag; },
-                       [flag, graph](bool value) {
+                       [flag, graph, id](bool value) {
                          if (*flag == value) return;
                          *flag = value;
-                         if (auto alive = graph.lock()) alive->setNeedsUpdate();
+                         if (auto alive = graph.lock()) alive->invalidateNode(id);
                        });
 }
 
@@ -121,13 +121,16 @@ void showSelection(TextInputContent& content, const std::shared_ptr<TextInputSes
 }
 
 // The keys of a focused input: the view's own handlers first, then editing.
+// An edit or a caret move builds again only the input (and what its
+// binding changes).
 std::function<bool(const KeyEvent&)> editingKeys(const std::shared_ptr<TextInputSession>& session,
                                                  const Binding<std::string>& text, bool multiline,
                                                  const std::weak_ptr<detail::GraphCore>& graph,
+                                                 std::uint64_t id,
                                                  const EnvironmentValues& environment) {
   const auto onKeyPress = environment.get<detail::KeyPressKey>();
   const auto onSubmit = environment.get<detail::SubmitKey>();
-  return [session, text, multiline, graph, onKeyPress, onSubmit](const KeyEvent& event) {
+  return [session, text, multiline, graph, id, onKeyPress, onSubmit](const KeyEvent& event) {
     if (onKeyPress && onKeyPress(event)) return true;
     if (event.key == KeyCode::enter && onSubmit && (!multiline || !event.shift())) {
       onSubmit();
@@ -138,7 +141,7 @@ std::function<bool(const KeyEvent&)> editingKeys(const std::shared_ptr<TextInput
     if (outcome == detail::TextEditingState::Outcome::ignored) return false;
     session->blinkStart = MainQueue::shared().now();
     if (outcome == detail::TextEditingState::Outcome::edited) text.set(session->editing.text());
-    if (auto alive = graph.lock()) alive->setNeedsUpdate();
+    if (auto alive = graph.lock()) alive->invalidateNode(id);
     return true;
   };
 }
@@ -147,8 +150,9 @@ std::function<bool(const KeyEvent&)> editingKeys(const std::shared_ptr<TextInput
 // after the first, near it, selects the word.
 std::function<void(const DragValue&)> caretTouch(const std::shared_ptr<TextInputSession>& session,
                                                  const Binding<std::string>& text,
-                                                 const std::weak_ptr<detail::GraphCore>& graph) {
-  return [session, text, graph](const DragValue& value) {
+                                                 const std::weak_ptr<detail::GraphCore>& graph,
+                                                 std::uint64_t id) {
+  return [session, text, graph, id](const DragValue& value) {
     if (!session->layout) return;
     session->editing.sync(text.get());
     const Point local{value.location.x - session->origin.x, value.location.y - session->origin.y};
@@ -171,7 +175,7 @@ std::function<void(const DragValue&)> caretTouch(const std::shared_ptr<TextInput
       session->editing.placeCaret(offset, !began);
     }
     session->blinkStart = now;
-    if (auto alive = graph.lock()) alive->setNeedsUpdate();
+    if (auto alive = graph.lock()) alive->invalidateNode(id);
   };
 }
 
@@ -201,7 +205,7 @@ void buildTextInput(Builder& b, std::uint64_t id, const char* name, bool multili
   if (focused) {
     showSelection(content, session, b.graph);
     node->mutableInteraction().keyHandler =
-        editingKeys(session, text, multiline, graph, b.environment);
+        editingKeys(session, text, multiline, graph, id, b.environment);
   }
 
   GestureHandler gesture;
@@ -211,7 +215,7 @@ void buildTextInput(Builder& b, std::uint64_t id, const char* name, bool multili
     session->focusedByTouch = true;
     focus.set(true);
   };
-  gesture.textTouch = caretTouch(session, text, graph);
+  gesture.textTouch = caretTouch(session, text, graph, id);
   node->mutableInteraction().gestures.push_back(std::move(gesture));
   out.push_back(node);
 }

@@ -131,6 +131,11 @@ void RichTextNode::placeChildren(const Rect& frame, const EdgeInsets&) {
   }
 }
 
+void RichTextNode::moveBy(double dx, double dy) {
+  Node::moveBy(dx, dy);
+  if (session) session->origin = text().textOrigin;
+}
+
 namespace {
 
 // Room the caret's drawing may take past its rectangle.
@@ -222,6 +227,13 @@ void TextInputNode::placeChildren(const Rect& frame, const EdgeInsets&) {
     session->origin = content.textOrigin;
     session->caretArea = caretArea(*this, content);
   }
+}
+
+void TextInputNode::moveBy(double dx, double dy) {
+  Node::moveBy(dx, dy);
+  if (!session) return;
+  session->origin = input().textOrigin;
+  if (session->caretArea) session->caretArea = session->caretArea->offsetBy(dx, dy);
 }
 
 }  // namespace tz::ui::detail

@@ -142,11 +142,20 @@ struct BuildRecord {
   }
 };
 
+// A row of a lazy stack, kept like a component: the last nodes built for it
+// stand, laid out as they were, while its view is the same and nothing inside
+// it changed; what changes inside builds it again.
+NodePtr buildLazyRow(Builder& builder, const View& view, std::uint64_t identity);
+constexpr std::uint64_t kLazyRowSalt = 0x1a2e0;
+
 // Where a node that builds content while it is laid out (geometry readers,
 // lazy stacks) builds it: the builder's state at the node's place in the tree.
 struct BuildPoint {
   EnvironmentValues environment;
+  // A body around was evaluated in the update that built the node (its
+  // generation); in later updates nothing around it was.
   bool ancestorEvaluated = false;
+  std::uint64_t generation = 0;
   std::uint64_t component = 0;
   std::size_t layer = 0;
   // What the content built last time recorded; part of the record around.
@@ -154,8 +163,10 @@ struct BuildPoint {
 
   // Captures the builder's state and joins the record to the current one.
   static BuildPoint capture(Builder& builder);
-  // Sets the builder up to build at this point (restored by the scope).
-  void enter(Builder& builder) const;
+  // Sets the builder up to build at this point (restored by the scope);
+  // the record starts anew unless `keepRecord` (built again in the same
+  // update, what was built before in it stays built).
+  void enter(Builder& builder, bool keepRecord = false) const;
 };
 
 }  // namespace tz::ui::detail

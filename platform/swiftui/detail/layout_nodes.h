@@ -325,6 +325,9 @@ class ScrollNode : public Node {
  protected:
   Size computeSize(const ProposedSize& proposal) override;
   void placeChildren(const Rect& frame, const EdgeInsets& safeArea) override;
+  // Its content is placed afresh each time (lazy rows inside see the
+  // visible area), and its indicator made anew.
+  bool placesByPosition() const override { return true; }
 
  private:
   std::uint64_t indicatorIdentity() const;
@@ -342,6 +345,8 @@ class GeometryReaderNode : public Node {
  protected:
   Size computeSize(const ProposedSize& proposal) override;
   void placeChildren(const Rect& frame, const EdgeInsets& safeArea) override;
+  // The content reads the frame.
+  bool placesByPosition() const override { return true; }
 
  private:
   std::function<View(const GeometryProxy&)> content_;

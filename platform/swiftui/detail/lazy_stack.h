@@ -179,6 +179,8 @@ class LazyStackNode : public Node {
  protected:
   Size computeSize(const ProposedSize& proposal) override;
   void placeChildren(const Rect& frame, const EdgeInsets& safeArea) override;
+  // The rows built depend on where the stack is in the visible area.
+  bool placesByPosition() const override { return true; }
 
  private:
   double totalHeight() const;

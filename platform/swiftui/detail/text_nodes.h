@@ -141,6 +141,7 @@ class RichTextNode : public Node {
  protected:
   Size computeSize(const ProposedSize& proposal) override;
   void placeChildren(const Rect& frame, const EdgeInsets& safeArea) override;
+  void moveBy(double dx, double dy) override;
 
  private:
   // The layout of the text at a width; while a long text is laid out on the
@@ -167,6 +168,7 @@ class TextInputNode : public Node {
  protected:
   Size computeSize(const ProposedSize& proposal) override;
   void placeChildren(const Rect& frame, const EdgeInsets& safeArea) override;
+  void moveBy(double dx, double dy) override;
 
  private:
   bool multiline_;

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Long texts in the real tezmo window: at rest, while shown, and at exit.
 
-Usage: long_text_window_benchmark.py TEZMO_BINARY [TEXT_LAYOUT_BENCHMARK] [--only rest|shown|exit]
+Usage: long_text_window_benchmark.py TEZMO_BINARY [TEXT_LAYOUT_BENCHMARK]
+       [--only rest|shown|exit|tables]
 
 Under its own Xvfb, with the window benchmark's helpers, each chat is made
 through the window (a question and the fake model's answer), changed in its
@@ -21,7 +22,8 @@ stored file where the text is the question, and shown at start:
   the input bar); then a short question asked and answered below it: the
   list read for 5 s more, no blank bubble and at its end again;
 - exit after SIGTERM with 16 MiB of words shown at start, 2 s and 8 s after
-  the first frame, under 300 ms.
+  the first frame, under 300 ms;
+- big tables shown at start, typed beside and scrolled (window_tables.py).
 --only runs that part alone (after the display and onboarding).
 Fails (exit status 1) when a bound is passed; a step that fails is named.
 """
@@ -37,6 +39,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import walk_e2e_test as walk  # noqa: E402 (beside this file)
 import window_benchmark as bench_helpers  # noqa: E402
 import window_e2e_test as e2e  # noqa: E402
+import window_tables  # noqa: E402
 
 REST_FROM, REST_TO = 8.0, 18.0  # seconds after start
 REST_BOUND = 2.0  # % of a core
@@ -319,7 +322,7 @@ def exit_with_huge_answer(bench, chats, failures):
                 failures.append("%s: %.0f ms" % (label, exit_ms))
 
 
-PARTS = ("rest", "shown", "exit")
+PARTS = ("rest", "shown", "exit", "tables")
 
 
 def main():
@@ -345,6 +348,8 @@ def main():
             shown_at_start(bench, chats, failures, layout_benchmark)
         if "exit" in parts:
             exit_with_huge_answer(bench, chats, failures)
+        if "tables" in parts:
+            window_tables.tables(bench, failures)
     except AssertionError as failure:
         print("FAILED in step '%s': %s" % (bench_helpers.STEP[0], failure), flush=True)
         sys.exit(1)

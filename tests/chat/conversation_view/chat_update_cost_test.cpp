@@ -2,13 +2,16 @@
 // changed, however long the history.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "chat_screen_fixture.h"
+#include "graphics/text_layout.h"
 
 namespace tz::testing {
 namespace {
@@ -100,6 +103,71 @@ TEST_F(ChatUpdateCostTest, TheScreenSharesTheShownMessagesInsteadOfCopyingThem) 
   const std::shared_ptr<const std::vector<Message>> shown = model->sharedMessages();
   EXPECT_EQ(shown->back().text.data(), text);
   EXPECT_EQ(model->sharedMessages().get(), shown.get()) << "the same list until a change";
+}
+
+// A table as models answer them: `rows` rows of four cells.
+std::string table(int rows) {
+  std::string text = "| # | Name | Value | Note |\n|---|---|---|---|\n";
+  for (int i = 0; i < rows; ++i) {
+    text += "| " + std::to_string(i) + " | item " + std::to_string(i) + " | " +
+            std::to_string(i * 3) + " | a note for row " + std::to_string(i) + " |\n";
+  }
+  return text;
+}
+
+// Keys typed beside a long table answer (the send button appearing with the
+// first) lay out and place no cell of it: they ask the layout cache and the
+// layout pass for as much as beside a one-line answer, and the cells shown
+// keep their nodes where they were.
+TEST_F(ChatUpdateCostTest, KeysTypedBesideALongTableLayOutAndPlaceNoCell) {
+  struct Typed {
+    std::uint64_t lookups = 0;  // layouts asked for
+    std::uint64_t placed = 0;   // nodes laid out
+    std::size_t cells = 0;      // cells shown
+    std::size_t kept = 0;       // of them, the same nodes in the same frames
+  };
+  const auto typeBeside = [this](const std::string& answer) {
+    Chat chat = Chat::make([this] { return Date::fromReferenceDate(clock += 1); });
+    chat.messages.push_back(userMessage("A table, please"));
+    chat.messages.push_back(modelMessage(answer));
+    chat.updateMetaMessage();
+    showChat(makeViewModel(chat));
+    ui::TouchDriver(*graph).tap(*ui::findType(*graph, "TextEditor"));
+    MainQueue::shared().advance(1);
+    const auto cells = [this] {
+      return ui::findAllNodes(
+          *graph, [](const ui::Node& node) { return ui::textOf(node).rfind("item ", 0) == 0; });
+    };
+    const std::vector<ui::NodePtr> alive = graph->layers();
+    std::map<const ui::Node*, Rect> before;
+    for (const ui::Node* cell : cells()) before[cell] = cell->frame;
+    Typed typed;
+    const std::uint64_t lookups = TextLayout::layoutsAskedFor();
+    const std::uint64_t placed = ui::nodesPlaced();
+    for (const KeyEvent& key : {KeyEvent{KeyCode::character, "a"},
+                                KeyEvent{KeyCode::character, "b"}, KeyEvent{KeyCode::left, ""}}) {
+      graph->keyPressed(key);
+      MainQueue::shared().runUntilIdle();
+    }
+    typed.lookups = TextLayout::layoutsAskedFor() - lookups;
+    typed.placed = ui::nodesPlaced() - placed;
+    EXPECT_EQ(typedText(), "ab");
+    for (const ui::Node* cell : cells()) {
+      ++typed.cells;
+      const auto found = before.find(cell);
+      typed.kept += found != before.end() && found->second == cell->frame;
+    }
+    graph.reset();
+    MainQueue::shared().runUntilIdle();
+    return typed;
+  };
+  const Typed beside = typeBeside(table(1000));
+  const Typed alone = typeBeside("A short answer.");
+  EXPECT_GT(beside.cells, 20u);
+  EXPECT_LT(beside.cells, 200u) << "only the rows near the screen are built";
+  EXPECT_EQ(beside.kept, beside.cells);
+  EXPECT_EQ(beside.lookups, alone.lookups);
+  EXPECT_EQ(beside.placed, alone.placed);
 }
 
 TEST_F(ChatUpdateCostTest, AGrowingAnswerMarksOnlyItsOwnRowForDrawing) {

@@ -13,6 +13,7 @@
 
 #include "graphics/attributed_string.h"
 #include "graphics/detail/qt_bridge.h"
+#include "graphics/detail/text_layout_caches.h"
 #include "graphics/text_layout.h"
 
 namespace tz {
@@ -208,21 +209,19 @@ TEST(LongTextLayoutTest, CachedLayoutsAreWeighedByWhatTheyHoldAndLetGoOnceUnused
     options.width = 200 + 5 * i;
     return TextLayout::make(text, options);
   };
-  std::vector<std::weak_ptr<const TextLayout>> made;
-  for (int i = 0; i < 20; ++i) made.push_back(at(i));
-  const auto kept = [&] {
-    std::size_t count = 0;
-    for (const auto& layout : made) count += layout.expired() ? 0 : 1;
-    return count;
-  };
-  // Each holds megabytes: a dozen at most stay.
-  EXPECT_LE(kept(), 12u);
-  // The newest is still the one handed out again, and stays while shown.
-  const std::shared_ptr<const TextLayout> shown = at(19);
-  EXPECT_EQ(shown, made.back().lock());
+  detail::MadeLayouts& made = detail::MadeLayouts::shared();
   TextLayout::releaseUnused();
-  EXPECT_EQ(kept(), 1u);
+  for (int i = 0; i < 20; ++i) at(i);
+  // Each holds megabytes: a dozen at most stay.
+  EXPECT_LE(made.unusedCount(), 12u);
+  // The newest is still the one handed out again, and stays while shown.
+  const std::uint64_t lines = TextLayout::linesLaidOut();
+  const std::shared_ptr<const TextLayout> shown = at(19);
+  EXPECT_EQ(TextLayout::linesLaidOut(), lines);
+  TextLayout::releaseUnused();
+  EXPECT_EQ(made.unusedCount(), 0u);
   EXPECT_EQ(at(19), shown);
+  EXPECT_EQ(TextLayout::linesLaidOut(), lines);
 }
 
 TEST(LongTextLayoutTest, AHugeTextIsLaidOutOnAWorkerItsBeginningShownMeanwhile) {
