@@ -78,10 +78,16 @@ ui::View SettingsExpandRowView::body(ui::Context&) const {
                         .font(Font::systemFont(16, FontWeight::heavy))
                         .foregroundColor(secondaryLabelColor()));
   }
-  parts.push_back(ui::Image::systemName("chevron.right")
-                      .font(Font::systemFont(15, FontWeight::black))
-                      .foregroundColor(secondaryLabelColor())
-                      .opacity(0.6));
+  if (busy) {
+    parts.push_back(ui::ProgressView()
+                        .foregroundColor(secondaryLabelColor())
+                        .accessibilityIdentifier("row-progress"));
+  } else {
+    parts.push_back(ui::Image::systemName("chevron.right")
+                        .font(Font::systemFont(15, FontWeight::black))
+                        .foregroundColor(secondaryLabelColor())
+                        .opacity(0.6));
+  }
   const ui::View accessory =
       ui::HStack(ui::VerticalAlignment::center, 10.0, std::move(parts)).fixedSize();
   return rowButton(ui::View(SettingsRowView{title, icon, underlined, accessory}), onTap);

@@ -18,6 +18,7 @@ inline constexpr double kHairline = 0.5;
 inline constexpr double kCornerRadius = 14;
 inline constexpr double kAlertWidth = 270;
 inline constexpr double kAlertButtonHeight = 44;
+inline constexpr double kAlertButtonTitleInset = 8;  // each side of a title in a row of two
 inline constexpr double kSheetRowHeight = 57;
 inline constexpr double kSheetMargin = 8;
 }  // namespace alert_look
@@ -28,8 +29,9 @@ using AlertButtonFactory =
     std::function<std::shared_ptr<UIButton>(const std::shared_ptr<UIAlertAction>&)>;
 
 // An alert's panel: title and message, then its buttons below a hairline,
-// side by side for two (hairline between), else stacked with hairlines.
-// Two buttons put the cancel action first, more put it last.
+// side by side for two whose titles fit half the width (hairline between,
+// the cancel action first), else stacked with hairlines (the cancel action
+// last).
 std::shared_ptr<UIView> makeAlertPanel(const std::optional<std::string>& title,
                                        const std::optional<std::string>& message,
                                        const std::vector<std::shared_ptr<UIAlertAction>>& actions,
