@@ -9,10 +9,12 @@
 #include <QLibraryInfo>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace tz {
@@ -38,11 +40,26 @@ std::vector<std::string> platformNames(const std::string& list) {
   return names;
 }
 
+// An X server without other clients resets when its last one leaves, and
+// refuses connections meanwhile (a bare Xvfb, an xinit session). A refused
+// connection is tried again for a moment, and the one that answers is kept
+// for the process's life: hanging up here would reset such a server just as
+// Qt connects, and Qt ends the process when it cannot.
 bool xDisplayAnswers(const std::string& display) {
-  xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
-  const bool answered = xcb_connection_has_error(connection) == 0;
-  xcb_disconnect(connection);
-  return answered;
+  constexpr int kAttempts = 10;
+  constexpr auto kPause = std::chrono::milliseconds(100);
+  static xcb_connection_t* held = nullptr;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(kPause);
+    xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+    if (xcb_connection_has_error(connection) == 0) {
+      if (held != nullptr) xcb_disconnect(held);
+      held = connection;
+      return true;
+    }
+    xcb_disconnect(connection);
+  }
+  return false;
 }
 
 // A Wayland display is a socket: a path, or a name in XDG_RUNTIME_DIR.
