@@ -12,7 +12,8 @@ The program runs with a temporary data folder, a fake model server on
 spoken WAV file as the microphone that is also the one song of the catalogue.
 The walk: onboarding, its tracking and notifications prompts each shown and
 answered with Return (the other permissions are allowed beforehand in the data
-folder, so later prompts do not stand in the walk's way); a chat with a photo and a Markdown answer; the photo
+folder, so later prompts do not stand in the walk's way); a chat with a photo
+and a Markdown answer; the photo
 full screen, closed with its X and with Escape; regenerate, stopped while it
 waits; a second question; Escape on the "Start New Chat?" alert, and Escape
 and Return on the one-button "Oops..." alert of a link that nothing opens (the
