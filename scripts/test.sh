@@ -22,5 +22,5 @@ users="$root/build/users"
 users_tests=(render_tests chat_conversation_view_tests chat_scroll_frame_tests chat_history_view_tests
   scan_scene_tests scan_crop_view_tests)
 "$root/scripts/users_build.sh" "${users_tests[@]}" tezmo
-pattern="^($(IFS='|'; echo "${users_tests[*]}")|tezmo_window_test)\$"
+pattern="^($(IFS='|'; echo "${users_tests[*]}")|tezmo_window_test|tezmo_prompts_test)\$"
 ctest --test-dir "$users" --output-on-failure --parallel "$(nproc)" -R "$pattern"

@@ -20,16 +20,28 @@ AppWindow::AppWindow(std::shared_ptr<UIViewController> root)
 
 AppWindow::~AppWindow() { UIApplication::shared().disconnect(scene_.get()); }
 
+namespace {
+
+// A fixed answer from the environment (scripted runs) stays in force.
+bool answersFixed() {
+  const auto fixed = ProcessInfo::environment(PermissionCenter::kAnswerSetting);
+  return fixed == "grant" || fixed == "deny";
+}
+
+}  // namespace
+
 void installWindowPrompts() {
   UIApplication& application = UIApplication::shared();
   auto center = PermissionCenter::shared();
-  // A fixed answer from the environment (scripted runs) stays in force.
-  const auto fixed = ProcessInfo::environment(PermissionCenter::kAnswerSetting);
-  if (fixed != "grant" && fixed != "deny") {
-    center->setPrompter(std::make_shared<AlertPermissionPrompter>(application));
-  }
+  if (!answersFixed()) center->setPrompter(std::make_shared<AlertPermissionPrompter>(application));
   application.setURLOpener(
       std::make_shared<SettingsPageURLOpener>(application.urlOpener(), center, application));
+}
+
+void installUnattendedPrompts() {
+  if (!answersFixed()) {
+    PermissionCenter::shared()->setPrompter(std::make_shared<UnattendedPermissionPrompter>());
+  }
 }
 
 void installAppFonts() { setFontFamilies(FontFamilies{{"Inter"}, {"DejaVu Sans Mono"}}); }

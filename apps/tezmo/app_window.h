@@ -28,6 +28,10 @@ class AppWindow {
 // opening the permission page there.
 void installWindowPrompts();
 
+// For a run with nobody at the window (snapshots): every prompt finds no one
+// to ask, unless the environment fixes the answers.
+void installUnattendedPrompts();
+
 // The interface and code fonts of the app.
 void installAppFonts();
 

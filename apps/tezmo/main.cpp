@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "media/catalogue_command.h"
 #include "program_options.h"
 #include "render/desktop_application.h"
+#include "render/display_check.h"
 #include "render/gui_application.h"
 #include "render/notice_window.h"
 #include "render/window_host.h"
@@ -58,9 +60,24 @@ int finishSaves() {
   return 1;
 }
 
+// Qt ends the process when its platform finds no display, so the display is
+// asked for first; false, said on standard error, when none answers.
+bool reachDisplay() {
+  using namespace tz;
+  const DisplayChoice display =
+      chooseDisplay(DisplaySettings::fromEnvironment(), DisplayProbe::live());
+  if (!display.problem.empty()) {
+    std::fprintf(stderr, "tezmo: %s\n", display.problem.c_str());
+    return false;
+  }
+  if (!display.platform.empty()) ::setenv("QT_QPA_PLATFORM", display.platform.c_str(), 1);
+  return true;
+}
+
 // Opens the app's window and runs it until it is closed, SIGINT or SIGTERM.
 int runWindow(int& argc, char** argv) {
   using namespace tz;
+  if (!reachDisplay()) return 1;
   // One process per data folder; a second one touches nothing. A disk
   // without room for the lock still opens the window, which says so.
   const DataFolderClaim claim = claimDataFolder(dataRoot());

@@ -118,6 +118,7 @@ void writeScreenSnapshot(const fs::path& file, const std::string& screen,
   ScratchDataRoot dataRoot;
   // Time moves only as far as the screens need to come to rest.
   MainQueue::shared().useVirtualClock();
+  installUnattendedPrompts();
   AppWorld& world = AppWorld::shared();
   world.settings->onboard = screen != "onboarding";
 

@@ -57,13 +57,32 @@ bool isRoot(const fs::path& path) {
   return target == normalized(dataRoot()) || target == normalized(cacheRoot());
 }
 
+namespace {
+
+// A file stands where `root` or one of the folders above it should be: the
+// reason names it, in plain words.
+[[noreturn]] void failFileInTheWay(const fs::path& root) {
+  fs::path reached;
+  std::error_code error;
+  for (const fs::path& component : root) {
+    reached /= component;
+    if (fs::exists(reached, error) && !fs::is_directory(reached, error)) break;
+  }
+  fail(ENOTDIR, "create the folder", root,
+       reached == root ? "a file of that name is already there"
+                       : "\u201c" + reached.string() + "\u201d is a file, not a folder");
+}
+
+}  // namespace
+
 void createRoot(const fs::path& root) {
   std::error_code error;
   if (root.has_parent_path()) fs::create_directories(root.parent_path(), error);
   if (::mkdir(root.c_str(), 0700) != 0 && errno != EEXIST) {
+    if (errno == ENOTDIR) failFileInTheWay(root);
     fail(errno, "create the folder", root, std::strerror(errno));
   }
-  if (!fs::is_directory(root)) fail(ENOTDIR, "create the folder", root, std::strerror(ENOTDIR));
+  if (!fs::is_directory(root)) failFileInTheWay(root);
 }
 
 FileDescriptor openFolder(const fs::path& root, const fs::path& relative, bool create,

@@ -78,6 +78,11 @@ void FixedPermissionPrompter::ask(PermissionKind, std::function<void(std::option
   answer(allow_);
 }
 
+void UnattendedPermissionPrompter::ask(PermissionKind,
+                                       std::function<void(std::optional<bool>)> answer) {
+  answer(std::nullopt);
+}
+
 PermissionCenter::PermissionCenter(std::filesystem::path stateFile,
                                    std::shared_ptr<PermissionPrompter> prompter)
     : stateFile_(std::move(stateFile)), prompter_(std::move(prompter)) {
@@ -91,8 +96,16 @@ std::shared_ptr<PermissionCenter> PermissionCenter::shared() {
 }
 
 void PermissionCenter::setPrompter(std::shared_ptr<PermissionPrompter> prompter) {
-  std::lock_guard lock(mutex_);
-  prompter_ = std::move(prompter);
+  std::vector<PermissionKind> held;
+  {
+    std::lock_guard lock(mutex_);
+    prompter_ = std::move(prompter);
+    if (!prompter_) return;
+    held.swap(held_);
+    for (PermissionKind kind : held) ++prompts_[kind];
+    prompter = prompter_;
+  }
+  for (PermissionKind kind : held) ask(prompter, kind);
 }
 
 void PermissionCenter::setStateWriter(StateFileWriter writer) {
@@ -150,19 +163,24 @@ void PermissionCenter::request(PermissionKind kind, Completion completion) {
     } else {
       auto& waiting = waiting_[kind];
       waiting.push_back(std::move(completion));
-      if (waiting.size() > 1) return;  // a prompt is already open
+      if (waiting.size() > 1) return;  // a prompt is already open, or held
       prompter = prompter_;
-      if (prompter) ++prompts_[kind];
+      if (!prompter) {
+        held_.push_back(kind);
+        return;
+      }
+      ++prompts_[kind];
     }
   }
   if (decided != PermissionStatus::notDetermined) {
     if (completion) completion(decided);
     return;
   }
-  if (!prompter) {
-    finishPrompt(kind, std::nullopt);
-    return;
-  }
+  ask(prompter, kind);
+}
+
+void PermissionCenter::ask(const std::shared_ptr<PermissionPrompter>& prompter,
+                           PermissionKind kind) {
   // The prompt may outlive the centre (a window's alert answered later).
   prompter->ask(kind, lifetime_.guard([this, kind](std::optional<bool> answer) {
     finishPrompt(kind, answer);

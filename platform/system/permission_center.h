@@ -60,12 +60,21 @@ class FixedPermissionPrompter : public PermissionPrompter {
   bool allow_;
 };
 
+// Answers every prompt that nobody could be asked: for runs with no user
+// (drawing screens into files).
+class UnattendedPermissionPrompter : public PermissionPrompter {
+ public:
+  void ask(PermissionKind kind, std::function<void(std::optional<bool>)> answer) override;
+};
+
 // The system's record of what the user allowed. Each status lives in a small
 // JSON file of the data folder, so an answer outlasts the process. The first
 // request of an undetermined kind asks the user through the prompter;
 // requests made while that prompt is open share its answer; a decided kind
-// answers at once without asking. The settings page changes answers with
-// setStatus. Thread-safe; completions run on the thread of the answer.
+// answers at once without asking. Without a prompter (the window is not up
+// yet) requests are held, and asked in the order made once one is set. The
+// settings page changes answers with setStatus. Thread-safe; completions
+// run on the thread of the answer.
 class PermissionCenter {
  public:
   using Completion = std::function<void(PermissionStatus)>;
@@ -78,6 +87,7 @@ class PermissionCenter {
   // is the fixed answer of the setting, if any, until the app installs one.
   static std::shared_ptr<PermissionCenter> shared();
 
+  // Asks what was held for want of a prompter, on the calling thread.
   void setPrompter(std::shared_ptr<PermissionPrompter> prompter);
   // Writes the state file from now on; a failed write keeps the answers for
   // this run and is the writer's to report.
@@ -99,6 +109,7 @@ class PermissionCenter {
  private:
   void load();
   void storeLocked();
+  void ask(const std::shared_ptr<PermissionPrompter>& prompter, PermissionKind kind);
   void finishPrompt(PermissionKind kind, std::optional<bool> answer);
   void notify(PermissionKind kind, PermissionStatus status);
 
@@ -108,6 +119,7 @@ class PermissionCenter {
   std::shared_ptr<PermissionPrompter> prompter_;
   std::map<PermissionKind, PermissionStatus> statuses_;
   std::map<PermissionKind, std::vector<Completion>> waiting_;
+  std::vector<PermissionKind> held_;  // waiting for a prompter, in request order
   std::map<PermissionKind, int> prompts_;
   std::map<int, Observer> observers_;
   int nextObserver_ = 1;

@@ -90,6 +90,37 @@ bool isBold(const std::shared_ptr<UIAlertAction>& action,
   return preferred ? action == preferred : isCancel(action);
 }
 
+// Two buttons share a row only when each title fits its half of it.
+bool fitSideBySide(const std::shared_ptr<UIButton>& first,
+                   const std::shared_ptr<UIButton>& second) {
+  constexpr double kTitleRoom = kAlertWidth / 2 - 2 * kAlertButtonTitleInset;
+  return first->titleLabel()->intrinsicContentSize().width <= kTitleRoom &&
+         second->titleLabel()->intrinsicContentSize().width <= kTitleRoom;
+}
+
+// The two buttons side by side, parted by a hairline.
+std::shared_ptr<UIView> buttonRow(const std::shared_ptr<UIButton>& first,
+                                  const std::shared_ptr<UIButton>& second) {
+  auto between = hairline(UILayoutConstraintAxis::vertical);
+  auto row = std::make_shared<UIView>();
+  row->setTranslatesAutoresizingMaskIntoConstraints(false);
+  for (const auto& view : {first, second}) row->addSubview(view);
+  row->addSubview(between);
+  NSLayoutConstraint::activate({
+      row->heightAnchor().constraintEqualToConstant(kAlertButtonHeight),
+      first->topAnchor().constraintEqualTo(row->topAnchor()),
+      second->topAnchor().constraintEqualTo(row->topAnchor()),
+      between->topAnchor().constraintEqualTo(row->topAnchor()),
+      between->bottomAnchor().constraintEqualTo(row->bottomAnchor()),
+      first->leadingAnchor().constraintEqualTo(row->leadingAnchor()),
+      between->leadingAnchor().constraintEqualTo(first->trailingAnchor()),
+      second->leadingAnchor().constraintEqualTo(between->trailingAnchor()),
+      second->trailingAnchor().constraintEqualTo(row->trailingAnchor()),
+      first->widthAnchor().constraintEqualTo(second->widthAnchor()),
+  });
+  return row;
+}
+
 }  // namespace
 
 std::shared_ptr<UIView> makeAlertPanel(const std::optional<std::string>& title,
@@ -116,29 +147,14 @@ std::shared_ptr<UIView> makeAlertPanel(const std::optional<std::string>& title,
   if (ordered.size() == 2) {
     // Side by side, the cancel action on the left.
     std::stable_partition(ordered.begin(), ordered.end(), isCancel);
-    if (!stack->arrangedSubviews().empty())
-      stack->addArrangedSubview(hairline(UILayoutConstraintAxis::horizontal));
     auto first = button(ordered[0]);
     auto second = button(ordered[1]);
-    auto between = hairline(UILayoutConstraintAxis::vertical);
-    auto row = std::make_shared<UIView>();
-    row->setTranslatesAutoresizingMaskIntoConstraints(false);
-    for (const auto& view : {first, second}) row->addSubview(view);
-    row->addSubview(between);
-    NSLayoutConstraint::activate({
-        row->heightAnchor().constraintEqualToConstant(kAlertButtonHeight),
-        first->topAnchor().constraintEqualTo(row->topAnchor()),
-        second->topAnchor().constraintEqualTo(row->topAnchor()),
-        between->topAnchor().constraintEqualTo(row->topAnchor()),
-        between->bottomAnchor().constraintEqualTo(row->bottomAnchor()),
-        first->leadingAnchor().constraintEqualTo(row->leadingAnchor()),
-        between->leadingAnchor().constraintEqualTo(first->trailingAnchor()),
-        second->leadingAnchor().constraintEqualTo(between->trailingAnchor()),
-        second->trailingAnchor().constraintEqualTo(row->trailingAnchor()),
-        first->widthAnchor().constraintEqualTo(second->widthAnchor()),
-    });
-    stack->addArrangedSubview(row);
-    return box;
+    if (fitSideBySide(first, second)) {
+      if (!stack->arrangedSubviews().empty())
+        stack->addArrangedSubview(hairline(UILayoutConstraintAxis::horizontal));
+      stack->addArrangedSubview(buttonRow(first, second));
+      return box;
+    }
   }
   std::stable_partition(ordered.begin(), ordered.end(),
                         [](const auto& action) { return !isCancel(action); });

@@ -164,6 +164,7 @@ void SettingsActions::sendSupportMail() {
     softAssertionFailure("no application root view controller to mail from");
     return;
   }
+  if (mailProgress_->isWaiting()) return;
   if (!services_.mail.canSendMail || !services_.mail.canSendMail() || !services_.mail.compose) {
     presentOops(root, GeneratedStrings::General::somethingWentWrong());
     return;
@@ -171,11 +172,16 @@ void SettingsActions::sendSupportMail() {
   MailDraft draft;
   draft.recipients = {services_.links.supportAddress};
   std::weak_ptr<UIViewController> weakRoot = root;
-  services_.mail.compose(draft, [weakRoot](bool taken) {
-    if (taken) return;
-    MainQueue::shared().async([weakRoot] {
+  const std::shared_ptr<ProgressDelay> progress = mailProgress_;
+  progress->begin();
+  mailPatience_.cancel();
+  mailPatience_ =
+      MainQueue::shared().asyncAfter(kMailStartPatience, [progress] { progress->end(); });
+  services_.mail.compose(draft, [weakRoot, progress](bool taken) {
+    MainQueue::shared().async([weakRoot, progress, taken] {
+      progress->end();
       // Drafts the mail program refused end like a device without mail.
-      if (auto root = weakRoot.lock()) {
+      if (auto root = weakRoot.lock(); root && !taken) {
         presentOops(root, GeneratedStrings::General::somethingWentWrong());
       }
     });

@@ -4,7 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "app/kit/progress_delay.h"
 #include "app/permissions/system_actions.h"
+#include "dispatch/main_queue.h"
 #include "foundation/url.h"
 #include "shell/settings/settings_row.h"
 #include "shell/settings/settings_services.h"
@@ -47,7 +49,13 @@ class SettingsActions : public std::enable_shared_from_this<SettingsActions> {
   void openWebPage(const URL& url);
   // A new message to the support address in the desktop's mail program; the
   // oops alert when there is no mail program or it does not take the draft.
+  // While the mail program starts, `mailProgress` waits (and a press of the
+  // row starts nothing more): until its launcher answers, at most
+  // kMailStartPatience seconds, since a launcher may stay for as long as the
+  // mail program it started is open.
   void sendSupportMail();
+  const std::shared_ptr<ProgressDelay>& mailProgress() const { return mailProgress_; }
+  static constexpr double kMailStartPatience = 6;
 
   // The shared link of the app: its App Store page with the configured
   // provider and campaign tokens, or its web page.
@@ -57,6 +65,8 @@ class SettingsActions : public std::enable_shared_from_this<SettingsActions> {
   void log(const std::string& name, const std::string& value);
 
   SettingsServices services_;
+  std::shared_ptr<ProgressDelay> mailProgress_ = std::make_shared<ProgressDelay>();
+  ScheduledWork mailPatience_;
 };
 
 }  // namespace tz

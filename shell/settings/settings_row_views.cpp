@@ -80,10 +80,16 @@ ui::View SettingsExpandRowView::body(ui::Context&) const {
                         .lineLimit(1)
                         .minimumScaleFactor(0.5));
   }
-  parts.push_back(ui::Image::systemName("chevron.right")
-                      .font(Font::systemFont(15, FontWeight::black))
-                      .foregroundColor(secondaryLabelColor())
-                      .opacity(0.6));
+  if (busy) {
+    parts.push_back(ui::ProgressView()
+                        .foregroundColor(secondaryLabelColor())
+                        .accessibilityIdentifier("row-progress"));
+  } else {
+    parts.push_back(ui::Image::systemName("chevron.right")
+                        .font(Font::systemFont(15, FontWeight::black))
+                        .foregroundColor(secondaryLabelColor())
+                        .opacity(0.6));
+  }
   // Where the row is narrow, the value shrinks with the title.
   const ui::View accessory =
       ui::HStack(ui::VerticalAlignment::center, 10.0, std::move(parts)).layoutPriority(1);

@@ -33,14 +33,16 @@ struct SettingsRowView {
   ui::View body(ui::Context& context) const;
 };
 
-// A row that opens something: the optional value and a chevron. A tap plays
-// the selection haptic, then runs `onTap`.
+// A row that opens something: the optional value and a chevron, or a
+// spinning indicator in its place while what it opens is on its way. A tap
+// plays the selection haptic, then runs `onTap`.
 struct SettingsExpandRowView {
   std::string title;
   ui::View icon;
   bool underlined = false;
   std::optional<std::string> value;
   std::function<void()> onTap;
+  bool busy = false;
 
   ui::View body(ui::Context& context) const;
 };

@@ -62,6 +62,7 @@ ui::View SettingsSceneView::body(ui::Context& context) const {
   const SettingsServices& services = actions->services();
   if (services.settings) context.observe(services.settings);
   if (services.devSettings) context.observe(services.devSettings);
+  context.observe(actions->mailProgress());
   const ui::State<double> opacity = context.state(0.0);
 
   auto actions = this->actions;
@@ -109,7 +110,8 @@ ui::View SettingsSceneView::body(ui::Context& context) const {
                                         naturalSizeImage(AssetSymbols::docIcon()), true,
                                         std::nullopt, press(SettingsRow::eula)},
                   SettingsExpandRowView{GeneratedStrings::General::support(), symbol("envelope"),
-                                        false, std::nullopt, press(SettingsRow::support)}})});
+                                        false, std::nullopt, press(SettingsRow::support),
+                                        actions->mailProgress()->isVisible()}})});
   if (services.showsDevelopment && services.showsDevelopment()) {
     const ui::Binding<bool> freshStart(
         [devSettings] { return devSettings && devSettings->freshStart.value(); },

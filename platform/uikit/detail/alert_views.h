@@ -20,6 +20,7 @@ inline constexpr double kAlertWidth = 270;
 // The least room kept between an alert and the window's edges.
 inline constexpr double kAlertMargin = 16;
 inline constexpr double kAlertButtonHeight = 44;
+inline constexpr double kAlertButtonTitleInset = 8;  // each side of a title in a row of two
 inline constexpr double kSheetRowHeight = 57;
 inline constexpr double kSheetMargin = 8;
 }  // namespace alert_look
@@ -31,8 +32,8 @@ using AlertButtonFactory =
 
 // An alert's panel: title and message (scrolling when the panel is given
 // less height than they need), then its buttons below a hairline, side by
-// side for two (hairline between), else stacked with hairlines. Two buttons
-// put the cancel action first, more put it last.
+// side for two whose titles fit half the width (hairline between, the cancel
+// action first), else stacked with hairlines (the cancel action last).
 std::shared_ptr<UIView> makeAlertPanel(const std::optional<std::string>& title,
                                        const std::optional<std::string>& message,
                                        const std::vector<std::shared_ptr<UIAlertAction>>& actions,

@@ -102,17 +102,18 @@ class TemporaryFolder {
 };
 
 // The program as a child process with the environment of a user's session:
-// this process's environment without the test markers and the app's own
-// settings, plus `settings` (in place of the same variables inherited). Its standard output goes to
-// a file.
+// this process's environment without the test markers, the app's own
+// settings and the variables named in `unset`, plus `settings`. Its standard
+// output goes to a file.
 class ChildProgram {
  public:
   ChildProgram(const std::map<std::string, std::string>& settings, const fs::path& output,
-               const fs::path& errors = {}) {
-    static const std::vector<std::string> dropped = {
+               const fs::path& errors = {}, const std::vector<std::string>& unset = {}) {
+    std::vector<std::string> dropped = {
         "TEZMO_RUNNING_TESTS=",     "XCTestConfigurationFilePath=", "XCODE_RUNNING_FOR_PREVIEWS=",
         "TEZMO_DATA_ROOT=",         "TEZMO_REMOTE_CONFIG_URL=",     "TEZMO_TENJIN_API_KEY=",
         "TEZMO_APPMETRICA_API_KEY="};
+    for (const auto& name : unset) dropped.push_back(name + "=");
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
       std::string text = *entry;
@@ -292,25 +293,72 @@ std::string nestedArrays(std::size_t depth) {
   return std::string(depth, '[') + std::string(depth, ']');
 }
 
+// A file where the data folder, or a folder above it, should be: no user,
+// root included, can make the folder there, and the refusal says what is in
+// the way.
 TEST_F(TezmoProgramTest, ADataFolderThatCannotBeMadeIsReportedAndNothingOpens) {
-  // A file where the folder's parent should be: no user, root included, can
-  // make the folder there.
   const fs::path blocker = root.path() / "blocker";
   std::ofstream(blocker) << "keep me";
-  const fs::path folder = blocker / "data";
-  TemporaryFolder logs;
-  ChildProgram child({{"TEZMO_DATA_ROOT", folder.string()}}, logs.path() / "out",
-                     logs.path() / "err");
-  ASSERT_TRUE(child.started());
-  auto status = child.waitForExit();
-  ASSERT_TRUE(status.has_value()) << "the program kept running";
-  ASSERT_TRUE(WIFEXITED(*status));
-  EXPECT_EQ(WEXITSTATUS(*status), 1);
-  const std::string errors = readText(logs.path() / "err");
-  EXPECT_NE(errors.find("tezmo: "), std::string::npos) << errors;
-  EXPECT_NE(errors.find(folder.string()), std::string::npos) << errors;
-  EXPECT_EQ(readText(logs.path() / "out"), "") << "no window was opened";
-  EXPECT_EQ(readText(blocker), "keep me");
+  const std::string below = (blocker / "data").string();
+  struct Case {
+    std::string folder;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {below, "tezmo: Couldn\u2019t create the folder \u201c" + below + "\u201d: \u201c" +
+                  blocker.string() + "\u201d is a file, not a folder.\n"},
+      {blocker.string(), "tezmo: Couldn\u2019t create the folder \u201c" + blocker.string() +
+                             "\u201d: a file of that name is already there.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    TemporaryFolder logs;
+    ChildProgram child({{"TEZMO_DATA_ROOT", c.folder}}, logs.path() / "out", logs.path() / "err");
+    ASSERT_TRUE(child.started());
+    auto status = child.waitForExit();
+    ASSERT_TRUE(status.has_value()) << "the program kept running";
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 1);
+    EXPECT_EQ(readText(logs.path() / "err"), c.errors);
+    EXPECT_EQ(readText(logs.path() / "out"), "") << "no window was opened";
+    EXPECT_EQ(readText(blocker), "keep me");
+  }
+}
+
+// Without a display Qt would end the process (SIGABRT) on its own words; the
+// program says what is missing and ends with 1 before it touches the data
+// folder. An X display named but not there, and a Wayland one, are said too.
+TEST_F(TezmoProgramTest, WithoutADisplayTheProgramSaysSoAndEndsWithOne) {
+  TemporaryFolder runtime;  // holds no Wayland socket
+  const std::string lead = "tezmo: Tezmo needs a graphical display: ";
+  struct Case {
+    std::map<std::string, std::string> settings;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {{}, lead + "none was found (DISPLAY is not set).\n"},
+      {{{"DISPLAY", ":7359"}},
+       lead + "the X display \u201c:7359\u201d (DISPLAY) does not answer.\n"},
+      {{{"WAYLAND_DISPLAY", "tezmo-none"}, {"XDG_RUNTIME_DIR", runtime.path().string()}},
+       lead + "DISPLAY is not set, and the Wayland display \u201ctezmo-none\u201d "
+              "(WAYLAND_DISPLAY) does not answer.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.errors);
+    TemporaryFolder logs;
+    std::map<std::string, std::string> settings = c.settings;
+    settings["TEZMO_DATA_ROOT"] = (root.path() / "data").string();
+    ChildProgram child(settings, logs.path() / "out", logs.path() / "err",
+                       {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"});
+    ASSERT_TRUE(child.started());
+    auto status = child.waitForExit();
+    ASSERT_TRUE(status.has_value()) << "the program kept running";
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+    EXPECT_EQ(WEXITSTATUS(*status), 1);
+    EXPECT_EQ(readText(logs.path() / "err"), c.errors);
+    EXPECT_EQ(readText(logs.path() / "out"), "");
+    EXPECT_FALSE(fs::exists(root.path() / "data")) << "the data folder is left alone";
+  }
 }
 
 TEST_F(TezmoProgramTest, ASecondProgramOnTheSameDataFolderIsRefused) {

@@ -10,7 +10,10 @@ through them in order: one PNG per step, and one for every failed check.
 The program runs with a temporary data folder, a fake model server on
 127.0.0.1, an image file as the camera and the photo picker's answer, and a
 spoken WAV file as the microphone that is also the one song of the catalogue.
-The walk: onboarding; a chat with a photo and a Markdown answer; the photo
+The walk: onboarding, its tracking and notifications prompts each shown and
+answered with Return (the other permissions are allowed beforehand in the data
+folder, so later prompts do not stand in the walk's way); a chat with a photo
+and a Markdown answer; the photo
 full screen, closed with its X and with Escape; regenerate, stopped while it
 waits; a second question; Escape on the "Start New Chat?" alert, and Escape
 and Return on the one-button "Oops..." alert of a link that nothing opens (the
@@ -321,6 +324,17 @@ class Walk(Session):
         self.opened = os.path.join(self.folder, "opened.txt")
         self.refusing_opener = self.write_refusing_opener()
         self.frame_log = os.path.join(self.folder, "frames.log")
+        # Only onboarding's own prompts are left for the user to answer.
+        with open(os.path.join(self.data, "permissions.json"), "w") as out:
+            json.dump({kind: "authorized" for kind in (
+                "camera", "microphone", "photos", "music-library", "speech-recognition")}, out)
+
+    def permissions(self):
+        try:
+            with open(os.path.join(self.data, "permissions.json")) as stored:
+                return json.load(stored)
+        except (OSError, ValueError):
+            return {}
 
     def write_refusing_opener(self):
         """A folder holding an `xdg-open` that notes its link and opens nothing."""
@@ -341,6 +355,7 @@ class Walk(Session):
 
     def environment(self):
         env = super().environment()
+        del env["TEZMO_PERMISSION_ANSWER"]  # the prompts wait for the user
         # The JavaScript engine that typesets TeX keeps buffers for the process's life.
         suppressions = os.path.join(self.folder, "lsan.supp")
         with open(suppressions, "a") as out:
@@ -569,10 +584,28 @@ def walk_steps(w):
     state = {}
 
     def onboarding():
+        # Over the first page, tracking is asked, then notifications: each
+        # prompt shown and answered with Return, and its answer stored.
+        prompts = []
+        for kind in ("tracking", "notifications"):
+            assert kind not in w.permissions(), "%s is decided before it is asked" % kind
+            shot = w.settled()
+            w.save("onboarding-%s-prompt" % kind, shot)
+            x, y = w.origin()
+            w.xdotool("mousemove", "--sync", str(x + 195), str(y + 300))
+            w.xdotool("key", "Return")
+            eventually(lambda: w.permissions().get(kind) == "authorized",
+                       "the %s prompt answered with Return and its answer stored" % kind)
+            prompts.append((kind, shot))
         # The first page, drawn: dark, with the blue Continue button.
         first = eventually(lambda: near(w.screenshot()[740][60], ACCENT_BLUE, 30)
-                           and w.screenshot(), "the first onboarding page")
+                           and w.settled(), "the first onboarding page")
         w.save("onboarding-first-page", first)
+        for kind, shot in prompts:
+            assert changed_pixels(region(shot, ALERT_BOX), region(first, ALERT_BOX)) > 1000, \
+                "the %s prompt was on screen" % kind
+        assert changed_pixels(region(prompts[0][1], ALERT_BOX),
+                              region(prompts[1][1], ALERT_BOX)) > 200, "two different prompts"
         assert brightness(first, (0, 400, 390, 300)) < 60, "onboarding is dark"
         pages = [first]
 

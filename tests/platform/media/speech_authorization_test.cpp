@@ -84,14 +84,15 @@ TEST(SpeechAuthorizationTest, FollowsAnswersChangedOnTheSettingsPage) {
   EXPECT_EQ(center.authorizationStatus(), Status::denied);
 }
 
-TEST(SpeechAuthorizationTest, WithoutAWayToAskItStaysNotDetermined) {
+TEST(SpeechAuthorizationTest, WithoutAWayToAskYetTheRequestWaitsAndStaysNotDetermined) {
   MainQueueTestScope scope;
   testing::TemporaryFolder folder;
   SpeechAuthorizationCenter center(std::make_shared<PermissionCenter>(folder / "permissions.json"));
   std::optional<Status> answered;
   center.requestAuthorization([&](Status status) { answered = status; });
   MainQueue::shared().runUntilIdle();
-  EXPECT_EQ(answered, Status::notDetermined);
+  EXPECT_EQ(answered, std::nullopt);
+  EXPECT_EQ(center.authorizationStatus(), Status::notDetermined);
 }
 
 TEST(SpeechAuthorizationTest, AnUnreadablePermissionFileIsNotDetermined) {

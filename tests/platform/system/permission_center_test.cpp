@@ -96,21 +96,56 @@ TEST(PermissionCenterTest, AnAnswerAfterTheCentreIsGoneChangesNothing) {
   EXPECT_FALSE(std::filesystem::exists(folder / "permissions.json"));
 }
 
-TEST(PermissionCenterTest, NobodyToAskLeavesTheKindUndecided) {
+// Requests made before the window's prompter is set (the app's first screen
+// is built before its window) wait for it, unanswered, and are asked then in
+// the order they were made.
+TEST(PermissionCenterTest, RequestsBeforeThePrompterAreHeldAndAskedOnceItIsSet) {
   TemporaryFolder folder;
   auto prompter = std::make_shared<ScriptedPrompter>();
   PermissionCenter center(folder / "permissions.json");
   Recorder recorder;
-  center.request(PermissionKind::speechRecognition, recorder.completion());
+  center.request(PermissionKind::tracking, recorder.completion());
+  center.request(PermissionKind::camera, recorder.completion());
+  center.request(PermissionKind::tracking, recorder.completion());
+  EXPECT_TRUE(recorder.answers.empty()) << "nothing is answered without asking";
+  EXPECT_EQ(center.promptCount(PermissionKind::tracking), 0);
+  EXPECT_FALSE(std::filesystem::exists(folder / "permissions.json"));
+
   center.setPrompter(prompter);
+  EXPECT_EQ(prompter->asked,
+            (std::vector<PermissionKind>{PermissionKind::tracking, PermissionKind::camera}));
+  prompter->answerNext(true);
+  prompter->answerNext(false);
+  EXPECT_EQ(recorder.answers, (std::vector<PermissionStatus>{PermissionStatus::authorized,
+                                                             PermissionStatus::authorized,
+                                                             PermissionStatus::denied}));
+  PermissionCenter reread(folder / "permissions.json");
+  EXPECT_EQ(reread.status(PermissionKind::tracking), PermissionStatus::authorized);
+  EXPECT_EQ(reread.status(PermissionKind::camera), PermissionStatus::denied);
+  center.setPrompter(std::make_shared<ScriptedPrompter>());
+  EXPECT_EQ(center.promptCount(PermissionKind::tracking), 1) << "asked once, not again";
+}
+
+TEST(PermissionCenterTest, APrompterWithNobodyToAskLeavesTheKindUndecided) {
+  TemporaryFolder folder;
+  auto prompter = std::make_shared<ScriptedPrompter>();
+  PermissionCenter center(folder / "permissions.json", prompter);
+  Recorder recorder;
   center.request(PermissionKind::tracking, recorder.completion());
   prompter->answerNext(std::nullopt);  // no window to ask in
-  EXPECT_EQ(recorder.answers, (std::vector<PermissionStatus>{PermissionStatus::notDetermined,
-                                                             PermissionStatus::notDetermined}));
+  EXPECT_EQ(recorder.answers, std::vector<PermissionStatus>{PermissionStatus::notDetermined});
   EXPECT_EQ(center.status(PermissionKind::tracking), PermissionStatus::notDetermined);
   EXPECT_FALSE(std::filesystem::exists(folder / "permissions.json"));
   center.request(PermissionKind::tracking, recorder.completion());  // asked again later
   EXPECT_EQ(prompter->asked.size(), 2u);
+
+  // A run with nobody at the window answers the same, at once.
+  PermissionCenter unattended(folder / "unattended.json",
+                              std::make_shared<UnattendedPermissionPrompter>());
+  unattended.request(PermissionKind::camera, recorder.completion());
+  EXPECT_EQ(recorder.answers.size(), 2u);
+  EXPECT_EQ(recorder.answers.back(), PermissionStatus::notDetermined);
+  EXPECT_FALSE(std::filesystem::exists(folder / "unattended.json"));
 }
 
 TEST(PermissionCenterTest, TheSettingsPageChangesAnAnswerAndObserversHearIt) {
@@ -198,6 +233,19 @@ std::vector<std::pair<std::string, bool>> buttonWeights(UIView& view) {
   return found;
 }
 
+// The alert's buttons, in the order of the view tree.
+std::vector<UIButton*> alertButtons(UIView& view) {
+  std::vector<UIButton*> found;
+  if (auto* button = dynamic_cast<UIButton*>(&view);
+      button && view.accessibilityIdentifier == "alert-action") {
+    found.push_back(button);
+  }
+  for (const auto& child : view.subviews()) {
+    for (UIButton* button : alertButtons(*child)) found.push_back(button);
+  }
+  return found;
+}
+
 class AlertPromptTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -269,6 +317,31 @@ TEST_F(AlertPromptTest, TheAlertAsksOverTheTopControllerAndStoresTheTappedAnswer
   }
 }
 
+// Every prompt shows its buttons' titles whole: the tracking prompt's
+// refusal, too long for half the alert, puts the two buttons one above the
+// other.
+TEST_F(AlertPromptTest, EveryPromptShowsItsButtonTitlesWhole) {
+  for (const PermissionKind kind : kAllPermissionKinds) {
+    SCOPED_TRACE(rawValue(kind));
+    auto root = std::make_shared<UIViewController>();
+    auto window = keyWindowShowing(root);
+    auto alert = AlertPermissionPrompter::makeAlert(kind, [](std::optional<bool>) {});
+    root->present(alert, false);
+    window->layoutIfNeeded();
+    const std::vector<UIButton*> buttons = alertButtons(*alert->view());
+    ASSERT_EQ(buttons.size(), 2u);
+    for (UIButton* button : buttons) {
+      const auto& label = button->titleLabel();
+      EXPECT_GE(label->frame().width() + 0.5, label->intrinsicContentSize().width)
+          << button->currentTitle().value_or("") << " is cut";
+      EXPECT_GE(label->frame().minX(), 0) << button->currentTitle().value_or("");
+    }
+    const bool stacked = buttons[0]->frame().minY() != buttons[1]->frame().minY();
+    EXPECT_EQ(stacked, kind == PermissionKind::tracking);
+    UIApplication::shared().reset();
+  }
+}
+
 // Each system prompt in the app's window, answered with a key as the user
 // presses it on the desktop: Return takes the bold "Allow", Escape refuses.
 TEST_F(AlertPromptTest, InTheWindowReturnAllowsAndEscapeRefuses) {
@@ -305,8 +378,9 @@ TEST_F(AlertPromptTest, InTheWindowReturnAllowsAndEscapeRefuses) {
       ASSERT_TRUE(alert) << "the prompt is shown";
       const auto weights = buttonWeights(*alert->view());
       ASSERT_EQ(weights.size(), 2u);
-      EXPECT_FALSE(weights[0].second) << weights[0].first << " is not bold";
-      EXPECT_EQ(weights[1], std::make_pair(std::string("Allow"), true)) << "Allow is bold";
+      for (const auto& [title, bold] : weights) {
+        EXPECT_EQ(bold, title == "Allow") << title << (bold ? " is" : " is not") << " bold";
+      }
 
       QKeyEvent press(QEvent::KeyPress, key.code, Qt::NoModifier, key.text);
       QCoreApplication::sendEvent(surface, &press);

@@ -17,7 +17,7 @@ namespace {
 TEST(NotificationRequestTest, ThePermissionCentresAnswerReachesTheClient) {
   using Status = NotificationsClient::AuthorizationStatus;
   const struct {
-    const char* prompt;  // "allow", "deny" or "nobody"
+    const char* prompt;  // "allow", "deny" or "nobody" (no one at the window)
     bool granted;
     Status client;
     PermissionStatus permission;
@@ -31,10 +31,10 @@ TEST(NotificationRequestTest, ThePermissionCentresAnswerReachesTheClient) {
     SCOPED_TRACE(c.prompt);
     MainQueueTestScope queue;
     TemporaryFolder folder;
-    std::shared_ptr<PermissionPrompter> prompter;
-    if (std::string(c.prompt) != "nobody") {
-      prompter = std::make_shared<FixedPermissionPrompter>(std::string(c.prompt) == "allow");
-    }
+    std::shared_ptr<PermissionPrompter> prompter =
+        std::string(c.prompt) == "nobody"
+            ? std::shared_ptr<PermissionPrompter>(std::make_shared<UnattendedPermissionPrompter>())
+            : std::make_shared<FixedPermissionPrompter>(std::string(c.prompt) == "allow");
     auto permissions =
         std::make_shared<PermissionCenter>(folder.path() / "permissions.json", prompter);
     auto center = std::make_shared<UserNotificationCenter>(

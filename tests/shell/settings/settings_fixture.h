@@ -91,7 +91,11 @@ class SettingsFixture : public ::testing::Test {
     services.mail.canSendMail = [this] { return canSendMail; };
     services.mail.compose = [this](const MailDraft& draft, std::function<void(bool)> completion) {
       for (const std::string& recipient : draft.recipients) journal->push_back("mail " + recipient);
-      if (completion) completion(mailTaken);
+      if (holdMail) {
+        heldMail = std::move(completion);
+      } else if (completion) {
+        completion(mailTaken);
+      }
     };
     services.shareFromTop = [this](const ShareContent& content, const Rect&,
                                    ShareService::ShareCompletion completion) {
@@ -142,6 +146,9 @@ class SettingsFixture : public ::testing::Test {
   bool developmentTweak = false;
   bool canSendMail = true;
   bool mailTaken = true;
+  // The mail program's launcher answers only when the test calls heldMail.
+  bool holdMail = false;
+  std::function<void(bool)> heldMail;
   ShareService::ShareCompletion shareCompletion;
   std::shared_ptr<UIWindow> window;
   std::shared_ptr<UIHostingController> host;

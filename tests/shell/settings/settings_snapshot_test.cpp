@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "render_fixture.h"
 #include "settings_fixture.h"
 #include "shell/settings/settings_row_views.h"
+#include "uikit/alert_controller.h"
 #include "utils/uikit/base_hosting_controller.h"
 
 namespace tz::testing {
@@ -137,6 +139,57 @@ TEST_F(SettingsSnapshotTest, TheHeaderBarFadesInWhileTheListScrolls) {
   const Image scrolled = keep(renderViewToPNG(*window, 2), "settings_header_scrolled.png");
   EXPECT_FALSE(colorNear(colorAt(scrolled, 300, dividerY), kLightBackground, 0.02))
       << "the divider under the opaque bar";
+}
+
+// While the mail program starts (its launcher took 1.4 s to refuse the
+// draft here), the Support row shows a spinning indicator in place of its
+// chevron; it goes when the launcher answers, or after a while when the
+// launcher stays as long as the mail program it opened.
+TEST_F(SettingsSnapshotTest, SupportShowsProgressWhileTheMailProgramStarts) {
+  holdMail = true;
+  mailTaken = false;
+  showIn(UIUserInterfaceStyle::light);
+  const Rect trailing(390 - 15 - 40, node("Support").frame.minY(), 40,
+                      node("Support").frame.height());
+  const Image resting = keep(renderViewToPNG(*window, 2), "settings_support_resting.png");
+
+  tapRow("Support");  // the screen settles a second on
+  ASSERT_TRUE(heldMail) << "the mail program is starting";
+  const ui::Node* spinner = ui::findIdentifier(graph(), "row-progress");
+  ASSERT_NE(spinner, nullptr) << "progress on the Support row";
+  EXPECT_TRUE(trailing.contains(spinner->frame.center())) << "where the chevron was";
+  const Image waiting = keep(renderViewToPNG(*window, 2), "settings_support_waiting.png");
+  EXPECT_GT(inkPoints(waiting, spinner->frame, kLightBackground), 20) << "the spinner is drawn";
+  int changed = 0;
+  for (double y = trailing.minY(); y < trailing.maxY(); y += 1) {
+    for (double x = trailing.minX(); x < trailing.maxX(); x += 1) {
+      if (!colorNear(colorAt(resting, x, y), colorAt(waiting, x, y), 0.2)) ++changed;
+    }
+  }
+  EXPECT_GT(changed, 20) << "the chevron gave way to the spinner";
+  tapRow("Support");
+  EXPECT_EQ(std::count(journal->begin(), journal->end(), "mail support@tezmo.app"), 1)
+      << "a second press starts no second mail program";
+
+  heldMail(false);
+  settle();
+  EXPECT_EQ(ui::findIdentifier(graph(), "row-progress"), nullptr);
+  auto alert = std::dynamic_pointer_cast<UIAlertController>(host->presentedViewController());
+  ASSERT_NE(alert, nullptr) << "the refusal is said once the launcher answers";
+  EXPECT_EQ(alert->message(), "Something went wrong.");
+  host->dismiss(false);
+  settle();
+
+  // A launcher that stays while its mail program is open: the row shows
+  // progress for a while only.
+  heldMail = nullptr;
+  tapRow("Support");
+  ASSERT_TRUE(heldMail);
+  EXPECT_NE(ui::findIdentifier(graph(), "row-progress"), nullptr);
+  MainQueue::shared().advance(SettingsActions::kMailStartPatience);
+  settle();
+  EXPECT_EQ(ui::findIdentifier(graph(), "row-progress"), nullptr);
+  EXPECT_EQ(host->presentedViewController(), nullptr);
 }
 
 // The sheet over the settings screen: the title, the close button and three
