@@ -13,6 +13,7 @@
 #include "foundation/data_folder_lock.h"
 #include "foundation/data_root.h"
 #include "media/catalogue_command.h"
+#include "process_end.h"
 #include "program_options.h"
 #include "render/desktop_application.h"
 #include "render/gui_application.h"
@@ -74,7 +75,7 @@ int runWindow(int& argc, char** argv) {
   std::fflush(stdout);
   host.exec();
   AppWorld::shared().finishSaves();
-  return 0;
+  endProcessNow(0);
 }
 
 int writeSnapshot(int& argc, char** argv, const tz::ProgramOptions& options) {

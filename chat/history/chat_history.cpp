@@ -59,13 +59,19 @@ void ChatHistory::finishFirstLoad() {
   for (Completion& operation : waiting) operation();
 }
 
-void ChatHistory::track(Task task) {
-  std::erase_if(fileWork_, [](const Task& done) { return done.isFinished(); });
-  fileWork_.push_back(std::move(task));
+void ChatHistory::track(Task task, FileWork kind) {
+  std::erase_if(fileWork_, [](const TrackedWork& done) { return done.task.isFinished(); });
+  fileWork_.push_back({std::move(task), kind});
 }
 
 void ChatHistory::waitForFileWork() const {
-  for (const Task& task : fileWork_) task.wait();
+  for (const TrackedWork& work : fileWork_) work.task.wait();
+}
+
+void ChatHistory::waitForWrites() const {
+  for (const TrackedWork& work : fileWork_) {
+    if (work.kind == FileWork::write) work.task.wait();
+  }
 }
 
 void ChatHistory::loadMetas(Completion completion) {
@@ -77,7 +83,8 @@ void ChatHistory::loadMetas(Completion completion) {
                              }
                              metas_.set(std::move(list->metas));
                              if (completion) completion();
-                           })));
+                           })),
+        FileWork::read);
 }
 
 void ChatHistory::rebuildMetas(Completion completion) {
@@ -112,16 +119,18 @@ void ChatHistory::rebuildMetas(Completion completion) {
                   rebuild->remaining = rebuild->ids.size();
                   for (std::size_t i = 0; i < rebuild->ids.size(); ++i) {
                     track(chatStorage_.read(
-                        chatFilePath(rebuild->ids[i]),
-                        guarded([rebuild, i, assemble](std::optional<StoredChat> stored) {
-                          // A chat is listed only under the name of its own file.
-                          if (stored && stored->chat.meta.id == rebuild->ids[i]) {
-                            rebuild->found[i] = stored->chat.meta;
-                          }
-                          if (--rebuild->remaining == 0) assemble(*rebuild);
-                        })));
+                              chatFilePath(rebuild->ids[i]),
+                              guarded([rebuild, i, assemble](std::optional<StoredChat> stored) {
+                                // A chat is listed only under the name of its own file.
+                                if (stored && stored->chat.meta.id == rebuild->ids[i]) {
+                                  rebuild->found[i] = stored->chat.meta;
+                                }
+                                if (--rebuild->remaining == 0) assemble(*rebuild);
+                              })),
+                          FileWork::read);
                   }
-                })));
+                })),
+        FileWork::read);
 }
 
 void ChatHistory::saveOrDiscard(const Chat& chat, bool removeIfEmpty) {
@@ -159,7 +168,8 @@ void ChatHistory::save(Chat chat, Completion completion) {
                              upsert(metas, meta);
                              metas_.set(std::move(metas));
                              writeMetas(std::move(completion));
-                           })));
+                           })),
+        FileWork::write);
 }
 
 void ChatHistory::saveMetas(Completion completion) {
@@ -172,7 +182,8 @@ void ChatHistory::saveMetas(Completion completion) {
 }
 
 void ChatHistory::writeMetas(Completion completion) {
-  track(metasStorage_.write(ChatMetaList{metas_.value()}, metasFile_, std::move(completion)));
+  track(metasStorage_.write(ChatMetaList{metas_.value()}, metasFile_, std::move(completion)),
+        FileWork::write);
 }
 
 void ChatHistory::deleteChat(Chat::Meta meta, Completion completion) {
@@ -194,7 +205,8 @@ void ChatHistory::deleteChat(Chat::Meta meta, Completion completion) {
     MainQueue::shared().async(std::move(dropFromList));
     return;
   }
-  track(chatStorage_.write(std::nullopt, chatFilePath(meta.id), std::move(dropFromList)));
+  track(chatStorage_.write(std::nullopt, chatFilePath(meta.id), std::move(dropFromList)),
+        FileWork::write);
 }
 
 void ChatHistory::loadChat(std::string id, std::function<void(std::optional<Chat>)> completion) {
@@ -209,7 +221,8 @@ void ChatHistory::loadChat(std::string id, std::function<void(std::optional<Chat
                               return;
                             }
                             completion(std::move(stored->chat));
-                          }));
+                          }),
+        FileWork::read);
 }
 
 void ChatHistory::homeChat(std::function<void(Chat)> completion) {

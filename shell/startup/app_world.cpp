@@ -61,7 +61,7 @@ void AppWorld::start() {
 }
 
 void AppWorld::finishSaves() {
-  history->waitForFileWork();
+  history->waitForWrites();
   saveFailures->retry();
 }
 

@@ -57,8 +57,8 @@ class AppWorld {
   // "fresh-start" switch clears the onboarding flag, the outside services
   // start, and the notification analytics follow the notification events.
   void start();
-  // Before exit: waits for the chats' file work, then tries the failed saves
-  // once more.
+  // Before exit: waits for the chats' writes (not for chats still being
+  // read), then tries the failed saves once more.
   void finishSaves();
 
   // The clock of chats' created and modified dates.
