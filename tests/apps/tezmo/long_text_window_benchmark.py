@@ -21,7 +21,8 @@ stored file where the text is the question, and shown at start:
   the input bar); then a short question asked and answered below it: the
   list read for 5 s more, no blank bubble and at its end again;
 - exit after SIGTERM with 16 MiB of words shown at start, 0.5, 1, 1.5, 2 and
-  8 s after the program started (the median of three), under 300 ms.
+  8 s after the program started (once its window is open; the median of
+  three), under 300 ms.
 --only runs that part alone (after the display and onboarding).
 Fails (exit status 1) when a bound is passed; a step that fails is named.
 """
@@ -46,6 +47,7 @@ WATCH_SECONDS = 10.0
 ARRIVAL_SECONDS = 5.0  # the list read after a short question is asked
 END_GAP = 40  # points at most between the last bubble's bottom and the input bar
 LIST = (0, 130, 390, 540)  # the message list between the header and the input bar
+READY = "Tezmo: the window is open."
 SAMPLES = 3  # timings that vary from run to run are the median of this many
 
 
@@ -310,6 +312,9 @@ def exit_with_huge_answer(bench, chats, failures):
             for _ in range(SAMPLES):
                 started = time.monotonic()
                 bench.app = bench.spawn(bench.binary)
+                # Not before the window is open: until then SIGTERM ends the
+                # program unhandled (on a loaded machine 0.5 s may come first).
+                e2e.eventually(lambda: READY in bench.output(), "the window to open", interval=0.01)
                 time.sleep(max(0.0, started + wait - time.monotonic()))
                 exits.append(bench.exit_time(bench.app) * 1000)
                 bench.app = None
