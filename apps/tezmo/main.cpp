@@ -76,6 +76,7 @@ int runWindow(int& argc, char** argv) {
   host.exec();
   AppWorld::shared().finishSaves();
   endProcessNow(0);
+  return 0;
 }
 
 int writeSnapshot(int& argc, char** argv, const tz::ProgramOptions& options) {

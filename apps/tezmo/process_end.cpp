@@ -3,18 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace tz {
 
-void endProcessNow(int code) {
+void endProcessNow([[maybe_unused]] int code) {
+#if !defined(__SANITIZE_ADDRESS__)
   std::fflush(nullptr);
-#if defined(__SANITIZE_ADDRESS__)
-  __lsan_do_leak_check();
-#endif
   std::quick_exit(code);
+#endif
 }
 
 }  // namespace tz
