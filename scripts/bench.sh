@@ -12,34 +12,23 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTEZMO_TESTS=O
   -DTEZMO_BENCHMARKS=ON >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target benchmarks
 # Each benchmark runs under a time limit in seconds (TEZMO_BENCH_TIME_LIMIT, the
-# window benchmark TEZMO_BENCH_WINDOW_TIME_LIMIT); one that passes it is named,
-# stopped and fails the run instead of waiting for ever.
+# window benchmark TEZMO_BENCH_WINDOW_TIME_LIMIT); one that passes it, ends with
+# an error or reports an error for one of its benchmarks is named and fails the
+# run (scripts/run_benchmark.sh).
 limit="${TEZMO_BENCH_TIME_LIMIT:-600}"
 window_limit="${TEZMO_BENCH_WINDOW_TIME_LIMIT:-2400}"
-# run_limited NAME SECONDS COMMAND...
-run_limited() {
-  local name=$1 seconds=$2 code=0
-  shift 2
-  echo "== $name"
-  timeout --kill-after=30 "$seconds" "$@" || code=$?
-  if [[ $code -eq 124 || $code -eq 137 ]]; then
-    echo "== FAILED: $name did not end within $seconds s and was stopped"
-  elif [[ $code -ne 0 ]]; then
-    echo "== FAILED: $name ended with exit code $code"
-  fi
-  return "$code"
-}
+run_benchmark="$root/scripts/run_benchmark.sh"
 status=0
 while read -r benchmark; do
   [[ -n "$benchmark" ]] || continue
-  (cd "$build" && QT_QPA_PLATFORM=offscreen run_limited "$(basename "$benchmark")" "$limit" \
-    "$benchmark" "$@") || status=1
+  (cd "$build" && QT_QPA_PLATFORM=offscreen "$run_benchmark" "$(basename "$benchmark")" \
+    "$limit" "$benchmark" "$@") || status=1
 done <"$build/benchmarks.txt"
 if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
-  run_limited window_benchmark "$window_limit" python3 \
+  "$run_benchmark" window_benchmark "$window_limit" python3 \
     "$root/tests/apps/tezmo/window_benchmark.py" "$build/apps/tezmo/tezmo" \
     "$build/tests/apps/tezmo/bare_window" || status=1
-  run_limited long_text_window_benchmark "$window_limit" python3 \
+  "$run_benchmark" long_text_window_benchmark "$window_limit" python3 \
     "$root/tests/apps/tezmo/long_text_window_benchmark.py" "$build/apps/tezmo/tezmo" \
     "$build/tests/platform/graphics/graphics_text_layout_benchmark" || status=1
 fi

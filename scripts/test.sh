@@ -2,7 +2,7 @@
 # Installs what is missing, builds everything under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs every test; then builds the users'
 # build type (RelWithDebInfo, as scripts/run.sh does) and runs the render,
-# window and screen tests in it too.
+# window and screen tests and the window walk in it too.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
@@ -17,10 +17,11 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
 
 # The users' build: optimisation changes what uninitialised state and exact
-# comparisons of computed positions do, so the drawing tests run here too.
+# comparisons of computed positions do, so the drawing tests run here too;
+# the walk meets the window at the speed users do.
 users="$root/build/users"
 users_tests=(render_tests chat_conversation_view_tests chat_scroll_frame_tests chat_history_view_tests
   scan_scene_tests scan_crop_view_tests)
 "$root/scripts/users_build.sh" "${users_tests[@]}" tezmo
-pattern="^($(IFS='|'; echo "${users_tests[*]}")|tezmo_window_test|tezmo_prompts_test)\$"
+pattern="^($(IFS='|'; echo "${users_tests[*]}")|tezmo_window_test|tezmo_prompts_test|tezmo_walk_test)\$"
 ctest --test-dir "$users" --output-on-failure --parallel "$(nproc)" -R "$pattern"

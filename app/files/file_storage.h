@@ -99,7 +99,7 @@ class FileStorage : public StorageActor<Key, Value> {
         core_.queue(),
         [this, key = std::move(key)](const CancellationToken&) { return readHere(key); },
         [completion = std::move(completion)](TaskResult<std::optional<Value>> result) {
-          if (completion) completion(result.hasValue() ? result.value() : std::nullopt);
+          if (completion) completion(result.hasValue() ? std::move(result).value() : std::nullopt);
         });
   }
 

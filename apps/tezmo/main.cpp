@@ -15,6 +15,7 @@
 #include "foundation/data_folder_lock.h"
 #include "foundation/data_root.h"
 #include "media/catalogue_command.h"
+#include "process_end.h"
 #include "program_options.h"
 #include "render/desktop_application.h"
 #include "render/display_check.h"
@@ -107,7 +108,9 @@ int runWindow(int& argc, char** argv) {
   std::puts(kReadyLine);
   std::fflush(stdout);
   host.exec();
-  return finishSaves();
+  const int code = finishSaves();
+  endProcessNow(code);
+  return code;
 }
 
 int writeSnapshot(int& argc, char** argv, const tz::ProgramOptions& options) {

@@ -17,33 +17,38 @@
 namespace tz {
 namespace {
 
-// What one message's row is made of.
+// What one message's row is made of. The message is shared, not copied: a
+// text may be megabytes, and rows are made again on every update that
+// reaches them.
 struct MessageRow {
   ChatView view;
-  Message message;
+  std::shared_ptr<const Message> message;
   Chat::Source source;
   bool regeneratable = false;
 
   friend bool operator==(const MessageRow& a, const MessageRow& b) {
     return a.view.model == b.view.model && a.view.services == b.view.services &&
-           a.regeneratable == b.regeneratable && a.source == b.source && a.message == b.message;
+           a.regeneratable == b.regeneratable && a.source == b.source &&
+           (a.message == b.message || *a.message == *b.message);
   }
 };
 
 ui::View messageRow(MessageRow row) {
   return ui::EquatableView(std::move(row), [](const MessageRow& shown) {
     return MessageView{
-        shown.message, shown.source, shown.regeneratable,
-        // Shared: the handler is copied into every button, and a text may be megabytes.
-        [view = shown.view, message = std::make_shared<const Message>(shown.message)](
-            const MessageView::Action& action) { view.handleMessageAction(action, *message); }};
+        *shown.message, shown.source, shown.regeneratable,
+        // The handler is copied into every button.
+        [view = shown.view, message = shown.message](const MessageView::Action& action) {
+          view.handleMessageAction(action, *message);
+        }};
   });
 }
 
 }  // namespace
 
 ui::View chatMessageRow(const ChatView& view, const Message& message, bool regeneratable) {
-  return messageRow(MessageRow{view, message, view.model->chat().meta.source, regeneratable});
+  return messageRow(MessageRow{view, std::make_shared<const Message>(message),
+                               view.model->chat().meta.source, regeneratable});
 }
 
 ui::View chatMessageRows(const ChatView& view, std::shared_ptr<const std::vector<Message>> messages,
@@ -55,7 +60,10 @@ ui::View chatMessageRows(const ChatView& view, std::shared_ptr<const std::vector
   rows->make = [view, messages, lastRegeneratable,
                 source = view.model->chat().meta.source](std::size_t index) {
     const bool last = index + 1 == messages->size();
-    return messageRow(MessageRow{view, (*messages)[index], source, lastRegeneratable && last});
+    // Shares the list's own message (aliasing the list's ownership).
+    return messageRow(MessageRow{view,
+                                 std::shared_ptr<const Message>(messages, &(*messages)[index]),
+                                 source, lastRegeneratable && last});
   };
   return ui::View::fromRows(std::move(rows));
 }

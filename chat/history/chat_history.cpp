@@ -62,13 +62,19 @@ void ChatHistory::finishFirstLoad() {
   for (Completion& operation : waiting) operation();
 }
 
-void ChatHistory::track(Task task) {
-  std::erase_if(fileWork_, [](const Task& done) { return done.isFinished(); });
-  fileWork_.push_back(std::move(task));
+void ChatHistory::track(Task task, FileWork kind) {
+  std::erase_if(fileWork_, [](const TrackedWork& done) { return done.task.isFinished(); });
+  fileWork_.push_back({std::move(task), kind});
 }
 
 void ChatHistory::waitForFileWork() const {
-  for (const Task& task : fileWork_) task.wait();
+  for (const TrackedWork& work : fileWork_) work.task.wait();
+}
+
+void ChatHistory::waitForWrites() const {
+  for (const TrackedWork& work : fileWork_) {
+    if (work.kind == FileWork::write) work.task.wait();
+  }
 }
 
 void ChatHistory::loadMetas(Completion completion) {
@@ -80,7 +86,8 @@ void ChatHistory::loadMetas(Completion completion) {
                              }
                              metas_.set(std::move(list->metas));
                              if (completion) completion();
-                           })));
+                           })),
+        FileWork::read);
 }
 
 void ChatHistory::rebuildMetas(Completion completion) {
@@ -115,16 +122,18 @@ void ChatHistory::rebuildMetas(Completion completion) {
                   rebuild->remaining = rebuild->ids.size();
                   for (std::size_t i = 0; i < rebuild->ids.size(); ++i) {
                     track(chatStorage_.read(
-                        chatFilePath(rebuild->ids[i]),
-                        guarded([rebuild, i, assemble](std::optional<StoredChat> stored) {
-                          // A chat is listed only under the name of its own file.
-                          if (stored && stored->chat.meta.id == rebuild->ids[i]) {
-                            rebuild->found[i] = stored->chat.meta;
-                          }
-                          if (--rebuild->remaining == 0) assemble(*rebuild);
-                        })));
+                              chatFilePath(rebuild->ids[i]),
+                              guarded([rebuild, i, assemble](std::optional<StoredChat> stored) {
+                                // A chat is listed only under the name of its own file.
+                                if (stored && stored->chat.meta.id == rebuild->ids[i]) {
+                                  rebuild->found[i] = stored->chat.meta;
+                                }
+                                if (--rebuild->remaining == 0) assemble(*rebuild);
+                              })),
+                          FileWork::read);
                   }
-                })));
+                })),
+        FileWork::read);
 }
 
 void ChatHistory::saveOrDiscard(const Chat& chat, bool removeIfEmpty) {
@@ -165,7 +174,8 @@ void ChatHistory::save(Chat chat, Completion completion) {
                              std::vector<Chat::Meta> metas = metas_.value();
                              upsert(metas, meta);
                              changeMetas(std::move(metas), std::move(completion));
-                           })));
+                           })),
+        FileWork::write);
 }
 
 void ChatHistory::changeMetas(std::vector<Chat::Meta> metas, Completion completion) {
@@ -188,7 +198,8 @@ void ChatHistory::saveMetas(Completion completion) {
 }
 
 void ChatHistory::writeMetas(Completion completion) {
-  track(metasStorage_.write(ChatMetaList{metas_.value()}, metasFile_, std::move(completion)));
+  track(metasStorage_.write(ChatMetaList{metas_.value()}, metasFile_, std::move(completion)),
+        FileWork::write);
 }
 
 void ChatHistory::deleteChat(Chat::Meta meta, Completion completion) {
@@ -209,7 +220,8 @@ void ChatHistory::deleteChat(Chat::Meta meta, Completion completion) {
     MainQueue::shared().async(std::move(dropFromList));
     return;
   }
-  track(chatStorage_.write(std::nullopt, chatFilePath(meta.id), std::move(dropFromList)));
+  track(chatStorage_.write(std::nullopt, chatFilePath(meta.id), std::move(dropFromList)),
+        FileWork::write);
 }
 
 void ChatHistory::loadChat(std::string id, std::function<void(std::optional<Chat>)> completion) {
@@ -218,17 +230,19 @@ void ChatHistory::loadChat(std::string id, std::function<void(std::optional<Chat
     return;
   }
   track(chatStorage_.readOrFailure(
-      chatFilePath(id), guarded([this, id, completion = std::move(completion)](
-                                    FileStorage<FilePath, StoredChat>::ReadResult read) mutable {
-        if (read.value) {
-          setOpenFailure(id, std::nullopt);
-          completion(std::move(read.value->chat));
-        } else if (read.failure) {
-          loadFailed(id, *read.failure, std::move(completion));
-        } else {
-          completion(std::nullopt);
-        }
-      })));
+            chatFilePath(id),
+            guarded([this, id, completion = std::move(completion)](
+                        FileStorage<FilePath, StoredChat>::ReadResult read) mutable {
+              if (read.value) {
+                setOpenFailure(id, std::nullopt);
+                completion(std::move(read.value->chat));
+              } else if (read.failure) {
+                loadFailed(id, *read.failure, std::move(completion));
+              } else {
+                completion(std::nullopt);
+              }
+            })),
+        FileWork::read);
 }
 
 void ChatHistory::loadFailed(const std::string& id, const FileReadFailure& failure,
@@ -245,7 +259,8 @@ void ChatHistory::loadFailed(const std::string& id, const FileReadFailure& failu
                     }
                     setOpenFailure(id, std::move(why));
                     completion(std::nullopt);
-                  })));
+                  })),
+          FileWork::read);
     return;
   }
   ChatOpenFailure why;

@@ -130,6 +130,10 @@ class ChatHistory : public ObservableObject {
   // its result to the main queue. For tests and shutdown; never called on
   // the main queue while the app runs.
   void waitForFileWork() const;
+  // Blocks until every write (saves, deletions) started so far has finished;
+  // reads still running are not waited for. For shutdown: what is shown
+  // is kept, and a chat still being read changes nothing on disk.
+  void waitForWrites() const;
 
  private:
   Chat makeHomeChat(std::string id) const;
@@ -141,7 +145,8 @@ class ChatHistory : public ObservableObject {
   void setOpenFailure(const std::string& id, std::optional<ChatOpenFailure> failure);
   // Sets `metas` and writes them, unless they are what they were.
   void changeMetas(std::vector<Chat::Meta> metas, Completion completion);
-  void track(Task task);
+  enum class FileWork { read, write };
+  void track(Task task, FileWork kind);
   // `work` as a callable that does nothing once this store is gone.
   template <typename Work>
   auto guarded(Work work) const;
@@ -155,8 +160,12 @@ class ChatHistory : public ObservableObject {
   Published<std::vector<Chat::Meta>> metas_;
   bool loaded_ = false;
   std::vector<Completion> waitingForLoad_;
-  std::vector<Task> fileWork_;
   std::map<std::string, ChatOpenFailure> openFailures_;
+  struct TrackedWork {
+    Task task;
+    FileWork kind;
+  };
+  std::vector<TrackedWork> fileWork_;
   WeakFactory lifetime_;
   FileStorage<FilePath, ChatMetaList> metasStorage_;
   FileStorage<FilePath, StoredChat> chatStorage_;

@@ -99,9 +99,14 @@ class TaskResult {
 
   bool hasValue() const { return std::holds_alternative<Value>(outcome_); }
   // The value, or the stored exception rethrown.
-  const Value& value() const {
+  const Value& value() const& {
     if (!hasValue()) std::rethrow_exception(error());
     return std::get<Value>(outcome_);
+  }
+  // The value moved out (a chat read may hold megabytes).
+  Value value() && {
+    if (!hasValue()) std::rethrow_exception(error());
+    return std::get<Value>(std::move(outcome_));
   }
   std::exception_ptr error() const {
     return hasValue() ? nullptr : std::get<std::exception_ptr>(outcome_);

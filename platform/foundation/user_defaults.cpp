@@ -20,8 +20,8 @@ std::mutex standardMutex;
 std::shared_ptr<UserDefaults> standardInstance;
 
 // The file-backed instances of the process, by file, so that a new instance
-// reads what the others have set and the end of the process writes what is
-// owed.
+// reads what the others have set and the end of the process (exit or
+// quick_exit) writes what is owed.
 class OpenInstances {
  public:
   static OpenInstances& shared() {
@@ -30,6 +30,7 @@ class OpenInstances {
     static OpenInstances* instances = [] {
       auto* made = new OpenInstances;
       std::atexit([] { shared().synchronizeAll(); });
+      std::at_quick_exit([] { shared().synchronizeAll(); });
       return made;
     }();
     return *instances;

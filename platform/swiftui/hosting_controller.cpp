@@ -203,6 +203,8 @@ void UIHostingView::touchesCancelled(const UITouchSet& touches, const UIEvent&) 
 
 bool UIHostingView::keyPressed(const KeyEvent& event) { return graph_->keyPressed(event); }
 
+void UIHostingView::keyFocusReturned() { graph_->showCaret(); }
+
 bool UIHostingView::escapeNotTaken(const KeyEvent& event) { return graph_->keyPressed(event); }
 
 void UIHostingView::updateFirstResponder() {

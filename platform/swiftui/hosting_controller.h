@@ -45,6 +45,8 @@ class UIHostingView : public UIView {
   // view is the window's first responder while one has the focus.
   bool canBecomeFirstResponder() const override { return true; }
   bool keyPressed(const KeyEvent& event) override;
+  // The focused text input shows its caret at once.
+  void keyFocusReturned() override;
   // Wheel and touchpad scrolling go to the innermost declarative scroll view
   // under the point that scrolls along a moved axis.
   bool scrollWheel(const ScrollWheelEvent& event) override;

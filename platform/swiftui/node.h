@@ -81,6 +81,7 @@ struct NodeInteraction {
   std::function<bool(const KeyEvent&)> keyHandler;
   std::uint64_t keyOrder = 0;         // the latest focus or selection takes keys first
   std::function<void()> resignFocus;  // another text took the focus or selection
+  std::function<void()> showCaret;    // a focused input's caret shows at once, blinking anew
 };
 
 // A change of frame or opacity in flight: what is on screen moves from

@@ -87,6 +87,22 @@ void flipCaret(const std::weak_ptr<TextInputSession>& weakSession,
       detail::kCaretBlinkInterval, [weakSession, weakGraph] { flipCaret(weakSession, weakGraph); });
 }
 
+// The caret shows at once and blinks on from now, without an update; not
+// behind a selection, nor on a screen out of sight.
+void restartBlinking(const std::shared_ptr<TextInputSession>& session,
+                     const std::weak_ptr<detail::GraphCore>& weakGraph) {
+  const auto graph = weakGraph.lock();
+  if (!graph || !session->blinking) return;
+  session->blink.cancel();
+  if (!session->caret->shown) {
+    session->caret->shown = true;
+    redrawCaret(*session, *graph);
+  }
+  std::weak_ptr<TextInputSession> weakSession = session;
+  session->blink = MainQueue::shared().asyncAfter(
+      detail::kCaretBlinkInterval, [weakSession, weakGraph] { flipCaret(weakSession, weakGraph); });
+}
+
 // Shows the selection, or the blinking caret (hidden behind a selection).
 // The caret shows at once after a key or touch (a new blinkStart), then
 // flips every blink interval; flips already under way go on.
@@ -206,6 +222,7 @@ void buildTextInput(Builder& b, std::uint64_t id, const char* name, bool multili
     showSelection(content, session, b.graph);
     node->mutableInteraction().keyHandler =
         editingKeys(session, text, multiline, graph, id, b.environment);
+    node->mutableInteraction().showCaret = [session, graph] { restartBlinking(session, graph); };
   }
 
   GestureHandler gesture;

@@ -211,6 +211,8 @@ std::vector<const Node*> keyTargets(const std::vector<NodePtr>& layers) {
 }  // namespace
 
 bool ViewGraph::keyPressed(const KeyEvent& event) {
+  // The key goes where the focus is now, also when it moved since the last update.
+  updateIfNeeded();
   // Handlers may update the graph; the nodes of this update stay alive meanwhile.
   const std::vector<NodePtr> layers = core_->layers;
   for (const Node* node : keyTargets(layers)) {
@@ -220,6 +222,12 @@ bool ViewGraph::keyPressed(const KeyEvent& event) {
   // Escape that no text takes closes the top sheet, as a swipe down would.
   if (event.key == KeyCode::escape) return core_->dismissFrontSheet();
   return false;
+}
+
+void ViewGraph::showCaret() {
+  for (const Node* node : keyTargets(core_->layers)) {
+    if (node->interaction().showCaret) node->interaction().showCaret();
+  }
 }
 
 bool ViewGraph::wantsKeyboard() const { return !keyTargets(core_->layers).empty(); }

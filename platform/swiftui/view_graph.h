@@ -102,6 +102,8 @@ class ViewGraph {
   // A key for the focused text input, or the text whose selection is newer;
   // true when handled.
   bool keyPressed(const KeyEvent& event);
+  // The focused text input's caret shows at once and blinks on from now.
+  void showCaret();
   // Whether a text input has the focus or a text has a selection.
   bool wantsKeyboard() const;
 

@@ -284,7 +284,13 @@ struct PresentationSteps {
     }
     auto transition = makeTransition(container, presented, presenter, presented->view_,
                                      covers ? presenter->view_ : nullptr);
-    startDismissal(transition, presenter, presented, std::move(finish));
+    // Keys the window held while the presentation closed go on after it.
+    auto finishAndReleaseKeys = [finish = std::move(finish),
+                                 window = std::weak_ptr<UIWindow>(window)](bool completed) {
+      finish(completed);
+      if (auto shown = window.lock()) shown->presentationDidClose();
+    };
+    startDismissal(transition, presenter, presented, std::move(finishAndReleaseKeys));
   }
 
   static void startDismissal(const std::shared_ptr<ControllerTransition>& transition,

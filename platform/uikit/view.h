@@ -182,6 +182,9 @@ class UIView : public LayoutItem {
   bool isFirstResponder() const;
   virtual void didBecomeFirstResponder() {}
   virtual void didResignFirstResponder() {}
+  // Keys come to this first responder again: a presentation that covered it
+  // has closed.
+  virtual void keyFocusReturned() {}
   // A key press; true when handled.
   virtual bool keyPressed(const KeyEvent& event) {
     (void)event;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "dispatch/main_queue.h"
 #include "dispatch/weak_guard.h"
@@ -306,7 +307,49 @@ bool UIWindow::inFrontmostPresentation(const UIView& view) const {
   return false;
 }
 
+bool UIWindow::frontmostPresentationClosing() const {
+  auto top = rootViewController();
+  if (!top || !top->presentedViewController()) return false;
+  while (auto presented = top->presentedViewController()) top = presented;
+  return top->isBeingDismissed();
+}
+
 bool UIWindow::sendKeyEvent(const KeyEvent& event) {
+  if (releaseScheduled_ || frontmostPresentationClosing()) {
+    heldKeys_.push_back(event);
+    return true;
+  }
+  // Keys held by a closing that ended unannounced go first.
+  releaseHeldKeys();
+  return routeKey(event);
+}
+
+void UIWindow::presentationDidClose() {
+  if (releaseScheduled_) return;
+  releaseScheduled_ = true;
+  MainQueue::shared().async(guardWeak(*this, [](UIWindow& window) {
+    window.releaseScheduled_ = false;
+    window.returnKeyFocus();
+  }));
+}
+
+void UIWindow::returnKeyFocus() {
+  if (frontmostPresentationClosing()) return;
+  auto responder = firstResponder_.lock();
+  if (responder && responder->window().get() == this && inFrontmostPresentation(*responder)) {
+    responder->keyFocusReturned();
+  }
+  releaseHeldKeys();
+}
+
+void UIWindow::releaseHeldKeys() {
+  // A closing begun meanwhile holds them on.
+  if (frontmostPresentationClosing()) return;
+  const std::vector<KeyEvent> keys = std::exchange(heldKeys_, {});
+  for (const KeyEvent& key : keys) routeKey(key);
+}
+
+bool UIWindow::routeKey(const KeyEvent& event) {
   auto responder = firstResponder_.lock();
   if (responder && responder->window().get() != this) {
     firstResponder_.reset();

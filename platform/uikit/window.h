@@ -58,7 +58,9 @@ class UIWindow : public UIView {
 
   // Keyboard and wheel input from the desktop. A key goes to the first
   // responder and up its superviews; a wheel event to the deepest view under
-  // its location and up. True when some view handled it.
+  // its location and up. True when some view handled it. Keys pressed while
+  // the frontmost presentation closes are held (true) and go, in order,
+  // where the focus is once it has closed and its completion has run.
   bool sendKeyEvent(const KeyEvent& event);
   bool sendScrollWheel(const ScrollWheelEvent& event);
   std::shared_ptr<UIView> firstResponder() const { return firstResponder_.lock(); }
@@ -105,6 +107,15 @@ class UIWindow : public UIView {
   // Whether `view` lies in the controller presented in front of all others
   // (true when nothing is presented).
   bool inFrontmostPresentation(const UIView& view) const;
+  bool frontmostPresentationClosing() const;
+  // The key through the responder chain, now.
+  bool routeKey(const KeyEvent& event);
+  // The frontmost presentation's closing ended. On the next turn of the
+  // main queue, after the closing's completion, the first responder hears
+  // that keys come to it again and the held keys go on.
+  void presentationDidClose();
+  void returnKeyFocus();
+  void releaseHeldKeys();
   friend class UIWindowScene;
   friend struct PresentationSteps;
   struct TouchRoute;
@@ -117,6 +128,8 @@ class UIWindow : public UIView {
   friend class UIView;
   std::shared_ptr<UIViewController> root_;
   std::weak_ptr<UIView> firstResponder_;
+  std::vector<KeyEvent> heldKeys_;
+  bool releaseScheduled_ = false;
   std::weak_ptr<UIWindowScene> scene_;
   std::map<const UITouch*, std::shared_ptr<TouchRoute>> routes_;
   std::vector<Rect> dirtyRects_;

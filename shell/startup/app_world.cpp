@@ -73,7 +73,7 @@ void AppWorld::start() {
 }
 
 void AppWorld::finishSaves() {
-  history->waitForFileWork();
+  history->waitForWrites();
   saveFailures->waitForRetries();
   saveFailures->retry();
 }

@@ -60,9 +60,9 @@ class AppWorld {
   // "fresh-start" switch clears the onboarding flag, the outside services
   // start, and the notification analytics follow the notification events.
   void start();
-  // Before exit: waits for the chats' file work and the retries under way,
-  // then tries the owed saves once more; saveFailures->owedNow() tells what
-  // is still not saved.
+  // Before exit: waits for the chats' writes (not for chats still being
+  // read) and the retries under way, then tries the owed saves once more;
+  // saveFailures->owedNow() tells what is still not saved.
   void finishSaves();
 
   // The clock of chats' created and modified dates.

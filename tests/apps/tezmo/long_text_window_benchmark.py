@@ -21,8 +21,9 @@ stored file where the text is the question, and shown at start:
   (the answer's bubble, its copy and share row at its bottom, just above
   the input bar); then a short question asked and answered below it: the
   list read for 5 s more, no blank bubble and at its end again;
-- exit after SIGTERM with 16 MiB of words shown at start, 2 s and 8 s after
-  the first frame, under 300 ms;
+- exit after SIGTERM with 16 MiB of words shown at start, 0.5, 1, 1.5, 2 and
+  8 s after the program started (once its window is open; the median of
+  three), under 300 ms;
 - big tables shown at start, typed beside and scrolled (window_tables.py).
 --only runs that part alone (after the display and onboarding).
 Fails (exit status 1) when a bound is passed; a step that fails is named.
@@ -44,10 +45,12 @@ import window_tables  # noqa: E402
 REST_FROM, REST_TO = 8.0, 18.0  # seconds after start
 REST_BOUND = 2.0  # % of a core
 EXIT_BOUND = 300  # ms
+EXIT_AFTER = (0.5, 1, 1.5, 2, 8)  # seconds after start
 WATCH_SECONDS = 10.0
 ARRIVAL_SECONDS = 5.0  # the list read after a short question is asked
 END_GAP = 40  # points at most between the last bubble's bottom and the input bar
 LIST = (0, 130, 390, 540)  # the message list between the header and the input bar
+READY = "Tezmo: the window is open."
 SAMPLES = 3  # timings that vary from run to run are the median of this many
 
 
@@ -305,19 +308,23 @@ def shown_at_start(bench, chats, failures, layout_benchmark):
 def exit_with_huge_answer(bench, chats, failures):
     with bench_helpers.step("exit with 16 MiB of words shown"):
         chats.make("Paste it back", bench_helpers.pasted_words(16 << 20))
-        # Early, the chat's Markdown is still parsed; later, the worker lays the text out.
-        for wait in (2, 8):
+        # From the start on the chat is read, its Markdown parsed and the text
+        # laid out on the worker: SIGTERM at each stage.
+        for wait in EXIT_AFTER:
             exits = []
-            for _ in range(3):
-                _, app = bench.first_frame(bench.binary)
-                bench.app = app
-                time.sleep(wait)
-                exits.append(bench.exit_time(app) * 1000)
+            for _ in range(SAMPLES):
+                started = time.monotonic()
+                bench.app = bench.spawn(bench.binary)
+                # Not before the window is open: until then SIGTERM ends the
+                # program unhandled (on a loaded machine 0.5 s may come first).
+                e2e.eventually(lambda: READY in bench.output(), "the window to open", interval=0.01)
+                time.sleep(max(0.0, started + wait - time.monotonic()))
+                exits.append(bench.exit_time(bench.app) * 1000)
                 bench.app = None
-            exit_ms = sorted(exits)[1]
-            label = "exit after SIGTERM, 16 MiB of words, %d s in" % wait
-            print("%-48s %8.0f ms (median of 3: %s)"
-                  % (label, exit_ms, ", ".join("%.0f" % ms for ms in exits)), flush=True)
+            exit_ms = median(exits)
+            label = "exit after SIGTERM, 16 MiB of words, %g s in" % wait
+            print("%-48s %8.0f ms (median of %d: %s)"
+                  % (label, exit_ms, SAMPLES, ", ".join("%.0f" % ms for ms in exits)), flush=True)
             if exit_ms > EXIT_BOUND:
                 failures.append("%s: %.0f ms" % (label, exit_ms))
 

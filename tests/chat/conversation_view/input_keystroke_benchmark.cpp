@@ -159,9 +159,11 @@ void keystrokes(benchmark::State& state, const std::string& pasted) {
   state.counters["empty_field_update_ms"] = testing::median(empty.updates);
 }
 
-// A caret blink of the focused empty field, at rest on the real clock: what
-// its frames draw (square points) against the caret's own rectangle, and the
-// updates of the screen's views meanwhile.
+// A caret blink of the focused empty field, at rest on the real clock, as
+// the window's own event loop draws it: what its frames draw (square points)
+// against the caret's own rectangle, and the updates of the screen's views
+// meanwhile. Frames are read as the loop draws them, a few milliseconds
+// apart; `unread_frames` counts those that came too close to be read apart.
 void BM_CaretBlinkFrame(benchmark::State& state) {
   Screen screen(shortChat(), "");
   const ui::Node* editor = ui::findType(screen.controller->graph(), "TextEditor");
@@ -172,15 +174,19 @@ void BM_CaretBlinkFrame(benchmark::State& state) {
   }
   const Rect caret = content.textLayout->caretRect(*content.caretOffset);
   std::vector<double> drawn, blurred;
+  std::uint64_t unread = 0;
   const std::uint64_t updates = screen.controller->graph().updateCount();
   for (auto _ : state) {
+    std::uint64_t seen = screen.host->lastFrame().sequence;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2600);
     while (std::chrono::steady_clock::now() < until) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-      MainQueue::shared().runUntilIdle();
-      if (screen.host->drawPendingFrame()) {
-        drawn.push_back(screen.host->lastFrame().drawnArea);
-        blurred.push_back(screen.host->lastFrame().blurredArea);
+      const WindowHostFrame& frame = screen.host->lastFrame();
+      if (frame.sequence != seen) {
+        unread += frame.sequence - seen - 1;
+        seen = frame.sequence;
+        drawn.push_back(frame.drawnArea);
+        blurred.push_back(frame.blurredArea);
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -190,6 +196,7 @@ void BM_CaretBlinkFrame(benchmark::State& state) {
     return;
   }
   state.counters["blink_frames"] = static_cast<double>(drawn.size());
+  state.counters["unread_frames"] = static_cast<double>(unread);
   state.counters["blink_drawn_pt2"] = testing::median(drawn);
   state.counters["blink_blurred_pt2"] = testing::median(blurred);
   state.counters["caret_pt2"] = caret.width() * caret.height();

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
 #include "tests/chat/history/history_fixture.h"
 
 namespace tz {
@@ -317,6 +322,55 @@ TEST_F(ChatHistoryTest, TextThatIsNotUtf8CostsNoChatAndStopsNoLaterWrite) {
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->messages[0].text, "pasted caf\xEF\xBF\xBD");
   EXPECT_EQ(loaded->meta.message->text, "pasted caf\xEF\xBF\xBD");
+}
+
+// At exit the writes started so far are waited for, not a chat still being
+// read (a long chat opened just before): the read holds up nothing.
+TEST_F(ChatHistoryTest, WaitingForWritesLeavesAChatStillBeingReadAlone) {
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool closed = false;
+    bool reading = false;
+    bool gaveUp = false;  // a guard against a hang: the read went on unreleased
+  };
+  auto gate = std::make_shared<Gate>();
+  const Chat opened = sampleChat(1);
+  Files files = Files::live();
+  const auto readLive = files.readData;
+  // Only the opened chat's reads wait at the gate.
+  files.readData = [gate, readLive, id = opened.id()](const URLRepresantable& key) {
+    std::unique_lock lock(gate->mutex);
+    if (gate->closed && key.localPath().filename() == id) {
+      gate->reading = true;
+      gate->changed.notify_all();
+      gate->gaveUp =
+          !gate->changed.wait_for(lock, std::chrono::minutes(1), [&] { return !gate->closed; });
+    }
+    return readLive(key);
+  };
+  auto history = startHistory(files);
+  settle(*history);
+  history->save(opened);
+  settle(*history);
+
+  {
+    std::lock_guard lock(gate->mutex);
+    gate->closed = true;
+  }
+  const Chat saved = sampleChat(2);
+  history->save(saved);
+  history->loadChat(opened.id(), [](std::optional<Chat>) {});
+  history->waitForWrites();
+  {
+    std::unique_lock lock(gate->mutex);
+    gate->changed.wait(lock, [&] { return gate->reading; });
+    EXPECT_FALSE(gate->gaveUp) << "the writes were waited for with the read";
+    EXPECT_TRUE(FileManager::fileExists(chatFile(saved.id())));
+    gate->closed = false;
+  }
+  gate->changed.notify_all();
+  settle(*history);
 }
 
 }  // namespace

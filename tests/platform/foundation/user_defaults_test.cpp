@@ -226,18 +226,29 @@ TEST(UserDefaultsTest, ChangesReachTheFileBySynchronizeTheDestructorOrTheEndOfTh
   }
   EXPECT_EQ(storedCount(), 1000);
 
-  // A process that ends without destroying its instance loses nothing.
-  pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    static UserDefaults* kept = new UserDefaults(file);  // never destroyed
-    for (int i = 1001; i <= 2000; ++i) kept->set("count", i);
-    std::exit(0);
+  // A process that ends without destroying its instance loses nothing, by
+  // exit or by quick_exit (which skips the static objects' destruction).
+  const struct {
+    const char* name;
+    void (*end)(int);
+  } ends[] = {{"exit", std::exit}, {"quick_exit", std::quick_exit}};
+  int last = 1000;
+  for (const auto& end : ends) {
+    SCOPED_TRACE(end.name);
+    const int first = last + 1;
+    last += 1000;
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      static UserDefaults* kept = new UserDefaults(file);  // never destroyed
+      for (int i = first; i <= last; ++i) kept->set("count", i);
+      end.end(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(storedCount(), last);
   }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(storedCount(), 2000);
 }
 
 TEST(UserDefaultsTest, AnEarlierCorruptCopyIsNotOverwritten) {
