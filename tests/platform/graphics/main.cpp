@@ -3,6 +3,11 @@
 #include <QGuiApplication>
 #include <cstdlib>
 
+// Qt's font fallback (QFontEngineMultiFontConfig, for letters the interface
+// font lacks) keeps fontconfig's matched patterns to the end; the leak is
+// outside our code.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 // Text is measured and drawn with real fonts: one offscreen Qt application
 // lives for the whole test run.
 int main(int argc, char** argv) {

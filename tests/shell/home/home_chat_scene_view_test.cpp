@@ -81,11 +81,13 @@ class HomeChatSceneViewTest : public testing::HomeTest {
     settleFiles();
   }
 
+  // Until the store's file work has posted its results and the main queue
+  // has nothing left to run (a result may start more work).
   void settleFiles() {
     do {
-      history_->waitForFileWork();
       settle();
-    } while (MainQueue::shared().pendingCount() > 0 && MainQueue::shared().runUntilIdle() > 0);
+      history_->waitForFileWork();
+    } while (MainQueue::shared().runUntilIdle() > 0);
   }
 
   std::shared_ptr<UIAlertController> presentedAlert() const {
