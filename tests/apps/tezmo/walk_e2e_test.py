@@ -1166,12 +1166,15 @@ def walk_steps(w):
             folder = os.path.join(w.data, "documents", "attachment")
             return len(os.listdir(folder)) if os.path.isdir(folder) else 0
 
-        def photo_refused(clear):
+        def photo_refused(earlier_alert):
             """A photo picked from the library on the full disk is refused with an
             alert where it was picked, after the earlier alert, and is not attached."""
-            eventually(lambda: changed_pixels(region(clear, ALERT_BOX),
-                                              region(w.screenshot(), ALERT_BOX)) < 200,
+            # What lies behind the alert may have scrolled since: the alert has
+            # gone when its box no longer looks as it did.
+            eventually(lambda: changed_pixels(region(earlier_alert, ALERT_BOX),
+                                              region(w.screenshot(), ALERT_BOX)) > 1000,
                        "the earlier alert to go")
+            clear = w.settled(ALERT_BOX)
             stored = photos_stored()
             w.click(ATTACH)
             w.expect(lambda: changed_pixels(region(clear, (8, 580, 374, 220)),
@@ -1203,10 +1206,11 @@ def walk_steps(w):
             eventually(lambda: changed_pixels(region(before, ALERT_BOX),
                                               region(w.screenshot(), ALERT_BOX)) > 1000,
                        "the alert that the chat was not saved")
-            w.save("full-disk-report", w.settled(ALERT_BOX))
+            report = w.settled(ALERT_BOX)
+            w.save("full-disk-report", report)
             assert not chats_holding(FULL_DISK_QUESTION), "nothing is saved on the full disk"
             w.xdotool("key", "Return")
-            photo_refused(before)
+            photo_refused(report)
             os.remove(filler)
             ask(ROOM_QUESTION)
             eventually(lambda: chats_holding(FULL_DISK_QUESTION, ROOM_QUESTION),
