@@ -1123,6 +1123,22 @@ def walk_steps(w):
             return (QUIT_BUTTONS[0] + sum(x for x, _ in red) // len(red),
                     QUIT_BUTTONS[1] + sum(y for _, y in red) // len(red))
 
+        def save_alert_over(before):
+            """The window once the alert that the chat was not saved is up: the box
+            changes as the answer scrolls in, and again when the alert comes, a
+            moment after the failure, unless it had come already."""
+            eventually(lambda: changed_pixels(region(before, ALERT_BOX),
+                                              region(w.screenshot(), ALERT_BOX)) > 1000,
+                       "the answer on the full disk")
+            first = w.settled(ALERT_BOX)
+            try:
+                eventually(lambda: changed_pixels(region(first, ALERT_BOX),
+                                                  region(w.screenshot(), ALERT_BOX)) > 1000,
+                           "the alert that the chat was not saved", patience=5)
+            except AssertionError:
+                pass  # it was up already
+            return w.settled(ALERT_BOX)
+
         def quit_with_owed_saves():
             """Closing the window with a save owed asks first; Try Again on the full disk
             asks again; Quit Anyway ends the program with 1, says what was not saved,
@@ -1130,9 +1146,7 @@ def walk_steps(w):
             before = w.settled(ALERT_BOX)
             fill_disk()
             ask(OWED_QUESTION)
-            eventually(lambda: changed_pixels(region(before, ALERT_BOX),
-                                              region(w.screenshot(), ALERT_BOX)) > 1000,
-                       "the alert that the chat was not saved")
+            save_alert_over(before)
             w.xdotool("key", "Return")
             folder = os.path.join(w.data, "documents", "chat")
             stored = {name: open(os.path.join(folder, name), "rb").read()
@@ -1203,10 +1217,7 @@ def walk_steps(w):
             before = chat_tab() and w.settled(ALERT_BOX)
             fill_disk()
             ask(FULL_DISK_QUESTION)
-            eventually(lambda: changed_pixels(region(before, ALERT_BOX),
-                                              region(w.screenshot(), ALERT_BOX)) > 1000,
-                       "the alert that the chat was not saved")
-            report = w.settled(ALERT_BOX)
+            report = save_alert_over(before)
             w.save("full-disk-report", report)
             assert not chats_holding(FULL_DISK_QUESTION), "nothing is saved on the full disk"
             w.xdotool("key", "Return")
